@@ -1,0 +1,54 @@
+# Helpers shared by the subsystem folders. Every folder collects its own
+# sources, so adding a unit needs no edit of a CMake file.
+
+# tarvik_library(name DIR dir LIBS ...): a static library of every .cpp in dir
+# (not recursive).
+function(tarvik_library name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB cpps CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  file(GLOB hdrs CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  if(cpps)
+    add_library(${name} STATIC ${cpps} ${hdrs})
+    set(scope PUBLIC)
+  else()
+    # Nothing to compile yet: an interface target keeps the dependents linking.
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} ${scope} ${ARG_LIBS})
+endfunction()
+
+# tarvik_gtests(dir LIBS ...): one GoogleTest executable per test_*.cpp in dir.
+function(tarvik_gtests dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/test_*.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/support_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(exe ${dir}_${base})
+    add_executable(${exe} ${src} ${support})
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVIK_TEST_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
+      LABELS ${dir})
+  endforeach()
+endfunction()
+
+# tarvik_qtests(dir LIBS ...): one Qt Test executable per tst_*.cpp in dir, run offscreen.
+function(tarvik_qtests dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(exe ${dir}_${base})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} Qt6::Test)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${dir})
+  endforeach()
+endfunction()

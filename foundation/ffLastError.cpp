@@ -1,0 +1,3 @@
+#include "foundation/ffLastError.h"
+
+thread_local int ffLastError = 0;

@@ -1,0 +1,37 @@
+#include "platform/WinErrors.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+int MapErrno(int err) {
+  switch (err) {
+    case 0: return winerr::kSuccess;
+    case ENOENT: return winerr::kFileNotFound;
+    case ENOTDIR: return winerr::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return winerr::kAccessDenied;
+    case EEXIST: return winerr::kAlreadyExists;
+    case ENOSPC:
+    case EDQUOT: return winerr::kDiskFull;
+    case EROFS: return winerr::kWriteProtect;
+    case ENAMETOOLONG: return winerr::kInvalidName;
+    case ENOTEMPTY: return winerr::kDirNotEmpty;
+    case EXDEV: return winerr::kNotSameDevice;
+    case EIO: return winerr::kCrc;
+    default: return err;
+  }
+}
+
+static bool ParentExists(const std::string& path) {
+  std::string::size_type cut = path.find_last_of('/');
+  if (cut == std::string::npos) return true;  // a bare name lives in the current folder
+  std::string parent = cut == 0 ? std::string("/") : path.substr(0, cut);
+  struct stat st {};
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int MapErrnoForPath(int err, const std::string& path) {
+  if (err == ENOENT && !ParentExists(path)) return winerr::kPathNotFound;
+  return MapErrno(err);
+}
