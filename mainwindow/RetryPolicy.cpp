@@ -1,0 +1,80 @@
+#include "mainwindow/RetryPolicy.h"
+
+#include <utility>
+
+namespace {
+int Dir(int direction) { return direction == dirWrite ? 1 : 0; }
+}  // namespace
+
+TRetryPolicy::TRetryPolicy(IErrorPrompter& prompter, Waiter wait, Random random)
+    : Prompter_(prompter), Wait_(std::move(wait)), Random_(std::move(random)) {}
+
+void TRetryPolicy::Reset() {
+  StickyRetryDecision = edNo;
+  StickyKeepDecision = edNo;
+  Retries_[0] = Retries_[1] = 0;
+}
+
+void TRetryPolicy::ResetRetries(int direction) { Retries_[Dir(direction)] = 0; }
+void TRetryPolicy::IncRetries(int direction) { ++Retries_[Dir(direction)]; }
+int TRetryPolicy::GetRetries(int direction) const { return Retries_[Dir(direction)]; }
+void TRetryPolicy::ExhaustRetries(int direction) { Retries_[Dir(direction)] = Settings_.MaxRetry; }
+bool TRetryPolicy::RetriesExhausted(int direction) const {
+  return Settings_.MaxRetry <= Retries_[Dir(direction)];
+}
+
+void TRetryPolicy::RandomRetryDelay() {
+  int span = Settings_.MaxRDelay - Settings_.MinRDelay;
+  int extra = span > 0 ? Random_(span) : 0;
+  Wait_(extra + Settings_.MinRDelay);
+}
+
+bool TRetryPolicy::AskRetry(const std::string& fileName, const std::string& errorText,
+                            bool allButtons, int direction) {
+  if (StickyRetryDecision == edNoAll || RetriesExhausted(direction)) return false;
+  if (StickyRetryDecision == edYesAll || (Dir(direction) == dirRead && !Settings_.ErrorBox)) {
+    RandomRetryDelay();
+    IncRetries(direction);
+    return true;
+  }
+  TErrorDecision d = ShowError(fileName, errorText, allButtons, direction, qkRetry);
+  if (d == edYes || d == edYesAll) {
+    IncRetries(direction);
+    return true;
+  }
+  return false;
+}
+
+TErrorDecision TRetryPolicy::ShowError(const std::string& fileName, const std::string& errorText,
+                                       bool allButtons, int direction, int kind) {
+  TErrorQuestion q = BuildErrorQuestion(fileName, errorText, allButtons, direction, kind,
+                                        Settings_.MaxRetry - GetRetries(direction));
+  TErrorDecision d = Prompter_.Ask(q);
+  if (d > edCancelAll) d = edCancelAll;  // closing the dialog counts as cancel
+  (kind == qkKeepPartly ? StickyKeepDecision : StickyRetryDecision) = d;
+  return d;
+}
+
+TErrorQuestion BuildErrorQuestion(const std::string& fileName, const std::string& errorText,
+                                  bool allButtons, int direction, int kind, int remaining) {
+  TErrorQuestion q;
+  q.FileName = fileName;
+  q.ErrorText = errorText;
+  q.ShowAllButtons = allButtons;
+  q.Direction = direction;
+  q.Kind = kind;
+  auto blank = errorText.find(' ');
+  q.OperationWord = blank == std::string::npos ? std::string() : errorText.substr(0, blank);
+  bool drive = q.OperationWord == "CheckDrive";
+  q.Sentence =
+      "was indicated by the " + q.OperationWord + " operation for " + (drive ? "folder:" : "file:");
+  if (kind == qkRetry) {
+    q.Colour = 0xF2F9FF;
+    q.RetryCountText = "Remaining Retries: " + std::to_string(remaining);
+    q.Question = (drive ? "Retry " : "Retry file ") + q.OperationWord;
+  } else {
+    q.Colour = 0xFFFFEC;
+    q.Question = "Keep the partly file at the destination";
+  }
+  return q;
+}
