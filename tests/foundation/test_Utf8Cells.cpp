@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/Utf8Cells.h"
+
+namespace {
+// "a" + U+00E4 (2 bytes) + U+20AC (3 bytes) + U+1F600 (4 bytes) + "z"
+const std::string kMixed = "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80z";
+}  // namespace
+
+TEST(Utf8Cells, ValidSequenceLengths) {
+  struct Case {
+    std::string s;
+    std::size_t len;
+  } cases[] = {
+      {"A", 1},
+      {"\xC3\xA4", 2},
+      {"\xE2\x82\xAC", 3},
+      {"\xF0\x9F\x98\x80", 4},
+      {"\xC3", 0},              // cut off
+      {"\xC1\xBF", 0},          // overlong
+      {"\xE0\x80\x80", 0},      // overlong
+      {"\xED\xA0\x80", 0},      // surrogate
+      {"\xF0\x80\x80\x80", 0},  // overlong
+      {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+      {"\xF8\x88\x80\x80", 0},  // no such lead
+      {"\x80", 0},              // continuation
+      {"\xE2\x82", 0},          // cut off
+      {"\xEF\xBF\xBF", 3},
+      {"\xF4\x8F\xBF\xBF", 4},
+      {"\xC2\x80", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ValidSeqLen(c.s, 0), c.len) << c.s;
+}
+
+TEST(Utf8Cells, CellsAndBytesOfAMixedLine) {
+  EXPECT_EQ(Utf8CellCount(kMixed), 5u);
+  const std::size_t starts[] = {0, 1, 3, 6, 10, 11};
+  for (std::size_t cell = 0; cell < 6; ++cell)
+    EXPECT_EQ(Utf8CellToByte(kMixed, cell), starts[cell]);
+  EXPECT_EQ(Utf8CellToByte(kMixed, 99), kMixed.size());
+  const std::size_t cellOf[] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 5};
+  for (std::size_t b = 0; b < 12; ++b) EXPECT_EQ(Utf8ByteToCell(kMixed, b), cellOf[b]) << b;
+  EXPECT_EQ(Utf8CellSpan(kMixed, 1, 2), "\xC3\xA4\xE2\x82\xAC");
+  EXPECT_EQ(Utf8CellSpan(kMixed, 4, 10), "z");
+  EXPECT_EQ(Utf8CellSpan(kMixed, 7, 1), "");
+  EXPECT_EQ(Utf8CellStart(kMixed, 8), 6u);
+  EXPECT_EQ(Utf8CellStart(kMixed, 2), 1u);
+  EXPECT_EQ(Utf8CellStart(kMixed, 10), 10u);
+}
+
+TEST(Utf8Cells, InvalidBytesAreOneCellEach) {
+  // lone 0xE4, a cut-off 3-byte lead followed by "x", a stray continuation
+  const std::string s = "\xE4\xE2\x82x\x80";
+  EXPECT_EQ(Utf8CellCount(s), 5u);
+  EXPECT_EQ(Utf8CellToByte(s, 3), 3u);
+  EXPECT_EQ(Utf8ByteToCell(s, 2), 2u);
+  EXPECT_EQ(Utf8CellStart(s, 2), 2u);  // 0x82 is not inside a valid sequence
+  EXPECT_FALSE(IsValidUtf8(s));
+  std::size_t len = 0;
+  EXPECT_EQ(Utf8DecodeCell(s, 0, &len), char32_t(0xE4));
+  EXPECT_EQ(len, 1u);
+  EXPECT_EQ(Utf8DecodeCell(kMixed, 6, &len), char32_t(0x1F600));
+  EXPECT_EQ(len, 4u);
+}
+
+TEST(Utf8Cells, IndexAgreesWithTheLinearMapping) {
+  for (const std::string& s :
+       {kMixed, std::string("plain ascii"), std::string("\xE4\xE2\x82x\x80"), std::string()}) {
+    Utf8CellIndex idx(s);
+    EXPECT_EQ(idx.CellCount(), Utf8CellCount(s));
+    for (std::size_t c = 0; c <= idx.CellCount() + 1; ++c)
+      EXPECT_EQ(idx.CellToByte(c), Utf8CellToByte(s, c));
+    for (std::size_t b = 0; b <= s.size() + 1; ++b)
+      EXPECT_EQ(idx.ByteToCell(b), Utf8ByteToCell(s, b));
+  }
+}
+
+TEST(Utf8Cells, AppendUtf8EncodesAndReplacesSurrogates) {
+  std::string out;
+  for (char32_t cp : {char32_t(0x41), char32_t(0xE4), char32_t(0x20AC), char32_t(0x1F600)})
+    AppendUtf8(out, cp);
+  EXPECT_EQ(out, "A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
+  out.clear();
+  AppendUtf8(out, 0xD800);
+  AppendUtf8(out, 0x110000);
+  EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_TRUE(IsAscii("abc"));
+  EXPECT_FALSE(IsAscii("abcdefghij\xC3\xA4"));
+}
