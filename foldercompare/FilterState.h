@@ -1,0 +1,146 @@
+// The extended filters of a folder compare ("More Filters"): size limits,
+// date limits (days ago or time-stamps), attribute filters for files and
+// folders. This is the window's state and its rules without the window: the
+// transfer between the controls and the settings, the checks that warn about
+// filters that would exclude every file, and when a change is reported.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// One attribute filter: what a set attribute means for an entry.
+enum TAttrFilter : uint8_t { afIgnore = 0, afExclIfSet = 1, afExclIfNotSet = 2 };
+
+// The seven attribute groups in the order of their settings.
+enum TAttrGroup {
+  agFileArchive,   // FCExclArchive
+  agFileReadOnly,  // FCExclRdOnlyF
+  agFileHidden,    // FCExclHiddenF
+  agFileSystem,    // FCExclSystemF
+  agDirReadOnly,   // FCExclRdOnlyD
+  agDirHidden,     // FCExclHiddenD
+  agDirSystem,     // FCExclSystemD
+  agCount
+};
+
+// The settings that the filters edit, named as the settings keys.
+struct TFilterSettings {
+  bool FCExclSmaller = false;
+  bool FCExclLarger = false;
+  int FCSmaller = 0;
+  int FCLarger = 0;
+  int FCSmallerUnit = 0;  // 0 Bytes, 1 KiB, 2 MiB, 3 GiB, 4 TiB
+  int FCLargerUnit = 0;
+  std::array<uint8_t, agCount> Attr{};  // TAttrFilter per group
+  bool FCExclOlder = false;
+  bool FCExclNewer = false;
+  bool FCUseDaysAgo = true;
+  int FCOlderDays = 0;
+  int FCNewerDays = 0;
+  int64_t FCOlderTS = 0;  // FILETIME (UTC); 0 = not set
+  int64_t FCNewerTS = 0;
+
+  bool operator==(const TFilterSettings&) const = default;
+};
+
+// What the window's controls hold. The date and time pickers are given as the
+// UTC FILETIME of their local date and time.
+struct TFilterControls {
+  bool ExclSmaller = false;
+  std::string SmallerText = "0";
+  int SmallerUnit = 0;
+  bool ExclLarger = false;
+  std::string LargerText = "0";
+  int LargerUnit = 0;
+  std::array<uint8_t, agCount> Attr{};
+  bool ExclOlder = false;
+  bool ExclNewer = false;
+  bool UseDaysAgo = true;
+  std::string OlderDaysText = "0";
+  std::string NewerDaysText = "0";
+  int64_t OlderTS = 0;
+  int64_t NewerTS = 0;
+};
+
+inline constexpr int MaxSizeUnit = 4;
+inline constexpr int MaxDaysAgo = 150000;
+
+inline constexpr char kSizeWarningHint[] =
+    " This filter setting will exclude all files!\n To avoid this, the smaller value must be less "
+    "or equal than the larger value! ";
+inline constexpr char kDaysWarningHint[] =
+    " This filter setting will exclude all files!\n To avoid this, the older value must be higher "
+    "or equal than newer value! ";
+inline constexpr char kDateWarningHint[] =
+    " This filter setting will exclude all files!\n To avoid this, the older date must be older oe "
+    "equal than newer date! ";
+
+// value x 1024^unit bytes; 0 for a unit outside 0..4 or a negative value; a
+// product beyond 64 bits saturates at the largest Int64.
+int64_t SizeLimitBytes(int64_t value, int unit);
+
+// A decimal integer as the edits hold it (optional sign, 32-bit range).
+std::optional<int> ParseFilterNumber(std::string_view text);
+
+// The number in an edit after adding delta (the up-down arrows): an empty
+// text counts as 0; the result is at least 0 and, for a day count, at most
+// MaxDaysAgo. Nothing for a text that is not a number.
+std::optional<std::string> NormaliseFilterNumber(std::string_view text, int delta, bool dayCount);
+
+// The outcome of the consistency checks.
+struct TFilterCheck {
+  int64_t SmallerBytes = 0;
+  int64_t LargerBytes = 0;
+  bool SizeWarning = false;  // both size limits on and the smaller above the larger
+  bool DateWarning = false;  // both date limits on and the older after the newer
+  // The date group's hint when both date limits are on, else empty.
+  std::string DateHint;
+  bool Ok() const { return !SizeWarning && !DateWarning; }
+};
+TFilterCheck CheckFilters(const TFilterSettings& s);
+
+// False only when no folder is excluded, none of the four size and date
+// limits is on and every attribute group ignores its attribute.
+bool AnyFilterActive(const TFilterSettings& s, std::string_view excludedFolders);
+
+// The controls for the settings. Pickers whose time-stamp is not set show
+// nowFileTime.
+TFilterControls LoadControls(const TFilterSettings& s, int64_t nowFileTime);
+
+// Takes the controls into the settings in their order. A number field that
+// is not a number ends the transfer with false; what was taken before stays.
+bool ApplyControls(const TFilterControls& c, TFilterSettings& s);
+
+// Window styles that the folder-compare dialog asks for.
+enum TFilterWindowStyle { fwsNormal = 0, fwsStayOnTop = 3 };
+
+// When a change is reported, and which style the window takes.
+class TFilterState {
+ public:
+  explicit TFilterState(TFilterSettings& settings) : Settings_(settings) {}
+
+  // Set while the controls show the settings; filling them reports nothing.
+  bool Ready = false;
+  bool Docked = false;
+  // Called after a change was taken into the settings.
+  std::function<void()> OnFiltersChanged;
+
+  // A control changed: with Ready and a listener, the controls are taken into
+  // the settings and, when that succeeded, the listener is called. True when
+  // it was reported.
+  bool NotifyChange(const TFilterControls& controls);
+
+  // 0 normal; 1 stay on top when docked; 2 normal and remember normal; 3 stay
+  // on top when docked and remember it; 4 the remembered style (stay on top
+  // again only while docked). The style to set, or nothing to change.
+  std::optional<TFilterWindowStyle> SetFormStyleMode(int mode);
+  TFilterWindowStyle RememberedStyle() const { return Remembered_; }
+
+ private:
+  TFilterSettings& Settings_;
+  TFilterWindowStyle Remembered_ = fwsNormal;
+};

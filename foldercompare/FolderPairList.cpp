@@ -1,0 +1,223 @@
+#include "foldercompare/FolderPairList.h"
+
+#include "platform/WinErrors.h"
+
+namespace {
+
+const char kVarSyntax[] = "\nThe correct variable syntax is:  %0=  ...  %9=";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void TrimLeft(std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  s.erase(0, i);
+}
+
+// "%d=" at the start of s (any character in the place of d).
+bool LooksLikeDefinition(std::string_view s) { return s.size() >= 3 && s[0] == '%' && s[2] == '='; }
+
+bool IsRooted(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+}  // namespace
+
+std::string NextFPLToken(std::string& line) {
+  TrimLeft(line);
+  size_t blank = 0;
+  while (blank < line.size() && !IsBlank(line[blank])) ++blank;
+  size_t quote = line.find('"');
+  std::string token;
+  if (quote != std::string::npos && quote < blank) {
+    line.erase(quote, 1);
+    size_t close = line.find('"', quote);
+    if (close == std::string::npos) {
+      token = line;
+      line.clear();
+    } else {
+      token = line.substr(0, close);
+      line.erase(0, close + 1);
+    }
+    return token;
+  }
+  token = line.substr(0, blank);
+  line.erase(0, blank < line.size() ? blank + 1 : blank);
+  return token;
+}
+
+std::string FPLNotFoundText(const std::string& errorText) {
+  return "FPL not found! (" + errorText + ")";
+}
+
+std::string FPLReadErrorText(int lineNo, const std::string& errorText) {
+  return "FPL could not be read completely! (line " + std::to_string(lineNo) + ": " + errorText +
+         ")";
+}
+
+std::string FPLCloseFailedText(const std::string& errorText) {
+  return "FPL closing failed!\n(" + errorText + " )";
+}
+
+void TFolderPairList::Clear() {
+  Lines_.clear();
+  Messages_.clear();
+  for (int d = 0; d < 10; ++d) {
+    Vars_[d].clear();
+    VarDefined_[d] = false;
+    ParamsVar_[d] = false;
+  }
+  ReadError_ = 0;
+  ReadErrorLine_ = 0;
+  Next_ = 0;
+  LastError_.clear();
+}
+
+void TFolderPairList::Error(std::string text) {
+  Messages_.push_back({TMsgKind::Error, std::move(text)});
+}
+
+void TFolderPairList::Warning(std::string text) {
+  Messages_.push_back({TMsgKind::Warning, std::move(text)});
+}
+
+bool TFolderPairList::ReadParams(const std::vector<std::string>& params) {
+  for (const std::string& memoLine : params) {
+    // A memo line may hold several definitions separated by commas; double
+    // quotes are dropped as the comma text of the memo would lose them.
+    std::string rest;
+    for (char c : memoLine)
+      if (c != '"') rest += c;
+    while (!rest.empty()) {
+      size_t comma = rest.find(',');
+      std::string item = rest.substr(0, comma);
+      rest.erase(0, comma == std::string::npos ? rest.size() : comma + 1);
+      if (item.empty()) continue;
+      if (item.size() >= 3 && item[0] == '%' && IsDigit(item[1]) && item[2] == '=') {
+        int d = item[1] - '0';
+        Vars_[d] = item.substr(3);
+        VarDefined_[d] = ParamsVar_[d] = true;
+      } else if (item.size() >= 3) {
+        Error("Invalid 'Params'-variable defined: " + item + kVarSyntax);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool TFolderPairList::DefineFromList(const std::string& line, int lineNo) {
+  if (!IsDigit(line[1])) {
+    Error("Invalid variable defined in FPL line " + std::to_string(lineNo) + ": " + line +
+          kVarSyntax);
+    return false;
+  }
+  int d = line[1] - '0';
+  if (ParamsVar_[d]) {
+    Warning("A variable defined in the FPL is overwritten by a Params variable:\nFPL var: " + line +
+            "  |  Params var: %" + line[1] + "=" + Vars_[d]);
+    return true;
+  }
+  Vars_[d] = line.substr(3);
+  VarDefined_[d] = true;
+  return true;
+}
+
+bool TFolderPairList::Substitute(std::string& line, int lineNo) {
+  const std::string original = line;
+  auto invalid = [&] {
+    Error("Invalid variable used in FPL line " + std::to_string(lineNo) + ": " + original +
+          "\nValid variables are: %0  ...  %9");
+    return false;
+  };
+  int rounds = 0;
+  for (size_t pos = line.find('%'); pos != std::string::npos; pos = line.find('%')) {
+    if (pos + 1 >= line.size() || !IsDigit(line[pos + 1])) return invalid();
+    int d = line[pos + 1] - '0';
+    if (!VarDefined_[d]) {
+      Error("Undefined variable (%" + std::string(1, line[pos + 1]) + ") found in FPL line " +
+            std::to_string(lineNo) + ":\n" + original);
+      return false;
+    }
+    line.replace(pos, 2, Vars_[d]);
+    // A value that holds its own variable would expand without end.
+    if (++rounds > MaxSubstitutions || line.size() > MaxExpandedLength) return invalid();
+  }
+  return true;
+}
+
+bool TFolderPairList::Load(const std::vector<std::string>& params, const TFPLLineReader& readLine) {
+  Clear();
+  bool ok = ReadParams(params);
+  int lineNo = 0;
+  int code = 0;
+  while (ok && code == 0) {
+    std::string line;
+    code = readLine(line);
+    if (code != 0 && code != winerr::kHandleEof) {
+      ReadError_ = code;
+      ReadErrorLine_ = lineNo + 1;
+      ok = false;
+      break;
+    }
+    ++lineNo;
+    TrimLeft(line);
+    size_t comment = line.find("//");
+    if (comment != std::string::npos) line.erase(comment);
+    if (LooksLikeDefinition(line)) {
+      ok = DefineFromList(line, lineNo);
+      continue;
+    }
+    if (line.empty()) continue;
+    if (!Substitute(line, lineNo)) {
+      ok = false;
+      break;
+    }
+    if (Count() == MaxInstructionLines) {
+      Error("FPL has too many instruction lines!\n(max. " + std::to_string(MaxInstructionLines) +
+            " lines with instructions are possible)");
+      ok = false;
+      break;
+    }
+    Lines_.push_back({lineNo, std::move(line)});
+  }
+  if (!ok) Lines_.clear();
+  return ok;
+}
+
+TFPLLineResult TFolderPairList::ParseFPLLine(TFolderPair& pair) {
+  pair = TFolderPair();
+  LastError_.clear();
+  if (Next_ >= Count()) return TFPLLineResult::NoMoreLines;
+  const TFPLInstruction& instr = Lines_[Next_++];
+  std::string rest = instr.Text;
+  pair.LineNo = instr.LineNo;
+  std::string folderL = NextFPLToken(rest);
+  std::string folderR = NextFPLToken(rest);
+  std::string include, exclude;
+  if (!folderR.empty() && folderR[0] == '-') {
+    exclude = folderR.substr(1);
+    folderR = NextFPLToken(rest);
+  }
+  if (!folderR.empty() && folderR.back() != '/') folderR += '/';
+  size_t slash = folderL.rfind('/');
+  if (slash != std::string::npos) {
+    include = folderL.substr(slash + 1);
+    folderL.erase(slash + 1);
+    size_t dash = include.find('-');
+    if (dash != std::string::npos) {
+      exclude = include.substr(dash + 1);
+      include.erase(dash);
+    }
+  }
+  if (slash == std::string::npos || !IsRooted(folderL) || !IsRooted(folderR)) {
+    LastError_ = "Invalid path definition in FileSet line " + std::to_string(instr.LineNo) + ":\n" +
+                 folderL + include + exclude + " " + folderR;
+    return TFPLLineResult::Invalid;
+  }
+  pair.FolderL = std::move(folderL);
+  pair.FolderR = std::move(folderR);
+  pair.IncludeMasks = std::move(include);
+  pair.ExcludeMasks = std::move(exclude);
+  pair.SubFolders = NextFPLToken(rest) == "+s";
+  return TFPLLineResult::Valid;
+}

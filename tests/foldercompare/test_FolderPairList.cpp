@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "foldercompare/FolderPairList.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+// Delivers the lines as the file layer does: the last one with code 38; an
+// error code at index errorAt replaces that line.
+TFPLLineReader Reader(std::vector<std::string> lines, int errorAt = -1, int errorCode = 0,
+                      int* reads = nullptr) {
+  auto i = std::make_shared<size_t>(0);
+  return [lines = std::move(lines), i, errorAt, errorCode, reads](std::string& line) {
+    if (reads) ++*reads;
+    size_t n = (*i)++;
+    if (static_cast<int>(n) == errorAt) return errorCode;
+    line = n < lines.size() ? lines[n] : std::string();
+    return n + 1 >= lines.size() ? winerr::kHandleEof : 0;
+  };
+}
+
+struct Parsed {
+  bool loaded;
+  std::vector<TFolderPair> pairs;
+  std::string error;  // first error message or ParseFPLLine's error
+  std::vector<TFPLMessage> messages;
+};
+
+Parsed Parse(const std::vector<std::string>& lines, const std::vector<std::string>& params = {}) {
+  TFolderPairList fpl;
+  Parsed r;
+  r.loaded = fpl.Load(params, Reader(lines));
+  r.messages = fpl.Messages();
+  for (const TFPLMessage& m : r.messages)
+    if (m.Kind == TMsgKind::Error && r.error.empty()) r.error = m.Text;
+  TFolderPair p;
+  for (;;) {
+    TFPLLineResult res = fpl.ParseFPLLine(p);
+    if (res == TFPLLineResult::NoMoreLines) break;
+    if (res == TFPLLineResult::Invalid) {
+      r.error = fpl.LastError();
+      break;
+    }
+    r.pairs.push_back(p);
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(FolderPairList, InstructionLineTable) {
+  struct Case {
+    std::vector<std::string> params;
+    std::vector<std::string> lines;
+    const char* folderL;
+    const char* include;
+    const char* exclude;
+    const char* folderR;
+    bool sub;
+  } cases[] = {
+      // variables from the Params memo and from the list, nested in one line
+      {{"%1=*.pas;*.inc"},
+       {"%0=/work", "%0/src/%1  /copy"},
+       "/work/src/",
+       "*.pas;*.inc",
+       "",
+       "/copy/",
+       false},
+      {{}, {"/data/*  -*.exe;*.dcu  /backup  +s"}, "/data/", "*", "*.exe;*.dcu", "/backup/", true},
+      {{}, {"/data/*.c-old*  /backup/"}, "/data/", "*.c", "old*", "/backup/", false},
+      {{},
+       {"\"/my data/*.txt\"  \"/their files\"  +s"},
+       "/my data/",
+       "*.txt",
+       "",
+       "/their files/",
+       true},
+      {{}, {"   /a/*  /b   // a comment +s"}, "/a/", "*", "", "/b/", false},
+      {{}, {"/*\t/b\t+s"}, "/", "*", "", "/b/", true},
+      {{}, {"/a/*  /b  +S"}, "/a/", "*", "", "/b/", false},  // "+s" is exact
+      // a value that names another variable is substituted in a later round
+      {{}, {"%1=/deep", "%2=%1/er", "%2/*  /x"}, "/deep/er/", "*", "", "/x/", false},
+      // Params memo: several definitions in one line, quotes dropped
+      {{"%1=/l,\"%2=/r\""}, {"%1/*  %2"}, "/l/", "*", "", "/r/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    Parsed r = Parse(c.lines, c.params);
+    ASSERT_TRUE(r.loaded) << r.error;
+    ASSERT_EQ(r.pairs.size(), 1u) << r.error;
+    const TFolderPair& p = r.pairs[0];
+    EXPECT_EQ(p.FolderL, c.folderL);
+    EXPECT_EQ(p.IncludeMasks, c.include);
+    EXPECT_EQ(p.ExcludeMasks, c.exclude);
+    EXPECT_EQ(p.FolderR, c.folderR);
+    EXPECT_EQ(p.SubFolders, c.sub);
+  }
+}
+
+TEST(FolderPairList, ErrorTable) {
+  struct Case {
+    std::vector<std::string> params;
+    std::vector<std::string> lines;
+    const char* error;
+  } cases[] = {
+      {{},
+       {"%x=/a"},
+       "Invalid variable defined in FPL line 1: %x=/a\nThe correct variable syntax "
+       "is:  %0=  ...  %9="},
+      {{}, {"// c", "%3/*  /b"}, "Undefined variable (%3) found in FPL line 2:\n%3/*  /b"},
+      {{},
+       {"/a/50%/*  /b"},
+       "Invalid variable used in FPL line 1: /a/50%/*  /b\nValid variables "
+       "are: %0  ...  %9"},
+      {{},
+       {"/a/*  /b%"},
+       "Invalid variable used in FPL line 1: /a/*  /b%\nValid variables are: "
+       "%0  ...  %9"},
+      {{"%1=ok", "abc"},
+       {"/a/*  /b"},
+       "Invalid 'Params'-variable defined: abc\nThe correct "
+       "variable syntax is:  %0=  ...  %9="},
+      // variables that lead back to themselves end with the invalid-variable error
+      {{},
+       {"%0=x%0", "%0  /b"},
+       "Invalid variable used in FPL line 2: %0  /b\nValid variables "
+       "are: %0  ...  %9"},
+      {{},
+       {"%0=%1", "%1=%0", "/a/%0  /b"},
+       "Invalid variable used in FPL line 3: /a/%0  /b\n"
+       "Valid variables are: %0  ...  %9"},
+      // relative or incomplete paths
+      {{}, {"data/*  /b"}, "Invalid path definition in FileSet line 1:\ndata/* /b/"},
+      {{}, {"/a/*  b"}, "Invalid path definition in FileSet line 1:\n/a/* b/"},
+      {{}, {"/a/*"}, "Invalid path definition in FileSet line 1:\n/a/* "},
+      {{}, {"/a/*  -*.bak"}, "Invalid path definition in FileSet line 1:\n/a/**.bak "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    Parsed r = Parse(c.lines, c.params);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(r.pairs.empty());
+  }
+}
+
+TEST(FolderPairList, ParamsVariableWinsOverListWithWarning) {
+  Parsed r = Parse({"%1=/list", "%1/*  /b"}, {"%1=/params"});
+  ASSERT_TRUE(r.loaded);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(r.messages[0].Text,
+            "A variable defined in the FPL is overwritten by a Params variable:\n"
+            "FPL var: %1=/list  |  Params var: %1=/params");
+  ASSERT_EQ(r.pairs.size(), 1u);
+  EXPECT_EQ(r.pairs[0].FolderL, "/params/");
+}
+
+TEST(FolderPairList, CommentsOnlyGiveNoLinesAndNoError) {
+  Parsed r = Parse({"// only", "   // comments", "", "%5=/unused"});
+  EXPECT_TRUE(r.loaded);
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(r.pairs.empty());
+}
+
+TEST(FolderPairList, EmptyParamsLinesAreIgnored) {
+  Parsed r = Parse({"%1/*  /b"}, {"", "%1=/a", "", ""});
+  ASSERT_TRUE(r.loaded) << r.error;
+  ASSERT_EQ(r.pairs.size(), 1u);
+}
+
+TEST(FolderPairList, ExactlyMaxLinesIsFineOneMoreIsAnError) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < TFolderPairList::MaxInstructionLines; ++i)
+    lines.push_back("/l" + std::to_string(i) + "/*  /r" + std::to_string(i));
+  lines.push_back("// trailing comments and definitions are no instructions");
+  lines.push_back("%4=/x");
+  Parsed full = Parse(lines);
+  ASSERT_TRUE(full.loaded) << full.error;
+  EXPECT_EQ(full.pairs.size(), 128u);
+  EXPECT_EQ(full.pairs.back().FolderL, "/l127/");
+  EXPECT_EQ(full.pairs.back().LineNo, 128);
+
+  lines.push_back("/one/*  /more");
+  TFolderPairList fpl;
+  int reads = 0;
+  lines.push_back("/never/*  /read");
+  EXPECT_FALSE(fpl.Load({}, Reader(lines, -1, 0, &reads)));
+  EXPECT_EQ(reads, 131);  // the 129th instruction line ends the list
+  EXPECT_EQ(fpl.Count(), 0);
+  ASSERT_EQ(fpl.Messages().size(), 1u);
+  EXPECT_EQ(fpl.Messages()[0].Text,
+            "FPL has too many instruction lines!\n(max. 128 lines with instructions are possible)");
+}
+
+TEST(FolderPairList, ReadErrorLeavesTheListUnread) {
+  TFolderPairList fpl;
+  EXPECT_FALSE(fpl.Load({}, Reader({"/a/*  /b", "/c/*  /d", "/e/*  /f"}, 1, winerr::kCrc)));
+  EXPECT_EQ(fpl.ReadError(), winerr::kCrc);
+  EXPECT_EQ(fpl.ReadErrorLine(), 2);
+  EXPECT_EQ(fpl.Count(), 0);
+}
+
+TEST(FolderPairList, LongLinesAreNotCut) {
+  std::string deep = "/" + std::string(300, 'd');
+  std::string masks;
+  for (int i = 0; i < 40; ++i) masks += "*.ext" + std::to_string(i) + ";";
+  Parsed r = Parse({"%0=" + deep, "%0/" + masks + "  %0x  +s"});
+  ASSERT_EQ(r.pairs.size(), 1u) << r.error;
+  EXPECT_EQ(r.pairs[0].FolderL, deep + "/");
+  EXPECT_EQ(r.pairs[0].IncludeMasks, masks);
+  EXPECT_EQ(r.pairs[0].FolderR, deep + "x/");
+  EXPECT_TRUE(r.pairs[0].SubFolders);
+}
+
+TEST(FolderPairList, InvalidLineStopsTheList) {
+  TFolderPairList fpl;
+  ASSERT_TRUE(fpl.Load({}, Reader({"/a/*  /b", "bad  /c", "/d/*  /e"})));
+  TFolderPair p;
+  EXPECT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
+  EXPECT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Invalid);
+  EXPECT_TRUE(p.FolderL.empty());
+  EXPECT_TRUE(p.FolderR.empty());
+  fpl.Rewind();
+  EXPECT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
+  EXPECT_EQ(p.FolderL, "/a/");
+}
+
+TEST(FolderPairList, NextTokenTable) {
+  struct Case {
+    const char* line;
+    const char* token;
+    const char* rest;
+  } cases[] = {
+      {"  abc def", "abc", "def"},        {"abc", "abc", ""},
+      {"\"a b\" c", "a b", " c"},         {"x\"a b\"y z", "xa b", "y z"},
+      {"\"unclosed x", "unclosed x", ""}, {"", "", ""},
+      {"a \"b c\"", "a", "\"b c\""},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    EXPECT_EQ(NextFPLToken(line), c.token) << c.line;
+    EXPECT_EQ(line, c.rest) << c.line;
+  }
+}
