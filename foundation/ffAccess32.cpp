@@ -1,0 +1,256 @@
+#include "foundation/ffAccess32.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "foundation/Notifier.h"
+#include "foundation/Utf8Cells.h"
+#include "foundation/Win1252.h"
+#include "foundation/ffIo.h"
+#include "foundation/ffSlot.h"
+#include "platform/WinErrors.h"
+
+thread_local int ffPrevError = 0;
+
+namespace {
+
+std::array<TffSlot, ffSlotCount> g_slots;
+std::mutex g_slotMutex;  // taking and freeing slots
+std::atomic<int> g_tabWidth{4};
+std::atomic<int> g_hexBytesPerLine{16};
+
+// Opens for reading; only regular files (a FIFO would block, a folder has no lines).
+int OpenForRead(const std::string& name, int& err) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    err = MapErrnoForPath(errno, name);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    err = winerr::kAccessDenied;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int OpenForWrite(const std::string& name, int& err) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    err = winerr::kAccessDenied;
+    return -1;
+  }
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) err = MapErrnoForPath(errno, name);
+  return fd;
+}
+
+void ResetSlot(TffSlot& s, int fd, int mode) {
+  s.Handle = fd;
+  s.Mode = static_cast<std::uint8_t>(mode);
+  s.Kind = fkAnsi;
+  s.BomPending = true;
+  if (!s.Buffer) s.Buffer = std::make_unique_for_overwrite<unsigned char[]>(ffBlockSize);
+  s.BufFill = ffBlockSize;
+  s.BufPos = mode == 0 ? ffBlockSize : 0;
+  s.MaxLineLen = 0;
+  s.Offset = 0;
+  s.Finished = false;
+  s.FinalCode = 0;
+  s.ReadError = 0;
+  s.WriteError = 0;
+  s.Encoding = TffEncoding::Win1252;
+  s.LineEnd = TffLineEnd::CrLf;
+  s.Changes = 0;
+}
+
+// Writes the waiting bytes; returns 0 or the Windows code. A failure is kept in
+// WriteError, and once a block is lost nothing more is written: a file with a
+// hole in the middle would look whole.
+int WriteWaiting(TffSlot& s) {
+  const unsigned char* p = s.Buffer.get();
+  std::size_t left = static_cast<std::size_t>(s.BufPos);
+  s.BufPos = 0;
+  if (s.WriteError) return s.WriteError;
+  while (left > 0) {
+    ssize_t n = ffIo().Write(s.Handle, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      s.WriteError = n < 0 ? MapErrno(errno) : winerr::kDiskFull;
+      if (s.WriteError == 0) s.WriteError = winerr::kCrc;
+      return s.WriteError;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void AppendBytes(TffSlot& s, std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t room = static_cast<std::size_t>(ffBlockSize - s.BufPos);
+    std::size_t n = std::min(room, bytes.size());
+    std::memcpy(s.Buffer.get() + s.BufPos, bytes.data(), n);
+    s.BufPos += static_cast<int>(n);
+    bytes.remove_prefix(n);
+    if (s.BufPos == ffBlockSize) ffLastError = WriteWaiting(s);
+  }
+}
+
+}  // namespace
+
+TffSlot* ffSlotOf(int slot, int mode) {
+  if (slot < 0 || slot >= ffSlotCount) return nullptr;
+  TffSlot& s = g_slots[static_cast<std::size_t>(slot)];
+  if (!s.InUse.load(std::memory_order_acquire) || s.Mode != mode) return nullptr;
+  return &s;
+}
+
+int ffTabWidthNow() { return g_tabWidth.load(std::memory_order_relaxed); }
+int ffHexBytesPerLineNow() { return g_hexBytesPerLine.load(std::memory_order_relaxed); }
+
+int ffOpen(const std::string& fileName, int mode) {
+  std::unique_lock lock(g_slotMutex);
+  auto free = std::find_if(g_slots.begin(), g_slots.end(), [](const TffSlot& s) {
+    return !s.InUse.load(std::memory_order_relaxed);
+  });
+  if (free == g_slots.end()) {
+    lock.unlock();
+    ffLastError = ffErrNoFreeSlot;
+    std::string text;
+    ffDumpHandles(true, text);
+    return ffNoSlot;
+  }
+  free->FileName = fileName;
+  if (mode != 0 && mode != 1) {
+    ffLastError = ffErrBadMode;
+    return ffNoSlot;
+  }
+  int err = 0;
+  int fd = mode == 0 ? OpenForRead(fileName, err) : OpenForWrite(fileName, err);
+  ffLastError = err;
+  if (fd < 0) return ffNoSlot;
+  ResetSlot(*free, fd, mode);
+  free->InUse.store(true, std::memory_order_release);
+  return static_cast<int>(free - g_slots.begin());
+}
+
+void ffSetSlotKind(int slot, TFileKind kind) {
+  TffSlot* s = ffSlotOf(slot, 0);
+  if (!s) s = ffSlotOf(slot, 1);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  s->Kind = kind;
+  ffLastError = 0;
+}
+
+void ffSetHexBytesPerLine(int count) {
+  if (count >= 1 && count <= 64) g_hexBytesPerLine.store(count, std::memory_order_relaxed);
+}
+
+int ffSetTabWidth(int width) {
+  if (width == 0) return g_tabWidth.load(std::memory_order_relaxed);
+  if (width < 1 || width > 16) return -1;
+  return g_tabWidth.exchange(width, std::memory_order_relaxed);
+}
+
+void ffSetWriteFormat(int slot, TffEncoding encoding, TffLineEnd lineEnd) {
+  TffSlot* s = ffSlotOf(slot, 1);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  s->Encoding = encoding;
+  s->LineEnd = lineEnd;
+  ffLastError = 0;
+}
+
+void ffWriteLn(int slot, std::string_view line) {
+  TffSlot* s = ffSlotOf(slot, 1);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  if (s->WriteError) {
+    ffLastError = s->WriteError;
+    return;
+  }
+  if (s->Encoding == TffEncoding::Win1252 && !IsAscii(line)) {
+    s->Text.clear();
+    AppendUtf8AsWin1252(s->Text, line);
+    line = s->Text;
+  }
+  AppendBytes(*s, line);
+  AppendBytes(
+      *s, s->LineEnd == TffLineEnd::CrLf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
+}
+
+void ffFlush(int slot) {
+  TffSlot* s = ffSlotOf(slot, 1);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  ffLastError = WriteWaiting(*s);
+}
+
+void ffCopyLines(int count, int srcSlot, int dstSlot) {
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    ffReadLn(srcSlot, line);
+    if (ffLastError != 0) return;
+    ffWriteLn(dstSlot, line);
+    if (ffLastError != 0) return;
+  }
+}
+
+void ffClose(int slot) {
+  ffPrevError = ffLastError;
+  TffSlot* s = ffSlotOf(slot, 0);
+  if (!s) s = ffSlotOf(slot, 1);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  int code = 0;
+  if (s->Mode == 1 && (s->BufPos > 0 || s->WriteError)) code = WriteWaiting(*s);
+  if (::close(s->Handle) != 0 && code == 0) code = MapErrno(errno);
+  ffLastError = code;
+  std::lock_guard lock(g_slotMutex);
+  s->Handle = -1;
+  s->Buffer.reset();
+  s->Raw = std::string();
+  s->Text = std::string();
+  s->Units = std::u16string();
+  s->InUse.store(false, std::memory_order_release);
+}
+
+void ffDumpHandles(bool show, std::string& text) {
+  text.clear();
+  {
+    std::lock_guard lock(g_slotMutex);
+    for (int i = 0; i < ffSlotCount; ++i) {
+      const TffSlot& s = g_slots[static_cast<std::size_t>(i)];
+      if (s.InUse.load(std::memory_order_acquire))
+        text += "ff." + std::to_string(i) + ": " + s.FileName + "\r";
+    }
+  }
+  if (text.empty()) text = "ff  : No open files!\r";
+  if (!show) return;
+  std::string shown = text;
+  std::replace(shown.begin(), shown.end(), '\r', '\n');
+  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  NotifyMessage(TMsgKind::Info, "ffHandles in use:", shown);
+}

@@ -1,0 +1,340 @@
+// Line reading of the file layer: text lines of byte kinds (ANSI, UTF-8),
+// UTF-16 lines and hex-dump lines, with the block handling they share.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "foundation/Utf8Cells.h"
+#include "foundation/Win1252.h"
+#include "foundation/ffAccess32.h"
+#include "foundation/ffIo.h"
+#include "foundation/ffSlot.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+// Bytes that stop the fast scan of a byte-kind line: TAB, LF, CR, ^Z, and
+// the upper half (which needs decoding).
+constexpr std::array<bool, 256> MakeStopBytes() {
+  std::array<bool, 256> t{};
+  t[9] = t[10] = t[13] = t[26] = true;
+  for (int b = 0x80; b < 256; ++b) t[b] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kStop = MakeStopBytes();
+
+bool IsByteKind(TFileKind k) { return k != fkBinary && k != fkUtf16Bom && k != fkUtf16; }
+bool IsUtf8Kind(TFileKind k) { return k == fkUtf8Bom || k == fkUtf8; }
+bool IsAnsiKind(TFileKind k) { return IsByteKind(k) && !IsUtf8Kind(k); }
+
+// The byte order mark is skipped only when it is there: reading a file
+// without one as "UTF-8(BOM)" must not lose its first bytes.
+void SkipBom(TffSlot& s) {
+  s.BomPending = false;
+  const unsigned char* b = s.Buffer.get();
+  if (s.Kind == fkUtf8Bom && s.BufFill >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+    s.BufPos = 3;
+  if (s.Kind == fkUtf16Bom && s.BufFill >= 2 && b[0] == 0xFF && b[1] == 0xFE) s.BufPos = 2;
+}
+
+// Ends the slot's reading: the code repeated by every later call.
+int Finish(TffSlot& s, int code) {
+  s.Finished = true;
+  s.FinalCode = code;
+  return code;
+}
+
+// The code of a line after its end: 0 while more data follows, else the
+// read error or 38. A line ending at the last byte of a full block looks one
+// block ahead, so the end of the file is known with the last line.
+int CodeAfterLine(TffSlot& s, int unitSize) {
+  if (s.BufFill - s.BufPos >= unitSize) return 0;
+  if (s.BufFill == s.BufPos && ffMayHaveMore(s)) {
+    ffReadBlock(s);
+    if (s.BufFill - s.BufPos >= unitSize) return 0;
+  }
+  if (s.BufFill > s.BufPos) s.Changes |= ffBytesMended;  // an odd trailing byte
+  return Finish(s, s.ReadError ? s.ReadError : ffErrEndOfFile);
+}
+
+// The line as gathered so far: Raw when the line spans blocks or holds TABs,
+// else a view of the current segment of the block (no copy).
+class LineParts {
+ public:
+  explicit LineParts(TffSlot& s) : s_(s) { s_.Raw.clear(); }
+  void Begin(int pos) { start_ = end_ = pos; }
+  void Extend(int pos) { end_ = pos; }
+  // Moves the segment into Raw, before the block is replaced.
+  void Spill() {
+    s_.Raw.append(reinterpret_cast<const char*>(s_.Buffer.get()) + start_,
+                  static_cast<std::size_t>(end_ - start_));
+    start_ = end_;
+    spilled_ = true;
+  }
+  void AddBlanks(int count) {
+    s_.Raw.append(static_cast<std::size_t>(count), ' ');
+    spilled_ = true;
+  }
+  std::string_view Finish() {
+    if (!spilled_)
+      return {reinterpret_cast<const char*>(s_.Buffer.get()) + start_,
+              static_cast<std::size_t>(end_ - start_)};
+    Spill();
+    return s_.Raw;
+  }
+
+ private:
+  TffSlot& s_;
+  int start_ = 0;
+  int end_ = 0;
+  bool spilled_ = false;
+};
+
+// Makes a byte available at pos when more may follow; a block read first
+// moves the segment gathered so far out of the block.
+bool EnsureByte(TffSlot& s, LineParts& parts, int& pos) {
+  if (pos < s.BufFill) return true;
+  if (!ffMayHaveMore(s)) return false;
+  parts.Spill();
+  ffReadBlock(s);
+  pos = s.BufPos;
+  parts.Begin(pos);
+  return pos < s.BufFill;
+}
+
+std::string_view DecodeBytes(TffSlot& s, std::string_view raw, bool high) {
+  if (!high) return raw;
+  if (IsUtf8Kind(s.Kind)) {
+    if (IsValidUtf8(raw)) return raw;
+    s.Text.clear();
+    AppendUtf8Mended(s.Text, raw);
+    s.Changes |= ffBytesMended;
+    return s.Text;
+  }
+  s.Text.clear();
+  AppendWin1252AsUtf8(s.Text, raw);
+  return s.Text;
+}
+
+// Scans one line of an ANSI or UTF-8 slot into parts; returns its
+// terminator (13, 10, 26, or 0 at the end of the data).
+unsigned char ScanByteLine(TffSlot& s, LineParts& parts, int& pos, bool& high) {
+  const int tabWidth = ffTabWidthNow();
+  parts.Begin(pos);
+  for (;;) {
+    const unsigned char* buf = s.Buffer.get();
+    const int fill = s.BufFill;
+    while (pos < fill && !kStop[buf[pos]]) ++pos;
+    if (pos < fill) {
+      unsigned char b = buf[pos];
+      if (b >= 0x80) {
+        high = true;
+        ++pos;
+        continue;
+      }
+      parts.Extend(pos++);
+      if (b != 9) return b;
+      parts.Spill();
+      parts.AddBlanks(tabWidth);
+      parts.Begin(pos);
+      s.Changes |= ffTabsExpanded;
+      continue;
+    }
+    parts.Extend(pos);
+    if (!EnsureByte(s, parts, pos)) return 0;
+  }
+}
+
+// One line of an ANSI or UTF-8 slot.
+std::string_view ReadByteLine(TffSlot& s, int& code) {
+  LineParts parts(s);
+  int pos = s.BufPos;
+  bool high = false;
+  unsigned char term = ScanByteLine(s, parts, pos, high);
+  if (term == 13 && EnsureByte(s, parts, pos) && s.Buffer[static_cast<std::size_t>(pos)] == 10) {
+    // CR LF is one line end, also across a block boundary; in an ANSI file a
+    // ^Z right after it ends the file.
+    ++pos;
+    if (IsAnsiKind(s.Kind) && EnsureByte(s, parts, pos) &&
+        s.Buffer[static_cast<std::size_t>(pos)] == 26) {
+      ++pos;
+      term = 26;
+    }
+  }
+  std::string_view raw = parts.Finish();
+  s.BufPos = pos;
+  s.MaxLineLen = std::max(s.MaxLineLen, static_cast<int>(raw.size()));
+  if (term == 26 && IsAnsiKind(s.Kind)) {
+    struct stat st {};
+    off_t consumed = s.Offset - (s.BufFill - s.BufPos);
+    if (::fstat(s.Handle, &st) == 0 && consumed < st.st_size) s.Changes |= ffTextAfterCtrlZ;
+    code = Finish(s, ffErrEndOfFile);
+  }
+  std::string_view line = DecodeBytes(s, raw, high);
+  if (s.Finished) return line;
+  if (s.BufPos >= s.BufFill && ffMayHaveMore(s) && line.data() != s.Raw.data() &&
+      line.data() != s.Text.data()) {
+    s.Text.assign(line);  // the look ahead replaces the block the view points into
+    line = s.Text;
+  }
+  code = CodeAfterLine(s, 1);
+  return line;
+}
+
+void AppendUnitsAsUtf8(TffSlot& s, const std::u16string& units) {
+  s.Text.clear();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      s.Changes |= ffBytesMended;  // a lone surrogate becomes U+FFFD
+    }
+    AppendUtf8(s.Text, u);
+  }
+}
+
+// Makes a whole UTF-16 unit available at BufPos when more may follow.
+bool EnsureUnit(TffSlot& s) {
+  if (s.BufFill - s.BufPos >= 2) return true;
+  if (s.BufFill == s.BufPos && ffMayHaveMore(s)) ffReadBlock(s);
+  return s.BufFill - s.BufPos >= 2;
+}
+
+char16_t TakeUnit(TffSlot& s) {
+  const unsigned char* b = s.Buffer.get() + s.BufPos;
+  s.BufPos += 2;
+  return static_cast<char16_t>(b[0] | (b[1] << 8));
+}
+
+char16_t PeekUnit(const TffSlot& s) {
+  const unsigned char* b = s.Buffer.get() + s.BufPos;
+  return static_cast<char16_t>(b[0] | (b[1] << 8));
+}
+
+// One line of a UTF-16 (little-endian) slot.
+std::string_view ReadUtf16Line(TffSlot& s, int& code) {
+  s.Units.clear();
+  const int tabWidth = ffTabWidthNow();
+  char16_t term = 0;
+  while (EnsureUnit(s)) {
+    char16_t u = TakeUnit(s);
+    if (u == 13 || u == 10 || u == 26) {
+      term = u;
+      break;
+    }
+    if (u == 9) {
+      s.Units.append(static_cast<std::size_t>(tabWidth), u' ');
+      s.Changes |= ffTabsExpanded;
+      continue;
+    }
+    s.Units.push_back(u);
+  }
+  if (term == 13 && EnsureUnit(s) && PeekUnit(s) == 10) s.BufPos += 2;
+  s.MaxLineLen = std::max(s.MaxLineLen, static_cast<int>(2 * s.Units.size()));
+  AppendUnitsAsUtf8(s, s.Units);
+  code = CodeAfterLine(s, 2);
+  return s.Text;
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+// One hex-dump line of a binary slot: W bytes as "HH " groups, then the bytes
+// as characters ("." outside 32..126); the last line is padded with blanks.
+std::string_view ReadHexLine(TffSlot& s, int& code) {
+  const int w = ffHexBytesPerLineNow();
+  const int h = w == 64 ? 191 : 3 * w;  // at 64 the last blank gives way to the text part
+  s.Text.assign(static_cast<std::size_t>(h + w), ' ');
+  s.MaxLineLen = h + w + 1;
+  for (int i = 0; i < w; ++i) {
+    unsigned char b = s.Buffer[static_cast<std::size_t>(s.BufPos++)];
+    s.Text[static_cast<std::size_t>(3 * i)] = kHex[b >> 4];
+    s.Text[static_cast<std::size_t>(3 * i + 1)] = kHex[b & 15];
+    s.Text[static_cast<std::size_t>(h + i)] = b >= 32 && b <= 126 ? static_cast<char>(b) : '.';
+    if (s.BufPos < s.BufFill) continue;
+    if (!ffMayHaveMore(s)) break;
+    ffReadBlock(s);
+    if (s.BufPos >= s.BufFill) break;
+  }
+  code = CodeAfterLine(s, 1);
+  return s.Text;
+}
+
+std::string_view ReadOneLine(TffSlot& s, int& code) {
+  code = 0;
+  if (s.Finished) {
+    code = s.FinalCode;
+    return {};
+  }
+  if (s.BufPos >= s.BufFill && ffMayHaveMore(s)) ffReadBlock(s);
+  if (s.BufPos >= s.BufFill) {
+    code = Finish(s, s.ReadError ? s.ReadError : ffErrEndOfFile);
+    return {};
+  }
+  if (s.Kind == fkBinary) return ReadHexLine(s, code);
+  if (s.Kind == fkUtf16Bom || s.Kind == fkUtf16) return ReadUtf16Line(s, code);
+  return ReadByteLine(s, code);
+}
+
+}  // namespace
+
+void ffReadBlock(TffSlot& s) {
+  unsigned char* buf = s.Buffer.get();
+  int got = 0;
+  while (got < ffBlockSize) {
+    ssize_t n = ffIo().PRead(s.Handle, buf + got, static_cast<std::size_t>(ffBlockSize - got),
+                             s.Offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      s.ReadError = MapErrno(errno);
+      if (s.ReadError == 0) s.ReadError = winerr::kCrc;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<int>(n);
+  }
+  s.Offset += got;
+  s.BufFill = got;
+  s.BufPos = 0;
+  if (s.BomPending) SkipBom(s);
+}
+
+void ffReadLn(int slot, std::string& line) {
+  TffSlot* s = ffSlotOf(slot, 0);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  int code = 0;
+  std::string_view text = ReadOneLine(*s, code);
+  line.assign(text.data(), text.size());
+  ffLastError = code;
+}
+
+void ffReadLinesTo(int slot, TffLineSink sink, void* context) {
+  TffSlot* s = ffSlotOf(slot, 0);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  int code = 0;
+  do {
+    std::string_view text = ReadOneLine(*s, code);
+    ffLastError = code;
+    if (!sink(context, text)) return;
+  } while (code == 0);
+}
+
+int ffMaxLineLength(int slot) {
+  TffSlot* s = ffSlotOf(slot, 0);
+  if (!s) s = ffSlotOf(slot, 1);
+  return s ? s->MaxLineLen : -1;
+}
+
+unsigned ffReadChanges(int slot) {
+  TffSlot* s = ffSlotOf(slot, 0);
+  return s ? s->Changes : 0;
+}

@@ -1,0 +1,49 @@
+// Internal to the file layer: the slot record shared by its source files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/ffAccess32.h"
+
+struct TffSlot {
+  std::atomic<bool> InUse{false};
+  std::uint8_t Mode = 0;  // 0 read, 1 write
+  TFileKind Kind = fkAnsi;
+  bool BomPending = false;
+  int Handle = -1;
+  std::string FileName;
+  std::unique_ptr<unsigned char[]> Buffer;
+  int BufFill = 0;  // read: bytes of the last block
+  int BufPos = 0;   // read: next byte; write: bytes waiting
+  int MaxLineLen = 0;
+
+  off_t Offset = 0;       // read: file offset of the next block
+  bool Finished = false;  // read: the end (or a ^Z, or a read error) was delivered
+  int FinalCode = 0;      // read: the code repeated after Finished
+  int ReadError = 0;      // read: the error of a failed block read
+  int WriteError = 0;     // write: the first failed write; kept to the close
+  TffEncoding Encoding = TffEncoding::Win1252;
+  TffLineEnd LineEnd = TffLineEnd::CrLf;
+  unsigned Changes = 0;  // ffTabsExpanded | ffBytesMended | ffTextAfterCtrlZ
+  std::string Raw;       // a line that spans blocks or holds TABs
+  std::string Text;      // a decoded line
+  std::u16string Units;  // a UTF-16 line
+};
+
+// The slot when it is open in the given mode, else nullptr.
+TffSlot* ffSlotOf(int slot, int mode);
+
+// The values the start-up hands to the layer.
+int ffTabWidthNow();
+int ffHexBytesPerLineNow();
+
+// Reads the next block into the slot's Buffer; a failure is kept in ReadError.
+void ffReadBlock(TffSlot& s);
+
+// True when the last block was full and read without error: more may follow.
+inline bool ffMayHaveMore(const TffSlot& s) { return s.BufFill == ffBlockSize && s.ReadError == 0; }

@@ -1,0 +1,287 @@
+// Line reading: line ends, TABs, ^Z, encodings and hex-dump lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Utf8Cells.h"
+#include "foundation/Win1252.h"
+#include "foundation/ffAccess32.h"
+#include "foundation/ffTestFiles.h"
+
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string Utf16Le(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+class FfRead : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ffSetTabWidth(4);
+    ffSetHexBytesPerLine(16);
+  }
+  // Reads bytes as kind through ffReadLn, and checks that the fast path agrees.
+  FfReadResult Read(const std::string& bytes, TFileKind kind) {
+    std::string path = dir_.Write("f.txt", bytes);
+    FfReadResult slow = FfReadAll(path, kind);
+    FfReadResult fast = FfReadAll(path, kind, true);
+    EXPECT_EQ(slow, fast) << "ffReadLines differs from ffReadLn";
+    return slow;
+  }
+  FfTempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(FfRead, LineEndsTable) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"empty file", "", {""}},
+      {"CR LF CR LF", "\r\n\r\n", {"", ""}},
+      {"CR CR", "\r\r", {"", ""}},
+      {"LF CR is two ends", "\n\r", {"", ""}},
+      {"a CR LF b CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"no final line end", "a\r\nb", {"a", "b"}},
+      {"LF only", "one\ntwo\n\nfour\n", {"one", "two", "", "four"}},
+      {"CR only", "one\rtwo", {"one", "two"}},
+      {"control bytes kept",
+       std::string("a\x01\x1b"
+                   "b\0c",
+                   6),
+       {std::string("a\x01\x1b"
+                    "b\0c",
+                    6)}},
+  };
+  for (const Case& c : cases) {
+    FfReadResult r = Read(c.bytes, fkAnsi);
+    EXPECT_EQ(r.lines, c.lines) << c.what;
+    EXPECT_EQ(r.codes, FfCodes(c.lines.size())) << c.what;
+  }
+}
+
+TEST_F(FfRead, LongLinesAreNeverSplit) {
+  FfReadResult r = Read(std::string(300, 'A') + "\r\nnext", fkAnsi);
+  EXPECT_EQ(r.lines, (Lines{std::string(300, 'A'), "next"}));
+  EXPECT_EQ(r.maxLen, 300);
+
+  std::string twoByte;
+  for (int i = 0; i < 200; ++i) twoByte += "\xC3\xA4";
+  r = Read(twoByte + "\n", fkUtf8);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0], twoByte);
+  EXPECT_EQ(Utf8CellCount(r.lines[0]), 200u);
+  EXPECT_EQ(r.maxLen, 400);
+
+  std::string huge(1'000'000, 'x');
+  r = Read(huge + "\r\n", fkAnsi);
+  EXPECT_EQ(r.lines, (Lines{huge}));
+}
+
+TEST_F(FfRead, TabsBecomeAFixedNumberOfBlanks) {
+  EXPECT_EQ(ffSetTabWidth(0), 4);
+  FfReadResult r = Read("a\tb\r\n\t\tc", fkAnsi);
+  EXPECT_EQ(r.lines, (Lines{"a    b", "        c"}));
+  EXPECT_EQ(r.maxLen, 9);
+  EXPECT_TRUE(r.changes & ffTabsExpanded);
+  EXPECT_EQ(ffSetTabWidth(2), 4);
+  EXPECT_EQ(Read("a\tb", fkUtf8).lines, (Lines{"a  b"}));
+  EXPECT_EQ(Read(Utf16Le(u"a\tb"), fkUtf16).lines, (Lines{"a  b"}));
+  EXPECT_FALSE(Read("ab", fkAnsi).changes & ffTabsExpanded);
+
+  struct Case {
+    int width;
+    int result;
+  } cases[] = {{0, 2}, {17, -1}, {-1, -1}, {16, 2}, {1, 16}, {0, 1}, {4, 1}};
+  for (const Case& c : cases) EXPECT_EQ(ffSetTabWidth(c.width), c.result) << c.width;
+}
+
+TEST_F(FfRead, CtrlZEndsAnAnsiFileButOnlyALineElsewhere) {
+  FfReadResult r = Read("x\r\n\x1Amore text\r\n", fkAnsi);
+  EXPECT_EQ(r.lines, (Lines{"x"}));
+  EXPECT_EQ(r.codes, FfCodes(1));
+  EXPECT_TRUE(r.changes & ffTextAfterCtrlZ);
+
+  r = Read("x\x1Ay\r\nz", fkAnsi);
+  EXPECT_EQ(r.lines, (Lines{"x"}));
+  EXPECT_EQ(r.codes, FfCodes(1));
+
+  r = Read("x\r\n\x1A", fkAnsi);  // a ^Z that is the file's last byte
+  EXPECT_EQ(r.lines, (Lines{"x"}));
+  EXPECT_FALSE(r.changes & ffTextAfterCtrlZ);
+
+  r = Read("x\x1Ay\r\nz", fkUtf8);
+  EXPECT_EQ(r.lines, (Lines{"x", "y", "z"}));
+  EXPECT_EQ(r.codes, FfCodes(3));
+  r = Read(Utf16Le(u"x\x1Ay"), fkUtf16);
+  EXPECT_EQ(r.lines, (Lines{"x", "y"}));
+}
+
+TEST_F(FfRead, AnsiIsWindows1252) {
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
+  FfReadResult r = Read(high + "\r\n" + high, fkAnsi);
+  EXPECT_EQ(r.lines, (Lines{Win1252ToUtf8(high), Win1252ToUtf8(high)}));
+  EXPECT_EQ(Utf8CellCount(r.lines[0]), 128u);
+  EXPECT_EQ(r.maxLen, 128);
+  EXPECT_EQ(r.changes, 0u);
+}
+
+TEST_F(FfRead, Utf8KindsKeepBytesAndMendInvalidOnes) {
+  const std::string text = "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80";
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TFileKind kind;
+    Lines lines;
+    bool mended;
+  } cases[] = {
+      {"BOM as UTF-8(BOM)", bom + text + "\r\nb", fkUtf8Bom, {text, "b"}, false},
+      {"no BOM as UTF-8", text + "\nb", fkUtf8, {text, "b"}, false},
+      {"BOM as ANSI shows it",
+       bom + "a",
+       fkAnsi,
+       {"\xC3\xAF\xC2\xBB\xC2\xBF"
+        "a"},
+       false},
+      {"BOM as UTF-8 keeps it", bom + "a", fkUtf8, {bom + "a"}, false},
+      {"no BOM as UTF-8(BOM) loses nothing", "abcdef", fkUtf8Bom, {"abcdef"}, false},
+      {"invalid bytes mended",
+       "caf\xE9 \x80\r\nok",
+       fkUtf8,
+       {"caf\xC3\xA9 \xE2\x82\xAC", "ok"},
+       true},
+      {"cut-off sequence at the end", "ab\xE2\x82", fkUtf8, {"ab\xC3\xA2\xE2\x80\x9A"}, true},
+      {"NUL kept", std::string("a\0b", 3), fkUtf8, {std::string("a\0b", 3)}, false},
+  };
+  for (const Case& c : cases) {
+    FfReadResult r = Read(c.bytes, c.kind);
+    EXPECT_EQ(r.lines, c.lines) << c.what;
+    EXPECT_EQ(r.codes, FfCodes(c.lines.size())) << c.what;
+    EXPECT_EQ((r.changes & ffBytesMended) != 0, c.mended) << c.what;
+    for (const std::string& l : r.lines) EXPECT_TRUE(IsValidUtf8(l)) << c.what;
+  }
+}
+
+TEST_F(FfRead, Utf16BecomesUtf8) {
+  const std::u16string text = u"Gr\u00FC\u00DFe \u20AC \u4E2D\U0001F600";
+  const std::string utf8 =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC \xE4\xB8\xAD\xF0\x9F\x98\x80";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TFileKind kind;
+    Lines lines;
+    bool mended;
+  } cases[] = {
+      {"BOM", "\xFF\xFE" + Utf16Le(text + u"\r\nb"), fkUtf16Bom, {utf8, "b"}, false},
+      {"no BOM", Utf16Le(text + u"\nb\r"), fkUtf16, {utf8, "b"}, false},
+      {"no BOM read as BOM kind", Utf16Le(u"ab"), fkUtf16Bom, {"ab"}, false},
+      {"CR CR LF", Utf16Le(u"a\r\r\nb"), fkUtf16, {"a", "", "b"}, false},
+      {"odd trailing byte", Utf16Le(u"ab") + "c", fkUtf16, {"ab"}, true},
+      {"odd byte after a line end", Utf16Le(u"ab\r\n") + "c", fkUtf16, {"ab"}, true},
+      {"lone surrogate",
+       Utf16Le(u"a") + std::string("\x00\xD8", 2) + Utf16Le(u"b"),
+       fkUtf16,
+       {"a\xEF\xBF\xBD"
+        "b"},
+       true},
+      {"NUL kept", Utf16Le(std::u16string(u"a\0b", 3)), fkUtf16, {std::string("a\0b", 3)}, false},
+      {"empty", "", fkUtf16, {""}, false},
+  };
+  for (const Case& c : cases) {
+    FfReadResult r = Read(c.bytes, c.kind);
+    EXPECT_EQ(r.lines, c.lines) << c.what;
+    EXPECT_EQ(r.codes, FfCodes(c.lines.size())) << c.what;
+    EXPECT_EQ((r.changes & ffBytesMended) != 0, c.mended) << c.what;
+  }
+  EXPECT_EQ(Read(Utf16Le(u"abc\r\nd"), fkUtf16).maxLen, 6);
+}
+
+TEST_F(FfRead, HexDumpLines) {
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes.push_back(static_cast<char>(0x3E + i));
+  bytes[1] = '\0';
+  FfReadResult r = Read(bytes, fkBinary);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0],
+            "3E 00 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D "
+            ">.@ABCDEFGHIJKLM");
+  EXPECT_EQ(r.lines[1], "4E 4F 50 51 " + std::string(36, ' ') + "NOPQ" + std::string(12, ' '));
+  EXPECT_EQ(r.lines[1].size(), 64u);
+  EXPECT_EQ(r.codes, FfCodes(2));
+  EXPECT_EQ(r.maxLen, 65);
+
+  ffSetHexBytesPerLine(64);
+  std::string block(130, '\x7F');
+  block[0] = 'z';
+  r = Read(block, fkBinary);
+  ASSERT_EQ(r.lines.size(), 3u);
+  for (const std::string& l : r.lines) EXPECT_EQ(l.size(), 255u);
+  EXPECT_EQ(r.lines[0].substr(0, 3), "7A ");
+  EXPECT_EQ(r.lines[0].substr(186, 7), "7F 7Fz.");  // no blank between the parts at 64
+  EXPECT_EQ(r.lines[2].substr(0, 6), "7F 7F ");
+  EXPECT_EQ(r.lines[2].substr(6, 185), std::string(185, ' '));
+  EXPECT_EQ(r.lines[2].substr(191), ".." + std::string(62, ' '));
+  EXPECT_EQ(r.maxLen, 256);
+
+  ffSetHexBytesPerLine(0);   // ignored
+  ffSetHexBytesPerLine(65);  // ignored
+  r = Read("abcd", fkBinary);
+  EXPECT_EQ(r.lines,
+            (Lines{"61 62 63 64 " + std::string(179, ' ') + "abcd" + std::string(60, ' ')}));
+  ffSetHexBytesPerLine(4);
+  r = Read("abcd", fkBinary);
+  EXPECT_EQ(r.lines, (Lines{"61 62 63 64 abcd"}));
+  EXPECT_EQ(r.codes, FfCodes(1));
+  EXPECT_EQ(Read("", fkBinary).lines, (Lines{""}));
+}
+
+TEST_F(FfRead, EndOfFileAndClose) {
+  std::string path = dir_.Write("f.txt", "a\r\nb\r\n");
+  int slot = ffOpen(path, 0);
+  ASSERT_LT(slot, ffSlotCount);
+  EXPECT_EQ(ffLastError, 0);
+  std::string line = "old";
+  ffReadLn(slot, line);
+  EXPECT_EQ(line, "a");
+  EXPECT_EQ(ffLastError, 0);
+  ffReadLn(slot, line);
+  EXPECT_EQ(line, "b");
+  EXPECT_EQ(ffLastError, 38);
+  ffReadLn(slot, line);  // past the end: empty, still 38
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(ffLastError, 38);
+  ffClose(slot);
+  EXPECT_EQ(ffLastError, 0);
+  EXPECT_EQ(ffPrevError, 38);
+}
+
+TEST_F(FfRead, FastPathStopsWhenAsked) {
+  std::string path = dir_.Write("f.txt", "1\n2\n3\n4\n");
+  int slot = ffOpen(path, 0);
+  ASSERT_LT(slot, ffSlotCount);
+  Lines seen;
+  ffReadLines(slot, [&](std::string_view l) {
+    seen.emplace_back(l);
+    return seen.size() < 2;
+  });
+  EXPECT_EQ(seen, (Lines{"1", "2"}));
+  EXPECT_EQ(ffLastError, 0);
+  std::string line;
+  ffReadLn(slot, line);  // goes on where the fast path stopped
+  EXPECT_EQ(line, "3");
+  ffClose(slot);
+}
