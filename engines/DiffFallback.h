@@ -1,0 +1,197 @@
+// The alignment used past the exact engine's work budget. Elements with no
+// equal element on the other side can never be part of a common subsequence:
+// they are set aside first, and the rest is aligned by the middle-snake method
+// with a cost cap per split (like GNU diff's "too expensive" heuristic). The
+// result is a valid alignment but not always a minimal one.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace difffallback {
+
+// Middle-snake rounds per split before the best point so far is taken.
+constexpr int kCostCap = 1024;
+// Total work after which the remaining sub-problems are left unmatched (their
+// elements become deleted and added rows): no input runs for more than a few
+// seconds.
+constexpr uint64_t kHardWorkLimit = 3'000'000'000ULL;
+
+// Called now and then with the work done so far; false stops the run.
+using TKeepGoing = std::function<bool(uint64_t work)>;
+
+// Indexes of the elements of X that occur somewhere in Y.
+template <class T>
+std::vector<int32_t> ElementsPresentIn(const T* X, int32_t n, const T* Y, int32_t m) {
+  std::vector<int32_t> kept;
+  kept.reserve(n);
+  uint32_t maxVal = 0;
+  for (int32_t j = 0; j < m; ++j) maxVal = std::max<uint32_t>(maxVal, Y[j]);
+  if (maxVal <= 4u * static_cast<uint32_t>(n + m) + 1024u) {
+    std::vector<uint8_t> present(static_cast<size_t>(maxVal) + 1, 0);
+    for (int32_t j = 0; j < m; ++j) present[Y[j]] = 1;
+    for (int32_t i = 0; i < n; ++i)
+      if (X[i] <= maxVal && present[X[i]]) kept.push_back(i);
+  } else {
+    std::vector<T> ys(Y, Y + m);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    for (int32_t i = 0; i < n; ++i)
+      if (std::binary_search(ys.begin(), ys.end(), X[i])) kept.push_back(i);
+  }
+  return kept;
+}
+
+// Partner[i] := the B index matched with A[i], or -1. Returns false when the
+// run was stopped by KeepGoing.
+template <class T>
+class THeuristicDiff {
+ public:
+  THeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, TKeepGoing keepGoing)
+      : A_(A), B_(B), N_(N), M_(M), KeepGoing_(std::move(keepGoing)) {}
+
+  bool Run(std::vector<int32_t>& Partner) {
+    Partner.assign(N_, -1);
+    IdxA_ = ElementsPresentIn(A_, N_, B_, M_);
+    IdxB_ = ElementsPresentIn(B_, M_, A_, N_);
+    const int32_t n = static_cast<int32_t>(IdxA_.size());
+    const int32_t m = static_cast<int32_t>(IdxB_.size());
+    a_.resize(n);
+    b_.resize(m);
+    for (int32_t i = 0; i < n; ++i) a_[i] = A_[IdxA_[i]];
+    for (int32_t j = 0; j < m; ++j) b_[j] = B_[IdxB_[j]];
+    Fd_.assign(static_cast<size_t>(n) + m + 3, 0);
+    Bd_.assign(static_cast<size_t>(n) + m + 3, 0);
+    Off_ = m + 1;
+    Partner_ = &Partner;
+    std::vector<Job> stack{{0, n, 0, m}};
+    while (!stack.empty()) {
+      const Job j = stack.back();
+      stack.pop_back();
+      if (!KeepGoing_(Work_)) return false;
+      if (Work_ > kHardWorkLimit) break;  // leave the rest unmatched
+      Process(j, stack);
+    }
+    return true;
+  }
+
+ private:
+  struct Job {
+    int32_t x0, x1, y0, y1;
+  };
+
+  void Match(int32_t x, int32_t y) { (*Partner_)[IdxA_[x]] = IdxB_[y]; }
+  int32_t& F(int32_t d) { return Fd_[d + Off_]; }
+  int32_t& Bk(int32_t d) { return Bd_[d + Off_]; }
+
+  void Process(Job j, std::vector<Job>& stack) {
+    while (j.x0 < j.x1 && j.y0 < j.y1 && a_[j.x0] == b_[j.y0]) Match(j.x0++, j.y0++);
+    while (j.x0 < j.x1 && j.y0 < j.y1 && a_[j.x1 - 1] == b_[j.y1 - 1]) Match(--j.x1, --j.y1);
+    if (j.x0 == j.x1 || j.y0 == j.y1) return;
+    int32_t xm = 0;
+    int32_t ym = 0;
+    Split(j, xm, ym);
+    // A split at a corner would give the same job back: leave it unmatched.
+    if ((xm == j.x0 && ym == j.y0) || (xm == j.x1 && ym == j.y1)) return;
+    stack.push_back({xm, j.x1, ym, j.y1});
+    stack.push_back({j.x0, xm, j.y0, ym});
+  }
+
+  void Split(const Job& j, int32_t& xm, int32_t& ym) {
+    const int32_t dmin = j.x0 - j.y1, dmax = j.x1 - j.y0;
+    const int32_t fmid = j.x0 - j.y0, bmid = j.x1 - j.y1;
+    const bool odd = ((fmid - bmid) & 1) != 0;
+    int32_t fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
+    F(fmid) = j.x0;
+    Bk(bmid) = j.x1;
+    for (int32_t c = 1;; ++c) {
+      if (fmin > dmin)
+        F(--fmin - 1) = -1;
+      else
+        ++fmin;
+      if (fmax < dmax)
+        F(++fmax + 1) = -1;
+      else
+        --fmax;
+      for (int32_t d = fmax; d >= fmin; d -= 2) {
+        const int32_t tlo = F(d - 1), thi = F(d + 1);
+        int32_t x = tlo >= thi ? tlo + 1 : thi;
+        int32_t y = x - d;
+        while (x < j.x1 && y < j.y1 && a_[x] == b_[y]) ++x, ++y;
+        Work_ += 1;
+        F(d) = x;
+        if (odd && bmin <= d && d <= bmax && Bk(d) <= x) {
+          xm = x;
+          ym = y;
+          return;
+        }
+      }
+      if (bmin > dmin)
+        Bk(--bmin - 1) = INT32_MAX;
+      else
+        ++bmin;
+      if (bmax < dmax)
+        Bk(++bmax + 1) = INT32_MAX;
+      else
+        --bmax;
+      for (int32_t d = bmax; d >= bmin; d -= 2) {
+        const int32_t tlo = Bk(d - 1), thi = Bk(d + 1);
+        int32_t x = tlo < thi ? tlo : thi - 1;
+        int32_t y = x - d;
+        while (x > j.x0 && y > j.y0 && a_[x - 1] == b_[y - 1]) --x, --y;
+        Work_ += 1;
+        Bk(d) = x;
+        if (!odd && fmin <= d && d <= fmax && x <= F(d)) {
+          xm = x;
+          ym = y;
+          return;
+        }
+      }
+      if (c >= kCostCap) {
+        BestPoint(j, fmin, fmax, bmin, bmax, xm, ym);
+        return;
+      }
+    }
+  }
+
+  void BestPoint(const Job& j, int32_t fmin, int32_t fmax, int32_t bmin, int32_t bmax, int32_t& xm,
+                 int32_t& ym) {
+    int64_t fxy = -1, fx = j.x0;
+    for (int32_t d = fmax; d >= fmin; d -= 2) {
+      int32_t x = std::min(F(d), j.x1);
+      int32_t y = x - d;
+      if (y > j.y1) x = j.y1 + d, y = j.y1;
+      if (fxy < int64_t{x} + y) fxy = int64_t{x} + y, fx = x;
+    }
+    int64_t bxy = INT64_MAX, bx = j.x1;
+    for (int32_t d = bmax; d >= bmin; d -= 2) {
+      int32_t x = std::max(Bk(d), j.x0);
+      int32_t y = x - d;
+      if (y < j.y0) x = j.y0 + d, y = j.y0;
+      if (int64_t{x} + y < bxy) bxy = int64_t{x} + y, bx = x;
+    }
+    if ((int64_t{j.x1} + j.y1) - bxy < fxy - (int64_t{j.x0} + j.y0)) {
+      xm = static_cast<int32_t>(fx);
+      ym = static_cast<int32_t>(fxy - fx);
+    } else {
+      xm = static_cast<int32_t>(bx);
+      ym = static_cast<int32_t>(bxy - bx);
+    }
+  }
+
+  const T* A_;
+  const T* B_;
+  int32_t N_, M_;
+  TKeepGoing KeepGoing_;
+  std::vector<int32_t> IdxA_, IdxB_;
+  std::vector<T> a_, b_;
+  std::vector<int32_t> Fd_, Bd_;
+  int32_t Off_ = 0;
+  std::vector<int32_t>* Partner_ = nullptr;
+  uint64_t Work_ = 0;
+};
+
+}  // namespace difffallback
