@@ -1,0 +1,222 @@
+#include "foldercompare/LogChannel.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/Notifier.h"
+#include "foundation/Utf8Cells.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+constexpr size_t kWriteBufferSize = 65536;
+
+void AppendHexEscape(std::string& out, unsigned char b) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\'";
+  out += kHex[b >> 4];
+  out += kHex[b & 15];
+}
+
+// \uN with one fallback character; N is a signed 16-bit value.
+void AppendUnicodeUnit(std::string& out, unsigned unit) {
+  int value = unit < 0x8000 ? static_cast<int>(unit) : static_cast<int>(unit) - 0x10000;
+  out += "\\u";
+  out += std::to_string(value);
+  out += '?';
+}
+
+void AppendUnicodeEscape(std::string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    AppendUnicodeUnit(out, cp);
+    return;
+  }
+  cp -= 0x10000;
+  AppendUnicodeUnit(out, 0xD800 + (cp >> 10));
+  AppendUnicodeUnit(out, 0xDC00 + (cp & 0x3FF));
+}
+
+std::string Escape(std::string_view text, bool markup) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t pos = 0; pos < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[pos]);
+    if (b >= 0x80) {
+      size_t len = Utf8ValidSeqLen(text, pos);
+      if (len == 0) {
+        AppendHexEscape(out, b);  // stands for its Windows-1252 character
+        ++pos;
+      } else {
+        AppendUnicodeEscape(out, Utf8DecodeCell(text, pos));
+        pos += len;
+      }
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) {
+      AppendHexEscape(out, b);
+    } else if (markup && (b == '\\' || b == '{' || b == '}')) {
+      out += '\\';
+      out += static_cast<char>(b);
+    } else {
+      out += static_cast<char>(b);
+    }
+    ++pos;
+  }
+  return out;
+}
+
+// Closes the descriptor it holds; the result of an explicit Close counts.
+class TFd {
+ public:
+  explicit TFd(int fd) : Fd_(fd) {}
+  ~TFd() {
+    if (Fd_ >= 0) ::close(Fd_);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return Fd_; }
+  int Close() {
+    int rc = ::close(Fd_);
+    Fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int Fd_;
+};
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string RtfEscape(std::string_view text) { return Escape(text, true); }
+std::string RtfEscapeNonAscii(std::string_view text) { return Escape(text, false); }
+
+std::string LogHeaderLine(const std::string& fontName) {
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fswiss\\fcharset0 " +
+         RtfEscape(fontName) + ";}}";
+}
+
+std::string LogGeneratorLine(int64_t total, int64_t successful, int64_t errors, int fontSize2) {
+  return "{\\*\\generator fc" + std::to_string(total) + "," + std::to_string(successful) + "," +
+         std::to_string(errors) + ";}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs" +
+         std::to_string(fontSize2) + " ";
+}
+
+void TLogChannel::Close() {
+  Open_ = false;
+  std::vector<std::string>().swap(Lines_);
+  ColorCount = 0;
+}
+
+TLogChannels::TLogChannels(std::string logFileBase, TErrorText errorText)
+    : Base_(std::move(logFileBase)), ErrorText_(std::move(errorText)) {}
+
+std::string TLogChannels::LogFileName(int channel) const { return Base_ + std::to_string(channel); }
+
+TLogChannel* TLogChannels::Get(int channel) {
+  return channel >= 0 && channel < ChannelCount ? &Channels_[channel] : nullptr;
+}
+
+void TLogChannels::SetLogFont(int channel, int size, const std::string& fontName) {
+  if (TLogChannel* ch = Get(channel)) {
+    ch->FontSize2 = size * 2;
+    ch->FontName = fontName;
+  }
+}
+
+void TLogChannels::AddLogColor(int channel, int32_t color) {
+  TLogChannel* ch = Get(channel);
+  if (!ch || ch->ColorCount >= 3) return;
+  if (ch->ColorCount == 0) ch->ColorTable = "{\\colortbl ;";
+  uint32_t c = static_cast<uint32_t>(color);
+  ch->ColorTable += "\\red" + std::to_string(c & 0xFF) + "\\green" +
+                    std::to_string((c >> 8) & 0xFF) + "\\blue" + std::to_string((c >> 16) & 0xFF) +
+                    ";";
+  ++ch->ColorCount;
+}
+
+int TLogChannels::OpenLog(int channel, int64_t total, int64_t successful, int64_t errors) {
+  TLogChannel* ch = Get(channel);
+  if (!ch || ch->Open_) return 1;
+  ch->Open_ = true;
+  ch->Lines_.push_back(LogHeaderLine(ch->FontName));
+  ch->Lines_.push_back(ch->ColorTable + "}");
+  ch->Lines_.push_back(LogGeneratorLine(total, successful, errors, ch->FontSize2));
+  return 0;
+}
+
+int TLogChannels::AddLogLine(int channel, std::string_view text, bool escape) {
+  TLogChannel* ch = Get(channel);
+  if (!ch || !ch->Open_) return 1;
+  ch->Lines_.push_back((escape ? RtfEscape(text) : RtfEscapeNonAscii(text)) + "\\par");
+  return 0;
+}
+
+int TLogChannels::AppendLogText(int channel, std::string_view text) {
+  TLogChannel* ch = Get(channel);
+  if (!ch || !ch->Open_) return 1;
+  ch->Lines_.push_back(RtfEscapeNonAscii(text));
+  return 0;
+}
+
+int TLogChannels::SetLogCounters(int channel, int64_t total, int64_t successful, int64_t errors) {
+  TLogChannel* ch = Get(channel);
+  if (!ch || !ch->Open_ || ch->Lines_.size() < HeaderLines) return 1;
+  ch->Lines_[2] = LogGeneratorLine(total, successful, errors, ch->FontSize2);
+  return 0;
+}
+
+int TLogChannels::WriteFile(const TLogChannel& ch, const std::string& name) const {
+  TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) return MapErrnoForPath(errno, name);
+  // A log that could not be written completely is removed rather than left
+  // behind looking like a complete one.
+  auto fail = [&name](int err) {
+    ::unlink(name.c_str());
+    return MapErrno(err);
+  };
+  std::string buffer;
+  buffer.reserve(kWriteBufferSize);
+  for (const std::string& line : ch.Lines_) {
+    buffer += line;
+    buffer += "\r\n";
+    if (buffer.size() >= kWriteBufferSize) {
+      if (!WriteAll(fd.Get(), buffer)) return fail(errno);
+      buffer.clear();
+    }
+  }
+  if (!WriteAll(fd.Get(), buffer)) return fail(errno);
+  // A network or full file system may report a lost write only here.
+  if (fd.Close() != 0) return fail(errno);
+  return 0;
+}
+
+int TLogChannels::SaveLog(int channel) {
+  TLogChannel* ch = Get(channel);
+  if (!ch || !ch->Open_) return 1;
+  ch->Lines_.push_back("}");
+  const std::string name = LogFileName(channel);
+  int code = WriteFile(*ch, name);
+  if (code != 0) {
+    std::string text = ErrorText_ ? ErrorText_(code) : std::to_string(code);
+    NotifyMessage(TMsgKind::Warning, " Velloran ",
+                  "Failed to open/write the Logfile:\n" + name + "\n\n" + text);
+  }
+  ch->Close();
+  return code;
+}

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foldercompare/LogChannel.h"
+#include "foldercompare/RtfReader.h"
+#include "foundation/Notifier.h"
+#include "foundation/Win1252.h"
+#include "platform/WinErrors.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CaptureNotifier : public INotifier {
+ public:
+  void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) override {
+    Kinds.push_back(kind);
+    Captions.push_back(caption);
+    Texts.push_back(text);
+  }
+  std::vector<TMsgKind> Kinds;
+  std::vector<std::string> Captions, Texts;
+};
+
+class LogChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "tarvik_log_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    Dir = tmpl;
+    SetNotifier(&Capture);
+  }
+  void TearDown() override {
+    SetNotifier(nullptr);
+    fs::remove_all(Dir);
+  }
+  std::string Base() const { return (Dir / "tarvik.log").string(); }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // A channel set up as both writers do it.
+  static void Prepare(TLogChannels& logs, int ch) {
+    logs.SetLogFont(ch, 9, "Consolas");
+    logs.AddLogColor(ch, 0);
+    logs.AddLogColor(ch, 255);
+    logs.AddLogColor(ch, 128);
+  }
+
+  fs::path Dir;
+  CaptureNotifier Capture;
+};
+
+std::string ErrText(int code) { return "error " + std::to_string(code); }
+
+}  // namespace
+
+TEST_F(LogChannelTest, ExactBytesOfACompareLog) {
+  TLogChannels logs(Base(), ErrText);
+  Prepare(logs, 0);
+  ASSERT_EQ(logs.OpenLog(0, 120, 0, 0), 0);
+  EXPECT_EQ(logs.AddLogLine(0, "Compare /data/a\\b{1}.txt", true), 0);
+  EXPECT_EQ(logs.AddLogLine(0, " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 ", false),
+            0);
+  EXPECT_EQ(logs.AddLogLine(0, "", true), 0);
+  EXPECT_EQ(logs.SetLogCounters(0, 120, 100, 5), 0);
+  ASSERT_EQ(logs.SaveLog(0), 0);
+  EXPECT_EQ(
+      ReadAll(Base() + "0"),
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+      "Consolas;}}\r\n"
+      "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red128\\green0\\blue0;}\r\n"
+      "{\\*\\generator fc120,100,5;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs18 \r\n"
+      "Compare /data/a\\\\b\\{1\\}.txt\\par\r\n"
+      " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 \\par\r\n"
+      "\\par\r\n"
+      "}\r\n");
+  EXPECT_TRUE(Capture.Texts.empty());
+  EXPECT_FALSE(logs.Channel(0).IsOpen());
+}
+
+TEST_F(LogChannelTest, EmptyLogIsFourLinesOfValidRtf) {
+  TLogChannels logs(Base(), ErrText);
+  Prepare(logs, 1);
+  ASSERT_EQ(logs.OpenLog(1, 3, 2, 1), 0);
+  ASSERT_EQ(logs.SaveLog(1), 0);
+  std::string file = ReadAll(Base() + "1");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4);
+  EXPECT_EQ(file.substr(file.size() - 3), "}\r\n");
+  TRtfDocument doc = ReadRtf(file);
+  EXPECT_EQ(doc.Text, "");
+  EXPECT_EQ(doc.FontName, "Consolas");
+  EXPECT_EQ(doc.Generator, "fc3,2,1;");
+  ASSERT_EQ(doc.Colors.size(), 4u);
+  EXPECT_TRUE(doc.Colors[0].Auto);
+  EXPECT_EQ(doc.Colors[2], (TRtfColor{255, 0, 0, false}));
+  EXPECT_EQ(doc.Colors[3], (TRtfColor{128, 0, 0, false}));
+}
+
+TEST_F(LogChannelTest, ChannelLifecycle) {
+  TLogChannels logs(Base(), ErrText);
+  Prepare(logs, 0);
+  logs.AddLogColor(0, 0x00FF00);  // a fourth colour is ignored
+  EXPECT_EQ(logs.Channel(0).ColorCount, 3);
+  EXPECT_EQ(logs.Channel(0).ColorTable,
+            "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red128\\green0\\blue0;");
+  EXPECT_EQ(logs.AddLogLine(0, "x", true), 1);  // closed
+  EXPECT_EQ(logs.AppendLogText(0, "x"), 1);
+  EXPECT_EQ(logs.SetLogCounters(0, 1, 1, 0), 1);
+  EXPECT_EQ(logs.SaveLog(0), 1);
+  ASSERT_EQ(logs.OpenLog(0, 1, 0, 0), 0);
+  logs.AddLogLine(0, "first", true);
+  EXPECT_EQ(logs.OpenLog(0, 9, 9, 9), 1);  // already open: the lines stay
+  EXPECT_EQ(logs.Channel(0).Lines().size(), 4u);
+  EXPECT_EQ(logs.Channel(0).Lines()[2].substr(0, 20), "{\\*\\generator fc1,0,");
+  ASSERT_EQ(logs.SaveLog(0), 0);
+  EXPECT_TRUE(logs.Channel(0).Lines().empty());
+  EXPECT_EQ(logs.Channel(0).ColorCount, 0);
+  // Reopened: an empty list, and a new colour table starts from scratch.
+  logs.AddLogColor(0, 0x0000FF);
+  EXPECT_EQ(logs.Channel(0).ColorTable, "{\\colortbl ;\\red255\\green0\\blue0;");
+  ASSERT_EQ(logs.OpenLog(0, 0, 0, 0), 0);
+  EXPECT_EQ(logs.Channel(0).Lines().size(), 3u);
+  EXPECT_EQ(logs.Channel(0).FontName, "Consolas");
+  // Channels outside 0..3 do nothing.
+  for (int ch : {-1, 4}) {
+    EXPECT_EQ(logs.OpenLog(ch, 0, 0, 0), 1);
+    EXPECT_EQ(logs.AddLogLine(ch, "x", true), 1);
+    EXPECT_EQ(logs.SetLogCounters(ch, 0, 0, 0), 1);
+    EXPECT_EQ(logs.SaveLog(ch), 1);
+    logs.SetLogFont(ch, 10, "x");
+    logs.AddLogColor(ch, 0);
+  }
+}
+
+TEST_F(LogChannelTest, SystemColourUsesItsLowBytes) {
+  TLogChannels logs(Base(), ErrText);
+  logs.AddLogColor(2, static_cast<int32_t>(0xFF000005));
+  EXPECT_EQ(logs.Channel(2).ColorTable, "{\\colortbl ;\\red5\\green0\\blue0;");
+}
+
+TEST_F(LogChannelTest, HostileFileNamesReadBackUnchanged) {
+  const std::vector<std::string> names = {
+      "C:\\dir\\",  // ends in a backslash
+      "/a/{braces}/}{",
+      "\\par \\b bold? \\u1234? \\'41 \\*",
+      "tab\there",
+      "line\nbreak",
+      "cr\rx",
+      "del\x7f",
+      "bell\x07",
+      "\xc3\xbc"
+      "ber/\xe6\x97\xa5\xe6\x9c\xac.txt",
+      "emoji \xf0\x9f\x98\x80",
+      "nonchar \xef\xbf\xbf",
+      "c1 \xc2\x85",
+      "latin1 \xe9t\xe9",
+      "lone \x80 cont",
+      "cut \xe6\x97",
+      "\xff\xfe",
+      std::string(5000, 'L') + "/long",
+  };
+  TLogChannels logs(Base(), ErrText);
+  Prepare(logs, 0);
+  ASSERT_EQ(logs.OpenLog(0, 0, 0, 0), 0);
+  std::string expected;
+  for (const std::string& n : names) {
+    logs.AddLogLine(0, n, true);
+    expected += MendUtf8(n) + "\n";
+  }
+  ASSERT_EQ(logs.SaveLog(0), 0);
+  std::string file = ReadAll(Base() + "0");
+  for (unsigned char b : file) ASSERT_LT(b, 0x80) << "the file is 7-bit text";
+  TRtfDocument doc = ReadRtf(file);
+  EXPECT_EQ(doc.Text, expected);
+  // Everything stands in the default format of the log.
+  ASSERT_EQ(doc.Runs.size(), 1u);
+  EXPECT_EQ(doc.Runs[0].Color, 1);
+  EXPECT_EQ(doc.Runs[0].FontSize2, 18);
+}
+
+TEST_F(LogChannelTest, OpenFailureIsReportedAndClosesTheChannel) {
+  std::ofstream(Dir / "file") << "x";
+  TLogChannels logs((Dir / "file" / "tarvik.log").string(), ErrText);
+  Prepare(logs, 0);
+  logs.OpenLog(0, 0, 0, 0);
+  logs.AddLogLine(0, "lost", true);
+  EXPECT_EQ(logs.SaveLog(0), winerr::kPathNotFound);
+  EXPECT_FALSE(logs.Channel(0).IsOpen());
+  ASSERT_EQ(Capture.Texts.size(), 1u);
+  EXPECT_EQ(Capture.Kinds[0], TMsgKind::Warning);
+  EXPECT_EQ(Capture.Captions[0], " Velloran ");
+  EXPECT_EQ(Capture.Texts[0], "Failed to open/write the Logfile:\n" + (Dir / "file").string() +
+                                  "/tarvik.log0\n\nerror 3");
+}
+
+TEST_F(LogChannelTest, FailedWriteIsReportedAndLeavesNoHalfFile) {
+  // Writing to /dev/full fails with "disk full" once the data leaves the buffer.
+  fs::create_symlink("/dev/full", Base() + "0");
+  TLogChannels logs(Base(), ErrText);
+  Prepare(logs, 0);
+  logs.OpenLog(0, 0, 0, 0);
+  for (int i = 0; i < 10000; ++i) logs.AddLogLine(0, "line " + std::to_string(i), true);
+  EXPECT_EQ(logs.SaveLog(0), winerr::kDiskFull);
+  ASSERT_EQ(Capture.Texts.size(), 1u);
+  EXPECT_NE(Capture.Texts[0].find("error 112"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Base() + "0")));
+  EXPECT_FALSE(logs.Channel(0).IsOpen());
+  // A small log fails only at its last write.
+  fs::create_symlink("/dev/full", Base() + "0");
+  logs.OpenLog(0, 0, 0, 0);
+  EXPECT_EQ(logs.SaveLog(0), winerr::kDiskFull);
+  EXPECT_EQ(Capture.Texts.size(), 2u);
+}
+
+TEST(RtfEscape, Table) {
+  struct Case {
+    const char* in;
+    const char* escaped;
+    const char* markup;  // RtfEscapeNonAscii
+  } cases[] = {
+      {"a\\b", "a\\\\b", "a\\b"},
+      {"{}", "\\{\\}", "{}"},
+      {"\t\n", "\\'09\\'0a", "\\'09\\'0a"},
+      {"\xc3\xa9", "\\u233?", "\\u233?"},
+      {"\xe2\x82\xac", "\\u8364?", "\\u8364?"},
+      {"\xef\xbf\xbd", "\\u-3?", "\\u-3?"},
+      {"\xf0\x9f\x98\x80", "\\u-10179?\\u-8704?", "\\u-10179?\\u-8704?"},
+      {"\xe9", "\\'e9", "\\'e9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RtfEscape(c.in), c.escaped) << c.in;
+    EXPECT_EQ(RtfEscapeNonAscii(c.in), c.markup) << c.in;
+  }
+}
