@@ -1,0 +1,498 @@
+#include "foundation/FCData.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "foundation/Utf8Cells.h"
+
+// ---- Record pool ------------------------------------------------------------
+//
+// Records live in chunks owned by the pool; a freed record is reset and kept
+// on a free list for the next NewViewEntry. When every record has been given
+// back (both panes and the folder result cleared) the chunks are released, so
+// a large compare does not keep its memory for the rest of the run.
+namespace {
+
+class TViewEntryPool {
+ public:
+  TViewEntry* Take() {
+    if (free_.empty()) AddChunk();
+    TViewEntry* rec = free_.back();
+    free_.pop_back();
+    ++live_;
+    return rec;
+  }
+
+  void Give(TViewEntry* rec) {
+    *rec = TViewEntry{};
+    free_.push_back(rec);
+    if (--live_ == 0) Release();
+  }
+
+  std::size_t Live() const { return live_; }
+
+ private:
+  static constexpr std::size_t kChunk = 4096;
+
+  void AddChunk() {
+    chunks_.push_back(std::make_unique<TViewEntry[]>(kChunk));
+    TViewEntry* base = chunks_.back().get();
+    free_.reserve(free_.size() + kChunk);
+    for (std::size_t i = kChunk; i-- > 0;) free_.push_back(base + i);
+  }
+
+  void Release() {
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    free_.clear();
+    free_.shrink_to_fit();
+  }
+
+  std::vector<std::unique_ptr<TViewEntry[]>> chunks_;
+  std::vector<TViewEntry*> free_;
+  std::size_t live_ = 0;
+};
+
+TViewEntryPool& Pool() {
+  static TViewEntryPool pool;
+  return pool;
+}
+
+TViewEntry gFiller;
+
+void ResetFiller() {
+  gFiller = TViewEntry{};
+  gFiller.Number = -1;
+  gFiller.Level = -1;
+  gFiller.Parent = -1;
+  gFiller.Filler = 1;
+  gFiller.Differs = 1;
+  gFiller.Mark = 2;
+}
+
+bool IsRealRecord(const TViewEntry* rec) { return rec != nullptr && rec->Filler == 0; }
+
+}  // namespace
+
+TViewEntry* NewViewEntry() { return Pool().Take(); }
+
+void FreeViewEntry(TViewEntry* rec) {
+  if (IsRealRecord(rec)) Pool().Give(rec);
+}
+
+std::size_t LiveViewEntryCount() { return Pool().Live(); }
+
+// ---- Module state -------------------------------------------------------------
+
+TViewEntry* const FillerRec = &gFiller;
+
+TPerSide<TEntryArray> Lines;
+TPerSide<TEntryArray> Entries;
+TPerSide<std::vector<std::uint8_t>> LineSel;
+TPerSide<std::vector<std::uint8_t>> EntrySel;
+TPerSide<int> SideLineCount{};
+TPerSide<std::string> FileName;
+TPerSide<std::string> FileFolder;
+TPerSide<std::string> RootFolder;
+TPerSide<std::int64_t> FileSize{0, -1, -1};
+TPerSide<std::int64_t> FileTime{};
+TPerSide<std::string> FileTimeText;
+TPerSide<bool> Modified{};
+TPerSide<std::int64_t> FolderBytes{0, -1, -1};
+TPerSide<int> MaxLineLen{};
+TPerSide<bool> ImageLoaded{};
+TPerSide<TFileKind> FileType{};
+TPerSide<QImage> PaneImage;
+
+int LineCount = 0;
+int EntryCount = 0;
+std::vector<std::int32_t> LineRowMap;
+int LineRowCount = 0;
+std::vector<std::int32_t> FolderRowMap;
+int FolderRowCount = 0;
+int FolderCount = 0;
+std::vector<std::int32_t> FolderList;
+int FolderListCount = 0;
+std::vector<std::int32_t> LevelParent;
+bool FolderView = false;
+bool FileViewMode = false;
+bool HexPair = false;
+bool EbcDone = false;
+bool DiffSelected = false;
+bool TreeMode = false;
+bool RowMapDirty = false;
+std::uint8_t DisplayMode = 4;
+TViewFilter FolderFilter = vfAll;
+TViewFilter TextFilter = vfAll;
+TViewFilter HexFilter = vfAll;
+int LineNumWidth = 3;
+int InfoLayout = 0;
+int InfoColWidth = 2;
+std::int64_t LoadTime = 0;
+
+TViewDataHooks ViewDataHooks;
+
+// ---- Set-up and clearing ------------------------------------------------------
+
+namespace {
+
+bool ValidSide(int side) { return side == 1 || side == 2; }
+
+void ZeroBytes(std::vector<std::uint8_t>& v) { std::fill(v.begin(), v.end(), std::uint8_t{0}); }
+
+// Frees every real record of an array and fills it with the filler.
+void ResetArray(TEntryArray& array, std::size_t slotCount) {
+  for (TViewEntry*& rec : array) {
+    FreeViewEntry(rec);
+    rec = FillerRec;
+  }
+  array.assign(slotCount, FillerRec);
+}
+
+}  // namespace
+
+void InitViewData() {
+  ResetFiller();
+  for (int side = 1; side <= 2; ++side) {
+    LineSel[side].assign(MaxViewEntries, 0);
+    EntrySel[side].assign(MaxViewEntries, 0);
+    ResetArray(Lines[side], MaxViewEntries);
+    ResetArray(Entries[side], MaxViewEntries);
+    SideLineCount[side] = 0;
+    ClearPane(side, true);
+    FolderBytes[side] = -1;
+  }
+  LevelParent.assign(MinLevelParents, -1);
+  FolderList.assign(MaxFolderListItems, 0);
+  LineRowMap.assign(MaxViewEntries, 0);
+  FolderRowMap.assign(MaxViewEntries, 0);
+  FolderRowCount = 0;
+  LineRowCount = 0;
+  LineCount = 0;
+  EntryCount = 0;
+  FolderListCount = 0;
+}
+
+void GrowLineSlots(int slotCount) {
+  const std::size_t want = static_cast<std::size_t>(std::max(slotCount, 0)) + 1;  // + spare slot
+  for (int side = 1; side <= 2; ++side) {
+    if (Lines[side].size() < want) Lines[side].resize(want, FillerRec);
+    if (LineSel[side].size() < want) LineSel[side].resize(want, 0);
+  }
+  if (LineRowMap.size() < want) LineRowMap.resize(want, 0);
+}
+
+void FreeEntryRange(int lo, int hi, TEntryArray& array) {
+  lo = std::max(lo, 0);
+  hi = std::min<long long>(hi, static_cast<long long>(array.size()) - 1);
+  for (int i = lo; i <= hi; ++i) {
+    TViewEntry*& rec = array[i];
+    if (!IsRealRecord(rec)) continue;
+    FreeViewEntry(rec);
+    rec = FillerRec;
+  }
+}
+
+void ClearFolderData() {
+  for (int side = 1; side <= 2; ++side) {
+    FreeEntryRange(0, EntryCount - 1, Entries[side]);
+    ZeroBytes(EntrySel[side]);
+    FolderBytes[side] = 0;
+  }
+  EntryCount = 0;
+}
+
+namespace {
+
+void ClearFileInfo(int side) {
+  FileSize[side] = -1;
+  FileTime[side] = 0;
+  FileTimeText[side].clear();
+  FileName[side].clear();
+  FileFolder[side].clear();
+}
+
+}  // namespace
+
+void ClearPane(int side, bool clearInfo) {
+  if (!ValidSide(side)) return;
+  ZeroBytes(LineSel[side]);
+  // A compare may have moved this side's records past its own count (fillers
+  // inserted above them); they belong to the side all the same.
+  FreeEntryRange(0, std::max(SideLineCount[side], LineCount) - 1, Lines[side]);
+  SideLineCount[side] = 0;
+  Modified[side] = false;
+  if (clearInfo) ClearFileInfo(side);
+}
+
+void ClearImagePane(int side, bool clearInfo) {
+  if (!ValidSide(side)) return;
+  PaneImage[side] = QImage();
+  if (ViewDataHooks.HideImagePanel) ViewDataHooks.HideImagePanel(side);
+  if (clearInfo) ClearFileInfo(side);
+  ImageLoaded[side] = false;
+}
+
+void SwapFileSides(bool swapLines) {
+  std::swap(Modified[1], Modified[2]);
+  std::swap(FileFolder[1], FileFolder[2]);
+  std::swap(FileName[1], FileName[2]);
+  std::swap(FileTimeText[1], FileTimeText[2]);
+  std::swap(FileSize[1], FileSize[2]);
+  std::swap(FileTime[1], FileTime[2]);
+  if (!swapLines) return;
+  std::swap(Lines[1], Lines[2]);
+  std::swap(LineSel[1], LineSel[2]);
+  std::swap(SideLineCount[1], SideLineCount[2]);
+}
+
+void SwapFolderSides() {
+  std::swap(RootFolder[1], RootFolder[2]);
+  std::swap(FolderBytes[1], FolderBytes[2]);
+  std::swap(Entries[1], Entries[2]);
+  std::swap(EntrySel[1], EntrySel[2]);
+}
+
+// ---- Per-row and per-record accessors -----------------------------------------
+
+namespace {
+
+// The item (line slot or entry index) of a visible row of the current view;
+// -1 for a row outside the map.
+int RowItem(int row) {
+  if (FolderView) {
+    if (row < 0 || row >= FolderRowCount) return -1;
+    return FolderRowMap[row];
+  }
+  if (row < 0 || row >= LineRowCount) return -1;
+  return LineRowMap[row];
+}
+
+TEntryArray& ViewArray(int side) { return FolderView ? Entries[side] : Lines[side]; }
+std::vector<std::uint8_t>& ViewSel(int side) { return FolderView ? EntrySel[side] : LineSel[side]; }
+
+// The record at an index of an array; the filler for an index outside it.
+TViewEntry* At(const TEntryArray& array, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= array.size()) return FillerRec;
+  return array[index];
+}
+
+// The side's record of a visible row; the filler for a row outside the map.
+TViewEntry* RowRec(int side, int row) {
+  if (!ValidSide(side)) return FillerRec;
+  return At(ViewArray(side), RowItem(row));
+}
+
+TViewEntry* LineRec(int side, int row) {
+  if (!ValidSide(side) || row < 0 || row >= LineRowCount) return FillerRec;
+  return At(Lines[side], LineRowMap[row]);
+}
+
+TViewEntry* FolderRec(int side, int row) {
+  if (!ValidSide(side) || row < 0 || row >= FolderRowCount) return FillerRec;
+  return At(Entries[side], FolderRowMap[row]);
+}
+
+bool ProblemStatus(TEntryStatus s) { return s != esOK && s != esFolder; }
+
+}  // namespace
+
+int GetRowCount() { return FolderView ? FolderRowCount : LineRowCount; }
+int GetItemCount() { return FolderView ? EntryCount : LineCount; }
+int GetFileItemCount() { return GetItemCount() - FolderCount; }
+int OtherSide(int side) { return side == 1 ? 2 : 1; }
+int GetRowLevel(int row) { return RowRec(1, row)->Level; }
+
+TFolderState GetRowFolderStateRaw(int row) { return FolderRec(1, row)->FolderState; }
+TFolderState GetRowFolderState(int row) { return FolderView ? GetRowFolderStateRaw(row) : 0; }
+TEntryStatus GetRowStatus(int side, int row) { return RowRec(side, row)->Status; }
+
+std::uint8_t GetRowMark(int row) {
+  if (RowItem(row) < 0) return 0;
+  return RowRec(1, row)->Mark;
+}
+
+std::uint8_t GetEntryMark(int entry) { return At(Entries[1], entry)->Mark; }
+
+void SetEntryMark(int entry, std::uint8_t m) {
+  for (int side = 1; side <= 2; ++side) {
+    TViewEntry* rec = At(Entries[side], entry);
+    if (IsRealRecord(rec)) rec->Mark = m;
+  }
+}
+
+void SetLineMark(int slot, std::uint8_t m) {
+  for (int side = 1; side <= 2; ++side) {
+    TViewEntry* rec = At(Lines[side], slot);
+    if (IsRealRecord(rec)) rec->Mark = m;
+  }
+}
+
+bool FolderRowDiffers(int row) { return FolderRec(1, row)->Differs || FolderRec(2, row)->Differs; }
+bool LineRowDiffers(int row) { return LineRec(1, row)->Differs || LineRec(2, row)->Differs; }
+
+void SetLineRowDiffFlag(int row, bool v) {
+  for (int side = 1; side <= 2; ++side) {
+    TViewEntry* rec = LineRec(side, row);
+    if (IsRealRecord(rec)) rec->Differs = v ? 1 : 0;
+  }
+}
+
+bool LineIsFiller(int side, int row) { return LineRec(side, row)->Filler != 0; }
+
+bool RowHasProblem(int side, int row) {
+  if (FolderView) return ProblemStatus(FolderRec(side, row)->Status);
+  return LineIsFiller(side, row);
+}
+
+bool RowBothPresent(int row) {
+  if (FolderView)
+    return !ProblemStatus(FolderRec(1, row)->Status) && !ProblemStatus(FolderRec(2, row)->Status);
+  return !LineIsFiller(1, row) && !LineIsFiller(2, row);
+}
+
+std::int64_t GetRowTime(int side, int row) {
+  if (FolderView) return FolderRec(side, row)->Time;
+  return ValidSide(side) ? FileTime[side] : 0;
+}
+
+int NewerSide(int row) { return GetRowTime(2, row) > GetRowTime(1, row) ? 2 : 1; }
+
+int GetParentEntry(int side, int entry) {
+  if (!FolderView || !ValidSide(side)) return -1;
+  return At(Entries[side], entry)->Parent;
+}
+
+int RowToEntry(int row) {
+  if (row < 0 || row >= FolderRowCount) return -1;
+  return FolderRowMap[row];
+}
+
+const std::string& GetLineRowText(int side, int row) { return LineRec(side, row)->Text; }
+
+bool LineRowHasMarkup(int row) { return !LineRec(1, row)->Markup.empty(); }
+
+void AllocLineMarkup(int row) {
+  for (int side = 1; side <= 2; ++side) {
+    TViewEntry* rec = LineRec(side, row);
+    if (!IsRealRecord(rec)) continue;  // the shared filler never carries marks
+    rec->Markup.assign(Utf8CellCount(rec->Text) + 1, 0);
+  }
+}
+
+std::vector<std::uint8_t>& GetLineMarkup(int side, int row) {
+  TViewEntry* rec = LineRec(side, row);
+  // The filler's Markup is never filled: AllocLineMarkup skips it.
+  return rec->Markup;
+}
+
+void FreeLineMarkup() {
+  const int last = std::min<long long>(LineCount, static_cast<long long>(Lines[1].size()) - 1);
+  for (int slot = 0; slot <= last; ++slot) {
+    for (int side = 1; side <= 2; ++side) {
+      TViewEntry* rec = At(Lines[side], slot);
+      if (IsRealRecord(rec) && !rec->Markup.empty()) std::vector<std::uint8_t>().swap(rec->Markup);
+    }
+  }
+}
+
+std::string GetSideFolder(int side) {
+  if (!ValidSide(side)) return {};
+  return FolderView ? RootFolder[side] : FileFolder[side];
+}
+
+std::string GetSidePathName(int side) {
+  if (!ValidSide(side)) return {};
+  return FileFolder[side] + FileName[side];
+}
+
+std::string GetSideDisplayPath(int side) {
+  if (!ValidSide(side)) return {};
+  return FolderView ? RootFolder[side] : GetSidePathName(side);
+}
+
+bool LineNumberShown(int side, int number) {
+  if (FolderView) return true;
+  for (int row = 0; row < LineRowCount; ++row)
+    if (LineRec(side, row)->Number == number) return true;
+  return false;
+}
+
+// ---- Selection ----------------------------------------------------------------
+
+namespace {
+
+// The selection byte of a visible row's item, or null outside the map.
+std::uint8_t* RowSelByte(int side, int row) {
+  if (!ValidSide(side)) return nullptr;
+  const int item = RowItem(row);
+  std::vector<std::uint8_t>& sel = ViewSel(side);
+  if (item < 0 || static_cast<std::size_t>(item) >= sel.size()) return nullptr;
+  return &sel[item];
+}
+
+}  // namespace
+
+void SetRowSelected(int side, int row, bool v) {
+  if (std::uint8_t* b = RowSelByte(side, row)) *b = v ? 1 : 0;
+}
+
+void SetFolderRowSelected(int side, int row, bool v) {
+  const int entry = RowToEntry(row);
+  if (!ValidSide(side) || entry < 0 || static_cast<std::size_t>(entry) >= EntrySel[side].size())
+    return;
+  EntrySel[side][entry] = v ? 1 : 0;
+}
+
+bool IsRowSelected(int side, int row) {
+  const std::uint8_t* b = RowSelByte(side, row);
+  return b != nullptr && *b != 0;
+}
+
+int GetRowSelectionKind(int side, int row) {
+  if (!IsRowSelected(side, row)) return 0;
+  return FolderView && RowRec(side, row)->FolderState != fsNotFolder ? 2 : 1;
+}
+
+int CountSelected(bool excludeFolders) {
+  int count = 0;
+  if (!FolderView) {
+    const int n = std::min<long long>(LineCount, static_cast<long long>(LineSel[1].size()));
+    for (int i = 0; i < n; ++i) count += (LineSel[1][i] || LineSel[2][i]) ? 1 : 0;
+    return count;
+  }
+  const int n = std::min<long long>(EntryCount, static_cast<long long>(EntrySel[1].size()));
+  for (int i = 0; i < n; ++i) {
+    if (!EntrySel[1][i] && !EntrySel[2][i]) continue;
+    if (excludeFolders && Entries[1][i]->FolderState != fsNotFolder) continue;
+    ++count;
+  }
+  return count;
+}
+
+int FirstSelectedRow() {
+  const int rows = GetRowCount();
+  for (int row = 0; row < rows; ++row)
+    if (IsRowSelected(1, row) || IsRowSelected(2, row)) return row;
+  return -10;
+}
+
+void UnselectFolders(int side) {
+  if (!ValidSide(side)) return;
+  const int n = std::min<long long>(EntryCount, static_cast<long long>(EntrySel[side].size()));
+  for (int i = 0; i < n; ++i)
+    if (Entries[side][i]->FolderState != fsNotFolder) EntrySel[side][i] = 0;
+}
+
+void ClearSelection(int code) {
+  if (code == 1 || code == 2) {
+    ZeroBytes(ViewSel(code));
+    return;
+  }
+  if (code != 3) return;
+  ZeroBytes(ViewSel(1));
+  ZeroBytes(ViewSel(2));
+  if (ViewDataHooks.ClearEditLines) ViewDataHooks.ClearEditLines();
+  if (!FolderView) DiffSelected = false;
+}
