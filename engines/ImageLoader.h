@@ -1,0 +1,55 @@
+// Image loading: turns an image file into a QImage for a side's picture.
+// Bitmaps, PNG, GIF and JPEG are chosen by the file's signature, TIFF is read
+// through libtiff, icons by a directory parser of our own. Nothing here needs a
+// display; the loaders may run on any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The code a failed image load leaves for the caller (the Windows "bad format").
+inline constexpr int kImageLoadError = 11;
+
+// The graphic class a file's first bytes name.
+enum class TGraphicClass : std::uint8_t { None, Bitmap, Png, Gif, Jpeg };
+
+// The result of one load. A load that produced no pixels is a failure: the
+// image is null and Error is kImageLoadError.
+struct ImageLoadResult {
+  QImage Image;
+  int Error = 0;
+  std::string Message;  // why the load failed; empty on success
+  bool Ok() const { return Error == 0; }
+};
+
+// The class named by the first count bytes of a file: "BM" a bitmap, the
+// eight-byte PNG signature, "GIF", or FF D8 (JPEG); None for anything else.
+TGraphicClass GraphicClassOfSignature(const unsigned char* head, std::size_t count);
+
+// Loads a bitmap, PNG, GIF or JPEG image, the reader chosen by the signature
+// (never by the name). detected, when given, receives the class that was chosen.
+ImageLoadResult LoadGraphicFromFile(const std::string& fileName, TGraphicClass* detected = nullptr);
+
+// Loads a TIFF image through libtiff as a 32-bit image (premultiplied ARGB).
+ImageLoadResult LoadTiffAsBitmap(const std::string& fileName);
+
+// Windows metafiles (WMF, EMF). There is no player for them yet, so every call
+// fails with kImageLoadError.
+ImageLoadResult LoadMetafileAsBitmap(const std::string& fileName);
+
+// Loads one icon of an icon file. index selects it: below -1 the last icon
+// 32 pixels wide (else the last icon), -1 the last icon, 0.. that icon. On
+// return index holds the file's number of icons - 1 (-1 when the file holds no
+// valid icon directory).
+ImageLoadResult LoadIconAsBitmap(const std::string& fileName, int& index);
+
+// The one-icon file for the icon that index selects (rules as above) out of the
+// bytes of an icon file: a 6-byte header with count 1, the chosen 16-byte entry
+// with its image offset 22, then the entry's image data. Empty when the
+// directory is malformed, an entry points outside the file, or index is at or
+// beyond the count. iconCount receives the directory's count (0 when invalid).
+std::optional<QByteArray> BuildSingleIconFile(const QByteArray& file, int index, int& iconCount);

@@ -1,0 +1,59 @@
+// libFuzzer target for the image loaders (not part of the normal build).
+//
+// Build and run from the repository root (clang 14, libclang-rt-14-dev):
+//   clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
+//     -I. $(pkg-config --cflags Qt6Gui libtiff-4) \
+//     tests/fuzz/fuzz_ImageLoader.cpp engines/ImageLoader.cpp \
+//     $(pkg-config --libs Qt6Gui libtiff-4) -o /tmp/fuzz_ImageLoader
+//   /tmp/fuzz_ImageLoader -max_len=65536 -max_total_time=300
+//
+// Every input goes through each loader by way of an in-memory file, so the
+// signature dispatch, libtiff and the icon directory parser all see it.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engines/ImageLoader.h"
+
+namespace {
+
+// One anonymous in-memory file, reused for every input.
+int MemFile() {
+  static const int fd = memfd_create("fuzz_image", 0);
+  return fd;
+}
+
+bool Store(const std::uint8_t* data, std::size_t size) {
+  const int fd = MemFile();
+  if (fd < 0 || ftruncate(fd, 0) != 0) return false;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!Store(data, size)) return 0;
+  const std::string path = "/proc/self/fd/" + std::to_string(MemFile());
+
+  (void)LoadGraphicFromFile(path);
+  (void)LoadTiffAsBitmap(path);
+  for (int index : {-2, -1, 0, 3}) {
+    int i = index;
+    (void)LoadIconAsBitmap(path, i);
+  }
+  int count = 0;
+  (void)BuildSingleIconFile(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+      -2, count);
+  return 0;
+}
