@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/Utf8Cells.h"
 #include "foundation/Win1252.h"
@@ -24,6 +26,25 @@ constexpr std::array<bool, 256> MakeStopBytes() {
   return t;
 }
 constexpr std::array<bool, 256> kStop = MakeStopBytes();
+
+// Eight bytes at a time while none of them is below 32 or above 127 (most
+// text), then byte by byte up to the next stop byte; returns its position or
+// fill.
+inline int SkipPlainBytes(const unsigned char* buf, int pos, int fill) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  for (;;) {
+    while (pos + 8 <= fill) {
+      std::uint64_t w;
+      std::memcpy(&w, buf + pos, 8);
+      if (((w - 32 * kOnes) & ~w & kHigh) | (w & kHigh)) break;
+      pos += 8;
+    }
+    const int limit = std::min(pos + 8, fill);
+    while (pos < limit && !kStop[buf[pos]]) ++pos;
+    if (pos < limit || pos == fill) return pos;
+  }
+}
 
 bool IsByteKind(TFileKind k) { return k != fkBinary && k != fkUtf16Bom && k != fkUtf16; }
 bool IsUtf8Kind(TFileKind k) { return k == fkUtf8Bom || k == fkUtf8; }
@@ -126,7 +147,7 @@ unsigned char ScanByteLine(TffSlot& s, LineParts& parts, int& pos, bool& high) {
   for (;;) {
     const unsigned char* buf = s.Buffer.get();
     const int fill = s.BufFill;
-    while (pos < fill && !kStop[buf[pos]]) ++pos;
+    pos = SkipPlainBytes(buf, pos, fill);
     if (pos < fill) {
       unsigned char b = buf[pos];
       if (b >= 0x80) {
