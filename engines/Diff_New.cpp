@@ -113,7 +113,9 @@ class TMyersExact {
       int32_t k = D;
       while (k > N) k -= 2;
       for (const int32_t kmin = std::max(-D, -M); k >= kmin; k -= 2) {
-        int32_t x = F(k + 1) > F(k - 1) ? F(k + 1) : F(k - 1) + 1;
+        // The larger of the two moves, which is what "the diagonal above when
+        // it reaches further, else one step right of the one below" picks.
+        int32_t x = std::max(F(k + 1), F(k - 1) + 1);
         int32_t y = x - k;
         const int32_t x0 = x;
         while (x < N - 1 && y < M - 1 && a[x + 1] == b[y + 1]) ++x, ++y;
@@ -131,7 +133,7 @@ class TMyersExact {
       k = Delta + D;
       while (k > N) k -= 2;
       for (const int32_t kmin = std::max(Delta - D, -M); k >= kmin; k -= 2) {
-        int32_t x = Bw(k + 1) > Bw(k - 1) ? Bw(k - 1) : Bw(k + 1) - 1;
+        int32_t x = std::min(Bw(k - 1), Bw(k + 1) - 1);
         int32_t y = x - k;
         const int32_t x0 = x;
         while (x > -1 && y > -1 && a[x] == b[y]) --x, --y;

@@ -4,13 +4,15 @@
 //
 // Bounds that keep every input fast (none changes a result below it):
 // - the engine counts its work (diagonals visited, snake steps, work-array
-//   set-up); past WorkBudget units (kDefaultWorkBudget, about a second) the
-//   run starts again with the fallback alignment of DiffFallback.h, which
-//   sets aside elements with no equal on the other side and caps the cost of
-//   each split. A pair whose differences alone already need more than the
-//   budget (estimated from the elements with no equal on the other side) goes
-//   to the fallback at once. Past the budget the alignment is valid but not
-//   always minimal; Exact() tells which one the last run gave;
+//   set-up). Below WorkBudget units (kDefaultWorkBudget = 5e7, about 0.1 s:
+//   a minimal diff with up to about 10,000 differing lines) the records are
+//   exactly those of the method above. A pair whose differences alone need
+//   more (estimated from the elements with no equal on the other side, which
+//   are all edits) goes straight to the fallback alignment of DiffFallback.h;
+//   a run that passes the budget anyway starts again with it. The fallback
+//   sets aside the elements with no equal on the other side and caps the cost
+//   of each split: its alignment is valid and usually minimal, but not always
+//   the same as the exact one. Exact() tells which one the last run gave;
 // - the sub-problems live on an explicit stack, so no input exhausts the
 //   machine stack; work arrays are sized per run.
 #pragma once
@@ -26,9 +28,9 @@
 
 class TDiffNew {
  public:
-  // Roughly the work of a minimal diff of two long files with 45,000 differing
-  // lines; ordinary file pairs stay far below it.
-  static constexpr uint64_t kDefaultWorkBudget = 1'000'000'000ULL;
+  // Roughly the work of a minimal diff with 10,000 differing lines; ordinary
+  // file pairs stay far below it.
+  static constexpr uint64_t kDefaultWorkBudget = 50'000'000ULL;
 
   // True when a result was produced; false when a run is already in progress,
   // the run was aborted (no records then) or an internal error ended it.
