@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "foundation/Settings.h"
+
 int64_t SizeLimitBytes(int64_t value, int unit) {
   if (unit < 0 || unit > MaxSizeUnit || value <= 0) return 0;
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
@@ -110,6 +112,57 @@ bool ApplyControls(const TFilterControls& c, TFilterSettings& s) {
     if (c.ExclNewer) s.FCNewerTS = c.NewerTS;
   }
   return true;
+}
+
+TFilterSettings FilterSettingsFrom(const TSettings& t) {
+  TFilterSettings s;
+  s.FCExclSmaller = t.FCExclSmaller;
+  s.FCExclLarger = t.FCExclLarger;
+  s.FCSmaller = t.FCSmaller;
+  s.FCLarger = t.FCLarger;
+  s.FCSmallerUnit = t.FCSmallerUnit;
+  s.FCLargerUnit = t.FCLargerUnit;
+  s.Attr = {t.FCExclArchive, t.FCExclRdOnlyF, t.FCExclHiddenF, t.FCExclSystemF,
+            t.FCExclRdOnlyD, t.FCExclHiddenD, t.FCExclSystemD};
+  s.FCExclOlder = t.FCExclOlder;
+  s.FCExclNewer = t.FCExclNewer;
+  s.FCUseDaysAgo = t.FCUseDaysAgo;
+  s.FCOlderDays = t.FCOlderDays;
+  s.FCNewerDays = t.FCNewerDays;
+  s.FCOlderTS = t.FCOlderTS;
+  s.FCNewerTS = t.FCNewerTS;
+  return s;
+}
+
+void StoreFilterSettings(const TFilterSettings& s, TSettings& t) {
+  t.FCExclSmaller = s.FCExclSmaller;
+  t.FCExclLarger = s.FCExclLarger;
+  t.FCSmaller = s.FCSmaller;
+  t.FCLarger = s.FCLarger;
+  t.FCSmallerUnit = s.FCSmallerUnit;
+  t.FCLargerUnit = s.FCLargerUnit;
+  t.FCExclArchive = s.Attr[agFileArchive];
+  t.FCExclRdOnlyF = s.Attr[agFileReadOnly];
+  t.FCExclHiddenF = s.Attr[agFileHidden];
+  t.FCExclSystemF = s.Attr[agFileSystem];
+  t.FCExclRdOnlyD = s.Attr[agDirReadOnly];
+  t.FCExclHiddenD = s.Attr[agDirHidden];
+  t.FCExclSystemD = s.Attr[agDirSystem];
+  t.FCExclOlder = s.FCExclOlder;
+  t.FCExclNewer = s.FCExclNewer;
+  t.FCUseDaysAgo = s.FCUseDaysAgo;
+  t.FCOlderDays = s.FCOlderDays;
+  t.FCNewerDays = s.FCNewerDays;
+  t.FCOlderTS = s.FCOlderTS;
+  t.FCNewerTS = s.FCNewerTS;
+}
+
+bool ApplyControls(const TFilterControls& c, TSettings& settings) {
+  // Taken field by field: what came before a bad number stays taken.
+  TFilterSettings s = FilterSettingsFrom(settings);
+  bool ok = ApplyControls(c, s);
+  StoreFilterSettings(s, settings);
+  return ok;
 }
 
 bool TFilterState::NotifyChange(const TFilterControls& controls) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+struct TSettings;
+
 // One attribute filter: what a set attribute means for an entry.
 enum TAttrFilter : uint8_t { afIgnore = 0, afExclIfSet = 1, afExclIfNotSet = 2 };
 
@@ -115,13 +117,20 @@ TFilterControls LoadControls(const TFilterSettings& s, int64_t nowFileTime);
 // is not a number ends the transfer with false; what was taken before stays.
 bool ApplyControls(const TFilterControls& c, TFilterSettings& s);
 
+// The filter part of the settings record, and back.
+TFilterSettings FilterSettingsFrom(const TSettings& settings);
+void StoreFilterSettings(const TFilterSettings& filters, TSettings& settings);
+// ApplyControls straight into the settings record.
+bool ApplyControls(const TFilterControls& c, TSettings& settings);
+
 // Window styles that the folder-compare dialog asks for.
 enum TFilterWindowStyle { fwsNormal = 0, fwsStayOnTop = 3 };
 
 // When a change is reported, and which style the window takes.
 class TFilterState {
  public:
-  explicit TFilterState(TFilterSettings& settings) : Settings_(settings) {}
+  // settings: the record every change is written to (Settings).
+  explicit TFilterState(TSettings& settings) : Settings_(settings) {}
 
   // Set while the controls show the settings; filling them reports nothing.
   bool Ready = false;
@@ -141,6 +150,6 @@ class TFilterState {
   TFilterWindowStyle RememberedStyle() const { return Remembered_; }
 
  private:
-  TFilterSettings& Settings_;
+  TSettings& Settings_;
   TFilterWindowStyle Remembered_ = fwsNormal;
 };

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "foldercompare/FilterState.h"
+#include "foundation/Settings.h"
 
 TEST(FilterState, SizeLimitBytesTable) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
@@ -104,12 +105,12 @@ TEST(FilterState, NormaliseTable) {
 }
 
 TEST(FilterState, LettersStopTheTransferAndNothingIsReported) {
-  TFilterSettings s;
+  TSettings s;
   s.FCSmaller = 42;
   TFilterState state(s);
   int reports = 0;
   state.OnFiltersChanged = [&] { ++reports; };
-  TFilterControls c = LoadControls(s, 777);
+  TFilterControls c = LoadControls(FilterSettingsFrom(s), 777);
   state.Ready = true;
   c.ExclSmaller = true;
   c.SmallerText = "4x2";
@@ -120,14 +121,35 @@ TEST(FilterState, LettersStopTheTransferAndNothingIsReported) {
   EXPECT_TRUE(s.FCExclSmaller);  // taken before the number
   EXPECT_EQ(s.FCLargerUnit, 0);  // after it: not taken
   c.SmallerText = "43";
+  c.Attr[agDirHidden] = afExclIfNotSet;
   EXPECT_TRUE(state.NotifyChange(c));
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(s.FCSmaller, 43);
   EXPECT_EQ(s.FCLargerUnit, 3);
+  EXPECT_EQ(s.FCExclHiddenD, afExclIfNotSet);
   state.Ready = false;  // the window is being filled
   c.SmallerText = "44";
   EXPECT_FALSE(state.NotifyChange(c));
   EXPECT_EQ(s.FCSmaller, 43);
+}
+
+TEST(FilterState, SettingsRecordRoundTrip) {
+  TFilterSettings f;
+  f.FCExclLarger = true;
+  f.FCLarger = 5;
+  f.FCLargerUnit = 2;
+  f.Attr = {1, 2, 0, 1, 2, 0, 2};
+  f.FCExclNewer = true;
+  f.FCUseDaysAgo = false;
+  f.FCNewerDays = 4;
+  f.FCNewerTS = 133000000000000000;
+  TSettings t;
+  StoreFilterSettings(f, t);
+  EXPECT_EQ(t.FCExclArchive, 1);
+  EXPECT_EQ(t.FCExclRdOnlyF, 2);
+  EXPECT_EQ(t.FCExclSystemD, 2);
+  EXPECT_EQ(FilterSettingsFrom(t), f);
+  EXPECT_EQ(FilterSettingsFrom(TSettings()), TFilterSettings());
 }
 
 TEST(FilterState, ControlsRoundTripAndPickersDefaultToNow) {
@@ -173,7 +195,7 @@ TEST(FilterState, AnyFilterActive) {
 }
 
 TEST(FilterState, FormStyleModes) {
-  TFilterSettings s;
+  TSettings s;
   TFilterState st(s);
   EXPECT_EQ(st.SetFormStyleMode(1), std::nullopt);  // not docked: nothing changes
   EXPECT_EQ(st.SetFormStyleMode(3), std::nullopt);  // remembered, not applied
