@@ -1,6 +1,7 @@
-// bench_load: loads two text files through the file layer, as the compare of
-// a file pair does, and prints the time, the peak memory and the memory per
-// line beyond the text itself. `wc -l` on the same files, run in the same
+// bench_load: loads two text files through the file layer into the view
+// data's line records, as the compare of a file pair does, and prints the
+// time, the peak memory and the memory per line beyond the text itself (the
+// view data's fixed slot arrays included). `wc -l` on the same files, run in the same
 // invocation, is the reference for the time.
 //
 //   bench_load [--runs N] LEFT RIGHT
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/FCData.h"
 #include "foundation/FileKind.h"
 #include "foundation/ffAccess32.h"
 
@@ -44,30 +46,42 @@ double Seconds(Clock::time_point from) {
 }
 
 struct Side {
-  std::vector<std::string> lines;
+  int count = 0;
   std::size_t textBytes = 0;
   int code = 0;
   TFileKind kind = fkUnknown;
 };
 
-// The lines of one file, read as its detected kind.
-bool LoadSide(const std::string& path, Side& side) {
-  side.kind = DetectFileKind(path);
+// The lines of one file, read as its detected kind, into the side's line
+// records of the view data (side 1 left, 2 right).
+bool LoadSide(const std::string& path, int side, Side& out) {
+  out.kind = DetectFileKind(path);
   int slot = ffOpen(path, 0);
   if (slot >= ffSlotCount) {
     std::fprintf(stderr, "bench_load: cannot open %s (code %d)\n", path.c_str(), ffLastError);
     return false;
   }
-  ffSetSlotKind(slot, side.kind == fkUnknown ? fkAnsi : side.kind);
-  side.lines.reserve(1'000'020);  // the view data's slot limit
+  ffSetSlotKind(slot, out.kind == fkUnknown ? fkAnsi : out.kind);
+  TEntryArray& lines = Lines[side];
   ffReadLines(slot, [&](std::string_view line) {
-    side.lines.emplace_back(line);
-    side.textBytes += line.size();
-    return side.lines.size() < 999'999;
+    TViewEntry* rec = NewViewEntry();
+    rec->Number = out.count + 1;
+    rec->Text.assign(line);
+    lines[static_cast<std::size_t>(out.count++)] = rec;
+    out.textBytes += line.size();
+    return out.count < MaxTextLines;
   });
-  side.code = ffLastError;
+  SideLineCount[side] = out.count;
+  out.code = ffLastError;
   ffClose(slot);
   return true;
+}
+
+void FreeSides() {
+  for (int side = 1; side <= 2; ++side) {
+    FreeEntryRange(0, SideLineCount[side] - 1, Lines[side]);
+    SideLineCount[side] = 0;
+  }
 }
 
 // Reads every line of a file and drops it: the file layer's own cost.
@@ -139,21 +153,24 @@ int main(int argc, char** argv) {
   }
 
   double best = 1e9;
-  long rssBefore = PeakRssKiB();
+  const long rssBefore = PeakRssKiB();  // before the view data's fixed arrays
+  InitViewData();
+  const long rssArrays = PeakRssKiB();
   long rssAfter = rssBefore;
   std::size_t lines = 0, text = 0;
   for (int r = 0; r < runs; ++r) {
     Side left, right;
     Clock::time_point start = Clock::now();
-    if (!LoadSide(files[0], left) || !LoadSide(files[1], right)) return 1;
+    if (!LoadSide(files[0], 1, left) || !LoadSide(files[1], 2, right)) return 1;
     best = std::min(best, Seconds(start));
     rssAfter = PeakRssKiB();
-    lines = left.lines.size() + right.lines.size();
+    lines = static_cast<std::size_t>(left.count + right.count);
     text = left.textBytes + right.textBytes;
     if (r == 0)
-      std::printf("loaded: %zu + %zu lines (%s, %s), end codes %d %d\n", left.lines.size(),
-                  right.lines.size(), FileKindName(left.kind).c_str(),
-                  FileKindName(right.kind).c_str(), left.code, right.code);
+      std::printf("loaded: %d + %d lines (%s, %s), end codes %d %d\n", left.count, right.count,
+                  FileKindName(left.kind).c_str(), FileKindName(right.kind).c_str(), left.code,
+                  right.code);
+    FreeSides();
   }
   double readOnly = 1e9;
   for (int r = 0; r < runs; ++r)
@@ -171,6 +188,11 @@ int main(int argc, char** argv) {
   std::printf("peak memory: %.1f MiB (%.1f MiB before loading); text %.1f MiB\n",
               static_cast<double>(rssAfter) / 1024.0, static_cast<double>(rssBefore) / 1024.0,
               static_cast<double>(text) / (1024.0 * 1024.0));
-  std::printf("memory per line beyond the text: %.1f bytes (target <= 128)\n", extra);
+  std::printf(
+      "memory per line beyond the text: %.1f bytes (target <= 128), of which %.1f in the\n"
+      "view data's fixed slot arrays and %zu in the line record itself\n",
+      extra,
+      static_cast<double>(rssArrays - rssBefore) * 1024.0 / static_cast<double>(lines ? lines : 1),
+      sizeof(TViewEntry));
   return 0;
 }
