@@ -72,6 +72,7 @@ void ResetSlot(TffSlot& s, int fd, int mode) {
   s.Encoding = TffEncoding::Win1252;
   s.LineEnd = TffLineEnd::CrLf;
   s.Changes = 0;
+  s.FirstLineEnd = 0;
 }
 
 // Writes the waiting bytes; returns 0 or the Windows code. A failure is kept in

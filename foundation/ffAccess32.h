@@ -103,6 +103,11 @@ int ffMaxLineLength(int slot);
 // 0 for a bad slot.
 unsigned ffReadChanges(int slot);
 
+// The line end of the file as read so far, taken from its first line end: Lf
+// when that was a lone LF, else (CR LF, CR, or no line end yet) CrLf. Writing
+// an edited side back uses it. CrLf for a bad slot.
+TffLineEnd ffReadLineEnd(int slot);
+
 // Encoding and line end of a write slot (Windows-1252 and CR LF after
 // ffOpen). ffLastError 0, or 6 for a bad slot.
 void ffSetWriteFormat(int slot, TffEncoding encoding, TffLineEnd lineEnd);

@@ -174,6 +174,7 @@ std::string_view ReadByteLine(TffSlot& s, int& code) {
   int pos = s.BufPos;
   bool high = false;
   unsigned char term = ScanByteLine(s, parts, pos, high);
+  if (s.FirstLineEnd == 0 && (term == 10 || term == 13)) s.FirstLineEnd = term;
   if (term == 13 && EnsureByte(s, parts, pos) && s.Buffer[static_cast<std::size_t>(pos)] == 10) {
     // CR LF is one line end, also across a block boundary; in an ANSI file a
     // ^Z right after it ends the file.
@@ -255,6 +256,8 @@ std::string_view ReadUtf16Line(TffSlot& s, int& code) {
     s.Units.push_back(u);
   }
   if (term == 13 && EnsureUnit(s) && PeekUnit(s) == 10) s.BufPos += 2;
+  if (s.FirstLineEnd == 0 && (term == 10 || term == 13))
+    s.FirstLineEnd = static_cast<std::uint8_t>(term);
   s.MaxLineLen = std::max(s.MaxLineLen, static_cast<int>(2 * s.Units.size()));
   AppendUnitsAsUtf8(s, s.Units);
   code = CodeAfterLine(s, 2);
@@ -353,6 +356,11 @@ int ffMaxLineLength(int slot) {
   TffSlot* s = ffSlotOf(slot, 0);
   if (!s) s = ffSlotOf(slot, 1);
   return s ? s->MaxLineLen : -1;
+}
+
+TffLineEnd ffReadLineEnd(int slot) {
+  TffSlot* s = ffSlotOf(slot, 0);
+  return s && s->FirstLineEnd == 10 ? TffLineEnd::Lf : TffLineEnd::CrLf;
 }
 
 unsigned ffReadChanges(int slot) {

@@ -29,10 +29,11 @@ struct TffSlot {
   int WriteError = 0;     // write: the first failed write; kept to the close
   TffEncoding Encoding = TffEncoding::Win1252;
   TffLineEnd LineEnd = TffLineEnd::CrLf;
-  unsigned Changes = 0;  // ffTabsExpanded | ffBytesMended | ffTextAfterCtrlZ
-  std::string Raw;       // a line that spans blocks or holds TABs
-  std::string Text;      // a decoded line
-  std::u16string Units;  // a UTF-16 line
+  std::uint8_t FirstLineEnd = 0;  // read: 0 none yet, else 10 (LF) or 13 (CR, CR LF)
+  unsigned Changes = 0;           // ffTabsExpanded | ffBytesMended | ffTextAfterCtrlZ
+  std::string Raw;                // a line that spans blocks or holds TABs
+  std::string Text;               // a decoded line
+  std::u16string Units;           // a UTF-16 line
 };
 
 // The slot when it is open in the given mode, else nullptr.

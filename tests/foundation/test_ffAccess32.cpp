@@ -285,3 +285,27 @@ TEST_F(FfRead, FastPathStopsWhenAsked) {
   EXPECT_EQ(line, "3");
   ffClose(slot);
 }
+
+TEST_F(FfRead, TheFirstLineEndIsTheFilesLineEnd) {
+  struct Case {
+    std::string bytes;
+    TFileKind kind;
+    TffLineEnd end;
+  } cases[] = {
+      {"a\r\nb\nc\n", fkAnsi, TffLineEnd::CrLf},
+      {"a\nb\r\nc", fkAnsi, TffLineEnd::Lf},
+      {"a\rb\n", fkUtf8, TffLineEnd::CrLf},
+      {"no line end", fkAnsi, TffLineEnd::CrLf},
+      {"x\x1Ay\nz", fkUtf8, TffLineEnd::Lf},  // a ^Z is no line end of its own
+      {Utf16Le(u"a\nb\r\n"), fkUtf16, TffLineEnd::Lf},
+      {Utf16Le(u"a\r\nb\n"), fkUtf16, TffLineEnd::CrLf},
+  };
+  for (const Case& c : cases) {
+    int slot = ffOpen(dir_.Write("f.txt", c.bytes), 0);
+    ASSERT_LT(slot, ffSlotCount);
+    ffSetSlotKind(slot, c.kind);
+    ffReadLines(slot, [](std::string_view) { return true; });
+    EXPECT_EQ(ffReadLineEnd(slot), c.end) << c.bytes;
+    ffClose(slot);
+  }
+}
