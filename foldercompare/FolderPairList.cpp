@@ -45,6 +45,55 @@ std::string NextFPLToken(std::string& line) {
   return token;
 }
 
+const std::string& FolderPairListHelpText() {
+  static const std::string text =
+      "\\b Folder Pair Lists (FPL)\\b0\r"
+      "\r"
+      "A Folder Pair List is a text file (extension .fpl) that names the folder pairs to "
+      "compare, one pair per line:\r"
+      "\r"
+      "\\cf4   LeftFolder/IncludePatterns  [-ExcludePatterns]  RightFolder  [+s]  [// comment]"
+      "\\cf1\r"
+      "\r"
+      "Elements in brackets are optional. Separate the elements by blanks (two blanks read "
+      "best); write an element that holds blanks in double quotes.\r"
+      "\r"
+      "\\b LeftFolder/IncludePatterns\\b0  the complete path of the left folder, followed by the "
+      "patterns of the files to compare, separated by semicolons (at most 10 patterns).\r"
+      "\\b -ExcludePatterns\\b0  the patterns of files to leave out, separated by semicolons "
+      "(at most 10 patterns).\r"
+      "\\b RightFolder\\b0  the complete path of the right folder.\r"
+      "\\b +s\\b0  compare the sub-folders too.\r"
+      "\\b //\\b0  starts a comment that runs to the end of the line.\r"
+      "\r"
+      "\\b Examples\\b0\r"
+      "\\cf3 // all files of one folder\\cf1\r"
+      "/home/ann/project/*  /backup/project\r"
+      "\\cf3 // only sources and headers, sub-folders too\\cf1\r"
+      "/home/ann/project/*.cpp;*.h  /backup/project  +s\r"
+      "\\cf3 // everything except objects and backups, sub-folders too\\cf1\r"
+      "/home/ann/project/*  -*.o;*.bak  /backup/project  +s\r"
+      "\r"
+      "\\b Variables\\b0\r"
+      "The ten variables %0 to %9 stand for any text. Define a variable on a line of its own "
+      "before its first use (%1=text), or in the Params field (one definition per line). A "
+      "definition in the Params field wins over one in the list.\r"
+      "\r"
+      "List:\r"
+      "\\cf4 %0=/home/ann\r"
+      "%0/src/%1  %2/src  +s\r"
+      "%0/doc/%1  %2/doc\\cf1\r"
+      "Params:\r"
+      "\\cf4 %1=*.txt;*.md\r"
+      "%2=/backup/ann\\cf1\r"
+      "Resulting pairs:\r"
+      "\\cf2 /home/ann/src/  (*.txt;*.md)  with  /backup/ann/src/  and sub-folders\r"
+      "/home/ann/doc/  (*.txt;*.md)  with  /backup/ann/doc/\\cf1\r"
+      "\r"
+      "At most 128 lines with instructions are possible.";
+  return text;
+}
+
 std::string FPLNotFoundText(const std::string& errorText) {
   return "FPL not found! (" + errorText + ")";
 }

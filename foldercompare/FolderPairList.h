@@ -99,6 +99,12 @@ class TFolderPairList {
 // double quote (both quotes removed); else the token ends at the next blank.
 std::string NextFPLToken(std::string& line);
 
+// The list help for the help window (title "Folder Pair Lists"): plain text
+// with "\r" line breaks and the help window's colour switches (\cf2 red,
+// \cf3 green, \cf4 blue, \cf1 back to black).
+const std::string& FolderPairListHelpText();
+inline constexpr char kFolderPairListHelpTitle[] = "Folder Pair Lists";
+
 // The texts shown for a list that is read as a whole.
 std::string FPLNotFoundText(const std::string& errorText);
 std::string FPLReadErrorText(int lineNo, const std::string& errorText);

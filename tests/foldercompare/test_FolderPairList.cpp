@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foldercompare/FolderPairList.h"
+#include "foldercompare/RtfReader.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -241,4 +242,26 @@ TEST(FolderPairList, NextTokenTable) {
     EXPECT_EQ(NextFPLToken(line), c.token) << c.line;
     EXPECT_EQ(line, c.rest) << c.line;
   }
+}
+
+TEST(FolderPairList, HelpTextIsValidRtfAndItsExampleHolds) {
+  std::string body = FolderPairListHelpText();
+  std::string rtf = "{\\rtf1\\ansi{\\colortbl ;\\red0\\green0\\blue0;}\\pard\\cf1\\f0\\fs18 ";
+  for (char c : body) rtf += c == '\r' ? std::string("\\par ") : std::string(1, c);
+  rtf += "}";
+  TRtfDocument doc = ReadRtf(rtf);
+  EXPECT_NE(doc.Text.find("\n%0/src/%1  %2/src  +s\n"), std::string::npos);
+  EXPECT_NE(doc.Text.find("\n/home/ann/project/*  -*.o;*.bak  /backup/project  +s\n"),
+            std::string::npos);
+  EXPECT_EQ(doc.Text.find('\\'), std::string::npos);  // no control word shows as text
+  // The worked example gives the pairs the help names.
+  Parsed r = Parse({"%0=/home/ann", "%0/src/%1  %2/src  +s", "%0/doc/%1  %2/doc"},
+                   {"%1=*.txt;*.md", "%2=/backup/ann"});
+  ASSERT_EQ(r.pairs.size(), 2u) << r.error;
+  EXPECT_EQ(r.pairs[0].FolderL, "/home/ann/src/");
+  EXPECT_EQ(r.pairs[0].IncludeMasks, "*.txt;*.md");
+  EXPECT_EQ(r.pairs[0].FolderR, "/backup/ann/src/");
+  EXPECT_TRUE(r.pairs[0].SubFolders);
+  EXPECT_EQ(r.pairs[1].FolderR, "/backup/ann/doc/");
+  EXPECT_FALSE(r.pairs[1].SubFolders);
 }
