@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "foundation/Utf8Cells.h"
 #include "foundation/Win1252.h"
@@ -58,6 +59,12 @@ void SkipBom(TffSlot& s) {
   if (s.Kind == fkUtf8Bom && s.BufFill >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
     s.BufPos = 3;
   if (s.Kind == fkUtf16Bom && s.BufFill >= 2 && b[0] == 0xFF && b[1] == 0xFE) s.BufPos = 2;
+}
+
+// MaxLineLen keeps the longest line's byte count (capped: lines have no limit).
+void NoteLineLength(TffSlot& s, std::size_t bytes) {
+  const std::size_t cap = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  s.MaxLineLen = std::max(s.MaxLineLen, static_cast<int>(std::min(bytes, cap)));
 }
 
 // Ends the slot's reading: the code repeated by every later call.
@@ -187,7 +194,7 @@ std::string_view ReadByteLine(TffSlot& s, int& code) {
   }
   std::string_view raw = parts.Finish();
   s.BufPos = pos;
-  s.MaxLineLen = std::max(s.MaxLineLen, static_cast<int>(raw.size()));
+  NoteLineLength(s, raw.size());
   if (term == 26 && IsAnsiKind(s.Kind)) {
     struct stat st {};
     off_t consumed = s.Offset - (s.BufFill - s.BufPos);
@@ -258,7 +265,7 @@ std::string_view ReadUtf16Line(TffSlot& s, int& code) {
   if (term == 13 && EnsureUnit(s) && PeekUnit(s) == 10) s.BufPos += 2;
   if (s.FirstLineEnd == 0 && (term == 10 || term == 13))
     s.FirstLineEnd = static_cast<std::uint8_t>(term);
-  s.MaxLineLen = std::max(s.MaxLineLen, static_cast<int>(2 * s.Units.size()));
+  NoteLineLength(s, 2 * s.Units.size());
   AppendUnitsAsUtf8(s, s.Units);
   code = CodeAfterLine(s, 2);
   return s.Text;
