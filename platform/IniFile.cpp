@@ -13,9 +13,13 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A stray CR (a CR LF line in a file of LF lines) counts as a blank when
+// reading; no value that is written can hold one.
+bool IsTrimmed(char c) { return IsBlank(c) || c == '\r'; }
+
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -169,9 +173,18 @@ std::optional<std::int64_t> ParseIniInt64(std::string_view text) {
   return -v;
 }
 
-TIniFile::Line TIniFile::ParseLine(std::string raw) {
+TIniFile::Line TIniFile::MakeLine(std::string raw) const {
   Line line;
   line.raw = std::move(raw);
+  line.eol = eol_;
+  Classify(line);
+  return line;
+}
+
+void TIniFile::Classify(Line& line) {
+  line.kind = Kind::Other;
+  line.name.clear();
+  line.value.clear();
   std::string_view t = Trim(line.raw);
   if (!t.empty() && t.front() == '[') {
     std::string_view name = t.substr(1);
@@ -179,15 +192,14 @@ TIniFile::Line TIniFile::ParseLine(std::string raw) {
     if (close != std::string_view::npos) name = name.substr(0, close);
     line.kind = Kind::Section;
     line.name = std::string(Trim(name));
-    return line;
+    return;
   }
-  if (t.empty() || t.front() == ';') return line;
+  if (t.empty() || t.front() == ';') return;
   std::string_view::size_type eq = t.find('=');
-  if (eq == std::string_view::npos || Trim(t.substr(0, eq)).empty()) return line;
+  if (eq == std::string_view::npos || Trim(t.substr(0, eq)).empty()) return;
   line.kind = Kind::Key;
   line.name = std::string(Trim(t.substr(0, eq)));
   line.value = DecodeValue(t.substr(eq + 1));
-  return line;
 }
 
 void TIniFile::Parse(std::string_view bytes) {
@@ -197,10 +209,18 @@ void TIniFile::Parse(std::string_view bytes) {
   if (firstLf != std::string_view::npos && firstLf > 0 && bytes[firstLf - 1] == '\r') eol_ = "\r\n";
   while (!bytes.empty()) {
     std::string_view::size_type lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.push_back(ParseLine(std::string(line)));
+    Line line;
+    if (lf == std::string_view::npos) {
+      line.raw = std::string(bytes);
+      bytes = {};
+    } else {
+      bool crlf = lf > 0 && bytes[lf - 1] == '\r';
+      line.raw = std::string(bytes.substr(0, crlf ? lf - 1 : lf));
+      line.eol = crlf ? "\r\n" : "\n";
+      bytes.remove_prefix(lf + 1);
+    }
+    Classify(line);
+    lines_.push_back(std::move(line));
   }
 }
 
@@ -209,9 +229,11 @@ std::string TIniFile::Text() const {
   for (const Line& l : lines_) size += l.raw.size() + eol_.size();
   std::string out;
   out.reserve(size);
-  for (const Line& l : lines_) {
-    out += l.raw;
-    out += eol_;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    out += lines_[i].raw;
+    // The last line of a file may lack its line end; a line after it needs one.
+    const bool last = i + 1 == lines_.size();
+    out += lines_[i].eol.empty() && !last ? eol_ : lines_[i].eol;
   }
   return out;
 }
@@ -315,13 +337,16 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
   std::string raw = std::string(key) + "=" + EncodeValue(value);
   long k = FindKey(section, key);
   if (k >= 0) {
-    lines_[static_cast<std::size_t>(k)] = ParseLine(std::move(raw));
+    Line& line = lines_[static_cast<std::size_t>(k)];
+    line.raw = std::move(raw);
+    if (line.eol.empty()) line.eol = eol_;
+    Classify(line);
     return true;
   }
   long h = FindSection(section);
   if (h < 0) {
-    lines_.push_back(ParseLine("[" + std::string(section) + "]"));
-    lines_.push_back(ParseLine(std::move(raw)));
+    lines_.push_back(MakeLine("[" + std::string(section) + "]"));
+    lines_.push_back(MakeLine(std::move(raw)));
     return true;
   }
   // After the section's last key; without keys, after its last non-blank line.
@@ -332,7 +357,7 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (at == static_cast<std::size_t>(h) + 1)
     for (std::size_t i = at; i < end; ++i)
       if (!Trim(lines_[i].raw).empty()) at = i + 1;
-  lines_.insert(lines_.begin() + static_cast<long>(at), ParseLine(std::move(raw)));
+  lines_.insert(lines_.begin() + static_cast<long>(at), MakeLine(std::move(raw)));
   return true;
 }
 

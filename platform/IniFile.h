@@ -57,11 +57,13 @@ class TIniFile {
   enum class Kind { Other, Section, Key };
   struct Line {
     std::string raw;  // the line's bytes, without its line end
+    std::string eol;  // its line end as read: "\r\n", "\n", or none at the end
     Kind kind = Kind::Other;
     std::string name;   // trimmed section or key name
     std::string value;  // decoded value of a key line
   };
-  static Line ParseLine(std::string raw);
+  Line MakeLine(std::string raw) const;  // a new line, ended like the file's lines
+  static void Classify(Line& line);
   // Index of the header line of the first matching section, or -1.
   long FindSection(std::string_view section) const;
   // End (exclusive) of the section whose header is at index h.
@@ -69,7 +71,7 @@ class TIniFile {
   long FindKey(std::string_view section, std::string_view key) const;
 
   std::vector<Line> lines_;
-  std::string eol_ = "\n";  // the file's line end, kept when it is rewritten
+  std::string eol_ = "\n";  // the line end of new lines: the file's first one
 };
 
 // Number parsing of the profile functions. ParseIniInteger: optional blanks,

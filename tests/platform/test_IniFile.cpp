@@ -55,11 +55,15 @@ TEST(IniFileText, UnchangedImageGivesTheSameBytes) {
       "; comment before any section\n[ Velloran ]\nAFH=700\n\n  odd line without equals\n"
       "[Other]\nkey = spaced value \n# hash line\n",
       "[A]\r\nx=1\r\n; kept\r\n\r\n[B]\r\ny=\xff\xfe\x80 raw\r\n",
+      "[Mixed]\na=1\r\nb=2\r\r\n\n\nno end",
       "",
   };
   for (const std::string& f : files) EXPECT_EQ(Parsed(f).Text(), f);
-  // A last line without a line end gets one; nothing else changes.
-  EXPECT_EQ(Parsed("[A]\nx=1").Text(), "[A]\nx=1\n");
+  // A line added after a last line without its line end gets both ends.
+  TIniFile ini = Parsed("[A]\nx=1");
+  ASSERT_TRUE(ini.WriteString("A", "y", "2"));
+  EXPECT_EQ(ini.Text(), "[A]\nx=1\ny=2\n");
+  EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
 }
 
 TEST(IniFileText, NamesMatchWithoutRegardToCaseAndBlanks) {
@@ -99,6 +103,10 @@ TEST(IniFileText, LineEndOfTheFileIsKept) {
   ASSERT_TRUE(ini.WriteString("S", "b", "2"));
   EXPECT_EQ(ini.Text(), "[S]\r\na=1\r\nb=2\r\n");
   EXPECT_EQ(ini.ReadString("S", "a", ""), "1");  // no CR left in the value
+  // A CR LF line in a file of LF lines reads without its CR, too.
+  TIniFile mixed = Parsed("[S]\na=1\r\r\nb= 2 \r\n");
+  EXPECT_EQ(mixed.ReadString("S", "a", ""), "1");
+  EXPECT_EQ(mixed.ReadString("S", "b", ""), "2");
 }
 
 TEST(IniFileText, DeleteSectionRemovesAllItsLinesOnly) {
