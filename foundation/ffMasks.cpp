@@ -1,0 +1,107 @@
+#include "foundation/ffMasks.h"
+
+#include <atomic>
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+// Name part before the last ".", extension part after it.
+void SplitName(std::string_view name, std::string_view& base, std::string_view& ext) {
+  std::string_view::size_type dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    base = name;
+    ext = {};
+  } else {
+    base = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+  }
+}
+
+// The ";"-separated pieces of text; a trailing ";" adds no empty piece.
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> out;
+  std::string::size_type pos = 0;
+  while (pos < text.size()) {
+    std::string::size_type semi = text.find(';', pos);
+    if (semi == std::string::npos) semi = text.size();
+    out.push_back(LowerAscii(std::string_view(text).substr(pos, semi - pos)));
+    pos = semi + 1;
+  }
+  return out;
+}
+
+std::vector<TffMaskPattern> ParsePatterns(const std::string& text) {
+  std::vector<TffMaskPattern> out;
+  for (const std::string& piece : SplitList(text)) {
+    std::string_view base, ext;
+    SplitName(piece, base, ext);
+    out.push_back({std::string(base), std::string(ext)});
+  }
+  return out;
+}
+
+bool MatchesAny(const std::vector<TffMaskPattern>& patterns, std::string_view base,
+                std::string_view ext) {
+  for (const TffMaskPattern& p : patterns)
+    if (ffMaskPartMatches(base, p.Name) && ffMaskPartMatches(ext, p.Ext)) return true;
+  return false;
+}
+
+std::atomic<std::shared_ptr<const TffFileMasks>> g_masks{std::make_shared<const TffFileMasks>()};
+
+}  // namespace
+
+bool ffMaskPartMatches(std::string_view part, std::string_view pattern) {
+  for (std::size_t i = 0;; ++i) {
+    if (i < pattern.size() && pattern[i] == '*') return true;
+    if (i == pattern.size() || i == part.size()) return i == pattern.size() && i == part.size();
+    if (Lower(part[i]) != pattern[i]) return false;
+  }
+}
+
+TffFileMasks TffFileMasks::Parse(const std::string& include, const std::string& exclude,
+                                 const std::string& folderExclude) {
+  TffFileMasks m;
+  m.IncludeActive = !include.empty() && include != "*" && include != "*.*";
+  if (m.IncludeActive) m.Include = ParsePatterns(include);
+  m.ExcludeActive = !exclude.empty();
+  if (m.ExcludeActive) m.Exclude = ParsePatterns(exclude);
+  m.FolderActive = !folderExclude.empty();
+  if (m.FolderActive) m.Folders = SplitList(folderExclude);
+  return m;
+}
+
+bool TffFileMasks::FilePasses(std::string_view name) const {
+  if (!IncludeActive && !ExcludeActive) return true;
+  std::string_view base, ext;
+  SplitName(name, base, ext);
+  if (IncludeActive && !MatchesAny(Include, base, ext)) return false;
+  if (ExcludeActive && MatchesAny(Exclude, base, ext)) return false;
+  return true;
+}
+
+bool TffFileMasks::FolderPasses(std::string_view name) const {
+  if (!FolderActive) return true;
+  for (const std::string& p : Folders)
+    if (ffMaskPartMatches(name, p)) return false;
+  return true;
+}
+
+void ffSetFilters(const std::string& include, const std::string& exclude,
+                  const std::string& folderExclude) {
+  g_masks.store(
+      std::make_shared<const TffFileMasks>(TffFileMasks::Parse(include, exclude, folderExclude)));
+}
+
+std::shared_ptr<const TffFileMasks> ffFileMasks() { return g_masks.load(); }
+
+bool FilePassesMasks(std::string_view name) { return ffFileMasks()->FilePasses(name); }
+
+bool FolderPassesMasks(std::string_view name) { return ffFileMasks()->FolderPasses(name); }
