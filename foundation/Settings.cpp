@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "foundation/Notifier.h"
+#include "foundation/PrgDir.h"
 #include "foundation/ffLastError.h"
 #include "platform/IniFile.h"
 #include "platform/WinErrors.h"
@@ -393,4 +394,15 @@ bool DeleteIniSection(const std::string& iniPath, const std::string& section) {
     return false;
   }
   return true;
+}
+
+std::string SettingsIniPath() {
+  if (!PrgDir) PrgDir = std::make_unique<TPrgDir>();
+  return PrgDir->GetIniFile();
+}
+
+void LoadSettings() { LoadSettings(SettingsIniPath()); }
+bool SaveSettings() { return SaveSettings(SettingsIniPath()); }
+bool DeleteIniSection(const std::string& section) {
+  return DeleteIniSection(SettingsIniPath(), section);
 }

@@ -225,6 +225,13 @@ inline constexpr char kPrinterSection[] = "Printer";
 inline constexpr char kLogViewSection[] = "LogView";
 inline constexpr char kDebugSection[] = "Debug";
 
+// The settings file that PrgDir names; creates PrgDir when there is none yet.
+std::string SettingsIniPath();
+// LoadSettings, SaveSettings and DeleteIniSection on that file.
+void LoadSettings();
+bool SaveSettings();
+bool DeleteIniSection(const std::string& section);
+
 // Reads the settings file at iniPath into Settings. A missing file, section
 // or key gives the defaults. Values out of range are brought into range. A
 // file that exists but cannot be read is reported once; the defaults are used.

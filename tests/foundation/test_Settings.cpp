@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Notifier.h"
+#include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "foundation/ffLastError.h"
 #include "platform/IniFile.h"
@@ -383,4 +384,20 @@ TEST_F(SettingsTest, SnapshotIsAFrozenCopy) {
   Settings.FCFoldersL[0] = "/changed";
   EXPECT_EQ(snap->BCHEXBytes, 24);
   EXPECT_EQ(snap->FCFoldersL[0], "");
+}
+
+TEST_F(SettingsTest, WithoutAPathTheFileComesFromTheProgramPaths) {
+  PrgDir = std::make_unique<TPrgDir>("/opt/tarvik/tarvik",
+                                     std::vector<std::string>{"/IniFile=" + Path("cfg.ini")});
+  EXPECT_EQ(SettingsIniPath(), Path("cfg.ini"));
+  Settings.AFW = 1234;
+  EXPECT_TRUE(SaveSettings());
+  Settings = TSettings();
+  LoadSettings();
+  EXPECT_EQ(Settings.AFW, 1234);
+  EXPECT_TRUE(DeleteIniSection("Debug"));
+  TIniFile ini;
+  ASSERT_TRUE(ini.LoadFromFile(Path("cfg.ini")));
+  EXPECT_FALSE(ini.HasSection("Debug"));
+  PrgDir.reset();
 }
