@@ -3,7 +3,9 @@
 #include <charconv>
 #include <limits>
 
+#include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
+#include "foundation/ffFileInfo.h"
 
 int64_t SizeLimitBytes(int64_t value, int unit) {
   if (unit < 0 || unit > MaxSizeUnit || value <= 0) return 0;
@@ -54,6 +56,21 @@ TFilterCheck CheckFilters(const TFilterSettings& s) {
     }
   }
   return c;
+}
+
+TFilterLabels FilterLabels(const TFilterSettings& s) {
+  TFilterLabels l;
+  if (s.FCExclSmaller)
+    l.Smaller =
+        "(< " + Int64ToStrEx(0, true, SizeLimitBytes(s.FCSmaller, s.FCSmallerUnit)) + " Bytes)";
+  if (s.FCExclLarger)
+    l.Larger =
+        "(> " + Int64ToStrEx(0, true, SizeLimitBytes(s.FCLarger, s.FCLargerUnit)) + " Bytes)";
+  if (s.FCExclOlder)
+    l.OlderDays = "\ndays ago  (< " + FileTimeToStr(DaysAgoToFileTime(s.FCOlderDays)) + ")";
+  if (s.FCExclNewer)
+    l.NewerDays = "\ndays ago  (> " + FileTimeToStr(DaysAgoToFileTime(s.FCNewerDays)) + ")";
+  return l;
 }
 
 bool AnyFilterActive(const TFilterSettings& s, std::string_view excludedFolders) {

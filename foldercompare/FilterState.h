@@ -105,6 +105,15 @@ struct TFilterCheck {
 };
 TFilterCheck CheckFilters(const TFilterSettings& s);
 
+// The labels beside the size and day edits; empty for a filter that is off.
+struct TFilterLabels {
+  std::string Smaller;    // "(< 10.240 Bytes)"
+  std::string Larger;     // "(> 5.120 Bytes)"
+  std::string OlderDays;  // "\ndays ago  (< <date>)": the date on a second line
+  std::string NewerDays;
+};
+TFilterLabels FilterLabels(const TFilterSettings& s);
+
 // False only when no folder is excluded, none of the four size and date
 // limits is on and every attribute group ignores its attribute.
 bool AnyFilterActive(const TFilterSettings& s, std::string_view excludedFolders);

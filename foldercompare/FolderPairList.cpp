@@ -1,5 +1,8 @@
 #include "foldercompare/FolderPairList.h"
 
+#include "foundation/FileErrorText.h"
+#include "foundation/FileKind.h"
+#include "foundation/ffAccess32.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -269,4 +272,26 @@ TFPLLineResult TFolderPairList::ParseFPLLine(TFolderPair& pair) {
   pair.ExcludeMasks = std::move(exclude);
   pair.SubFolders = NextFPLToken(rest) == "+s";
   return TFPLLineResult::Valid;
+}
+
+bool TFolderPairList::LoadFile(const std::string& name, const std::vector<std::string>& params) {
+  Clear();
+  // Negative codes: the texts go to the dialog, not into message boxes of their own.
+  int slot = ffOpen(name, 0);
+  if (slot == ffNoSlot) {
+    Error(FPLNotFoundText(FileErrorText(-ffLastError, ffoOpenRead)));
+    return false;
+  }
+  // A list that looks like no text is still read as text: its lines then
+  // show the user what is wrong with it.
+  TFileKind kind = DetectFileKind(name);
+  ffSetSlotKind(slot, kind >= fkAnsi && kind <= fkUtf16 ? kind : fkUtf8);
+  bool ok = Load(params, [slot](std::string& line) {
+    ffReadLn(slot, line);
+    return ffLastError;
+  });
+  if (ReadError_ != 0) Error(FPLReadErrorText(ReadErrorLine_, FileErrorText(-ReadError_, ffoRead)));
+  ffClose(slot);
+  if (ffLastError != 0) Warning(FPLCloseFailedText(FileErrorText(-ffLastError, ffoCloseRead)));
+  return ok;
 }

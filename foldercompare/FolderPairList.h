@@ -57,6 +57,11 @@ class TFolderPairList {
   // The messages of the run stand in Messages().
   bool Load(const std::vector<std::string>& params, const TFPLLineReader& readLine);
 
+  // Load from the list file `name` (read through the file layer, so in any
+  // of its encodings). A file that cannot be opened or read to its end gives
+  // an error; a failed close only a warning.
+  bool LoadFile(const std::string& name, const std::vector<std::string>& params);
+
   const std::vector<TFPLMessage>& Messages() const { return Messages_; }
   // The file layer's code of a read error that ended the list early, else 0.
   int ReadError() const { return ReadError_; }

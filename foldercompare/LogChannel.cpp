@@ -5,7 +5,9 @@
 
 #include <cerrno>
 
+#include "foundation/FileErrorText.h"
 #include "foundation/Notifier.h"
+#include "foundation/PrgDir.h"
 #include "foundation/Utf8Cells.h"
 #include "platform/WinErrors.h"
 
@@ -123,10 +125,12 @@ void TLogChannel::Close() {
   ColorCount = 0;
 }
 
-TLogChannels::TLogChannels(std::string logFileBase, TErrorText errorText)
-    : Base_(std::move(logFileBase)), ErrorText_(std::move(errorText)) {}
+TLogChannels::TLogChannels(std::string logFileBase) : Base_(std::move(logFileBase)) {}
 
-std::string TLogChannels::LogFileName(int channel) const { return Base_ + std::to_string(channel); }
+std::string TLogChannels::LogFileName(int channel) const {
+  std::string base = Base_.empty() && PrgDir ? PrgDir->GetLogFile() : Base_;
+  return base + std::to_string(channel);
+}
 
 TLogChannel* TLogChannels::Get(int channel) {
   return channel >= 0 && channel < ChannelCount ? &Channels_[channel] : nullptr;
@@ -181,14 +185,15 @@ int TLogChannels::SetLogCounters(int channel, int64_t total, int64_t successful,
   return 0;
 }
 
-int TLogChannels::WriteFile(const TLogChannel& ch, const std::string& name) const {
+TLogChannels::TWriteResult TLogChannels::WriteFile(const TLogChannel& ch,
+                                                   const std::string& name) const {
   TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.Get() < 0) return MapErrnoForPath(errno, name);
+  if (fd.Get() < 0) return {MapErrnoForPath(errno, name), ffoOpenWrite};
   // A log that could not be written completely is removed rather than left
   // behind looking like a complete one.
-  auto fail = [&name](int err) {
+  auto fail = [&name](int err, int op) {
     ::unlink(name.c_str());
-    return MapErrno(err);
+    return TWriteResult{MapErrno(err), op};
   };
   std::string buffer;
   buffer.reserve(kWriteBufferSize);
@@ -196,14 +201,14 @@ int TLogChannels::WriteFile(const TLogChannel& ch, const std::string& name) cons
     buffer += line;
     buffer += "\r\n";
     if (buffer.size() >= kWriteBufferSize) {
-      if (!WriteAll(fd.Get(), buffer)) return fail(errno);
+      if (!WriteAll(fd.Get(), buffer)) return fail(errno, ffoWrite);
       buffer.clear();
     }
   }
-  if (!WriteAll(fd.Get(), buffer)) return fail(errno);
+  if (!WriteAll(fd.Get(), buffer)) return fail(errno, ffoWrite);
   // A network or full file system may report a lost write only here.
-  if (fd.Close() != 0) return fail(errno);
-  return 0;
+  if (fd.Close() != 0) return fail(errno, ffoCloseWrite);
+  return {};
 }
 
 int TLogChannels::SaveLog(int channel) {
@@ -211,12 +216,13 @@ int TLogChannels::SaveLog(int channel) {
   if (!ch || !ch->Open_) return 1;
   ch->Lines_.push_back("}");
   const std::string name = LogFileName(channel);
-  int code = WriteFile(*ch, name);
-  if (code != 0) {
-    std::string text = ErrorText_ ? ErrorText_(code) : std::to_string(code);
+  TWriteResult r = WriteFile(*ch, name);
+  if (r.Code != 0) {
+    // A negative code gives the text without a message box of its own.
+    std::string text = FileErrorText(-r.Code, static_cast<TffOperation>(r.Operation));
     NotifyMessage(TMsgKind::Warning, " Velloran ",
                   "Failed to open/write the Logfile:\n" + name + "\n\n" + text);
   }
   ch->Close();
-  return code;
+  return r.Code;
 }

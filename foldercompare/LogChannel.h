@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +48,9 @@ class TLogChannels {
   static constexpr int CopyLog = 1;
   static constexpr int HeaderLines = 3;
 
-  // The text of a file error code, for the message of a failed save.
-  using TErrorText = std::function<std::string(int code)>;
-
-  // logFileBase: the log path without its channel number (the settings
-  // file's path ending in "log").
-  TLogChannels(std::string logFileBase, TErrorText errorText);
+  // logFileBase: the log path without its channel number; empty: the
+  // program's log path (the settings file's path ending in "log").
+  explicit TLogChannels(std::string logFileBase = {});
 
   void SetLogFileBase(std::string base) { Base_ = std::move(base); }
   std::string LogFileName(int channel) const;
@@ -83,11 +79,14 @@ class TLogChannels {
 
  private:
   TLogChannel* Get(int channel);
-  int WriteFile(const TLogChannel& ch, const std::string& name) const;
+  struct TWriteResult {
+    int Code = 0;
+    int Operation = 0;  // TffOperation of the failed step
+  };
+  TWriteResult WriteFile(const TLogChannel& ch, const std::string& name) const;
 
   std::array<TLogChannel, ChannelCount> Channels_;
   std::string Base_;
-  TErrorText ErrorText_;
 };
 
 // The three header lines of a log file.

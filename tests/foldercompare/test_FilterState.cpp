@@ -4,6 +4,7 @@
 
 #include "foldercompare/FilterState.h"
 #include "foundation/Settings.h"
+#include "foundation/ffFileInfo.h"
 
 TEST(FilterState, SizeLimitBytesTable) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
@@ -207,4 +208,24 @@ TEST(FilterState, FormStyleModes) {
   EXPECT_EQ(st.SetFormStyleMode(0), fwsNormal);
   EXPECT_EQ(st.SetFormStyleMode(7), std::nullopt);
   EXPECT_EQ(st.SetFormStyleMode(1), fwsStayOnTop);
+}
+
+TEST(FilterState, Labels) {
+  TFilterSettings s;
+  EXPECT_EQ(FilterLabels(s).Smaller, "");
+  s.FCExclSmaller = s.FCExclLarger = true;
+  s.FCSmaller = 10;
+  s.FCSmallerUnit = 1;
+  s.FCLarger = 3;
+  s.FCLargerUnit = 3;
+  s.FCExclOlder = true;
+  s.FCOlderDays = 7;
+  TFilterLabels l = FilterLabels(s);
+  EXPECT_EQ(l.Smaller, "(< 10.240 Bytes)");
+  EXPECT_EQ(l.Larger, "(> 3.221.225.472 Bytes)");
+  EXPECT_EQ(l.OlderDays, "\ndays ago  (< " + FileTimeToStr(DaysAgoToFileTime(7)) + ")");
+  EXPECT_EQ(l.NewerDays, "");
+  s.FCLarger = std::numeric_limits<int>::max();
+  s.FCLargerUnit = 4;
+  EXPECT_EQ(FilterLabels(s).Larger, "(> 9.223.372.036.854.775.807 Bytes)");
 }

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 
 #include "foldercompare/FolderPairList.h"
 #include "foldercompare/RtfReader.h"
+#include "foundation/ffIo.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -264,4 +270,86 @@ TEST(FolderPairList, HelpTextIsValidRtfAndItsExampleHolds) {
   EXPECT_TRUE(r.pairs[0].SubFolders);
   EXPECT_EQ(r.pairs[1].FolderR, "/backup/ann/doc/");
   EXPECT_FALSE(r.pairs[1].SubFolders);
+}
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvik_fpl_XXXXXX").string();
+    if (mkdtemp(tmpl.data())) Path = tmpl;
+  }
+  ~TempDir() { std::filesystem::remove_all(Path); }
+  std::string File(const std::string& name, const std::string& bytes) const {
+    std::string p = (Path / name).string();
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  std::filesystem::path Path;
+};
+
+// Fails every block read at or beyond a given offset.
+class FailingReads : public IffIo {
+ public:
+  explicit FailingReads(off_t from) : From(from) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    if (offset >= From) {
+      errno = EIO;
+      return -1;
+    }
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    return ffSystemIo().Write(fd, buf, count);
+  }
+  off_t From;
+};
+
+}  // namespace
+
+TEST(FolderPairListFile, MissingFileIsReported) {
+  TempDir dir;
+  TFolderPairList fpl;
+  EXPECT_FALSE(fpl.LoadFile((dir.Path / "none.fpl").string(), {}));
+  ASSERT_EQ(fpl.Messages().size(), 1u);
+  EXPECT_EQ(fpl.Messages()[0].Text, "FPL not found! (OpenRead Error 2: File not found)");
+}
+
+TEST(FolderPairListFile, ReadsAnyEncoding) {
+  TempDir dir;
+  // UTF-16 with byte order mark, CR LF line ends, a name beyond ASCII.
+  std::u16string text = u"%1=/d\u00e4ta\r\n%1/*  /b  +s\r\n";
+  std::string bytes = "\xff\xfe";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  TFolderPairList fpl;
+  ASSERT_TRUE(fpl.LoadFile(dir.File("u16.fpl", bytes), {}));
+  TFolderPair p;
+  ASSERT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
+  EXPECT_EQ(p.FolderL, "/d\xc3\xa4ta/");
+  EXPECT_TRUE(p.SubFolders);
+}
+
+TEST(FolderPairListFile, ReadErrorInTheMiddleIsAnError) {
+  TempDir dir;
+  std::string bytes;
+  while (bytes.size() < 100000) bytes += "// padding comment line\r\n";
+  bytes += "/a/*  /b\r\n";
+  std::string name = dir.File("big.fpl", bytes);
+  TFolderPairList whole;
+  ASSERT_TRUE(whole.LoadFile(name, {}));
+  EXPECT_EQ(whole.Count(), 1);
+  FailingReads failing(65536);
+  ffSetIo(&failing);
+  TFolderPairList fpl;
+  bool ok = fpl.LoadFile(name, {});
+  ffSetIo(nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(fpl.Count(), 0);
+  ASSERT_EQ(fpl.Messages().size(), 1u);
+  EXPECT_EQ(fpl.Messages()[0].Text.rfind("FPL could not be read completely! (line ", 0), 0u);
+  EXPECT_NE(fpl.Messages()[0].Text.find(": Read Error 23: "), std::string::npos);
 }

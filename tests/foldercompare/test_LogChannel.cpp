@@ -8,6 +8,7 @@
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/RtfReader.h"
 #include "foundation/Notifier.h"
+#include "foundation/PrgDir.h"
 #include "foundation/Win1252.h"
 #include "platform/WinErrors.h"
 
@@ -57,12 +58,10 @@ class LogChannelTest : public ::testing::Test {
   CaptureNotifier Capture;
 };
 
-std::string ErrText(int code) { return "error " + std::to_string(code); }
-
 }  // namespace
 
 TEST_F(LogChannelTest, ExactBytesOfACompareLog) {
-  TLogChannels logs(Base(), ErrText);
+  TLogChannels logs(Base());
   Prepare(logs, 0);
   ASSERT_EQ(logs.OpenLog(0, 120, 0, 0), 0);
   EXPECT_EQ(logs.AddLogLine(0, "Compare /data/a\\b{1}.txt", true), 0);
@@ -86,7 +85,7 @@ TEST_F(LogChannelTest, ExactBytesOfACompareLog) {
 }
 
 TEST_F(LogChannelTest, EmptyLogIsFourLinesOfValidRtf) {
-  TLogChannels logs(Base(), ErrText);
+  TLogChannels logs(Base());
   Prepare(logs, 1);
   ASSERT_EQ(logs.OpenLog(1, 3, 2, 1), 0);
   ASSERT_EQ(logs.SaveLog(1), 0);
@@ -104,7 +103,7 @@ TEST_F(LogChannelTest, EmptyLogIsFourLinesOfValidRtf) {
 }
 
 TEST_F(LogChannelTest, ChannelLifecycle) {
-  TLogChannels logs(Base(), ErrText);
+  TLogChannels logs(Base());
   Prepare(logs, 0);
   logs.AddLogColor(0, 0x00FF00);  // a fourth colour is ignored
   EXPECT_EQ(logs.Channel(0).ColorCount, 3);
@@ -140,7 +139,7 @@ TEST_F(LogChannelTest, ChannelLifecycle) {
 }
 
 TEST_F(LogChannelTest, SystemColourUsesItsLowBytes) {
-  TLogChannels logs(Base(), ErrText);
+  TLogChannels logs(Base());
   logs.AddLogColor(2, static_cast<int32_t>(0xFF000005));
   EXPECT_EQ(logs.Channel(2).ColorTable, "{\\colortbl ;\\red5\\green0\\blue0;");
 }
@@ -166,7 +165,7 @@ TEST_F(LogChannelTest, HostileFileNamesReadBackUnchanged) {
       "\xff\xfe",
       std::string(5000, 'L') + "/long",
   };
-  TLogChannels logs(Base(), ErrText);
+  TLogChannels logs(Base());
   Prepare(logs, 0);
   ASSERT_EQ(logs.OpenLog(0, 0, 0, 0), 0);
   std::string expected;
@@ -187,7 +186,7 @@ TEST_F(LogChannelTest, HostileFileNamesReadBackUnchanged) {
 
 TEST_F(LogChannelTest, OpenFailureIsReportedAndClosesTheChannel) {
   std::ofstream(Dir / "file") << "x";
-  TLogChannels logs((Dir / "file" / "tarvik.log").string(), ErrText);
+  TLogChannels logs((Dir / "file" / "tarvik.log").string());
   Prepare(logs, 0);
   logs.OpenLog(0, 0, 0, 0);
   logs.AddLogLine(0, "lost", true);
@@ -197,26 +196,37 @@ TEST_F(LogChannelTest, OpenFailureIsReportedAndClosesTheChannel) {
   EXPECT_EQ(Capture.Kinds[0], TMsgKind::Warning);
   EXPECT_EQ(Capture.Captions[0], " Velloran ");
   EXPECT_EQ(Capture.Texts[0], "Failed to open/write the Logfile:\n" + (Dir / "file").string() +
-                                  "/tarvik.log0\n\nerror 3");
+                                  "/tarvik.log0\n\nOpenWrite Error 3: Path not found");
 }
 
 TEST_F(LogChannelTest, FailedWriteIsReportedAndLeavesNoHalfFile) {
   // Writing to /dev/full fails with "disk full" once the data leaves the buffer.
   fs::create_symlink("/dev/full", Base() + "0");
-  TLogChannels logs(Base(), ErrText);
+  TLogChannels logs(Base());
   Prepare(logs, 0);
   logs.OpenLog(0, 0, 0, 0);
   for (int i = 0; i < 10000; ++i) logs.AddLogLine(0, "line " + std::to_string(i), true);
   EXPECT_EQ(logs.SaveLog(0), winerr::kDiskFull);
   ASSERT_EQ(Capture.Texts.size(), 1u);
-  EXPECT_NE(Capture.Texts[0].find("error 112"), std::string::npos);
+  EXPECT_NE(Capture.Texts[0].find("\n\nWrite Error 112: There is not enough space on the volume"),
+            std::string::npos);
   EXPECT_FALSE(fs::exists(fs::symlink_status(Base() + "0")));
   EXPECT_FALSE(logs.Channel(0).IsOpen());
   // A small log fails only at its last write.
   fs::create_symlink("/dev/full", Base() + "0");
   logs.OpenLog(0, 0, 0, 0);
   EXPECT_EQ(logs.SaveLog(0), winerr::kDiskFull);
-  EXPECT_EQ(Capture.Texts.size(), 2u);
+  ASSERT_EQ(Capture.Texts.size(), 2u);
+  EXPECT_NE(Capture.Texts[1].find("Error 112"), std::string::npos);
+}
+
+TEST_F(LogChannelTest, DefaultLogPathComesFromTheProgramPaths) {
+  auto saved = std::move(PrgDir);
+  PrgDir = std::make_unique<TPrgDir>(
+      "/opt/tarvik/tarvik", std::vector<std::string>{"/IniFile=" + (Dir / "my.ini").string()});
+  TLogChannels logs;
+  EXPECT_EQ(logs.LogFileName(1), (Dir / "my.log1").string());
+  PrgDir = std::move(saved);
 }
 
 TEST(RtfEscape, Table) {
