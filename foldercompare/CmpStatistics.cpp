@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/NumFormat.h"
+
 int64_t SteadyTickMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -149,3 +151,27 @@ int64_t RatePerSec(int64_t amount, int64_t elapsedMs) {
 }
 
 int64_t AverageFileSize(int64_t bytes, int64_t files) { return files > 0 ? bytes / files : 0; }
+
+// ---- texts
+
+std::string DurationText(int64_t ms) {
+  int64_t sec = ms > 0 ? ms / 1000 : 0;
+  constexpr int64_t kMax = std::numeric_limits<uint32_t>::max();
+  return SecondsToHMS(static_cast<uint32_t>(sec < kMax ? sec : kMax));
+}
+
+std::string ByteRateText(int64_t bytesPerSec) { return SizeToStr(bytesPerSec) + "/sec"; }
+
+std::string FileRateText(int64_t filesPerSec) { return std::to_string(filesPerSec) + " Files/sec"; }
+
+std::string AverageSizeText(int64_t bytes, int64_t files) {
+  return files > 0 ? SizeToStr(AverageFileSize(bytes, files)) : "0B";
+}
+
+std::string PreScanTotalText(int64_t bytes) {
+  TNumFormat f;
+  f.Mode = 5;
+  f.Prefix = " (";
+  f.Suffix = " Bytes)";
+  return FormatInt64Ex(f, bytes);
+}

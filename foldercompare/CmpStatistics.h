@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 // Milliseconds of a monotonic clock.
 using TTickSource = std::function<int64_t()>;
@@ -130,3 +131,16 @@ class TDisplayTicker {
 int64_t RatePerSec(int64_t amount, int64_t elapsedMs);
 // The average file size of a pre-scan; 0 when no file was found.
 int64_t AverageFileSize(int64_t bytes, int64_t files);
+
+// Texts of the statistics (sizes in the units the number texts are set to).
+// " 00h:01m:05s"; beyond 100 hours ">99h:59m:59s".
+std::string DurationText(int64_t ms);
+// "1.50 MiB/sec", "0 Bytes/sec".
+std::string ByteRateText(int64_t bytesPerSec);
+// "12 Files/sec".
+std::string FileRateText(int64_t filesPerSec);
+// The pre-scan's average file size: "0B" when no file was found.
+std::string AverageSizeText(int64_t bytes, int64_t files);
+// The pre-scan's total: the size text, with the exact byte count in
+// parentheses from 1 KiB on: "1.50 MiB (1.572.864 Bytes)".
+std::string PreScanTotalText(int64_t bytes);

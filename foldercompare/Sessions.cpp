@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "foundation/Settings.h"
+
 namespace {
 
 const char kPrefix[] = "X->";
@@ -225,4 +227,31 @@ void MoveHistoryEntryToTop(TSessionHistory& history, int oldIndex) {
 void StoreSessionData(TSessionHistory& data, int oldIndex, const TSessionState& current) {
   MoveHistoryEntryToTop(data, oldIndex);
   data[0] = BuildSessionData(current);
+}
+
+TSessionState InitialSessionState(const TSettings& t) {
+  if (!t.FCSessData[0].empty()) return ParseSessionData(t.FCSessData[0]);
+  TSessionState s;
+  s.FolderL = t.FCFoldersL[0];
+  s.FolderR = t.FCFoldersR[0];
+  s.IncludeMasks = t.FCIncMasks[0].empty() ? "*.*" : t.FCIncMasks[0];
+  s.ExcludeMasks = t.FCExcMasks[0];
+  s.FolderPairList = t.FCFPLNames[0];
+  s.Params = FromCommaText(t.FCFPLParam[0]);
+  s.ChkDate = t.FCDateTime;
+  s.AttrMask = t.FCAttr;
+  s.SubFolder = t.FCSubDir;
+  s.ExcludedFolders = t.FCExcFldMasks[0];
+  s.Folder1Only = !t.FCChkBoth;
+  s.UseFPL = t.FCUseFPL;
+  s.PerfGraph = t.FCGraph;
+  s.CompareMode = std::clamp(t.FCContent, 0, 8);
+  s.BufSize = std::clamp(t.FCBufSize, 0, 7);
+  s.Filters = FilterSettingsFrom(t);
+  return s;
+}
+
+void ApplySessionSettings(const TSessionState& state, TSettings& t) {
+  t.FCUseFPL = state.UseFPL;
+  StoreFilterSettings(state.Filters, t);
 }

@@ -16,6 +16,8 @@
 
 #include "foldercompare/FilterState.h"
 
+struct TSettings;
+
 inline constexpr int SessionFieldCount = 36;
 inline constexpr char SessionFieldSeparator = '\x1e';
 inline constexpr int SessionHistorySize = 10;
@@ -80,3 +82,11 @@ void MoveHistoryEntryToTop(TSessionHistory& history, int oldIndex);
 // The session store of a run: the strings move as the session name moved,
 // and the newest becomes the current state's text.
 void StoreSessionData(TSessionHistory& data, int oldIndex, const TSessionState& current);
+
+// The state the folder-compare dialog starts with: the newest stored
+// session, or without one the first history entries ("*.*" for an empty
+// include mask) and the folder-compare options of the settings.
+TSessionState InitialSessionState(const TSettings& settings);
+// What applying a session changes beyond the dialog's controls: FCUseFPL and
+// the filter settings.
+void ApplySessionSettings(const TSessionState& state, TSettings& settings);

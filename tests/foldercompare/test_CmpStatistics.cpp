@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "foldercompare/CmpStatistics.h"
+#include "foundation/NumFormat.h"
 
 namespace {
 struct FakeClock {
@@ -147,4 +148,18 @@ TEST(Rates, TableIncludingSaturation) {
   for (const Case& c : cases) EXPECT_EQ(RatePerSec(c.amount, c.ms), c.rate) << c.amount;
   EXPECT_EQ(AverageFileSize(1000, 0), 0);
   EXPECT_EQ(AverageFileSize(1000, 3), 333);
+}
+
+TEST(StatisticsTexts, Table) {
+  SetBinaryUnits(false);
+  EXPECT_EQ(DurationText(65999), " 00h:01m:05s");
+  EXPECT_EQ(DurationText(-5), " 00h:00m:00s");
+  EXPECT_EQ(DurationText(int64_t{400} * 3600 * 1000), ">99h:59m:59s");
+  EXPECT_EQ(ByteRateText(0), "0 Bytes/sec");
+  EXPECT_EQ(FileRateText(12), "12 Files/sec");
+  EXPECT_EQ(AverageSizeText(5000, 0), "0B");
+  EXPECT_EQ(AverageSizeText(300, 3), "100 Bytes");
+  EXPECT_EQ(PreScanTotalText(500), "500 Bytes");
+  EXPECT_NE(PreScanTotalText(1572864).find(" (1.572.864 Bytes)"), std::string::npos);
+  EXPECT_EQ(PreScanTotalText(1572864).find("MiB"), 5u);
 }

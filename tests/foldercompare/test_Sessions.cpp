@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foldercompare/Sessions.h"
+#include "foundation/Settings.h"
 
 namespace {
 
@@ -188,4 +189,38 @@ TEST(Sessions, HistoryMovesAsTheNameMoved) {
   EXPECT_EQ(data[1], "a");
   EXPECT_EQ(data[3], "c");
   EXPECT_EQ(data[4], "e");
+}
+
+TEST(Sessions, InitialStateAndApplyingToTheSettings) {
+  TSettings t;
+  TSessionState fresh = InitialSessionState(t);
+  EXPECT_EQ(fresh.IncludeMasks, "*.*");
+  EXPECT_TRUE(fresh.ChkDate);
+  EXPECT_EQ(fresh.AttrMask, 7);
+  EXPECT_FALSE(fresh.Folder1Only);
+  EXPECT_EQ(fresh.BufSize, 2);
+  t.FCFoldersL[0] = "/l";
+  t.FCFoldersR[0] = "/r";
+  t.FCIncMasks[0] = "*.c";
+  t.FCFPLParam[0] = "%1=a,\"%2=b c\"";
+  t.FCChkBoth = false;
+  t.FCContent = 5;
+  t.FCExclOlder = true;
+  TSessionState fromHistory = InitialSessionState(t);
+  EXPECT_EQ(fromHistory.FolderL, "/l");
+  EXPECT_EQ(fromHistory.FolderR, "/r");
+  EXPECT_EQ(fromHistory.IncludeMasks, "*.c");
+  EXPECT_EQ(fromHistory.Params, (std::vector<std::string>{"%1=a", "%2=b c"}));
+  EXPECT_TRUE(fromHistory.Folder1Only);
+  EXPECT_EQ(fromHistory.CompareMode, 5);
+  EXPECT_TRUE(fromHistory.Filters.FCExclOlder);
+  // A stored session wins over the histories, and applying it sets the filters.
+  TSessionState s = Sample();
+  t.FCSessData[0] = BuildSessionData(s);
+  EXPECT_EQ(InitialSessionState(t), s);
+  ApplySessionSettings(s, t);
+  EXPECT_TRUE(t.FCUseFPL);
+  EXPECT_EQ(t.FCOlderDays, 150000);
+  EXPECT_EQ(t.FCExclSystemD, 2);
+  EXPECT_EQ(FilterSettingsFrom(t), s.Filters);
 }
