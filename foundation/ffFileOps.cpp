@@ -1,0 +1,134 @@
+#include "foundation/ffFileOps.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QString>
+#include <atomic>
+#include <cerrno>
+
+#include "foundation/FileErrorText.h"
+#include "foundation/Notifier.h"
+#include "foundation/ffLastError.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+bool SystemTrash(const std::string& name) {
+  return QFile::moveToTrash(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::atomic<TffTrashFn> g_trash{nullptr};
+
+bool Fail(int code) {
+  ffLastError = code;
+  return false;
+}
+
+bool Exists(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
+// renameat2 with RENAME_NOREPLACE; where the file system lacks the flag, a
+// test for the target and a plain rename (the only way left there).
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (Exists(to)) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool BackupFailed() {
+  NotifyMessage(
+      TMsgKind::Error, "Application",
+      "Error: Backup file could not be created!\r\n" + FileErrorText(-ffLastError, ffoReName));
+  return false;
+}
+
+// Removes the oldest generation: to the trash, or for good when there is none.
+bool DropOldestGeneration(const std::string& name) {
+  if (DeleteFileOrRecycle(name, true)) return true;
+  return DeleteFileOrRecycle(name, false);
+}
+
+// Leaves an empty file with the original's permission bits, so that the save
+// (which truncates an existing file) keeps them.
+void LeavePlaceholder(const std::string& fileName, mode_t mode) {
+  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+  if (fd < 0) return;  // the save creates the file itself, with default bits
+  ::fchmod(fd, mode & 07777);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool ffRenameFile(const std::string& oldName, const std::string& newName) {
+  int err = RenameNoReplace(oldName, newName);
+  if (err == 0) {
+    ffLastError = 0;
+    return true;
+  }
+  // A missing source reads as "file not found", a missing target folder as "path not found".
+  if (err == ENOENT && Exists(oldName)) return Fail(winerr::kPathNotFound);
+  return Fail(MapErrnoForPath(err, oldName));
+}
+
+void ffSetTrashFunction(TffTrashFn fn) { g_trash.store(fn); }
+
+bool DeleteFileOrRecycle(const std::string& name, bool toRecycleBin) {
+  if (!toRecycleBin) {
+    if (::unlink(name.c_str()) != 0) return Fail(MapErrnoForPath(errno, name));
+    ffLastError = 0;
+    return true;
+  }
+  if (!Exists(name)) return Fail(MapErrnoForPath(errno, name));
+  TffTrashFn fn = g_trash.load();
+  if (!(fn ? fn(name) : SystemTrash(name))) return Fail(winerr::kAccessDenied);
+  ffLastError = 0;
+  return true;
+}
+
+bool ForceDirectoriesA(std::string& path) {
+  if (path.empty()) return Fail(winerr::kPathNotFound);
+  if (path.back() != '/') path += '/';
+  for (std::string::size_type i = path.find('/', 1); i != std::string::npos;
+       i = path.find('/', i + 1)) {
+    if (path[i - 1] == '/') continue;  // "//" adds no component
+    std::string prefix = path.substr(0, i);
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return Fail(winerr::kPathNotFound);
+      continue;
+    }
+    if (errno != ENOENT) return Fail(MapErrnoForPath(errno, prefix));
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+      return Fail(MapErrnoForPath(errno, prefix));
+  }
+  ffLastError = 0;
+  return true;
+}
+
+std::string ffBackupName(const std::string& fileName, int generation) {
+  return fileName + ".~" + std::to_string(generation) + "~";
+}
+
+bool MakeBackupFile(const std::string& fileName) {
+  struct stat st {};
+  if (::lstat(fileName.c_str(), &st) != 0) return true;  // nothing to keep
+  mode_t mode = st.st_mode;
+  if (S_ISLNK(mode) && ::stat(fileName.c_str(), &st) == 0) mode = st.st_mode;
+  for (int n = 9; n >= 1; --n) {
+    std::string gen = ffBackupName(fileName, n);
+    if (!Exists(gen)) continue;
+    bool ok = n == 9 ? DropOldestGeneration(gen) : ffRenameFile(gen, ffBackupName(fileName, n + 1));
+    if (!ok) return BackupFailed();
+  }
+  if (!ffRenameFile(fileName, ffBackupName(fileName, 1))) return BackupFailed();
+  LeavePlaceholder(fileName, mode);
+  ffLastError = 0;
+  return true;
+}
