@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/Console.h"
+
+namespace {
+
+// Runs in a child process: returns what the child wrote to standard output.
+std::string CaptureChildOutput(void (*body)()) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  std::fflush(stdout);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], STDOUT_FILENO);
+    body();
+    std::_Exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+}  // namespace
+
+TEST(Console, WritesLinesAndFlushesOnDetach) {
+  std::string out = CaptureChildOutput([] {
+    ConsoleWriteLn("Velloran batch");
+    ConsoleWriteLn("");
+    ConsoleWriteLn("\xc3\xa4 done");
+    ConsoleDetach();
+  });
+  EXPECT_EQ(out, "Velloran batch\n\n\xc3\xa4 done\n");
+}
+
+TEST(ConsoleDeathTest, ClosedOutputWritesNothingAndRaisesNoError) {
+  // A fresh process, so the console is looked at for the first time there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::close(STDOUT_FILENO);
+        ConsoleWriteLn("nobody listens");
+        ConsoleDetach();
+        std::_Exit(ConsoleAttached() ? 3 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ConsoleDeathTest, BrokenPipeDoesNotEndTheBatchMode) {
+  auto writeToClosedPipe = [] {
+    int fds[2];
+    if (::pipe(fds) != 0) std::_Exit(4);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);  // the reader has gone
+    ConsoleWriteLn(std::string(100000, 'x'));
+    ConsoleDetach();
+  };
+  EXPECT_EXIT(
+      {
+        ConsoleIgnoreBrokenPipe();
+        writeToClosedPipe();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // Without it the same write ends the process; the test above is meaningful.
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_DFL);
+        writeToClosedPipe();
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGPIPE), "");
+}
