@@ -4,7 +4,9 @@
 // view data's fixed slot arrays included). `wc -l` on the same files, run in the same
 // invocation, is the reference for the time.
 //
-//   bench_load [--runs N] LEFT RIGHT
+//   bench_load [--runs N] [--kind K] LEFT RIGHT
+//                                 K: read both files as file kind K (2 ANSI,
+//                                 4 UTF-8, 6 UTF-16 ...) instead of detecting it
 //   bench_load --generate DIR     makes DIR/left.txt and DIR/right.txt with
 //                                 tool_gentext's generator settings first
 //
@@ -33,6 +35,8 @@ extern char** environ;
 
 namespace {
 
+int g_forcedKind = -1;  // --kind: read both files as this kind instead of detecting it
+
 using Clock = std::chrono::steady_clock;
 
 long PeakRssKiB() {
@@ -55,7 +59,7 @@ struct Side {
 // The lines of one file, read as its detected kind, into the side's line
 // records of the view data (side 1 left, 2 right).
 bool LoadSide(const std::string& path, int side, Side& out) {
-  out.kind = DetectFileKind(path);
+  out.kind = g_forcedKind >= 0 ? static_cast<TFileKind>(g_forcedKind) : DetectFileKind(path);
   int slot = ffOpen(path, 0);
   if (slot >= ffSlotCount) {
     std::fprintf(stderr, "bench_load: cannot open %s (code %d)\n", path.c_str(), ffLastError);
@@ -87,7 +91,7 @@ void FreeSides() {
 // Reads every line of a file and drops it: the file layer's own cost.
 double TimeReadOnly(const std::string& path) {
   Clock::time_point start = Clock::now();
-  TFileKind kind = DetectFileKind(path);
+  TFileKind kind = g_forcedKind >= 0 ? static_cast<TFileKind>(g_forcedKind) : DetectFileKind(path);
   int slot = ffOpen(path, 0);
   if (slot >= ffSlotCount) return -1;
   ffSetSlotKind(slot, kind == fkUnknown ? fkAnsi : kind);
@@ -137,7 +141,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    if (a == "--runs" && i + 1 < argc) {
+    if (a == "--kind" && i + 1 < argc) {
+      g_forcedKind = std::atoi(argv[++i]);
+    } else if (a == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--generate" && i + 1 < argc) {
       std::string dir = argv[++i];
@@ -148,7 +154,8 @@ int main(int argc, char** argv) {
     }
   }
   if (files.size() != 2) {
-    std::fputs("usage: bench_load [--runs N] LEFT RIGHT | bench_load --generate DIR\n", stderr);
+    std::fputs("usage: bench_load [--runs N] [--kind K] LEFT RIGHT | bench_load --generate DIR\n",
+               stderr);
     return 2;
   }
 
@@ -163,7 +170,7 @@ int main(int argc, char** argv) {
     Clock::time_point start = Clock::now();
     if (!LoadSide(files[0], 1, left) || !LoadSide(files[1], 2, right)) return 1;
     best = std::min(best, Seconds(start));
-    rssAfter = PeakRssKiB();
+    if (r == 0) rssAfter = PeakRssKiB();  // later runs only add heap fragmentation
     lines = static_cast<std::size_t>(left.count + right.count);
     text = left.textBytes + right.textBytes;
     if (r == 0)

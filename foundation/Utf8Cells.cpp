@@ -80,15 +80,30 @@ bool IsAscii(std::string_view s) {
 }
 
 bool IsValidUtf8(std::string_view s) {
+  const char* p = s.data();
   std::size_t i = 0;
-  while (i < s.size()) {
-    if (Byte(s, i) < 0x80) {
+  const std::size_t n = s.size();
+  while (i < n) {
+    if (i + 8 <= n) {  // runs of ASCII, eight bytes at a time
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!(w & 0x8080808080808080ull)) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char b = Byte(s, i);
+    if (b < 0x80) {
       ++i;
       continue;
     }
-    std::size_t n = Utf8ValidSeqLen(s, i);
-    if (!n) return false;
-    i += n;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && IsCont(Byte(s, i + 1))) {  // the common case
+      i += 2;
+      continue;
+    }
+    std::size_t len = Utf8ValidSeqLen(s, i);
+    if (!len) return false;
+    i += len;
   }
   return true;
 }

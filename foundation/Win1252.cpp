@@ -60,15 +60,20 @@ int CodePointToWin1252(char32_t cp) {
 }
 
 void AppendWin1252AsUtf8(std::string& out, std::string_view bytes) {
-  std::size_t run = 0;  // start of the pending run of ASCII bytes
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) continue;
-    out.append(bytes.data() + run, i - run);
-    AppendByteForm(out, b);
-    run = i + 1;
+  // Written in place into room for the longest form (three bytes each).
+  std::size_t at = out.size();
+  out.resize(at + 3 * bytes.size());
+  char* dst = out.data();
+  for (char c : bytes) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      dst[at++] = c;
+      continue;
+    }
+    const Utf8Form& f = kForms[b];
+    for (unsigned k = 0; k < f.len; ++k) dst[at++] = f.bytes[k];
   }
-  out.append(bytes.data() + run, bytes.size() - run);
+  out.resize(at);
 }
 
 std::string Win1252ToUtf8(std::string_view bytes) {

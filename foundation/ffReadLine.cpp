@@ -18,33 +18,35 @@
 
 namespace {
 
-// Bytes that stop the fast scan of a byte-kind line: TAB, LF, CR, ^Z, and
-// the upper half (which needs decoding).
+// Bytes that end the plain run of a byte-kind line: TAB, LF, CR and ^Z.
 constexpr std::array<bool, 256> MakeStopBytes() {
   std::array<bool, 256> t{};
   t[9] = t[10] = t[13] = t[26] = true;
-  for (int b = 0x80; b < 256; ++b) t[b] = true;
   return t;
 }
 constexpr std::array<bool, 256> kStop = MakeStopBytes();
 
-// Eight bytes at a time while none of them is below 32 or above 127 (most
-// text), then byte by byte up to the next stop byte; returns its position or
-// fill.
-inline int SkipPlainBytes(const unsigned char* buf, int pos, int fill) {
+// Skips to the next stop byte (or fill) and returns its position; high is
+// set when a skipped byte is above 127. Eight bytes at a time while none of
+// them is below 32, which is nearly all text.
+inline int SkipToStop(const unsigned char* buf, int pos, int fill, bool& high) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t seen = 0;
   for (;;) {
     while (pos + 8 <= fill) {
       std::uint64_t w;
       std::memcpy(&w, buf + pos, 8);
-      if (((w - 32 * kOnes) & ~w & kHigh) | (w & kHigh)) break;
+      if ((w - 32 * kOnes) & ~w & kHigh) break;
+      seen |= w;
       pos += 8;
     }
     const int limit = std::min(pos + 8, fill);
-    while (pos < limit && !kStop[buf[pos]]) ++pos;
-    if (pos < limit || pos == fill) return pos;
+    while (pos < limit && !kStop[buf[pos]]) seen |= buf[pos++];
+    if (pos < limit || pos == fill) break;
   }
+  if (seen & kHigh) high = true;
+  return pos;
 }
 
 bool IsByteKind(TFileKind k) { return k != fkBinary && k != fkUtf16Bom && k != fkUtf16; }
@@ -152,16 +154,9 @@ unsigned char ScanByteLine(TffSlot& s, LineParts& parts, int& pos, bool& high) {
   const int tabWidth = ffTabWidthNow();
   parts.Begin(pos);
   for (;;) {
-    const unsigned char* buf = s.Buffer.get();
-    const int fill = s.BufFill;
-    pos = SkipPlainBytes(buf, pos, fill);
-    if (pos < fill) {
-      unsigned char b = buf[pos];
-      if (b >= 0x80) {
-        high = true;
-        ++pos;
-        continue;
-      }
+    pos = SkipToStop(s.Buffer.get(), pos, s.BufFill, high);
+    if (pos < s.BufFill) {
+      unsigned char b = s.Buffer[static_cast<std::size_t>(pos)];
       parts.Extend(pos++);
       if (b != 9) return b;
       parts.Spill();
@@ -216,6 +211,10 @@ void AppendUnitsAsUtf8(TffSlot& s, const std::u16string& units) {
   s.Text.clear();
   for (std::size_t i = 0; i < units.size(); ++i) {
     char32_t u = units[i];
+    if (u < 0x80) {
+      s.Text.push_back(static_cast<char>(u));
+      continue;
+    }
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
       u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00);
@@ -233,12 +232,6 @@ bool EnsureUnit(TffSlot& s) {
   return s.BufFill - s.BufPos >= 2;
 }
 
-char16_t TakeUnit(TffSlot& s) {
-  const unsigned char* b = s.Buffer.get() + s.BufPos;
-  s.BufPos += 2;
-  return static_cast<char16_t>(b[0] | (b[1] << 8));
-}
-
 char16_t PeekUnit(const TffSlot& s) {
   const unsigned char* b = s.Buffer.get() + s.BufPos;
   return static_cast<char16_t>(b[0] | (b[1] << 8));
@@ -249,18 +242,25 @@ std::string_view ReadUtf16Line(TffSlot& s, int& code) {
   s.Units.clear();
   const int tabWidth = ffTabWidthNow();
   char16_t term = 0;
-  while (EnsureUnit(s)) {
-    char16_t u = TakeUnit(s);
-    if (u == 13 || u == 10 || u == 26) {
-      term = u;
-      break;
+  while (term == 0 && EnsureUnit(s)) {
+    // The whole units of this block, without a call per unit.
+    const unsigned char* b = s.Buffer.get();
+    int pos = s.BufPos;
+    const int last = s.BufFill - 2;
+    while (pos <= last) {
+      const char16_t u = static_cast<char16_t>(b[pos] | (b[pos + 1] << 8));
+      pos += 2;
+      if (u >= 32 || (u != 9 && u != 10 && u != 13 && u != 26)) {
+        s.Units.push_back(u);
+      } else if (u == 9) {
+        s.Units.append(static_cast<std::size_t>(tabWidth), u' ');
+        s.Changes |= ffTabsExpanded;
+      } else {
+        term = u;
+        break;
+      }
     }
-    if (u == 9) {
-      s.Units.append(static_cast<std::size_t>(tabWidth), u' ');
-      s.Changes |= ffTabsExpanded;
-      continue;
-    }
-    s.Units.push_back(u);
+    s.BufPos = pos;
   }
   if (term == 13 && EnsureUnit(s) && PeekUnit(s) == 10) s.BufPos += 2;
   if (s.FirstLineEnd == 0 && (term == 10 || term == 13))
