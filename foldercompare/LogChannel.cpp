@@ -136,6 +136,11 @@ TLogChannel* TLogChannels::Get(int channel) {
   return channel >= 0 && channel < ChannelCount ? &Channels_[channel] : nullptr;
 }
 
+const TLogChannel& TLogChannels::Channel(int channel) const {
+  static const TLogChannel kNone;
+  return channel >= 0 && channel < ChannelCount ? Channels_[channel] : kNone;
+}
+
 void TLogChannels::SetLogFont(int channel, int size, const std::string& fontName) {
   if (TLogChannel* ch = Get(channel)) {
     ch->FontSize2 = size * 2;

@@ -75,7 +75,8 @@ class TLogChannels {
   // else the file error code.
   int SaveLog(int channel);
 
-  const TLogChannel& Channel(int channel) const { return Channels_[channel]; }
+  // A channel outside 0..3 gives a closed, empty one.
+  const TLogChannel& Channel(int channel) const;
 
  private:
   TLogChannel* Get(int channel);

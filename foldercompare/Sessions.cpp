@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "foundation/Settings.h"
-
 namespace {
 
 const char kPrefix[] = "X->";

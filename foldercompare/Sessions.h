@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "foldercompare/FilterState.h"
-
-struct TSettings;
+#include "foundation/Settings.h"
 
 inline constexpr int SessionFieldCount = 36;
 inline constexpr char SessionFieldSeparator = '\x1e';
@@ -72,7 +71,9 @@ std::string SessionStoreError(const TSessionState& s, std::string_view sessionNa
 std::string ToCommaText(const std::vector<std::string>& lines);
 std::vector<std::string> FromCommaText(std::string_view text);
 
-using TSessionHistory = std::array<std::string, SessionHistorySize>;
+// The settings' ten-entry histories (FCSessData, FCSessions, FCFPLParam ...).
+using TSessionHistory = THistory;
+static_assert(SessionHistorySize == kHistoryCount);
 
 // After a history push that reported oldIndex (0 when the entry was on top
 // already, else where it stood or the first free place): the entries from 0

@@ -135,6 +135,7 @@ TEST_F(LogChannelTest, ChannelLifecycle) {
     EXPECT_EQ(logs.SaveLog(ch), 1);
     logs.SetLogFont(ch, 10, "x");
     logs.AddLogColor(ch, 0);
+    EXPECT_FALSE(logs.Channel(ch).IsOpen());
   }
 }
 
