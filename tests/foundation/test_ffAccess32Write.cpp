@@ -1,11 +1,13 @@
 // Writing lines, failed and short writes through the I/O seam, and the slot
 // table: the fourth open, bad slots, open errors, copying and the dump text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "foundation/FileKind.h"
 #include "foundation/Notifier.h"
 #include "foundation/ffAccess32.h"
 #include "foundation/ffIo.h"
@@ -216,6 +218,16 @@ TEST_F(FfWrite, OpenErrors) {
   std::string text;
   ffDumpHandles(false, text);
   EXPECT_EQ(text, "ff  : No open files!\r");  // no slot was kept by a failed open
+}
+
+TEST_F(FfWrite, AFifoIsRefusedWithoutBlocking) {
+  std::string fifo = dir_.Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ffOpen(fifo, 0), ffNoSlot);  // an open for reading would wait for a writer
+  EXPECT_EQ(ffLastError, 5);
+  EXPECT_EQ(ffOpen(fifo, 1), ffNoSlot);
+  EXPECT_EQ(ffLastError, 5);
+  EXPECT_EQ(DetectFileKind(fifo), fkUnknown);
 }
 
 TEST_F(FfWrite, CopyLines) {
