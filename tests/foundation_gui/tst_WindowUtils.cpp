@@ -1,0 +1,61 @@
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "foundation/gui/WindowUtils.h"
+
+class TstWindowUtils : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void comboHistory() {
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.addItems({"alpha", "beta", "gamma"});
+    int index = -1;
+
+    combo.setEditText("ALPHA");  // already on top: unchanged
+    ComboAddToHistory(&combo, index, 9);
+    QCOMPARE(index, 0);
+    QCOMPARE(combo.count(), 3);
+    QCOMPARE(combo.itemText(0), QString("alpha"));
+
+    combo.setEditText("Gamma");  // third: moves up, same length
+    ComboAddToHistory(&combo, index, 9);
+    QCOMPARE(index, 2);
+    QCOMPARE(combo.count(), 3);
+    QCOMPARE(combo.itemText(0), QString("Gamma"));
+    QCOMPARE(combo.itemText(1), QString("alpha"));
+    QCOMPARE(combo.itemText(2), QString("beta"));
+    QCOMPARE(combo.currentText(), QString("Gamma"));
+
+    combo.setEditText("delta");  // new, with a cap of 2 below the top
+    ComboAddToHistory(&combo, index, 2);
+    QCOMPARE(index, 2);
+    QCOMPARE(combo.count(), 3);
+    QCOMPARE(combo.itemText(0), QString("delta"));
+    QCOMPARE(combo.itemText(2), QString("alpha"));
+    QCOMPARE(combo.currentText(), QString("delta"));
+  }
+
+  void placeNearMainForm() {
+    QWidget main;
+    main.setGeometry(100, 50, 800, 600);
+    const QRect frame = main.frameGeometry();
+    QCOMPARE(PlaceNearMainForm(0, 200, &main), frame.left() + 5);
+    QCOMPARE(PlaceNearMainForm(1, 200, &main), frame.left() + frame.width() / 2 - 100);
+    QCOMPARE(PlaceNearMainForm(3, 200, &main), frame.top());
+    QCOMPARE(PlaceNearMainForm(1, 200, static_cast<const QWidget*>(nullptr)), 0);
+  }
+
+  void closeButtonRemoved() {
+    QWidget w;
+    w.show();
+    DisableCloseButton(&w);
+    QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(w.isVisible());
+  }
+};
+
+QTEST_MAIN(TstWindowUtils)
+#include "tst_WindowUtils.moc"
