@@ -1,0 +1,53 @@
+// The text compare: turns two loaded sides of the view data into aligned rows
+// (fillers opposite added and deleted lines, changed rows marked, a changed
+// line moved next to the added or deleted line it resembles more) and keeps
+// the counts of modified, added and deleted rows.
+//
+// Exactness: lines are aligned on exact equivalence numbers (equal only when
+// the texts normalised by the ignore options are equal); a compare that was
+// aborted is reported as aborted; no line is ever dropped: the line arrays
+// grow to hold every row.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// Progress of a compare. The window forwards to its status window and pumps
+// its messages in Pump; the batch mode supplies none (nothing pumps then).
+class ICompareProgress {
+ public:
+  virtual ~ICompareProgress() = default;
+  virtual void StartProgress(int64_t total) = 0;
+  virtual void StepProgress(int64_t position) = 0;
+  // Called at most once per 50 ms while the diff runs.
+  virtual void Pump() = 0;
+};
+void SetCompareProgress(ICompareProgress* progress);
+
+enum class TTextCompareResult : uint8_t { Done, Aborted, Failed };
+
+struct TTextStats {
+  int32_t Mod = 0;
+  int32_t Add = 0;
+  int32_t Del = 0;
+};
+// The counts of the last text compare (read by the status bar and the batch mode).
+extern TTextStats TextStats;
+// Set by AbortTextCompare for the standard binary compare.
+extern std::atomic<bool> BinaryCompareAbort;
+// The standard binary compare that CompareLines(true) runs (set by its unit).
+extern void (*StandardBinaryCompare)();
+
+// BinaryMode: the pair is shown as hex lines and goes to the standard binary
+// compare; otherwise the text compare. Aborted when AbortTextCompare ended
+// the diff: the lines then stay in their loaded rows.
+TTextCompareResult CompareLines(bool BinaryMode);
+// The last text compare was aborted (its counts are not a compare result).
+bool TextCompareAborted();
+void GetTextStatsText(std::string& S);  // "Mod=" n " Add=" n " Del=" n
+int32_t GetTextDiffCount();
+void SwapTextStats();
+void AbortTextCompare();
+void TextCompareProgress(int Value);
+void GetLineText(int Side, int Row, std::string& S);

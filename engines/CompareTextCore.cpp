@@ -1,0 +1,446 @@
+#include "engines/CompareTextCore.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engines/HashUnit.h"
+#include "foundation/Utf8Cells.h"
+
+// ---- Equivalence numbers ------------------------------------------------------
+
+namespace {
+
+// Open addressing on the line hash; a hit counts only when the texts are
+// equivalent, so two lines with the same CRC-32 get different numbers.
+class TLineClasses {
+ public:
+  explicit TLineClasses(const TLineOptions& opt, size_t expected) : Opt_(opt) {
+    size_t cap = 1024;
+    while (cap < expected * 2) cap <<= 1;
+    Slots_.assign(cap, kEmpty);
+  }
+
+  uint32_t Number(std::string_view line) {
+    const uint32_t h =
+        LineHash(line, Opt_.IgnoreCase, Opt_.IgnoreLeadingBlanks, Opt_.IgnoreAllBlanks);
+    size_t i = Home(h);
+    for (;; i = (i + 1) & (Slots_.size() - 1)) {
+      const uint32_t c = Slots_[i];
+      if (c == kEmpty) break;
+      if (Hash_[c] == h && LinesEquivalent(Rep_[c], line, Opt_.IgnoreCase, Opt_.IgnoreLeadingBlanks,
+                                           Opt_.IgnoreAllBlanks))
+        return c;
+    }
+    const uint32_t c = static_cast<uint32_t>(Rep_.size());
+    Rep_.push_back(line);
+    Hash_.push_back(h);
+    Slots_[i] = c;
+    if (Rep_.size() * 10 > Slots_.size() * 7) Grow();
+    return c;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  size_t Home(uint32_t h) const { return (h * 0x9E3779B1u) & (Slots_.size() - 1); }
+  void Grow() {
+    Slots_.assign(Slots_.size() * 2, kEmpty);
+    for (uint32_t c = 0; c < Rep_.size(); ++c) {
+      size_t i = Home(Hash_[c]);
+      while (Slots_[i] != kEmpty) i = (i + 1) & (Slots_.size() - 1);
+      Slots_[i] = c;
+    }
+  }
+
+  TLineOptions Opt_;
+  std::vector<uint32_t> Slots_;
+  std::vector<std::string_view> Rep_;
+  std::vector<uint32_t> Hash_;
+};
+
+}  // namespace
+
+void EquivalenceNumbers(const TLineText& text, int32_t leftCount, int32_t rightCount,
+                        const TLineOptions& opt, std::vector<uint32_t>& a,
+                        std::vector<uint32_t>& b) {
+  TLineClasses classes(opt, static_cast<size_t>(std::max(leftCount, rightCount)));
+  a.resize(leftCount);
+  b.resize(rightCount);
+  for (int32_t i = 0; i < leftCount; ++i) a[i] = classes.Number(text(0, i));
+  for (int32_t i = 0; i < rightCount; ++i) b[i] = classes.Number(text(1, i));
+}
+
+// ---- Rows ---------------------------------------------------------------------
+
+TAlignedRows BuildRows(const std::vector<TEditRecord>& records, int32_t leftCount,
+                       int32_t rightCount) {
+  TAlignedRows out;
+  out.Differs[0].assign(leftCount, 0);
+  out.Differs[1].assign(rightCount, 0);
+  out.Mark[0].assign(leftCount, 0);
+  out.Mark[1].assign(rightCount, 0);
+  if (records.empty()) {
+    out.Rows.resize(std::max(leftCount, rightCount));
+    for (int32_t i = 0; i < leftCount; ++i) out.Rows[i].Line[0] = i;
+    for (int32_t i = 0; i < rightCount; ++i) out.Rows[i].Line[1] = i;
+    return out;
+  }
+  out.Rows.resize(records.size());
+  for (size_t r = 0; r < records.size(); ++r) {
+    const TEditRecord& e = records[r];
+    TRowPair& row = out.Rows[r];
+    switch (e.Kind) {
+      case ekEqual:
+        row.Line[0] = e.IndexA, row.Line[1] = e.IndexB;
+        break;
+      case ekModified:
+        row.Line[0] = e.IndexA, row.Line[1] = e.IndexB;
+        out.MarkModified(row);
+        break;
+      case ekAdded:
+        row.Line[1] = e.IndexB;
+        out.SetMark(1, e.IndexB);
+        break;
+      case ekDeleted:
+        row.Line[0] = e.IndexA;
+        out.SetMark(0, e.IndexA);
+        break;
+    }
+  }
+  return out;
+}
+
+TMatchCounts CountRows(const TAlignedRows& rows) {
+  TMatchCounts c;
+  for (const TRowPair& r : rows.Rows) {
+    if (r.Line[0] == kNoLine)
+      ++c.Added;
+    else if (r.Line[1] == kNoLine)
+      ++c.Deleted;
+    else if (rows.Differs[0][r.Line[0]])
+      ++c.Modified;
+  }
+  return c;
+}
+
+// ---- Similarity ---------------------------------------------------------------
+
+namespace {
+
+// A line prepared for the similarity: spaces removed, optionally lower-cased,
+// as bytes when it is ASCII, else as code points; at most kMaxSimilarityChars.
+struct TSimText {
+  bool Wide = false;
+  std::string Narrow;
+  std::u32string Chars;
+  int32_t Size() const { return static_cast<int32_t>(Wide ? Chars.size() : Narrow.size()); }
+};
+
+char32_t LowerAsciiCp(char32_t c) { return (c >= 'A' && c <= 'Z') ? (c | 0x20) : c; }
+
+TSimText Prepare(std::string_view s, bool ignoreCase) {
+  TSimText t;
+  t.Wide = !IsAscii(s);
+  if (!t.Wide) {
+    t.Narrow.reserve(std::min(s.size(), kMaxSimilarityChars));
+    for (char c : s) {
+      if (c == ' ') continue;
+      if (t.Narrow.size() >= kMaxSimilarityChars) break;
+      t.Narrow.push_back(ignoreCase ? static_cast<char>(LowerAsciiCp(c)) : c);
+    }
+    return t;
+  }
+  for (size_t pos = 0; pos < s.size() && t.Chars.size() < kMaxSimilarityChars;) {
+    size_t len = 0;
+    const char32_t c = Utf8DecodeCell(s, pos, &len);
+    pos += std::max<size_t>(len, 1);
+    if (c == U' ') continue;
+    t.Chars.push_back(ignoreCase ? LowerAsciiCp(c) : c);
+  }
+  return t;
+}
+
+// The similarity for a distance D over a longer length L.
+double SimFromDistance(int32_t D, int32_t L, int32_t prefix) {
+  double sim = 1.0 - static_cast<double>(D) / static_cast<double>(L);
+  if (prefix > 15) sim *= 1.5;
+  return sim;
+}
+
+// Edit distance with adjacent transpositions, computed only in the band
+// |i - j| <= limit: a result above limit comes back as limit + 1. Cells adds
+// the table cells computed.
+template <class C>
+int32_t BandedDistance(const C* a, int32_t la, const C* b, int32_t lb, int32_t& prefix,
+                       int32_t limit, uint64_t& cells) {
+  // S is the longer text, T the shorter (A when both are as long).
+  const C* s = a;
+  const C* t = b;
+  int32_t ls = la, lt = lb;
+  if (lb > la) std::swap(s, t), std::swap(ls, lt);
+  prefix = 0;
+  while (prefix < lt && s[prefix] == t[prefix]) ++prefix;
+  s += prefix, t += prefix, ls -= prefix, lt -= prefix;
+  while (lt > 0 && s[ls - 1] == t[lt - 1]) --ls, --lt;
+  if (lt == 0) return std::min(ls, limit + 1);
+  if (ls - lt > limit) return limit + 1;
+  limit = std::min(limit, ls);  // no distance is larger
+  const int32_t big = limit + 1;
+  std::vector<int32_t> d(static_cast<size_t>(lt) + 1);
+  for (int32_t j = 0; j <= lt; ++j) d[j] = j;
+  int32_t prevHi = std::min(lt, limit);
+  for (int32_t i = 1; i <= ls; ++i) {
+    const int32_t lo = std::max(1, i - limit);
+    const int32_t hi = std::min(lt, i + limit);
+    if (lo > hi) return big;
+    if (hi > prevHi) d[hi] = big;  // the cell that enters the band on the right
+    prevHi = hi;
+    int32_t diag = lo == 1 ? i - 1 : d[lo - 1];
+    int32_t left = lo == 1 ? i : big;
+    int32_t rowMin = big;
+    const C si = s[i - 1];
+    for (int32_t j = lo; j <= hi; ++j) {
+      int32_t nv;
+      if (si == t[j - 1] || (i > 1 && j > 1 && si == t[j - 2] && s[i - 2] == t[j - 1]))
+        nv = diag;
+      else
+        nv = std::min({left, diag, d[j]}) + 1;
+      diag = d[j];
+      d[j] = nv;
+      left = nv;
+      rowMin = std::min(rowMin, nv);
+    }
+    if (lo > 1) d[lo - 1] = big;  // leaves the band on the left
+    cells += static_cast<uint64_t>(hi - lo + 1);
+    if (rowMin > limit) return big;
+  }
+  return std::min(d[lt], big);
+}
+
+int32_t Distance(const TSimText& a, const TSimText& b, int32_t& prefix, int32_t limit,
+                 uint64_t& cells) {
+  if (!a.Wide && !b.Wide)
+    return BandedDistance(a.Narrow.data(), a.Size(), b.Narrow.data(), b.Size(), prefix, limit,
+                          cells);
+  auto wide = [](const TSimText& x) {
+    return x.Wide ? x.Chars : std::u32string(x.Narrow.begin(), x.Narrow.end());
+  };
+  const std::u32string wa = wide(a), wb = wide(b);
+  return BandedDistance(wa.data(), a.Size(), wb.data(), b.Size(), prefix, limit, cells);
+}
+
+int32_t CommonPrefix(const TSimText& a, const TSimText& b) {
+  const int32_t n = std::min(a.Size(), b.Size());
+  int32_t p = 0;
+  if (!a.Wide && !b.Wide) {
+    while (p < n && a.Narrow[p] == b.Narrow[p]) ++p;
+  } else {
+    auto at = [](const TSimText& x, int32_t i) -> char32_t {
+      return x.Wide ? x.Chars[i] : static_cast<unsigned char>(x.Narrow[i]);
+    };
+    while (p < n && at(a, p) == at(b, p)) ++p;
+  }
+  return p;
+}
+
+// The similarity of two prepared texts when it is above `above`; false when
+// it is not (then only part of the table is computed).
+bool SimilarityAbove(const TSimText& a, const TSimText& b, double above, double& sim,
+                     uint64_t& cells) {
+  const int32_t L = std::max(a.Size(), b.Size());
+  if (L == 0) {
+    sim = 1.0;
+    return sim > above;
+  }
+  const int32_t prefix = CommonPrefix(a, b);
+  // The largest distance whose similarity is still above the bar.
+  if (!(SimFromDistance(0, L, prefix) > above)) return false;
+  int32_t lo = 0, hi = L;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (SimFromDistance(mid, L, prefix) > above)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  int32_t p = 0;
+  const int32_t D = Distance(a, b, p, lo, cells);
+  if (D > lo) return false;
+  sim = SimFromDistance(D, L, p);
+  return true;
+}
+
+}  // namespace
+
+int32_t EditDistance(std::string_view A, std::string_view B, int32_t& CommonPrefixOut) {
+  TSimText a, b;
+  a.Wide = b.Wide = !IsAscii(A) || !IsAscii(B);
+  auto fill = [](std::string_view s, TSimText& t) {
+    if (!t.Wide) {
+      t.Narrow = s;
+      return;
+    }
+    for (size_t pos = 0; pos < s.size();) {
+      size_t len = 0;
+      t.Chars.push_back(Utf8DecodeCell(s, pos, &len));
+      pos += std::max<size_t>(len, 1);
+    }
+  };
+  fill(A, a);
+  fill(B, b);
+  uint64_t cells = 0;
+  return Distance(a, b, CommonPrefixOut, std::numeric_limits<int32_t>::max() - 1, cells);
+}
+
+double LineSimilarity(std::string_view A, std::string_view B, bool IgnoreCase) {
+  double sim = 0;
+  uint64_t cells = 0;
+  SimilarityAbove(Prepare(A, IgnoreCase), Prepare(B, IgnoreCase),
+                  -std::numeric_limits<double>::infinity(), sim, cells);
+  return sim;
+}
+
+// ---- Moved-line matching --------------------------------------------------------
+
+namespace {
+
+// Rows with cheap insertion near a moving position: the rows before the gap
+// in Front, the rest reversed in Back. The matching inserts at positions that
+// only move up while it walks up a run, and down from one block to the next,
+// so the gap travels each row a bounded number of times.
+class TRowBuffer {
+ public:
+  explicit TRowBuffer(std::vector<TRowPair>&& rows) : Front_(std::move(rows)) {}
+  int32_t Size() const { return static_cast<int32_t>(Front_.size() + Back_.size()); }
+  TRowPair& At(int32_t r) {
+    const size_t f = Front_.size();
+    return static_cast<size_t>(r) < f ? Front_[r] : Back_[Back_.size() - 1 - (r - f)];
+  }
+  void Insert(int32_t pos, const TRowPair& row) {
+    MoveGap(pos);
+    Front_.push_back(row);
+  }
+  std::vector<TRowPair> Take() {
+    MoveGap(Size());
+    return std::move(Front_);
+  }
+
+ private:
+  void MoveGap(int32_t pos) {
+    while (static_cast<int32_t>(Front_.size()) > pos) {
+      Back_.push_back(Front_.back());
+      Front_.pop_back();
+    }
+    while (static_cast<int32_t>(Front_.size()) < pos && !Back_.empty()) {
+      Front_.push_back(Back_.back());
+      Back_.pop_back();
+    }
+  }
+  std::vector<TRowPair> Front_;
+  std::vector<TRowPair> Back_;
+};
+
+class TMatcher {
+ public:
+  TMatcher(TAlignedRows& rows, const TLineText& text, bool ignoreCase)
+      : R_(rows), Buf_(std::move(rows.Rows)), Text_(text), IgnCase_(ignoreCase) {}
+
+  void Run() {
+    int32_t row = 0;
+    while (row < Buf_.Size()) {
+      if (Cells_ > kMatchCellBudget) break;
+      const TRowPair& r = Buf_.At(row);
+      if (r.Line[0] == kNoLine)
+        row = Block(row, 0);
+      else if (r.Line[1] == kNoLine)
+        row = Block(row, 1);
+      else
+        ++row;
+    }
+    R_.Rows = Buf_.Take();
+  }
+
+ private:
+  bool IsModifiedLeft(int32_t row) {
+    const int32_t l = Buf_.At(row).Line[0];
+    return l != kNoLine && R_.Differs[0][l];
+  }
+
+  // A block of rows whose F side holds fillers.
+  int32_t Block(int32_t row, int f) {
+    int32_t end = row;
+    while (end < Buf_.Size() && Buf_.At(end).Line[f] == kNoLine) ++end;
+    if (row > 0 && IsModifiedLeft(row - 1)) {
+      Limit_ = -1;
+      return end + ChangedLine(f, row - 1, end - 1);
+    }
+    return end;
+  }
+
+  std::string_view Text(int side, int32_t line) const {
+    return line == kNoLine ? std::string_view() : Text_(side, line);
+  }
+
+  // The upward walk: the F line of row p may move down to the O line it
+  // resembles most; then the row above, as long as lines keep moving.
+  int32_t ChangedLine(int f, int32_t p, int32_t last) {
+    const int o = 1 - f;
+    int32_t inserted = 0;
+    for (;;) {
+      const TSimText fText = Prepare(Text(f, Buf_.At(p).Line[f]), IgnCase_);
+      int32_t best = p;
+      double bestSim = 0;
+      SimilarityAbove(fText, Prepare(Text(o, Buf_.At(p).Line[o]), IgnCase_),
+                      -std::numeric_limits<double>::infinity(), bestSim, Cells_);
+      int32_t prevBest = -1;
+      double prevSim = 0;
+      const int32_t scanEnd = std::min(last, p + kMaxCandidateRows);
+      for (int32_t r = p + 1; r <= scanEnd; ++r) {
+        const int32_t oLine = Buf_.At(r).Line[o];
+        if (oLine == kNoLine) continue;
+        double sim = 0;
+        if (!SimilarityAbove(fText, Prepare(Text(o, oLine), IgnCase_), bestSim, sim, Cells_))
+          continue;
+        prevSim = bestSim, prevBest = best;
+        bestSim = sim, best = r;
+        if (Limit_ >= 0 && r >= Limit_) break;
+      }
+      if (best == p || bestSim < 0.25) return inserted;
+      int32_t target = best;
+      if (Limit_ >= 0 && best >= Limit_) {
+        if (prevBest > p && prevSim + 0.1 > bestSim) {
+          if (prevBest >= Limit_) return inserted;
+          target = prevBest;
+        } else {
+          target = Limit_;
+          R_.SetMark(o, Buf_.At(Limit_).Line[o]);
+          Buf_.Insert(Limit_, TRowPair{});
+          ++inserted;
+        }
+      }
+      Buf_.At(target).Line[f] = Buf_.At(p).Line[f];
+      R_.MarkModified(Buf_.At(target));
+      Buf_.At(p).Line[f] = kNoLine;
+      Limit_ = target;
+      if (p == 0) return inserted;
+      const TRowPair& above = Buf_.At(p - 1);
+      if (above.Line[0] == kNoLine || above.Line[1] == kNoLine || !R_.Differs[0][above.Line[0]])
+        return inserted;
+      --p;
+      if (Cells_ > kMatchCellBudget) return inserted;
+    }
+  }
+
+  TAlignedRows& R_;
+  TRowBuffer Buf_;
+  const TLineText& Text_;
+  bool IgnCase_;
+  int32_t Limit_ = -1;
+  uint64_t Cells_ = 0;
+};
+
+}  // namespace
+
+TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase) {
+  TMatcher(rows, text, IgnoreCase).Run();
+  return CountRows(rows);
+}

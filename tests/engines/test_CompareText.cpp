@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engines/CompareText.h"
+#include "engines/CrcCollision.h"
+#include "engines/Diff_New.h"
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+
+namespace {
+
+class CompareText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitViewData();
+    Settings = TSettings{};
+    Settings.TCIgnLeadBl = false;
+    SetCompareProgress(nullptr);
+  }
+  void TearDown() override {
+    SetCompareProgress(nullptr);
+    InitViewData();
+    EXPECT_EQ(LiveViewEntryCount(), 0u);
+  }
+  static void Load(int side, const std::vector<std::string>& lines) {
+    GrowLineSlots(static_cast<int>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      TViewEntry* e = NewViewEntry();
+      e->Number = static_cast<int>(i) + 1;
+      e->Text = lines[i];
+      Lines[side][i] = e;
+    }
+    SideLineCount[side] = static_cast<int>(lines.size());
+    LineCount = std::max(SideLineCount[1], SideLineCount[2]);
+  }
+  static std::string RowText(int side, int row) {
+    return Lines[side][row] == FillerRec ? "<filler>" : Lines[side][row]->Text;
+  }
+};
+
+TEST_F(CompareText, IdenticalFilesHaveNoFillersAndNoCounts) {
+  Load(1, {"a", "b", "c"});
+  Load(2, {"a", "b", "c"});
+  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  EXPECT_EQ(LineCount, 3);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_NE(Lines[1][r], FillerRec);
+    EXPECT_EQ(Lines[1][r]->Mark, 0);
+    EXPECT_EQ(Lines[1][r]->Differs, 0);
+  }
+  std::string s;
+  GetTextStatsText(s);
+  EXPECT_EQ(s, "Mod=0 Add=0 Del=0");
+  EXPECT_EQ(GetTextDiffCount(), 0);
+}
+
+TEST_F(CompareText, LeftEmptyGivesAddedRows) {
+  Load(2, {"x", "y"});
+  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  EXPECT_EQ(LineCount, 2);
+  EXPECT_EQ(Lines[1][0], FillerRec);
+  EXPECT_EQ(Lines[1][1], FillerRec);
+  EXPECT_EQ(Lines[2][1]->Mark, 2);
+  EXPECT_EQ(TextStats.Add, 2);
+  EXPECT_EQ(TextStats.Mod + TextStats.Del, 0);
+  SwapTextStats();
+  EXPECT_EQ(TextStats.Del, 2);
+  EXPECT_EQ(TextStats.Add, 0);
+}
+
+TEST_F(CompareText, RowsFlagsAndCounts) {
+  Load(1, {"keep", "old text here", "gone", "same"});
+  Load(2, {"keep", "old text HERE", "same", "new"});
+  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  // keep | old~HERE modified | gone deleted | same | new added
+  ASSERT_EQ(LineCount, 5);
+  EXPECT_EQ(RowText(1, 1), "old text here");
+  EXPECT_EQ(RowText(2, 1), "old text HERE");
+  EXPECT_EQ(Lines[1][1]->Differs, 1);
+  EXPECT_EQ(Lines[2][1]->Mark, 2);
+  EXPECT_EQ(RowText(2, 2), "<filler>");
+  EXPECT_EQ(Lines[1][2]->Mark, 2);
+  EXPECT_EQ(RowText(1, 4), "<filler>");
+  EXPECT_EQ(SideLineCount[1], 5);
+  EXPECT_EQ(SideLineCount[2], 5);
+  std::string s;
+  GetTextStatsText(s);
+  EXPECT_EQ(s, "Mod=1 Add=1 Del=1");
+  GetLineText(2, 4, s);
+  EXPECT_EQ(s, "new");
+  // Ignoring case makes the pair equal.
+  InitViewData();
+  Settings.TCIgnCase = true;
+  Load(1, {"keep", "old text here"});
+  Load(2, {"keep", "old text HERE"});
+  CompareLines(false);
+  EXPECT_EQ(GetTextDiffCount(), 0);
+}
+
+TEST_F(CompareText, LinesWithTheSameChecksumDoNotAlign) {
+  const auto [x, y] = CrcCollision("text ");
+  Load(1, {"top", x, "bottom"});
+  Load(2, {"top", y, "bottom"});
+  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  EXPECT_EQ(TextStats.Mod, 1);
+  EXPECT_EQ(Lines[1][1]->Differs, 1);
+}
+
+class AbortingProgress : public ICompareProgress {
+ public:
+  void StartProgress(int64_t total) override { Total = total; }
+  void StepProgress(int64_t) override {}
+  void Pump() override {
+    if (++Pumps == 2) AbortTextCompare();
+  }
+  int64_t Total = 0;
+  int Pumps = 0;
+};
+
+TEST_F(CompareText, AnAbortedCompareIsReportedAsAborted) {
+  std::vector<std::string> l, r;
+  for (int i = 0; i < 4000; ++i) l.push_back(std::to_string(i % 7));
+  for (int i = 0; i < 4500; ++i) r.push_back(std::to_string(i % 5));
+  Load(1, l);
+  Load(2, r);
+  AbortingProgress p;
+  SetCompareProgress(&p);
+  Diff_New.PollInterval = std::chrono::milliseconds(0);
+  const TTextCompareResult res = CompareLines(false);
+  Diff_New.PollInterval = TRunPoll::kDefaultInterval;
+  EXPECT_EQ(res, TTextCompareResult::Aborted);
+  EXPECT_TRUE(TextCompareAborted());
+  EXPECT_EQ(p.Total, 4500);
+  // Every line stays in its loaded row.
+  for (int i = 0; i < 4000; ++i) ASSERT_EQ(RowText(1, i), l[i]);
+  for (int i = 0; i < 4500; ++i) ASSERT_EQ(RowText(2, i), r[i]);
+  EXPECT_EQ(LineCount, 4500);
+  EXPECT_EQ(SideLineCount[1], 4000);
+  EXPECT_EQ(TextStats.Mod, 0);
+  EXPECT_EQ(TextStats.Add, 500);
+}
+
+TEST_F(CompareText, FillerRowsPastTheLoadLimitKeepEveryLine) {
+  // 999,999 lines a side; the right side starts with 500,000 new lines, so
+  // the last left lines end up far beyond row 999,999.
+  const int n = MaxTextLines, added = 500000;
+  std::vector<std::string> l(n), r;
+  for (int i = 0; i < n; ++i) l[i] = "L" + std::to_string(i);
+  r.reserve(n);
+  for (int i = 0; i < added; ++i) r.push_back("N" + std::to_string(i));
+  for (int i = 0; r.size() < static_cast<size_t>(n); ++i) r.push_back(l[i]);
+  Load(1, l);
+  Load(2, r);
+  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  const int rows = added + n;
+  ASSERT_EQ(LineCount, rows);
+  EXPECT_EQ(TextStats.Add, added);
+  EXPECT_EQ(TextStats.Del, added);
+  EXPECT_EQ(RowText(1, rows - 1), l[n - 1]);
+  EXPECT_EQ(RowText(2, added), l[0]);
+  int real = 0;
+  for (int side = 1; side <= 2; ++side)
+    for (int i = 0; i < rows; ++i) real += Lines[side][i] != FillerRec;
+  EXPECT_EQ(real, 2 * n);
+}
+
+}  // namespace
