@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "foundation/PrgDir.h"
 #include "foundation/gui/WindowUtils.h"
 
 class TstWindowUtils : public QObject {
@@ -46,6 +47,20 @@ class TstWindowUtils : public QObject {
     QCOMPARE(PlaceNearMainForm(1, 200, &main), frame.left() + frame.width() / 2 - 100);
     QCOMPARE(PlaceNearMainForm(3, 200, &main), frame.top());
     QCOMPARE(PlaceNearMainForm(1, 200, static_cast<const QWidget*>(nullptr)), 0);
+  }
+
+  void minimizePathWithFontMetrics() {
+    const QFontMetrics fm(QFont("DejaVu Sans", 10));
+    const std::string path = "/home/user/projects/velloran/source/mainwindow/MainForm.cpp";
+    const int full = TextWidthA(fm, path);
+    QCOMPARE(MinimizePath(fm, path, full), path);
+    for (int width : {full - 1, full / 2, full / 4, 40, 0}) {
+      const std::string shortened = MinimizePath(fm, path, width);
+      QVERIFY(shortened != path);
+      QVERIFY2(TextWidthA(fm, shortened) <= std::max(width, 30) || shortened.size() <= 3,
+               shortened.c_str());
+    }
+    QVERIFY(MinimizePath(fm, path, full / 2).find(".../") != std::string::npos);
   }
 
   void closeButtonRemoved() {
