@@ -128,7 +128,7 @@ bool MakeBackupFile(const std::string& fileName) {
     if (!ok) return BackupFailed();
   }
   if (!ffRenameFile(fileName, ffBackupName(fileName, 1))) return BackupFailed();
-  LeavePlaceholder(fileName, mode);
+  if (S_ISREG(mode)) LeavePlaceholder(fileName, mode);
   ffLastError = 0;
   return true;
 }

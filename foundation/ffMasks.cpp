@@ -1,6 +1,6 @@
 #include "foundation/ffMasks.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -54,7 +54,9 @@ bool MatchesAny(const std::vector<TffMaskPattern>& patterns, std::string_view ba
   return false;
 }
 
-std::atomic<std::shared_ptr<const TffFileMasks>> g_masks{std::make_shared<const TffFileMasks>()};
+// Swapped whole under the lock; readers keep their snapshot after it.
+std::mutex g_masksMutex;
+std::shared_ptr<const TffFileMasks> g_masks = std::make_shared<const TffFileMasks>();
 
 }  // namespace
 
@@ -96,11 +98,16 @@ bool TffFileMasks::FolderPasses(std::string_view name) const {
 
 void ffSetFilters(const std::string& include, const std::string& exclude,
                   const std::string& folderExclude) {
-  g_masks.store(
-      std::make_shared<const TffFileMasks>(TffFileMasks::Parse(include, exclude, folderExclude)));
+  auto masks =
+      std::make_shared<const TffFileMasks>(TffFileMasks::Parse(include, exclude, folderExclude));
+  std::lock_guard<std::mutex> lock(g_masksMutex);
+  g_masks.swap(masks);
 }
 
-std::shared_ptr<const TffFileMasks> ffFileMasks() { return g_masks.load(); }
+std::shared_ptr<const TffFileMasks> ffFileMasks() {
+  std::lock_guard<std::mutex> lock(g_masksMutex);
+  return g_masks;
+}
 
 bool FilePassesMasks(std::string_view name) { return ffFileMasks()->FilePasses(name); }
 
