@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::int64_t kSecond = 10'000'000;
 
+// Zones with daylight saving written as rules, so no time-zone database is needed.
+constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
+
 // FILETIME of a UTC calendar time.
 TFileTime Utc(int y, int mo, int d, int h, int mi, int s) {
   struct tm tm {};
@@ -145,7 +149,7 @@ TEST_F(FileInfoTest, DatePatternsInUtc) {
 }
 
 TEST_F(FileInfoTest, DatePatternsUnderDaylightSaving) {
-  SetZone("Europe/Berlin");
+  SetZone(kBerlin);
   struct Case {
     TFileTime t;
     const char* text;
@@ -170,7 +174,7 @@ TEST_F(FileInfoTest, DatePatternsUnderDaylightSaving) {
 }
 
 TEST_F(FileInfoTest, DaysAgoIsLocalMidnight) {
-  for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York"}) {
+  for (const char* zone : {"UTC", kBerlin, kNewYork}) {
     SetZone(zone);
     for (int days : {0, 1, 200}) {
       TLocalDateTime m = FileTimeToLocalDateTime(DaysAgoToFileTime(days));
