@@ -1,0 +1,190 @@
+#include "engines/LineMarkup.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include "engines/Diff_New.h"
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
+
+namespace {
+
+constexpr std::u32string_view kDelimiters = U" :=,.()[]<>*/\\+-;'@";
+constexpr int kQuoteClass = -1;  // a class no character has
+// The filler that stands opposite a character only the other token has. It
+// is kept apart from the text (the Filler flags), so a real U+00A0 in a line
+// still counts as a character of its own.
+constexpr char32_t kFillerChar = 0xA0;
+constexpr char32_t kOverA = 1, kOverB = 2;  // characters that never match
+
+int CharClass(char32_t c) {
+  const size_t p = kDelimiters.find(c);
+  return p == std::u32string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+struct TToken {
+  std::u32string Chars;
+  std::vector<uint8_t> Filler;  // per character: 1 = a filler
+  size_t Size() const { return Chars.size(); }
+  bool SameAt(const TToken& o, size_t i) const {
+    return !Filler[i] && !o.Filler[i] && Chars[i] == o.Chars[i];
+  }
+  bool operator==(const TToken& o) const { return Chars == o.Chars && Filler == o.Filler; }
+};
+
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t pos = 0; pos < s.size();) {
+    size_t len = 0;
+    out.push_back(Utf8DecodeCell(s, pos, &len));
+    pos += std::max<size_t>(len, 1);
+  }
+  return out;
+}
+
+// Runs of word characters, runs of one delimiter, a quote alone (unless the
+// line starts with it).
+std::vector<TToken> SplitTokens(const std::u32string& line) {
+  std::vector<TToken> tokens;
+  if (line.empty()) return tokens;
+  size_t start = 0;
+  int cls = CharClass(line[0]);
+  for (size_t i = 1; i < line.size(); ++i) {
+    const int c = CharClass(line[i]);
+    if (c == cls) continue;
+    tokens.push_back({line.substr(start, i - start), std::vector<uint8_t>(i - start, 0)});
+    start = i;
+    cls = line[i] == U'\'' ? kQuoteClass : c;
+  }
+  tokens.push_back({line.substr(start), std::vector<uint8_t>(line.size() - start, 0)});
+  return tokens;
+}
+
+void LowerTokens(std::vector<TToken>& tokens) {
+  for (TToken& t : tokens)
+    for (char32_t& c : t.Chars)
+      if (c >= U'A' && c <= U'Z') c |= 0x20;
+}
+
+// Exact numbers for the token texts (lower-cased first when case is ignored).
+std::vector<uint32_t> TokenNumbers(const std::vector<TToken>& tokens, bool ignoreCase,
+                                   std::unordered_map<std::u32string, uint32_t>& classes) {
+  std::vector<uint32_t> out;
+  out.reserve(tokens.size());
+  for (const TToken& t : tokens) {
+    std::u32string key = t.Chars;
+    if (ignoreCase)
+      for (char32_t& c : key)
+        if (c >= U'A' && c <= U'Z') c |= 0x20;
+    out.push_back(
+        classes.emplace(std::move(key), static_cast<uint32_t>(classes.size())).first->second);
+  }
+  return out;
+}
+
+// Aligns two different tokens character by character with fillers; when the
+// alignment is too poor the pair counts as different from its first
+// difference (or entirely, when that lies in the first quarter).
+void DiffTokenChars(TDiffNew& engine, TToken& a, TToken& b) {
+  std::vector<uint32_t> ca(a.Chars.begin(), a.Chars.end()), cb(b.Chars.begin(), b.Chars.end());
+  if (!engine.DiffInts(ca.data(), cb.data(), static_cast<int32_t>(ca.size()),
+                       static_cast<int32_t>(cb.size())))
+    return;
+  TToken na, nb;
+  for (const TEditRecord& r : engine.Results()) {
+    const bool fa = r.Kind == ekAdded, fb = r.Kind == ekDeleted;
+    na.Chars.push_back(fa ? kFillerChar : a.Chars[r.IndexA]);
+    na.Filler.push_back(fa);
+    nb.Chars.push_back(fb ? kFillerChar : b.Chars[r.IndexB]);
+    nb.Filler.push_back(fb);
+  }
+  engine.Clear();
+  const size_t L = na.Size();
+  size_t E = 0, S = 0, First = L + 1;
+  bool equal = true;
+  for (size_t i = 0; i < L; ++i) {
+    const bool same = na.SameAt(nb, i);
+    if (same) ++E;
+    if (same != equal) ++S, equal = same;
+    if (!same && First == L + 1) First = i + 1;
+  }
+  const bool stands =
+      (L > 20 && L / 3 < E) || (S < 3 && L / 3 < E) || (S < 4 && First > 3 && L / 2 < E);
+  if (!stands) {
+    if (L / 4 >= First) First = 1;
+    for (size_t i = First - 1; i < L; ++i) {
+      if (!na.Filler[i]) na.Chars[i] = kOverA;
+      if (!nb.Filler[i]) nb.Chars[i] = kOverB;
+    }
+  }
+  a = std::move(na);
+  b = std::move(nb);
+}
+
+}  // namespace
+
+bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::string& LineB,
+                      int Level, bool IgnoreCase, std::vector<uint8_t>& MarksA,
+                      std::vector<uint8_t>& MarksB) {
+  if (engine.Busy()) return false;
+  engine.OnProgress = nullptr;
+  engine.OnPoll = nullptr;
+  const std::u32string ua = Decode(LineA), ub = Decode(LineB);
+  std::vector<TToken> ta = SplitTokens(ua), tb = SplitTokens(ub);
+  std::unordered_map<std::u32string, uint32_t> classes;
+  const std::vector<uint32_t> ha = TokenNumbers(ta, IgnoreCase, classes);
+  const std::vector<uint32_t> hb = TokenNumbers(tb, IgnoreCase, classes);
+  if (!engine.DiffInts(ha.data(), hb.data(), static_cast<int32_t>(ha.size()),
+                       static_cast<int32_t>(hb.size())))
+    return false;
+  // One pair per record, an empty token opposite an added or deleted one.
+  std::vector<std::pair<TToken, TToken>> pairs;
+  pairs.reserve(engine.Results().size());
+  for (const TEditRecord& r : engine.Results()) {
+    pairs.emplace_back(r.Kind == ekAdded ? TToken{} : std::move(ta[r.IndexA]),
+                       r.Kind == ekDeleted ? TToken{} : std::move(tb[r.IndexB]));
+  }
+  engine.Clear();
+  if (IgnoreCase)
+    for (auto& [a, b] : pairs) {
+      std::vector<TToken> two{std::move(a), std::move(b)};
+      LowerTokens(two);
+      a = std::move(two[0]), b = std::move(two[1]);
+    }
+  if (Level == 2)
+    for (auto& [a, b] : pairs)
+      if (a.Size() > 0 && b.Size() > 0 && !(a == b)) DiffTokenChars(engine, a, b);
+  MarksA.assign(ua.size() + 1, 0);
+  MarksB.assign(ub.size() + 1, 0);
+  size_t pa = 0, pb = 0;
+  for (const auto& [a, b] : pairs) {
+    const uint8_t flag = (Level == 2 || a == b) ? 1 : 0;
+    const size_t la = a.Size(), lb = b.Size();
+    for (size_t i = 0; i < std::max(la, lb); ++i) {
+      if (i < std::min(la, lb) && a.SameAt(b, i)) {
+        if (pa < ua.size()) MarksA[pa] = flag;
+        if (pb < ub.size()) MarksB[pb] = flag;
+        ++pa, ++pb;
+        continue;
+      }
+      if (i < la && !a.Filler[i]) ++pa;
+      if (i < lb && !b.Filler[i]) ++pb;
+    }
+  }
+  return true;
+}
+
+void MarkLineDifferences(const std::string& LineA, const std::string& LineB, int Row) {
+  std::vector<uint8_t> ma, mb;
+  if (!ComputeLineMarks(Diff_New, LineA, LineB, Settings.TCDiffDetect, Settings.TCIgnCase, ma, mb))
+    return;
+  AllocLineMarkup(Row);
+  std::vector<uint8_t>& da = GetLineMarkup(1, Row);
+  std::vector<uint8_t>& db = GetLineMarkup(2, Row);
+  // The blocks follow the stored texts; the marks were made from the texts given.
+  std::copy_n(ma.begin(), std::min(ma.size(), da.size()), da.begin());
+  std::copy_n(mb.begin(), std::min(mb.size(), db.size()), db.begin());
+}

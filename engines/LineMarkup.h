@@ -1,0 +1,23 @@
+// In-line difference marking of a modified row: every character of the two
+// lines gets 1 when it has a matching counterpart on the other side, else 0,
+// by words (level 1) or by characters inside changed words (level 2).
+// Characters are code points: mark i belongs to character i of the line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TDiffNew;
+
+// The marks of two lines (one byte per character, 0 or 1). Level 1 words,
+// 2 characters; IgnoreCase compares 'A'..'Z' as 'a'..'z'. Uses the engine
+// given. False (marks untouched) when the engine is busy with another run.
+bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::string& LineB,
+                      int Level, bool IgnoreCase, std::vector<uint8_t>& MarksA,
+                      std::vector<uint8_t>& MarksB);
+
+// Marks the two lines of visible row Row (their stored texts LineA and LineB)
+// with the level TCDiffDetect and TCIgnCase of the settings, into the rows'
+// mark blocks. Does nothing while a diff run is busy.
+void MarkLineDifferences(const std::string& LineA, const std::string& LineB, int Row);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engines/Diff_New.h"
+#include "engines/LineMarkup.h"
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
+
+namespace {
+
+// The marks of the characters as a string of '0' and '1' (the trailing byte left out).
+std::pair<std::string, std::string> Marks(const std::string& a, const std::string& b, int level,
+                                          bool ignoreCase = false) {
+  TDiffNew engine;
+  std::vector<uint8_t> ma, mb;
+  EXPECT_TRUE(ComputeLineMarks(engine, a, b, level, ignoreCase, ma, mb));
+  auto text = [](const std::vector<uint8_t>& m) {
+    std::string s;
+    for (size_t i = 0; i + 1 < m.size(); ++i) s += static_cast<char>('0' + m[i]);
+    EXPECT_EQ(m.back(), 0);
+    return s;
+  };
+  return {text(ma), text(mb)};
+}
+
+TEST(LineMarkup, MarksByWordsAndCharacters) {
+  struct Case {
+    const char* A;
+    const char* B;
+    int Level;
+    bool IgnCase;
+    const char* MarksA;
+    const char* MarksB;
+  };
+  const Case cases[] = {
+      {"x := a + b", "x := a - b", 1, false, "1111111011", "1111111011"},
+      {"x := a + b", "x := a - b", 2, false, "1111111011", "1111111011"},
+      {"abc", "abd", 2, false, "110", "110"},
+      {"abc", "abd", 1, false, "000", "000"},
+      {"abc", "xyz", 2, false, "000", "000"},
+      {"Value = 1", "value = 2", 1, true, "111111110", "111111110"},
+      {"Value = 1", "value = 2", 2, true, "111111110", "111111110"},
+      {"Value = 1", "value = 2", 1, false, "000001110", "000001110"},
+      {"call(a)", "call(a, b)", 1, false, "1111111", "1111110001"},
+      // A quote at the start stays with the next quote; elsewhere it stands alone.
+      {"''x", "''y", 1, false, "110", "110"},
+      {"a'b", "a'c", 1, false, "110", "110"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.A) + " | " + c.B + " level " + std::to_string(c.Level));
+    const auto [ma, mb] = Marks(c.A, c.B, c.Level, c.IgnCase);
+    EXPECT_EQ(ma, c.MarksA);
+    EXPECT_EQ(mb, c.MarksB);
+  }
+}
+
+TEST(LineMarkup, TooDifferentWordsAreMarkedFromTheirFirstDifference) {
+  // Sharing only two of ten letters, the word is different from its third
+  // letter on; one changed letter in twelve keeps the character alignment.
+  const auto [ma, mb] = Marks("abcdefghij", "abqrstuvwx", 2);
+  EXPECT_EQ(ma, "1100000000");
+  EXPECT_EQ(mb, "1100000000");
+  const auto [na, nb] = Marks("abcdefghijkl", "aXcdefghijkl", 2);
+  EXPECT_EQ(na, "101111111111");
+  EXPECT_EQ(nb, "101111111111");
+}
+
+TEST(LineMarkup, MarksCountCharactersNotBytes) {
+  const std::string a = "gr\xC3\xBC\xC3\x9F dich", b = "gr\xC3\xB6\xC3\x9F dich";
+  const auto [ma, mb] = Marks(a, b, 2);
+  EXPECT_EQ(ma.size(), Utf8CellCount(a));
+  EXPECT_EQ(ma, "110111111");
+  EXPECT_EQ(mb, "110111111");
+  // A real no-break space is a character of its own, not a filler.
+  const std::string c = "a\xC2\xA0"
+                        "b x",
+                    d = "a\xC2\xA0"
+                        "b y";
+  const auto [mc, md] = Marks(c, d, 2);
+  EXPECT_EQ(mc, "11110");
+  EXPECT_EQ(md, "11110");
+}
+
+TEST(LineMarkup, LongLinesAreMarkedToTheEnd) {
+  std::string a, b;
+  for (int i = 0; i < 400; ++i) a += "w" + std::to_string(i) + ",";
+  b = a + "tail";
+  a += "tale";
+  const auto [ma, mb] = Marks(a, b, 1);
+  ASSERT_EQ(ma.size(), Utf8CellCount(a));
+  EXPECT_EQ(ma.substr(0, ma.size() - 4), std::string(ma.size() - 4, '1'));
+  EXPECT_EQ(ma.substr(ma.size() - 4), "0000");
+}
+
+TEST(LineMarkup, EqualCharactersAreMarkedOnBothSidesAlike) {
+  // Property: a character marked 1 has a counterpart marked 1, so both lines
+  // carry the same number of ones, and identical lines are marked 1 throughout.
+  std::mt19937 rng(5);
+  const std::string alpha = "ab (x)+y,= ";
+  for (int i = 0; i < 3000; ++i) {
+    std::string a, b;
+    for (int n = rng() % 30; n > 0; --n) a += alpha[rng() % alpha.size()];
+    for (int n = rng() % 30; n > 0; --n) b += alpha[rng() % alpha.size()];
+    for (int level : {1, 2}) {
+      const auto [ma, mb] = Marks(a, b, level);
+      ASSERT_EQ(std::count(ma.begin(), ma.end(), '1'), std::count(mb.begin(), mb.end(), '1'))
+          << a << "|" << b;
+      const auto [sa, sb] = Marks(a, a, level);
+      ASSERT_EQ(sa, std::string(a.size(), '1'));
+    }
+  }
+}
+
+TEST(LineMarkup, ViewRowsGetMarkBlocksAndNothingHappensDuringADiff) {
+  InitViewData();
+  Settings = TSettings{};
+  Settings.TCDiffDetect = 2;
+  for (int side = 1; side <= 2; ++side) {
+    TViewEntry* e = NewViewEntry();
+    e->Text = side == 1 ? "abc" : "abd";
+    Lines[side][0] = e;
+    SideLineCount[side] = 1;
+  }
+  LineCount = LineRowCount = 1;
+  LineRowMap[0] = 0;
+  // While a run is busy the call changes nothing.
+  std::vector<uint32_t> x(3000), y(3000);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = i % 13, y[i] = i % 11;
+  Diff_New.PollInterval = std::chrono::milliseconds(0);
+  bool tried = false;
+  Diff_New.OnPoll = [&] {
+    if (tried) return;
+    tried = true;
+    MarkLineDifferences("abc", "abd", 0);
+    EXPECT_FALSE(LineRowHasMarkup(0));
+  };
+  ASSERT_TRUE(Diff_New.DiffInts(x.data(), y.data(), 3000, 3000));
+  Diff_New.OnPoll = nullptr;
+  Diff_New.PollInterval = TRunPoll::kDefaultInterval;
+  Diff_New.Clear();
+  EXPECT_TRUE(tried);
+  MarkLineDifferences("abc", "abd", 0);
+  ASSERT_TRUE(LineRowHasMarkup(0));
+  EXPECT_EQ(GetLineMarkup(1, 0), (std::vector<uint8_t>{1, 1, 0, 0}));
+  EXPECT_EQ(GetLineMarkup(2, 0), (std::vector<uint8_t>{1, 1, 0, 0}));
+  InitViewData();
+}
+
+}  // namespace
