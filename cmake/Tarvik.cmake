@@ -33,9 +33,23 @@ function(tarvik_gtests dir)
     add_executable(${exe} ${src} ${support})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVIK_TEST_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
-      LABELS ${dir})
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST)
+    # The discovered tests get their properties from a script that CTest
+    # reads after the discovery: list values (the environment, the labels)
+    # passed through gtest_discover_tests lose their grouping in CMake 3.25.
+    # test_Threads*.cpp also run under ThreadSanitizer (label "threads").
+    set(labels ${dir})
+    if(base MATCHES "^test_Threads")
+      list(APPEND labels threads)
+    endif()
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake)
+    file(WRITE ${props}
+      "foreach(t IN LISTS ${exe}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT\n"
+      "    \"QT_QPA_PLATFORM=offscreen;TARVIK_TEST_DIR=${CMAKE_CURRENT_SOURCE_DIR}\"\n"
+      "    LABELS \"${labels}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()
 endfunction()
 

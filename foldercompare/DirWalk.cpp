@@ -1,0 +1,135 @@
+#include "foldercompare/DirWalk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "foundation/ffFileInfo.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+void FillEntry(const struct stat& st, const std::string& name, TDirEntry& e) {
+  e.Name = name;
+  e.IsFolder = S_ISDIR(st.st_mode);
+  e.Attr = static_cast<std::uint32_t>(ffAttrFromMode(st.st_mode, name));
+  e.Size = e.IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
+  e.Time = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  e.Dev = st.st_dev;
+  e.Ino = st.st_ino;
+}
+
+bool Listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
+struct TDirCloser {
+  DIR* Dir;
+  ~TDirCloser() {
+    if (Dir) ::closedir(Dir);
+  }
+};
+
+}  // namespace
+
+bool DirNameLess(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
+    unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string WithSlash(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/') return folder;
+  return folder + "/";
+}
+
+bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err) {
+  entries.clear();
+  const std::string path = folder.empty() ? std::string(".") : folder;
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    // A folder that is not there is a path not found, like its parent.
+    err = (errno == ENOTDIR || errno == ENOENT) ? winerr::kPathNotFound : MapErrno(errno);
+    return false;
+  }
+  TDirCloser closer{::fdopendir(fd)};
+  if (!closer.Dir) {
+    err = MapErrno(errno);
+    ::close(fd);
+    return false;
+  }
+  while (struct dirent* d = ::readdir(closer.Dir)) {
+    const char* n = d->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    if (d->d_type != DT_REG && d->d_type != DT_DIR && d->d_type != DT_LNK &&
+        d->d_type != DT_UNKNOWN)
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(closer.Dir), n, &st, 0) != 0 || !Listable(st)) continue;
+    TDirEntry e;
+    FillEntry(st, n, e);
+    entries.push_back(std::move(e));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const TDirEntry& a, const TDirEntry& b) { return DirNameLess(a.Name, b.Name); });
+  err = 0;
+  return true;
+}
+
+bool StatPath(const std::string& path, TDirEntry& entry, int& err) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
+    return false;
+  }
+  if (!Listable(st)) {
+    err = winerr::kFileNotFound;
+    return false;
+  }
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  std::size_t slash = name.rfind('/');
+  FillEntry(st, slash == std::string::npos ? name : name.substr(slash + 1), entry);
+  err = 0;
+  return true;
+}
+
+bool FolderAvailable(const std::string& path, int& err) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    err = winerr::kPathNotFound;
+    return false;
+  }
+  if (::access(path.c_str(), R_OK | X_OK) != 0) {
+    err = MapErrno(errno);
+    return false;
+  }
+  err = 0;
+  return true;
+}
+
+bool TFolderCycleGuard::Enter(dev_t dev, ino_t ino) {
+  for (const TId& id : Stack_)
+    if (id.Dev == dev && id.Ino == ino) return false;
+  Stack_.push_back({dev, ino});
+  return true;
+}
+
+bool TFolderCycleGuard::Enter(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  return Enter(st.st_dev, st.st_ino);
+}
+
+void TFolderCycleGuard::Leave() {
+  if (!Stack_.empty()) Stack_.pop_back();
+}

@@ -1,0 +1,69 @@
+// Folder listings and path lookups for the folder compare and its pre-scan.
+//
+// A listing holds regular files and folders only: a FIFO, a device or a
+// socket is never listed, so nothing ever opens one. Symbolic links are
+// looked through (a link to a file lists as that file, a link to a folder as
+// that folder); a dangling link is left out. Entries come sorted by their
+// names with A..Z folded to lower case, then bytewise, so every run walks a
+// tree in the same order whatever the file system returns.
+//
+// Folders reached through links can form cycles; a walk keeps the folders
+// it is inside in a TFolderCycleGuard and enters none of them twice.
+//
+// Errors are the Windows numbers of platform/WinErrors.h.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TDirEntry {
+  std::string Name;
+  bool IsFolder = false;
+  std::uint32_t Attr = 0;  // ffAttr* bits
+  std::int64_t Size = 0;   // 0 for folders
+  std::int64_t Time = 0;   // last-write FILETIME
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+};
+
+// The listing order: names with A..Z folded, then bytewise.
+bool DirNameLess(const std::string& a, const std::string& b);
+
+// Lists folder (with or without a trailing "/"), "." and ".." left out.
+// False with err set when the folder cannot be opened (3 when it is missing
+// or not a folder); err 0 on success.
+bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err);
+
+// Looks path up by stat (links followed). False with err 2 (missing), 3 (a
+// parent folder missing or not a folder) or another error. Other kinds than
+// files and folders count as missing (2).
+bool StatPath(const std::string& path, TDirEntry& entry, int& err);
+
+// True when path is a folder; else err 3 (or another error for a folder that
+// exists but cannot be searched).
+bool FolderAvailable(const std::string& path, int& err);
+
+// The folders a walk is inside, by device and inode.
+class TFolderCycleGuard {
+ public:
+  // True when the folder is not one of those already entered; it is then
+  // entered and must be left with Leave().
+  bool Enter(dev_t dev, ino_t ino);
+  // Enter by the folder's path (stat); false when it cannot be looked up.
+  bool Enter(const std::string& folder);
+  void Leave();
+  std::size_t Depth() const { return Stack_.size(); }
+
+ private:
+  struct TId {
+    dev_t Dev;
+    ino_t Ino;
+  };
+  std::vector<TId> Stack_;
+};
+
+// folder with exactly one trailing "/" (an empty folder stays empty).
+std::string WithSlash(const std::string& folder);

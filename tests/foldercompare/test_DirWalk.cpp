@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "FcTempTree.h"
+#include "foldercompare/DirWalk.h"
+#include "foundation/ffFileInfo.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<TDirEntry>& entries) {
+  std::vector<std::string> out;
+  for (const TDirEntry& e : entries) out.push_back(e.Name + (e.IsFolder ? "/" : ""));
+  return out;
+}
+
+TEST(DirWalk, SortsCaseFoldedThenBytewise) {
+  struct Case {
+    std::string a, b;
+    bool less;
+  } cases[] = {{"a", "B", true},       {"B", "a", false},   {"B", "b", true},
+               {"b", "B", false},      {"ab", "AB", false}, {"a", "ab", true},
+               {"_x", "ax", true},     {"Z", "[", false},   {"x\xc3\xa9", "xz", false},
+               {"same", "same", false}};
+  for (const Case& c : cases) EXPECT_EQ(DirNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+TEST(DirWalk, ListsFilesAndFoldersOnlyInOrder) {
+  FcTempTree t;
+  t.File("b.txt", "12345", 1000000000);
+  t.File("A.txt", "");
+  t.File("a.txt", "x");
+  t.Folder("Sub");
+  t.File(".hidden", "h");
+  ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(t.Path("b.txt"), t.Path("link_to_b"));
+  std::filesystem::create_symlink(t.Path("Sub"), t.Path("link_to_sub"));
+  std::filesystem::create_symlink(t.Path("nowhere"), t.Path("dangling"));
+
+  std::vector<TDirEntry> entries;
+  int err = -1;
+  ASSERT_TRUE(ListFolder(t.Root(), entries, err));
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{".hidden", "A.txt", "a.txt", "b.txt",
+                                                      "link_to_b", "link_to_sub/", "Sub/"}));
+  const TDirEntry& b = entries[3];
+  EXPECT_EQ(b.Size, 5);
+  EXPECT_EQ(b.Time, UnixTimeToFileTime(1000000000, 0));
+  EXPECT_EQ(b.Attr & ffAttrDirectory, 0u);
+  EXPECT_EQ(entries[0].Attr & ffAttrHidden, static_cast<unsigned>(ffAttrHidden));
+  EXPECT_EQ(entries[6].Attr & ffAttrDirectory, static_cast<unsigned>(ffAttrDirectory));
+  EXPECT_EQ(entries[4].Size, 5);  // the link reads as its file
+}
+
+TEST(DirWalk, ListingErrors) {
+  FcTempTree t;
+  t.File("file", "x");
+  std::vector<TDirEntry> entries;
+  int err = 0;
+  EXPECT_FALSE(ListFolder(t.Path("missing"), entries, err));
+  EXPECT_EQ(err, 3);
+  EXPECT_FALSE(ListFolder(t.Path("missing/deeper"), entries, err));
+  EXPECT_EQ(err, 3);
+  EXPECT_FALSE(ListFolder(t.Path("file/x"), entries, err));
+  EXPECT_EQ(err, 3);
+  EXPECT_FALSE(ListFolder(t.Path("file"), entries, err));
+  EXPECT_EQ(err, 3);
+}
+
+TEST(DirWalk, StatLookups) {
+  FcTempTree t;
+  t.File("d/f.bin", "abc", 1234567890);
+  ASSERT_EQ(::mkfifo(t.Path("d/pipe").c_str(), 0644), 0);
+  TDirEntry e;
+  int err = -1;
+  ASSERT_TRUE(StatPath(t.Path("d/f.bin"), e, err));
+  EXPECT_EQ(e.Name, "f.bin");
+  EXPECT_EQ(e.Size, 3);
+  EXPECT_EQ(e.Time, UnixTimeToFileTime(1234567890, 0));
+  ASSERT_TRUE(StatPath(t.Path("d/"), e, err));
+  EXPECT_TRUE(e.IsFolder);
+  EXPECT_EQ(e.Name, "d");
+  struct {
+    std::string rel;
+    int err;
+  } failures[] = {{"d/none", 2}, {"x/none", 3}, {"d/f.bin/below", 3}, {"d/pipe", 2}};
+  for (const auto& f : failures) {
+    EXPECT_FALSE(StatPath(t.Path(f.rel), e, err)) << f.rel;
+    EXPECT_EQ(err, f.err) << f.rel;
+  }
+  EXPECT_TRUE(FolderAvailable(t.Path("d"), err));
+  EXPECT_FALSE(FolderAvailable(t.Path("d/f.bin"), err));
+  EXPECT_EQ(err, 3);
+  EXPECT_FALSE(FolderAvailable("", err));
+}
+
+TEST(DirWalk, CycleGuardRefusesAFolderAlreadyEntered) {
+  FcTempTree t;
+  t.Folder("a/b");
+  std::filesystem::create_symlink(t.Path("a"), t.Path("a/b/up"));
+  TFolderCycleGuard g;
+  ASSERT_TRUE(g.Enter(t.Path("a")));
+  ASSERT_TRUE(g.Enter(t.Path("a/b")));
+  EXPECT_FALSE(g.Enter(t.Path("a/b/up")));
+  EXPECT_EQ(g.Depth(), 2u);
+  g.Leave();
+  g.Leave();
+  EXPECT_TRUE(g.Enter(t.Path("a/b/up")));  // not inside "a" any more
+  EXPECT_FALSE(g.Enter(t.Path("missing")));
+}
+
+}  // namespace
