@@ -181,19 +181,43 @@ bool TFolderPairList::Substitute(std::string& line, int lineNo) {
           "\nValid variables are: %0  ...  %9");
     return false;
   };
+  // Each "%d" is replaced by its value, and the value is scanned again (it
+  // may name further variables) before the rest of the line. The text still
+  // to scan is a stack of views, so no substitution copies the rest of the
+  // line and a long line costs linear time.
+  std::vector<std::string_view> pending{original};
+  auto dropEmpty = [&pending] {
+    while (!pending.empty() && pending.back().empty()) pending.pop_back();
+  };
+  std::string out;
   int rounds = 0;
-  for (size_t pos = line.find('%'); pos != std::string::npos; pos = line.find('%')) {
-    if (pos + 1 >= line.size() || !IsDigit(line[pos + 1])) return invalid();
-    int d = line[pos + 1] - '0';
+  for (dropEmpty(); !pending.empty(); dropEmpty()) {
+    std::string_view& text = pending.back();
+    size_t pos = text.find('%');
+    if (pos == std::string_view::npos) {
+      out += text;
+      pending.pop_back();
+      continue;
+    }
+    out += text.substr(0, pos);
+    text.remove_prefix(pos + 1);
+    dropEmpty();
+    if (pending.empty() || !IsDigit(pending.back()[0])) return invalid();
+    char digit = pending.back()[0];
+    pending.back().remove_prefix(1);
+    int d = digit - '0';
     if (!VarDefined_[d]) {
-      Error("Undefined variable (%" + std::string(1, line[pos + 1]) + ") found in FPL line " +
+      Error("Undefined variable (%" + std::string(1, digit) + ") found in FPL line " +
             std::to_string(lineNo) + ":\n" + original);
       return false;
     }
-    line.replace(pos, 2, Vars_[d]);
     // A value that holds its own variable would expand without end.
-    if (++rounds > MaxSubstitutions || line.size() > MaxExpandedLength) return invalid();
+    if (++rounds > MaxSubstitutions || out.size() > MaxExpandedLength) return invalid();
+    dropEmpty();
+    pending.push_back(Vars_[d]);
   }
+  if (out.size() > MaxExpandedLength) return invalid();
+  line = std::move(out);
   return true;
 }
 

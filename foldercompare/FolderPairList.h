@@ -49,7 +49,7 @@ class TFolderPairList {
   static constexpr int MaxInstructionLines = 128;
   // Guards against variables that expand into themselves: no sound list
   // needs more substitutions on one line, or a longer line.
-  static constexpr int MaxSubstitutions = 10000;
+  static constexpr int MaxSubstitutions = 100000;
   static constexpr size_t MaxExpandedLength = 1 << 20;
 
   // Reads the Params memo lines and then the list. True when the list can be

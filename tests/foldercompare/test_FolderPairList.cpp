@@ -353,3 +353,24 @@ TEST(FolderPairListFile, ReadErrorInTheMiddleIsAnError) {
   EXPECT_EQ(fpl.Messages()[0].Text.rfind("FPL could not be read completely! (line ", 0), 0u);
   EXPECT_NE(fpl.Messages()[0].Text.find(": Read Error 23: "), std::string::npos);
 }
+
+TEST(FolderPairList, SubstitutionRescansValuesAndStaysBounded) {
+  // A value ending in "%" joins the digit that follows it in the line.
+  Parsed joined = Parse({"%1=/x/ab%", "%2=Z", "%12/*  /y"});
+  ASSERT_EQ(joined.pairs.size(), 1u) << joined.error;
+  EXPECT_EQ(joined.pairs[0].FolderL, "/x/abZ/");
+  // Many uses on one long line are fine.
+  std::string many = "/m/";
+  for (int i = 0; i < 50000; ++i) many += "%1";
+  Parsed wide = Parse({"%1=a", many + "/*  /y"});
+  ASSERT_EQ(wide.pairs.size(), 1u) << wide.error.substr(0, 80);
+  EXPECT_EQ(wide.pairs[0].FolderL, "/m/" + std::string(50000, 'a') + "/");
+  // Doubling on every level: a text of 2^9 copies is refused, not built.
+  std::vector<std::string> lines = {"%0=/" + std::string(4000, 'd')};
+  for (int d = 1; d <= 9; ++d)
+    lines.push_back("%" + std::to_string(d) + "=%" + std::to_string(d - 1) + "%" +
+                    std::to_string(d - 1));
+  lines.push_back("%9/*  /y");
+  Parsed huge = Parse(lines);
+  EXPECT_EQ(huge.error.rfind("Invalid variable used in FPL line 11: %9/*  /y", 0), 0u);
+}
