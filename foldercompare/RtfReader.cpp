@@ -218,6 +218,12 @@ void TParser::ControlWord() {
 }
 
 void TParser::Word(std::string_view word, bool hasParam, int param) {
+  if (word == "bin") {
+    // Raw bytes follow; they may hold braces and backslashes of any kind.
+    if (hasParam && param > 0) Pos_ += std::min<size_t>(param, In_.size() - Pos_);
+    GroupStart_ = false;
+    return;
+  }
   if (GroupStart_) {
     GroupStart_ = false;
     if (word == "fonttbl") {

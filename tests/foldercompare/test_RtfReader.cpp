@@ -66,6 +66,8 @@ TEST(RtfReader, CharacterEscapesTable) {
       {"{\\info{\\title t}}{\\stylesheet{s}}x", "x"},
       {"{\\field{\\*\\fldinst HYPERLINK}{\\fldrslt link}}", "link"},
       {"\\unknownword5 x\\-y", "xy"},
+      {"{\\pict\\bin4 }{\\}}after", "after"},  // raw bytes are no markup
+      {"a\\bin99 }}}", "a"},
   };
   for (const Case& c : cases) {
     TRtfDocument d = ReadRtf(Doc(c.body));
