@@ -6,6 +6,10 @@
 
 #include "foundation/Utf8Cells.h"
 
+// A line costs its record plus a slot pointer, a selection byte and a row map
+// place; the record must stay small for a million lines per side.
+static_assert(sizeof(TViewEntry) <= 80, "TViewEntry grew");
+
 // ---- Record pool ------------------------------------------------------------
 //
 // Records live in chunks owned by the pool; a freed record is reset and kept
@@ -371,20 +375,22 @@ int RowToEntry(int row) {
 
 const std::string& GetLineRowText(int side, int row) { return LineRec(side, row)->Text; }
 
-bool LineRowHasMarkup(int row) { return !LineRec(1, row)->Markup.empty(); }
+bool LineRowHasMarkup(int row) { return LineRec(1, row)->Markup != nullptr; }
 
 void AllocLineMarkup(int row) {
   for (int side = 1; side <= 2; ++side) {
     TViewEntry* rec = LineRec(side, row);
     if (!IsRealRecord(rec)) continue;  // the shared filler never carries marks
-    rec->Markup.assign(Utf8CellCount(rec->Text) + 1, 0);
+    rec->Markup = std::make_unique<std::vector<std::uint8_t>>(Utf8CellCount(rec->Text) + 1, 0);
   }
 }
 
 std::vector<std::uint8_t>& GetLineMarkup(int side, int row) {
   TViewEntry* rec = LineRec(side, row);
-  // The filler's Markup is never filled: AllocLineMarkup skips it.
-  return rec->Markup;
+  if (rec->Markup) return *rec->Markup;
+  static std::vector<std::uint8_t> none;
+  none.clear();
+  return none;
 }
 
 void FreeLineMarkup() {
@@ -392,7 +398,7 @@ void FreeLineMarkup() {
   for (int slot = 0; slot <= last; ++slot) {
     for (int side = 1; side <= 2; ++side) {
       TViewEntry* rec = At(Lines[side], slot);
-      if (IsRealRecord(rec) && !rec->Markup.empty()) std::vector<std::uint8_t>().swap(rec->Markup);
+      if (IsRealRecord(rec)) rec->Markup.reset();
     }
   }
 }

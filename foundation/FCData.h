@@ -16,10 +16,11 @@
 //   `Lines[side][i] == FillerRec` (or `->Filler`).
 //
 // Text and marks
-//   Text is UTF-8 of any length. Markup, when present, holds one mark per
-//   character (code point) of Text plus one trailing byte that stays 0:
-//   Markup[c] is the mark of character c (0-based), Markup.size() ==
-//   Utf8CellCount(Text) + 1. An empty Markup means "no marks".
+//   Text is UTF-8 of any length. Markup, when present (not null), holds one
+//   mark per character (code point) of Text plus one trailing byte that
+//   stays 0: (*Markup)[c] is the mark of character c (0-based),
+//   Markup->size() == Utf8CellCount(Text) + 1. Only lines with marks pay for
+//   the block, which keeps the record small.
 //
 // Growing the line arrays
 //   The line arrays start with `MaxViewEntries` slots. A compare that needs
@@ -36,6 +37,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,8 +92,8 @@ struct TViewEntry {
   TFolderState FolderState = 0;
   std::uint8_t Mark = 0;  // difference class
   TEntryStatus Status = 0;
-  std::string Text;                  // line text or relative entry name (UTF-8)
-  std::vector<std::uint8_t> Markup;  // per-character marks (see above) or empty
+  std::string Text;                                   // line text or relative entry name (UTF-8)
+  std::unique_ptr<std::vector<std::uint8_t>> Markup;  // per-character marks (see above) or null
 };
 
 using TEntryArray = std::vector<TViewEntry*>;
@@ -208,7 +210,8 @@ int RowToEntry(int row);
 const std::string& GetLineRowText(int side, int row);
 bool LineRowHasMarkup(int row);
 void AllocLineMarkup(int row);
-// The side's marks of a line row (empty when it has none).
+// The side's marks of a line row; an empty block when it has none (that
+// block is shared scratch space: writing into it changes no line).
 std::vector<std::uint8_t>& GetLineMarkup(int side, int row);
 void FreeLineMarkup();
 std::string GetSideFolder(int side);

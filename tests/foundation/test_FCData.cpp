@@ -98,7 +98,7 @@ TEST_F(FCData, FreeEntryRangeFreesOnlyRealRecords) {
 
 TEST_F(FCData, FreedRecordsComeBackZeroFilled) {
   TViewEntry* rec = MakeLine(7, "text");
-  rec->Markup.assign(5, 3);
+  rec->Markup = std::make_unique<std::vector<std::uint8_t>>(5, 3);
   rec->Differs = 1;
   Lines[1][0] = rec;
   Lines[1][1] = MakeLine(8, "keeps the pool alive");
@@ -107,7 +107,7 @@ TEST_F(FCData, FreedRecordsComeBackZeroFilled) {
   EXPECT_EQ(again->Number, 0);
   EXPECT_EQ(again->Differs, 0);
   EXPECT_TRUE(again->Text.empty());
-  EXPECT_TRUE(again->Markup.empty());
+  EXPECT_EQ(again->Markup, nullptr);
   FreeViewEntry(again);
   FreeViewEntry(FillerRec);  // never freed
   EXPECT_EQ(FillerRec->Filler, 1);
@@ -257,7 +257,7 @@ TEST_F(FCData, SettersNeverWriteIntoTheFiller) {
   AllocLineMarkup(1);
   EXPECT_EQ(FillerRec->Mark, 2);
   EXPECT_EQ(FillerRec->Differs, 1);
-  EXPECT_TRUE(FillerRec->Markup.empty());
+  EXPECT_EQ(FillerRec->Markup, nullptr);
   EXPECT_EQ(Lines[1][1]->Mark, 0);
   EXPECT_EQ(Lines[1][1]->Differs, 0);
   EXPECT_TRUE(LineIsFiller(2, 1));
@@ -277,9 +277,14 @@ TEST_F(FCData, MarkupHoldsOneMarkPerCharacterPlusOne) {
   EXPECT_EQ(GetLineMarkup(2, 0).size(), 1u);  // an empty line has its block too
   for (std::uint8_t m : GetLineMarkup(1, 0)) EXPECT_EQ(m, 0);
   GetLineMarkup(1, 0)[1] = 3;
+  EXPECT_EQ(Lines[1][0]->Markup->at(1), 3);
   FreeLineMarkup();
   EXPECT_FALSE(LineRowHasMarkup(0));
+  EXPECT_EQ(Lines[2][0]->Markup, nullptr);
   EXPECT_TRUE(GetLineMarkup(2, 0).empty());
+  GetLineMarkup(2, 0).push_back(9);  // scratch space only
+  EXPECT_TRUE(GetLineMarkup(2, 0).empty());
+  EXPECT_EQ(Lines[2][0]->Markup, nullptr);
 }
 
 TEST_F(FCData, FileViewAccessors) {
