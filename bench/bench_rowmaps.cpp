@@ -158,6 +158,18 @@ std::vector<Row> Run(int entries) {
       },
       [] { return static_cast<long long>(FolderRowCount); });
 
+  for (const bool forward : {true, false})
+    step(
+        forward ? "clear every difference, first to last" : "clear every difference, last to first",
+        [] {
+          for (int e = 0; e < EntryCount; ++e) Entries[1][e]->Differs = 1;
+        },
+        [forward] {
+          for (int k = 0; k < EntryCount; ++k)
+            SetEntryDiffFlag(forward ? k : EntryCount - 1 - k, false);
+        },
+        entryCount);
+
   FolderView = false;
   ClearFolderData();
   MakeLines(entries);

@@ -199,8 +199,13 @@ void FreeEntryRange(int lo, int hi, TEntryArray& array) {
 }
 
 void ClearFolderData() {
+  // A compare that stopped before it set EntryCount leaves entries behind it;
+  // they are numbered without gaps, so they end at the first empty slot.
+  int end = std::max(EntryCount, 0);
+  const int slotCount = static_cast<int>(std::min(Entries[1].size(), Entries[2].size()));
+  while (end < slotCount && (IsRealRecord(Entries[1][end]) || IsRealRecord(Entries[2][end]))) ++end;
   for (int side = 1; side <= 2; ++side) {
-    FreeEntryRange(0, EntryCount - 1, Entries[side]);
+    FreeEntryRange(0, end - 1, Entries[side]);
     ZeroBytes(EntrySel[side]);
     FolderBytes[side] = 0;
   }

@@ -315,6 +315,32 @@ bool RowHasDifference(int row) {
   return LineRowDiffers(row);
 }
 
+namespace {
+
+// Whether a direct child of folder p differs. The search starts at `from`
+// (an entry below p) and goes both ways at once, so clearing the flags of
+// many siblings one after the other stays linear: the nearest differing
+// sibling is found after as many steps as it is away.
+bool ChildDiffers(int p, int from) {
+  const int level = LevelOf(p) + 1;
+  auto differs = [&](int i) { return LevelOf(i) == level && Left(i)->Differs; };
+  int back = from - 1;
+  int ahead = from + 1;
+  bool aheadOpen = true;
+  while (back > p || aheadOpen) {
+    if (back > p && differs(back--)) return true;
+    if (aheadOpen) {
+      if (ahead >= EntryCount || LevelOf(ahead) < level)
+        aheadOpen = false;
+      else if (differs(ahead++))
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void SetEntryDiffFlag(int entry, bool flag) {
   TViewEntry* rec = Left(entry);
   if (!IsReal(rec)) return;
@@ -329,9 +355,7 @@ void SetEntryDiffFlag(int entry, bool flag) {
     return;
   }
   for (int p = rec->Parent; p >= 0 && p < entry;) {
-    const int level = LevelOf(p);
-    for (int i = p + 1; i < EntryCount && LevelOf(i) > level; ++i)
-      if (LevelOf(i) == level + 1 && Left(i)->Differs) return;
+    if (ChildDiffers(p, entry)) return;
     TViewEntry* parent = Left(p);
     if (!IsReal(parent)) return;
     parent->Differs = 0;

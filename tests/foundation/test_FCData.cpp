@@ -392,6 +392,7 @@ TEST_F(FCDataFolders, Selection) {
 
 TEST_F(FCDataFolders, ClearFolderDataFreesEveryEntry) {
   EntrySel[1][5] = 1;
+  EntryCount = 1;  // as if the compare stopped before counting the last two
   ClearFolderData();
   EXPECT_EQ(EntryCount, 0);
   EXPECT_EQ(LiveViewEntryCount(), 0u);

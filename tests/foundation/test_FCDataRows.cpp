@@ -144,6 +144,19 @@ TEST_F(FCDataRows, ClearingADifferenceKeepsADifferingSibling) {
   SetEntryDiffFlag(3, false);
   EXPECT_EQ(Entries[1][2]->Differs, 0);
   EXPECT_EQ(Entries[1][0]->Differs, 0);
+  // A differing sibling before the cleared entry keeps the parent too.
+  Entries[1][1]->Differs = 1;
+  SetEntryDiffFlag(4, true);
+  SetEntryDiffFlag(4, false);
+  EXPECT_EQ(Entries[1][0]->Differs, 1);
+  SetEntryDiffFlag(1, false);
+  EXPECT_EQ(Entries[1][0]->Differs, 0);
+  // The deeper entry "p/s/g" differing does not keep "p" (it is no child).
+  Entries[1][3]->Differs = 1;
+  Entries[1][1]->Differs = 1;
+  Entries[1][0]->Differs = 1;
+  SetEntryDiffFlag(1, false);
+  EXPECT_EQ(Entries[1][0]->Differs, 0);
   SetEntryDiffFlag(99, true);  // beyond the entries: nothing
   EXPECT_EQ(FillerRec->Differs, 1);
 }
