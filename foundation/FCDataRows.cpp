@@ -421,6 +421,8 @@ int LevelParentOf(int level) {
 
 bool AddFolderEntry(int level, int index, std::uint32_t attr, TEntryArray& array,
                     const std::string& name, std::int64_t time) {
+  // No tree can be deeper than it has entries.
+  if (level >= MaxViewEntries) return false;
   level = std::max(level, 0);
   TViewEntry* rec = NewEntryAt(index, array);
   if (rec == nullptr) return false;

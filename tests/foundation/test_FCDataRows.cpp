@@ -196,6 +196,7 @@ TEST_F(FCDataRows, AddersNeverWritePastTheLastSlot) {
     EXPECT_FALSE(AddMissingEntry(index, esFileNotFound, "f", Entries[1]));
     EXPECT_FALSE(AddInfoEntry(index, esInfo, "i", Entries[1]));
   }
+  EXPECT_FALSE(AddFolderEntry(MaxViewEntries, 0, 16, Entries[1], "deep", 1));
   EXPECT_EQ(Entries[1][last], FillerRec);
   EXPECT_EQ(LiveViewEntryCount(), live);
   EXPECT_TRUE(AddFileEntry(last - 1, 0, "f", Entries[1], 1, 1));
