@@ -1,8 +1,16 @@
-#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::puts("Velloran (Tarvik): the batch mode and the window are not built yet.");
-  return 9;
+  // Decided before any application object exists: the batch mode must run
+  // where no display is.
+  std::vector<std::string> args(argv, argv + argc);
+  if (WantsWindow(args)) {
+    // The window is not built yet; show how the command line is used.
+    std::vector<char*> usage{argv[0], const_cast<char*>("/?"), nullptr};
+    return RunBatchMode(2, usage.data());
+  }
+  return RunBatchMode(argc, argv);
 }

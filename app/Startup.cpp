@@ -1,0 +1,36 @@
+#include "app/Startup.h"
+
+#include <QCoreApplication>
+
+#include "foldercompare/TarvikBatch.h"
+#include "foundation/Console.h"
+#include "foundation/FCData.h"
+#include "foundation/NetPath.h"
+#include "foundation/PrgDir.h"
+#include "foundation/Settings.h"
+#include "foundation/ffAccess32.h"
+#include "foundation/ffFileInfo.h"
+
+bool WantsWindow(const std::vector<std::string>& args) {
+  return args.size() < 2 || args[1] == "tweak";
+}
+
+void ApplyFileLayerOptions() {
+  const TSettings& s = Settings;
+  SetDateFormatIndex(s.GSDateTimeFmt);
+  ffSetTabWidth(s.TCTabSize);
+  SetTimeTolerance(s.FCIgnTimeDif);
+  SetPingOptions(s.ESUsePing, s.ESMaxPings, s.ESPingTimeOut);
+}
+
+int RunBatchMode(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("Velloran");
+  ConsoleIgnoreBrokenPipe();
+  std::vector<std::string> args(argv, argv + argc);
+  PrgDir = std::make_unique<TPrgDir>();
+  LoadSettings(PrgDir->GetIniFile());
+  ApplyFileLayerOptions();
+  InitViewData();
+  return RunCommandLine(args);
+}

@@ -1,0 +1,132 @@
+#include "foldercompare/TarvikBatch.h"
+
+#include <unistd.h>
+
+#include <random>
+
+#include "foundation/Console.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "foundation/VersInfo.h"
+#include "mainwindow/FilePairSession.h"
+
+namespace {
+
+// Prompts of a run with nobody to ask: retries stay unattended and end when
+// ESMaxRetry is used up; messages go to stderr.
+class TBatchPrompter final : public IErrorPrompter {
+ public:
+  TErrorDecision Ask(const TErrorQuestion&) override { return edYesAll; }
+};
+
+class TBatchView final : public IFilePairView {
+ public:
+  void ShowOpenError(int, const std::string& text) override {
+    std::string oneLine = text;
+    for (char& c : oneLine)
+      if (c == '\n') c = ' ';
+    ConsoleWriteLn("ERROR: " + oneLine);
+  }
+  bool AskSwitchToStandardCompare() override { return true; }
+};
+
+std::string CurrentFolder() {
+  std::vector<char> buf(4096);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+void WriteBanner() {
+  TVersInfo info;
+  ReadVersionInfo(info);
+  std::string copyright;
+  for (int i = 0; i < info.Count; ++i)
+    if (info.Keys[i] == "LegalCopyright") copyright = info.Values[i];
+  ConsoleWriteLn(BatchBanner(GetFileVersionString(info), copyright));
+}
+
+// A side that was not read whole cannot be judged: say why and fail.
+int CheckSide(const TFilePairSession& session, int side) {
+  const TSideLoadResult& r = session.LoadResult(side);
+  if (r.Whole()) return 0;
+  std::string path = GetSidePathName(side);
+  if (r.Truncated)
+    ConsoleWriteLn("ERROR: " + path + " has more than " + std::to_string(MaxTextLines) +
+                   " lines and cannot be compared whole!");
+  else if (r.ReadError != 0 && r.ErrorCode == 0)
+    ConsoleWriteLn("ERROR: " + path + " could not be read completely (error " +
+                   std::to_string(r.ReadError) + ")!");
+  return side == 1 ? kBatchLeftFailed : kBatchRightFailed;
+}
+
+void ListFileDifferences(int count) {
+  ConsoleWriteLn("File1: " + FileFolder[1] + FileName[1]);
+  ConsoleWriteLn("File2: " + FileFolder[2] + FileName[2]);
+  for (int row = 0; row < count && row < LineRowCount; ++row) {
+    for (int side = 1; side <= 2; ++side) {
+      std::string text = LineIsFiller(side, row) ? std::string() : GetLineRowText(side, row);
+      ConsoleWriteLn(std::to_string(side) + ": " + GetLineNumberText(side, row) + ": " + text);
+    }
+  }
+}
+
+}  // namespace
+
+int BatchCompareFiles(TBatchParams& params) {
+  std::string cwd = CurrentFolder();
+  std::string folder[3], name[3];
+  if (!SplitPathParam(params.Param(2), cwd, folder[1], name[1]) ||
+      !SplitPathParam(params.Param(3), cwd, folder[2], name[2])) {
+    ConsoleWriteLn("ERROR: Invalid Filename!");
+    return kBatchInvalid;
+  }
+  TSettings& s = Settings;
+  s.TCDifOnly = true;
+  s.BCDifOnly = true;  // hex rows listed by "/ld" must be the differing ones too
+  s.TCIgnCase = params.FindOption("/ic");
+  s.TCIgnAllBl = params.FindOption("/iw");
+  s.TCIgnLeadBl = params.FindOption("/il");
+  s.TCIgnTrailBl = params.FindOption("/it");
+
+  TBatchPrompter prompter;
+  std::mt19937 rng(std::random_device{}());
+  TRetryPolicy retry(
+      prompter, [](int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); },
+      [&rng](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); });
+  retry.SetSettings({s.ESMaxRetry, s.ESMinRDelay, s.ESMaxRDelay, s.ESErrorBox});
+  TBatchView view;
+  TFilePairSession session(view, retry);
+  for (int side = 1; side <= 2; ++side) session.SetSideFile(side, folder[side], name[side]);
+  session.CompareFilePair(true);
+
+  if (int code = CheckSide(session, 1)) return code;
+  if (int code = CheckSide(session, 2)) return code;
+  int n = session.DiffCount;
+  if (n == 0) {
+    ConsoleWriteLn("Files are equal");
+    return kBatchEqual;
+  }
+  ConsoleWriteLn("Files are NOT equal: " + std::to_string(n) + " different lines!");
+  if (params.FindOption("/ld")) ListFileDifferences(n);
+  return kBatchNotEqual;
+}
+
+int RunCommandLine(const std::vector<std::string>& args) {
+  TBatchParams params(args);
+  WriteBanner();
+  int code;
+  const std::string& cmd = params.Param(1);
+  if (cmd == "/f") {
+    code = BatchCompareFiles(params);
+  } else {
+    const std::string& usage = BatchUsageText();  // ends with its own line break
+    ConsoleWriteLn(usage.substr(0, usage.size() - 1));
+    code = cmd == "/?" ? kBatchEqual : kBatchInvalid;
+  }
+  ConsoleDetach();
+  return code;
+}

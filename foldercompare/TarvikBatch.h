@@ -1,0 +1,21 @@
+// The command-line batch mode: compares two files or two folders without a
+// window, writes the verdict to the console and returns the exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foldercompare/BatchParams.h"
+
+// Exit codes of the batch mode.
+inline constexpr int kBatchEqual = 0;
+inline constexpr int kBatchNotEqual = 1;
+inline constexpr int kBatchLeftFailed = 2;
+inline constexpr int kBatchRightFailed = 3;
+inline constexpr int kBatchInvalid = 9;
+
+// The whole run for the given arguments (args[0] is the program). Settings
+// must be loaded and the file layer set up before.
+int RunCommandLine(const std::vector<std::string>& args);
+
+int BatchCompareFiles(TBatchParams& params);

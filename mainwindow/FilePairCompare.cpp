@@ -1,0 +1,207 @@
+// Comparing a loaded file pair: the gate of the enhanced binary compare, the
+// line compare, hex marking and the display mode the result is shown in.
+#include <algorithm>
+#include <chrono>
+
+#include "engines/CompareBin.h"
+#include "engines/CompareText.h"
+#include "engines/Diff_P.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FileKind.h"
+#include "foundation/Settings.h"
+#include "foundation/Timing.h"
+#include "foundation/ffFileInfo.h"
+#include "foundation/ffLastError.h"
+#include "mainwindow/FilePairSession.h"
+
+// Forwards the engines' progress to the view.
+class TFilePairSession::TProgressAdapter final : public ICompareProgress {
+ public:
+  explicit TProgressAdapter(IFilePairView& view) : View_(view) {}
+  void StartProgress(int64_t total) override { View_.StartProgress(total); }
+  void StepProgress(int64_t position) override { View_.StepProgress(position); }
+  void Pump() override { View_.Pump(); }
+
+ private:
+  IFilePairView& View_;
+};
+
+namespace {
+
+// Installs the session's progress for the engines for as long as it lives.
+class TEngineHooks {
+ public:
+  TEngineHooks(ICompareProgress& progress, IFilePairView& view) {
+    SetCompareProgress(&progress);
+    CompareStatusHooks.ShowStatus = [&view](const std::string& t) { view.ShowStatus(t); };
+    CompareStatusHooks.StartProgress = [&view](std::int64_t t) { view.StartProgress(t); };
+    CompareStatusHooks.StepProgress = [&view](std::int64_t p) { view.StepProgress(p); };
+  }
+  ~TEngineHooks() {
+    SetCompareProgress(nullptr);
+    CompareStatusHooks = {};
+    Diff_P.OnPoll = {};
+  }
+  TEngineHooks(const TEngineHooks&) = delete;
+  TEngineHooks& operator=(const TEngineHooks&) = delete;
+};
+
+}  // namespace
+
+bool TFilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
+  for (int side = 1; side <= 2; ++side) {
+    bool skip = side == 1 ? skipLeft : skipRight;
+    if (!skip && FileType[side] == 0) FileType[side] = DetectFileKind(GetSidePathName(side));
+  }
+  bool hex = HexMode;
+  if (!HexMode && !IsImageExtension(GetSidePathName(1)) && !IsImageExtension(GetSidePathName(2)) &&
+      Settings.BCAutoHEX && (FileType[1] == fkBinary || FileType[2] == fkBinary))
+    hex = true;
+  if (!hex) return false;
+  if (skipLeft || skipRight || !ffFileExists(GetSidePathName(1)) ||
+      !ffFileExists(GetSidePathName(2)))
+    return false;
+  // The compare reads at most EbcMaxBytes of a file: a larger one must take
+  // the line compare, or its tail would never be compared.
+  std::int64_t limit = EbcSizeLimit(Settings.BCMaxEBCFSize);
+  return FileSize[1] <= limit && FileSize[2] < limit;
+}
+
+void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
+  TProgressAdapter progress(View_);
+  TEngineHooks hooks(progress, View_);
+  ++Depth_;
+  RowMapDirty = rebuildRowMap;
+  std::int64_t started = ReadTSC();
+  Busy = true;
+  AbortRequested = false;
+  CompareAborted = false;
+  EbcTimedOut = false;
+  View_.ShowStatus("Wait until drive is ready!");
+  for (int side = 1; side <= 2; ++side) {
+    ClearImagePane(side, false);
+    Result_[side] = TSideLoadResult{};
+    FileType[side] = 0;
+    ClearPane(side, false);
+    InfoError_[side] = RefreshSideFileInfo(side);
+  }
+  EbcDone = false;
+  if (UseEnhancedBinaryCompare(InfoError_[1] != 0, InfoError_[2] != 0)) {
+    RunEnhancedBinaryCompare();
+  } else {
+    LoadBothSides();
+    RunCompareOrReload(true);
+  }
+  View_.ShowStatus("");
+  if (!ImageLoaded[1] && !ImageLoaded[2]) {
+    ApplyDisplayMode(HexPair ? 2 : 1);
+    View_.SetDisplayMode(HexPair ? 2 : 1);
+  }
+  LoadTime = ReadTSC() - started;
+  Busy = false;
+  RowMapDirty = false;
+  --Depth_;
+}
+
+void TFilePairSession::RunEnhancedBinaryCompare() {
+  HexPair = true;
+  ImagePair = false;
+  CompareRunning = true;
+  // The time limit is checked where the engine polls; 0 means no limit.
+  const int seconds = Settings.BCEBCTimeOut;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  Diff_P.OnPoll = [this, seconds, deadline] {
+    View_.Pump();
+    if (seconds > 0 && !EbcTimedOut && std::chrono::steady_clock::now() >= deadline) {
+      EbcTimedOut = true;
+      SetCompareAbort(true);
+    }
+  };
+  DiffCount = EnhancedBinaryCompare(GetSidePathName(1), GetSidePathName(2));
+  Diff_P.OnPoll = {};
+  View_.ShowStatus("");
+  if (DiffCount < 0) {
+    // A side could not be read: it shows its error like a failed load.
+    DiffCount = 0;
+    for (int side = 1; side <= 2; ++side) {
+      if (int code = EbcSideError(side)) ShowOpenError(side, GetSidePathName(side), code);
+    }
+  } else if (EbcTimedOut && (Settings.BCAutoSBC || View_.AskSwitchToStandardCompare())) {
+    LoadBothSides();
+    RunCompareOrReload(false);
+  } else {
+    EbcDone = true;
+  }
+  CompareRunning = false;
+  TopRowFile = 1;
+}
+
+void TFilePairSession::RunCompareOrReload(bool allowEbc) {
+  LineCount = std::max(SideLineCount[1], SideLineCount[2]);
+  PrevDiffCount = DiffCount;
+  DiffCount = 0;
+  TopRowFile = 1;
+  if (ImagePair) {
+    if (ImageLoaded[1] != ImageLoaded[2])
+      DiffCount = 1;
+    else
+      DiffCount = FileSize[1] != FileSize[2] ? 1 : 0;
+    return;
+  }
+  if (FileName[1].empty() || FileName[2].empty() || AbortRequested || FileViewMode) return;
+  if (allowEbc && Depth_ < 2 && UseEnhancedBinaryCompare(false, false)) {
+    CompareFilePair(RowMapDirty);
+    return;
+  }
+  PrevDiffCount = 0;
+  CurrentRowFile = -1;
+  RunTextCompare();
+}
+
+void TFilePairSession::ApplyDisplayMode(int mode) {
+  DisplayMode = static_cast<std::uint8_t>(mode);
+  FolderView = mode == 0;
+  if (!RowMapDirty || (mode != 1 && mode != 2)) return;
+  // A new compare: the view's filter starts from the settings again.
+  if (mode == 1) TextFilter = Settings.TCDifOnly ? vfDiff : vfAll;
+  HexFilter = Settings.BCDifOnly ? vfDiff : vfAll;
+  BuildLineRowMap(mode == 1 ? TextFilter : HexFilter);
+}
+
+void TFilePairSession::RunTextCompare() {
+  if (LineCount <= 0) return;
+  View_.ShowStatus("Comparing both files");
+  TTextCompareResult result = CompareLines(HexPair);
+  CompareAborted = result == TTextCompareResult::Aborted || TextCompareAborted();
+  RowMapDirty = true;  // the rows changed whatever the caller asked
+  if (HexPair) {
+    MarkHexLineDifferences();
+    ApplyDisplayMode(2);
+  } else {
+    DiffCount = GetTextDiffCount();
+    ApplyDisplayMode(1);
+  }
+  RowMapDirty = false;
+  View_.ShowStatus("");
+}
+
+void TFilePairSession::MarkHexLineDifferences() {
+  // Every slot is marked before the row map is built, so a filter that shows
+  // only differing rows sees all of them.
+  DiffCount = 0;
+  for (int slot = 0; slot < LineCount; ++slot) {
+    TViewEntry* l = Lines[1][slot];
+    TViewEntry* r = Lines[2][slot];
+    bool differs = l->Filler || r->Filler || l->Text != r->Text;
+    if (!differs) continue;
+    if (!l->Filler) l->Differs = 1, l->Mark = 2;
+    if (!r->Filler) r->Differs = 1, r->Mark = 2;
+    ++DiffCount;
+  }
+}
+
+void TFilePairSession::CancelCompare() {
+  AbortRequested = true;
+  AbortTextCompare();
+  SetCompareAbort(false);
+}

@@ -1,0 +1,250 @@
+// Loading the sides of a file pair into the view data.
+#include <algorithm>
+#include <cctype>
+
+#include "engines/ImageLoader.h"
+#include "foundation/FileErrorText.h"
+#include "foundation/FileKind.h"
+#include "foundation/Settings.h"
+#include "foundation/ffAccess32.h"
+#include "foundation/ffFileInfo.h"
+#include "foundation/ffLastError.h"
+#include "mainwindow/FilePairSession.h"
+
+namespace {
+
+constexpr int kProgressEvery = 256;  // lines between progress steps
+
+std::string LowerExtension(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot, 7);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+void StripTrailingBlanks(std::string& s) {
+  auto end = s.find_last_not_of(' ');
+  s.resize(end == std::string::npos ? 0 : end + 1);
+}
+
+}  // namespace
+
+TFilePairSession::TFilePairSession(IFilePairView& view, TRetryPolicy& retry)
+    : View_(view), Retry_(retry) {}
+
+void TFilePairSession::SetSideFile(int side, const std::string& folder, const std::string& name) {
+  FileFolder[side] = folder;
+  FileName[side] = name;
+}
+
+bool TFilePairSession::IsImageExtension(const std::string& path) const {
+  if (HexMode || ImagesAsBytes) return false;
+  const TSettings& s = Settings;
+  std::string ext = LowerExtension(path);
+  return (ext == ".bmp" && s.ICShowBMP) || ((ext == ".jpg" || ext == ".jpeg") && s.ICShowJPG) ||
+         (ext == ".gif" && s.ICShowGIF) || ((ext == ".tif" || ext == ".tiff") && s.ICShowTIF) ||
+         (ext == ".png" && s.ICShowPNG) || ((ext == ".wmf" || ext == ".emf") && s.ICShowWMF) ||
+         (ext == ".ico" && s.ICShowICO);
+}
+
+bool TFilePairSession::AskReadRetry(int side, int op) {
+  std::string text = FileErrorText(-ffLastError, static_cast<TffOperation>(op));
+  return Retry_.AskRetry(GetSidePathName(side), text, false, dirRead);
+}
+
+bool TFilePairSession::WaitForFolder(int side) {
+  // The folder must exist before its file is opened; a missing one is retried
+  // as the retry policy allows.
+  while (true) {
+    std::string folder = FileFolder[side];
+    if (folder.empty() || ffFileExists(folder)) {
+      ffLastError = 0;
+      return true;
+    }
+    if (AbortRequested || !AskReadRetry(side, ffoCheckDir)) return false;
+  }
+}
+
+void TFilePairSession::ShowOpenError(int side, const std::string& path, int code) {
+  std::string text = FileErrorText(-code, ffoOpenRead) + "\n" + path;
+  Result_[side].ErrorCode = code;
+  Result_[side].ErrorText = text;
+  FileSize[side] = -2;
+  View_.ShowOpenError(side, text);
+}
+
+int TFilePairSession::RefreshSideFileInfo(int side) {
+  std::string path = GetSidePathName(side);
+  while (true) {
+    if (WaitForFolder(side) && ffFileExists(path)) break;
+    int op = ffLastError == 2 ? ffoFindFile : ffoCheckDir;
+    if ((Settings.ESUsePing && ffLastError == 53) || !AskReadRetry(side, op)) {
+      Retry_.ResetRetries(dirRead);
+      return ffLastError;
+    }
+  }
+  std::int64_t size = 0;
+  TFileTime time = 0;
+  ffGetSizeAndTime(FileFolder[side], FileName[side], size, time);
+  if (ffLastError != 0) return ffLastError;
+  FileSize[side] = size;
+  FileTime[side] = time;
+  FileTimeText[side] = FileTimeToStr(time).substr(0, 23);
+  return 0;
+}
+
+void TFilePairSession::LoadBothSides() {
+  LoadSide(1, InfoError_[1]);
+  if (!AbortRequested) LoadSide(2, InfoError_[2]);
+}
+
+void TFilePairSession::LoadSide(int side, int initialError) {
+  TSideLoadResult& result = Result_[side];
+  result = TSideLoadResult{};
+  std::string path = GetSidePathName(side);
+  if (FileName[side].empty()) return;
+  View_.HideOpenError(side);
+  if (IsImageExtension(path)) {
+    ImagePair = true;
+    LoadImageSide(side);
+    return;
+  }
+  ImagePair = false;
+  View_.ShowStatus((side == 1 ? "Loading left file: " : "Loading right file: ") + path);
+  View_.StartProgress(FileSize[side]);
+  if (ImageLoaded[side]) ClearImagePane(side, false);
+  MaxLineLen[side] = -1;
+  ffLastError = initialError;
+  if (ffLastError == 0) {
+    WaitForFolder(side);
+    Retry_.ResetRetries(dirRead);
+  }
+  if (FileType[side] == 0) FileType[side] = DetectFileKind(path);
+  TFileKind kind = HexMode ? 1 : FileType[side];
+  if (kind == 1 && !Settings.BCAutoHEX) kind = 2;
+  HexPair = kind == 1;
+  ffSetHexBytesPerLine(Settings.BCHEXBytes);
+
+  int slot = -1;
+  if (ffLastError == 0) {
+    while ((slot = ffOpen(path, 0)) < 0) {
+      if (!AskReadRetry(side, ffoOpenRead) || AbortRequested) break;
+    }
+    Retry_.ResetRetries(dirRead);
+  }
+  int openError = ffLastError;
+  if (slot >= 0) {
+    ffSetSlotKind(slot, kind);
+    ReadLines(side, slot, HexPair);
+    MaxLineLen[side] = ffMaxLineLength(slot);
+    ffClose(slot);
+    if (ffLastError != 0 && result.ReadError == 0) result.ReadError = ffLastError;
+  }
+  if (AbortRequested || openError != 0) {
+    result.Aborted = AbortRequested && openError == 0;
+    ClearPane(side, true);
+    if (openError != 0) ShowOpenError(side, path, openError);
+  } else {
+    DiffSelected = false;
+  }
+  CurrentDiff = -1;
+  View_.ShowStatus("");
+}
+
+void TFilePairSession::ReadLines(int side, int slot, bool hex) {
+  TSideLoadResult& result = Result_[side];
+  TEntryArray& lines = Lines[side];
+  const int bytesPerLine = Settings.BCHEXBytes;
+  const bool offsets = hex && Settings.BCOffsetAddr;
+  const bool stripTrailing = !hex && Settings.TCIgnTrailBl;
+  int count = 0;
+  std::int64_t done = 0;
+  auto take = [&](std::string_view text) -> bool {
+    TViewEntry* rec = NewViewEntry();
+    rec->Number = offsets ? count * bytesPerLine : count + 1;
+    rec->Text.assign(text);
+    if (stripTrailing) StripTrailingBlanks(rec->Text);
+    done += hex ? bytesPerLine : static_cast<std::int64_t>(text.size()) + 2;
+    lines[count++] = rec;
+    SideLineCount[side] = count;
+    if (count % kProgressEvery == 0) View_.StepProgress(done);
+    return count < MaxTextLines && !AbortRequested;
+  };
+  while (true) {
+    ffReadLines(slot, take);
+    int code = ffLastError;
+    if (code == 0 && count >= MaxTextLines) {
+      result.Truncated = true;  // a line that is not the last one filled the limit
+      ffLastError = 0;
+      break;
+    }
+    if (code == 0 || code == 38 || AbortRequested) break;
+    result.ReadError = code;
+    if (!AskReadRetry(side, ffoRead)) break;
+    result.ReadError = 0;
+  }
+  SideLineCount[side] = count;
+}
+
+void TFilePairSession::LoadImageSide(int side) {
+  std::string path = GetSidePathName(side);
+  View_.ShowStatus((side == 1 ? "Loading left file: " : "Loading right file: ") + path);
+  View_.Pump();
+  ffLastError = InfoError_[side];
+  if (ffLastError == 0) {
+    WaitForFolder(side);
+    Retry_.ResetRetries(dirRead);
+    while (ffLastError == 0 && !ffFileExists(path)) {
+      if (AbortRequested || !AskReadRetry(side, ffoOpenRead)) break;
+      ffLastError = 0;
+    }
+    Retry_.ResetRetries(dirRead);
+  }
+  View_.SetDisplayMode(3);
+  if (ffLastError == 0) {
+    ImageLoaded[side] = true;
+    std::string ext = LowerExtension(path);
+    ImageLoadResult loaded;
+    if (ext == ".ico") {
+      int index = Settings.ICLastFrame ? -1 : -2;
+      loaded = LoadIconAsBitmap(path, index);
+    } else if (ext == ".wmf" || ext == ".emf") {
+      loaded = LoadMetafileAsBitmap(path);
+    } else if (ext == ".tif" || ext == ".tiff") {
+      loaded = LoadTiffAsBitmap(path);
+    } else {
+      loaded = LoadGraphicFromFile(path);
+    }
+    PaneImage[side] = loaded.Image;
+    if (loaded.Image.isNull()) ffLastError = kImageLoadError;
+  }
+  HexPair = false;
+  if (ffLastError != 0) {
+    ImageLoaded[side] = false;
+    ShowOpenError(side, path, ffLastError);
+    FileName[side].clear();
+    FileFolder[side].clear();
+    SideLineCount[side] = 0;
+  }
+  View_.ShowStatus("");
+}
+
+std::string TFilePairSession::GetCompareLine(int side, int row) const {
+  if (row < 0 || row >= LineRowCount) return {};
+  std::string s = GetLineRowText(side, row);
+  if (HexPair) return s;
+  const TSettings& st = Settings;
+  if (st.TCIgnAllBl) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  } else if (st.TCIgnLeadBl) {
+    s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+  }
+  if (st.TCIgnCase) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}

@@ -1,0 +1,102 @@
+// One file-pair compare without widgets: loads both sides into the view data
+// (as text, hex lines or an image), chooses between the enhanced binary
+// compare and the line compare, and keeps the counts. The main window owns
+// one and shows it; the batch mode runs one with no window at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/FCData.h"
+#include "mainwindow/RetryPolicy.h"
+
+// What loading one side came to. A side counts as loaded whole only when all
+// of these are clear.
+struct TSideLoadResult {
+  int ErrorCode = 0;       // open, folder or image error (the side is empty)
+  std::string ErrorText;   // the file layer's text for ErrorCode, then the path
+  int ReadError = 0;       // a read failed midway; the lines before it are kept
+  bool Truncated = false;  // the file has more than MaxTextLines lines
+  bool Aborted = false;    // the user stopped the load
+
+  bool Whole() const { return ErrorCode == 0 && ReadError == 0 && !Truncated && !Aborted; }
+};
+
+// What the session needs from whoever shows it. Every call has a default that
+// suits a run without a window, so the batch mode overrides little.
+class IFilePairView {
+ public:
+  virtual ~IFilePairView() = default;
+  virtual void ShowStatus(const std::string& /*text*/) {}
+  virtual void StartProgress(std::int64_t /*total*/) {}
+  virtual void StepProgress(std::int64_t /*position*/) {}
+  // The red memo over a pane whose file could not be read.
+  virtual void ShowOpenError(int /*side*/, const std::string& /*text*/) {}
+  virtual void HideOpenError(int /*side*/) {}
+  // The enhanced binary compare ran out of time: switch to the standard one?
+  virtual bool AskSwitchToStandardCompare() { return true; }
+  virtual void SetDisplayMode(int /*mode*/) {}
+  // Called now and then during long work, so a window can stay alive.
+  virtual void Pump() {}
+};
+
+class TFilePairSession {
+ public:
+  TFilePairSession(IFilePairView& view, TRetryPolicy& retry);
+
+  // Sets a side's file, split into folder (with trailing "/") and name.
+  void SetSideFile(int side, const std::string& folder, const std::string& name);
+
+  // The whole compare from scratch.
+  void CompareFilePair(bool rebuildRowMap);
+  void LoadSide(int side, int initialError);
+  void LoadBothSides();
+  bool UseEnhancedBinaryCompare(bool skipLeft, bool skipRight);
+  void RunCompareOrReload(bool allowEbc);
+  void RunTextCompare();
+  // Re-reads size and time of a side's file; returns the error code (0 when read).
+  int RefreshSideFileInfo(int side);
+  bool IsImageExtension(const std::string& path) const;
+  // The text of a visible line row as the compare sees it.
+  std::string GetCompareLine(int side, int row) const;
+  // Marks and counts the differing rows of a hex pair.
+  void MarkHexLineDifferences();
+  void CancelCompare();
+
+  const TSideLoadResult& LoadResult(int side) const { return Result_[side == 2 ? 2 : 1]; }
+
+  // Main-window state that this class reads and writes.
+  bool AbortRequested = false;
+  bool Busy = false;
+  bool CompareRunning = false;
+  bool HexMode = false;
+  bool ImagePair = false;
+  int DiffCount = 0;
+  int PrevDiffCount = 0;
+  int CurrentDiff = -1;
+  int CurrentRowFile = -1;
+  int TopRowFile = 1;
+  bool EbcTimedOut = false;     // the last enhanced binary compare hit its time limit
+  bool CompareAborted = false;  // the last line compare was stopped before its end
+  // Image files are loaded and compared as bytes (the batch mode judges by
+  // content, not by the pictures' file sizes).
+  bool ImagesAsBytes = false;
+
+ private:
+  bool AskReadRetry(int side, int op);
+  void ReadLines(int side, int slot, bool hex);
+  void LoadImageSide(int side);
+  bool WaitForFolder(int side);
+  void ShowOpenError(int side, const std::string& path, int code);
+  void RunEnhancedBinaryCompare();
+  void ApplyDisplayMode(int mode);
+
+  class TProgressAdapter;
+  friend class TProgressAdapter;
+
+  IFilePairView& View_;
+  TRetryPolicy& Retry_;
+  TSideLoadResult Result_[3];
+  int InfoError_[3] = {0, 0, 0};  // error of reading a side's file information
+  int Depth_ = 0;                 // guards the reload that a gate change can start
+};

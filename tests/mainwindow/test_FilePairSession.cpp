@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engines/CompareBin.h"
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "foundation/ffIo.h"
+#include "mainwindow/FilePairSession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoPrompt : IErrorPrompter {
+  int asked = 0;
+  TErrorDecision answer = edNo;
+  TErrorDecision Ask(const TErrorQuestion&) override {
+    ++asked;
+    return answer;
+  }
+};
+
+struct RecordingView : IFilePairView {
+  std::string errors[3];
+  int switchQuestions = 0;
+  bool switchAnswer = true;
+  void ShowOpenError(int side, const std::string& text) override { errors[side] = text; }
+  bool AskSwitchToStandardCompare() override {
+    ++switchQuestions;
+    return switchAnswer;
+  }
+};
+
+// Fails every block read past a given offset, as a disk with a bad sector would.
+struct FailingReads : IffIo {
+  off_t failFrom;
+  explicit FailingReads(off_t from) : failFrom(from) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    if (offset >= failFrom) {
+      errno = EIO;
+      return -1;
+    }
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    return ffSystemIo().Write(fd, buf, count);
+  }
+};
+
+class FilePairSessionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitViewData(); }
+  void SetUp() override {
+    Settings = TSettings{};
+    dir_ = fs::temp_directory_path() /
+           ("tarvik_session_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    ffSetIo(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return name;
+  }
+  void Compare(const std::string& left, const std::string& right) {
+    session_.SetSideFile(1, dir_.string() + "/", left);
+    session_.SetSideFile(2, dir_.string() + "/", right);
+    session_.CompareFilePair(true);
+  }
+  static std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+  }
+
+  fs::path dir_;
+  NoPrompt prompter_;
+  TRetryPolicy retry_{prompter_, [](int) {}, [](int) { return 0; }};
+  RecordingView view_;
+  TFilePairSession session_{view_, retry_};
+};
+
+}  // namespace
+
+TEST_F(FilePairSessionTest, TextPairCountsAndRowMap) {
+  Settings.TCDifOnly = true;
+  Compare(Write("a.txt", "one\ntwo\nthree\n"), Write("b.txt", "one\n2\nthree\nfour\n"));
+  EXPECT_TRUE(session_.LoadResult(1).Whole());
+  EXPECT_TRUE(session_.LoadResult(2).Whole());
+  EXPECT_EQ(session_.DiffCount, 2);
+  EXPECT_EQ(DisplayMode, 1);
+  EXPECT_EQ(LineRowCount, 2);  // only the differing rows are shown
+  EXPECT_EQ(GetLineRowText(2, 0), "2");
+}
+
+TEST_F(FilePairSessionTest, IgnoreOptionsDecideEquality) {
+  struct Case {
+    bool ignCase, ignAll, ignLead, ignTrail;
+    const char* left;
+    const char* right;
+    int diffs;
+  } cases[] = {
+      {false, false, false, false, "Abc\n", "abc\n", 1},
+      {true, false, false, false, "Abc\n", "abc\n", 0},
+      {false, true, false, false, "a b c\n", "abc\n", 0},
+      {false, false, true, false, "   abc\n", "abc\n", 0},
+      {false, false, false, true, "abc   \n", "abc\n", 0},
+      {false, false, false, false, "abc   \n", "abc\n", 1},
+  };
+  for (const Case& c : cases) {
+    Settings.TCIgnCase = c.ignCase;
+    Settings.TCIgnAllBl = c.ignAll;
+    Settings.TCIgnLeadBl = c.ignLead;
+    Settings.TCIgnTrailBl = c.ignTrail;
+    Compare(Write("l.txt", c.left), Write("r.txt", c.right));
+    EXPECT_EQ(session_.DiffCount, c.diffs) << c.left << " / " << c.right;
+  }
+}
+
+TEST_F(FilePairSessionTest, MissingFilesAreFailedLoads) {
+  Write("a.txt", "x\n");
+  Compare("missing.txt", "a.txt");
+  EXPECT_EQ(session_.LoadResult(1).ErrorCode, 2);
+  EXPECT_FALSE(session_.LoadResult(1).Whole());
+  EXPECT_TRUE(session_.LoadResult(2).Whole());
+  EXPECT_NE(view_.errors[1].find("File not found"), std::string::npos);
+  EXPECT_EQ(FileSize[1], -2);
+
+  session_.SetSideFile(1, dir_.string() + "/", "a.txt");
+  session_.SetSideFile(2, dir_.string() + "/nodir/", "x.txt");
+  session_.CompareFilePair(true);
+  EXPECT_TRUE(session_.LoadResult(1).Whole());
+  EXPECT_EQ(session_.LoadResult(2).ErrorCode, 3);
+}
+
+TEST_F(FilePairSessionTest, ReadErrorMidwayIsNotAWholeLoad) {
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += "line number " + std::to_string(i) + "\n";
+  Write("a.txt", big);
+  Write("b.txt", big);
+  FailingReads io(65536);
+  ffSetIo(&io);
+  Compare("a.txt", "b.txt");
+  ffSetIo(nullptr);
+  EXPECT_EQ(session_.LoadResult(1).ReadError, 23);
+  EXPECT_FALSE(session_.LoadResult(1).Whole());
+  EXPECT_GT(SideLineCount[1], 0);  // the lines before the error stay visible
+  EXPECT_LT(SideLineCount[1], 40000);
+}
+
+TEST_F(FilePairSessionTest, ReadErrorRetriedAsThePolicyAllows) {
+  Settings.ESMaxRetry = 2;
+  retry_.SetSettings({2, 0, 0, true});
+  prompter_.answer = edYes;
+  std::string big(200000, 'a');
+  Write("a.txt", big);
+  Write("b.txt", "a\n");
+  FailingReads io(65536);
+  ffSetIo(&io);
+  Compare("a.txt", "b.txt");
+  ffSetIo(nullptr);
+  EXPECT_EQ(prompter_.asked, 2);
+  EXPECT_NE(session_.LoadResult(1).ReadError, 0);
+}
+
+TEST_F(FilePairSessionTest, MoreLinesThanTheLimitIsTruncated) {
+  std::string many(static_cast<size_t>(MaxTextLines + 2) * 2, '\n');
+  for (size_t i = 0; i < many.size(); i += 2) many[i] = 'x';
+  Compare(Write("a.txt", many), Write("b.txt", many));
+  EXPECT_TRUE(session_.LoadResult(1).Truncated);
+  EXPECT_EQ(SideLineCount[1], MaxTextLines);
+
+  std::string exact(static_cast<size_t>(MaxTextLines) * 2, '\n');
+  for (size_t i = 0; i < exact.size(); i += 2) exact[i] = 'x';
+  Compare(Write("c.txt", exact), Write("d.txt", "x\n"));
+  EXPECT_FALSE(session_.LoadResult(1).Truncated);
+  EXPECT_EQ(SideLineCount[1], MaxTextLines);
+}
+
+TEST_F(FilePairSessionTest, EnhancedBinaryGateBoundaries) {
+  const std::int64_t limit = EbcSizeLimit(Settings.BCMaxEBCFSize);
+  ASSERT_EQ(limit, 262144);
+  struct Case {
+    std::int64_t left, right;
+    bool ebc;
+  } cases[] = {
+      {limit, 10240, true},
+      {10240, limit, false},
+      {limit + 1, 100, false},
+      {100, limit - 1, true},
+  };
+  for (const Case& c : cases) {
+    std::string a = RandomBytes(static_cast<size_t>(c.left), 1);
+    std::string b = RandomBytes(static_cast<size_t>(c.right), 1);
+    a[0] = b[0] = '\0';  // binary whatever the random bytes
+    Compare(Write("a.bin", a), Write("b.bin", b));
+    EXPECT_EQ(EbcDone, c.ebc) << c.left << " / " << c.right;
+    EXPECT_EQ(DisplayMode, 2);
+    EXPECT_GT(session_.DiffCount, 0);
+  }
+}
+
+TEST_F(FilePairSessionTest, GateFollowsTheSetting) {
+  Settings.BCMaxEBCFSize = 4;  // KiB
+  std::string a = RandomBytes(4096, 3);
+  a[0] = '\0';
+  Compare(Write("a.bin", a), Write("b.bin", a.substr(0, 4095)));
+  EXPECT_TRUE(EbcDone);
+  Compare(Write("c.bin", a + "x"), Write("d.bin", a));
+  EXPECT_FALSE(EbcDone);
+}
+
+TEST_F(FilePairSessionTest, SameLengthBinariesThatDifferAreNotEqual) {
+  std::string a = RandomBytes(400000, 5);  // too large for the enhanced compare
+  a[0] = '\0';
+  std::string b = a;
+  b[300000] ^= 0x55;
+  Settings.BCDifOnly = true;
+  Compare(Write("a.bin", a), Write("b.bin", b));
+  EXPECT_FALSE(EbcDone);
+  EXPECT_TRUE(HexPair);
+  EXPECT_EQ(session_.DiffCount, 1);
+  EXPECT_EQ(LineRowCount, 1);  // the row map shows the marked row
+  Compare(Write("c.bin", a), Write("d.bin", a));
+  EXPECT_EQ(session_.DiffCount, 0);
+}
+
+TEST_F(FilePairSessionTest, ImagePairsBySizeOrByBytes) {
+  QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(red.save(QString::fromStdString((dir_ / "r.bmp").string()), "BMP"));
+  ASSERT_TRUE(blue.save(QString::fromStdString((dir_ / "b.bmp").string()), "BMP"));
+  Compare("r.bmp", "b.bmp");
+  EXPECT_TRUE(session_.ImagePair);
+  EXPECT_EQ(session_.DiffCount, 0);  // the window judges image pairs by their sizes
+  session_.ImagesAsBytes = true;
+  Compare("r.bmp", "b.bmp");
+  EXPECT_FALSE(session_.ImagePair);
+  EXPECT_GT(session_.DiffCount, 0);
+  Compare("r.bmp", "r.bmp");
+  EXPECT_EQ(session_.DiffCount, 0);
+}
+
+TEST_F(FilePairSessionTest, BrokenImageIsALoadError) {
+  Compare(Write("a.bmp", "not a bitmap at all"), Write("b.txt", "x\n"));
+  EXPECT_EQ(session_.LoadResult(1).ErrorCode, 11);
+  EXPECT_EQ(FileSize[1], -2);
+}
+
+TEST_F(FilePairSessionTest, CompareLineAppliesTheIgnoreOptions) {
+  Compare(Write("a.txt", "  Hello World\n"), Write("b.txt", "x\n"));
+  TextFilter = vfAll;
+  Settings.TCIgnLeadBl = true;
+  Settings.TCIgnCase = true;
+  EXPECT_EQ(session_.GetCompareLine(1, 0), "hello world");
+  Settings.TCIgnAllBl = true;
+  EXPECT_EQ(session_.GetCompareLine(1, 0), "helloworld");
+  EXPECT_EQ(session_.GetCompareLine(1, 99), "");  // outside the map: guarded
+}
