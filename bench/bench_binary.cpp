@@ -190,7 +190,7 @@ void BenchSbc(const fs::path& dir) {
   LineCount = std::max(nl, nr);
   const double loadT = Seconds(start);
   start = Clock::now();
-  StandardBinaryCompare();
+  RunStandardBinaryCompare();
   const double cmpT = Seconds(start);
   int fillers[3] = {0, 0, 0}, differ = 0;
   for (int row = 0; row < LineCount; ++row) {

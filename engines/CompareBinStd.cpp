@@ -12,8 +12,6 @@
 
 namespace {
 
-std::atomic<bool> SbcAborted{false};
-
 constexpr int kFirstWindow = 640;  // characters a resynchronisation asks for first
 
 // Filler lines planned for one side. Rows are final rows: every insertion
@@ -167,10 +165,10 @@ void TSbcRun::Run() {
       do {
         SbcResync();
         if (Cur_ % 128 == 0) Progress(Cur_);
-      } while (SyncRow_ <= 0 && Cur_ < MinCount_ && !SbcAborted.load());
+      } while (SyncRow_ <= 0 && Cur_ < MinCount_ && !BinaryCompareAbort.load());
       start = std::max(SyncRow_, Cur_);
     }
-    if (start >= MinCount_ || Cur_ < 0 || SbcAborted.load()) break;
+    if (start >= MinCount_ || Cur_ < 0 || BinaryCompareAbort.load()) break;
   }
   Apply();
   Progress(LineCount);
@@ -203,11 +201,17 @@ void TSbcRun::Apply() {
 
 }  // namespace
 
-void StandardBinaryCompare() {
-  SbcAborted.store(false);
+void RunStandardBinaryCompare() {
+  BinaryCompareAbort.store(false);
   TSbcRun run(Settings.BC_MATCH_CHARS, std::max(Settings.BC_SHIFT_LINES, 0));
   if (CompareStatusHooks.StartProgress) CompareStatusHooks.StartProgress(LineCount);
   run.Run();
 }
 
-void SbcAbort() { SbcAborted.store(true); }
+namespace {
+// The text compare finds this compare through its pointer.
+[[maybe_unused]] const bool kInstalled = [] {
+  StandardBinaryCompare = &RunStandardBinaryCompare;
+  return true;
+}();
+}  // namespace

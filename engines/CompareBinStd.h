@@ -8,15 +8,18 @@
 // Settings read: BC_MATCH_CHARS (the smallest run of agreeing characters that
 // counts as a resynchronisation) and BC_SHIFT_LINES (how far a search looks).
 //
-// Threads: GUI thread only; SbcAbort may come from the status window's abort
-// while the compare pumps messages (through the progress hook).
+// The text compare runs it: CompareLines(true) calls it through the
+// StandardBinaryCompare pointer of CompareText, which this unit sets when it
+// is linked in. AbortTextCompare (BinaryCompareAbort) ends a run between two
+// resynchronisations; the lines aligned so far stay.
+//
+// Threads: GUI thread only; the abort may come from the status window while
+// the compare pumps messages (through the progress hook).
 #pragma once
+
+#include "engines/CompareText.h"
 
 // Aligns Lines of both sides in place: fillers are inserted, SideLineCount of
 // each side and LineCount grow by them. No line is lost; the arrays grow when
 // the fillers need room. Progress goes to CompareStatusHooks (CompareBin.h).
-void StandardBinaryCompare();
-
-// Ends a running StandardBinaryCompare between two resynchronisations; the
-// lines aligned so far stay. The text compare's abort calls this too.
-void SbcAbort();
+void RunStandardBinaryCompare();

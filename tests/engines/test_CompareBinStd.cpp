@@ -67,7 +67,7 @@ class CompareBinStdTest : public ::testing::Test {
   void Run(const std::string& left, const std::string& right) {
     orig_[1] = Load(1, left);
     orig_[2] = Load(2, right);
-    StandardBinaryCompare();
+    RunStandardBinaryCompare();
   }
 
   static bool IsFiller(int side, int row) { return Lines[side][row] == FillerRec; }
@@ -230,7 +230,7 @@ TEST_F(CompareBinStdTest, ProgressAndAbort) {
   CompareStatusHooks.StartProgress = [&](std::int64_t t) { total = t; };
   CompareStatusHooks.StepProgress = [&](std::int64_t p) {
     steps.push_back(p);
-    if (p >= 256) SbcAbort();
+    if (p >= 256) AbortTextCompare();
   };
   const std::string data = Random(16 * 4000, 18);
   // Unrelated files: every row is a failed resynchronisation.
@@ -273,7 +273,7 @@ TEST_F(CompareBinStdTest, FillersPastTheSlotLimitLoseNoLine) {
   }
   SideLineCount[1] = SideLineCount[2] = n;
   LineCount = n;
-  StandardBinaryCompare();
+  RunStandardBinaryCompare();
   EXPECT_EQ(SideLineCount[1], n + 10);
   EXPECT_EQ(SideLineCount[2], n);
   EXPECT_EQ(LineCount, n + 10);
@@ -283,4 +283,14 @@ TEST_F(CompareBinStdTest, FillersPastTheSlotLimitLoseNoLine) {
   EXPECT_EQ(Text(1, n - 1), Text(2, n - 1));
   EXPECT_EQ(Lines[1][n + 10], FillerRec);
   for (int side = 1; side <= 2; ++side) ClearPane(side, false);
+}
+
+TEST_F(CompareBinStdTest, TextCompareRunsItForHexPairs) {
+  const std::string data = Random(16 * 40, 21);
+  orig_[1] = Load(1, data);
+  orig_[2] = Load(2, Random(32, 22) + data);
+  EXPECT_EQ(CompareLines(true), TTextCompareResult::Done);
+  EXPECT_EQ(FillerRows(1), 2);
+  EXPECT_EQ(DifferentPairs(), 0);
+  ExpectAllLinesKept();
 }
