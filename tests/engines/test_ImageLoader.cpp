@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
 #include <QImageWriter>
 #include <cstdint>
@@ -254,6 +255,32 @@ TEST_F(ImageLoaderTest, TiffKeepsColoursAndOrientation) {
     ExpectProbe(r.Image);
     EXPECT_EQ(qAlpha(r.Image.pixel(0, 0)), 255);
   }
+}
+
+TEST_F(ImageLoaderTest, TiffAlphaIsKept) {
+  // One half-transparent red pixel and one opaque blue pixel, alpha unassociated.
+  const std::string path = Path("alpha.tif");
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2u);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1u);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  unsigned char row[] = {255, 0, 0, 128, 0, 0, 255, 255};
+  ASSERT_EQ(TIFFWriteScanline(t, row, 0, 0), 1);
+  TIFFClose(t);
+  ImageLoadResult r = LoadTiffAsBitmap(path);
+  ASSERT_TRUE(r.Ok()) << r.Message;
+  const QColor half = r.Image.pixelColor(0, 0);  // unpremultiplied
+  EXPECT_EQ(half.alpha(), 128);
+  EXPECT_GE(half.red(), 254);
+  EXPECT_EQ(half.green(), 0);
+  EXPECT_EQ(half.blue(), 0);
+  EXPECT_EQ(r.Image.pixel(1, 0), qRgba(0, 0, 255, 255));
 }
 
 TEST_F(ImageLoaderTest, BadTiffsFailWithTheirTexts) {
