@@ -1,0 +1,15 @@
+// The batch command "/d": compares two folders with no window and no
+// question, writes the verdict (and with "/ld" the differences) and returns
+// the exit code: 0 equal, 1 not equal, 2 the left folder cannot be read, 3 the
+// right one, 9 a missing folder name.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "foldercompare/BatchParams.h"
+
+// Options ("/ia", "/it", "/cs", "/ip", "/ep", "/ef", "/ld") change the
+// settings in memory only. The pair of the command line is compared whatever
+// the settings say about folder pair lists.
+int BatchCompareFolders(TBatchParams& params, std::function<void(const std::string&)> writeLine);

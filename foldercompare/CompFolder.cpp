@@ -1,0 +1,273 @@
+#include "foldercompare/CompFolder.h"
+
+#include "foldercompare/DirWalk.h"
+#include "foldercompare/FolderPairList.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FileErrorText.h"
+#include "foundation/NetPath.h"
+#include "foundation/ffLastError.h"
+#include "platform/WinErrors.h"
+
+std::atomic<std::uint8_t> CmpFolderState{cfsIdle};
+
+namespace {
+
+// "FolderL  [<folder>]  not found!" and its network twin.
+std::string FolderMissingText(const char* which, const std::string& folder, int code) {
+  if (code == winerr::kBadNetPath) return "Network share  [" + folder + "]  not reachable!";
+  return std::string(which) + "  [" + folder + "]  not found!";
+}
+
+std::string MasksText(const std::string& include, const std::string& exclude,
+                      const std::string& folders) {
+  return include + " - " + exclude + " - " + folders;
+}
+
+}  // namespace
+
+TCmpFolderRun::TCmpFolderRun(const TSettings& settings, TRetryPolicy& retry, TLogChannels& logs,
+                             ICmpFolderHost& host, IBlockReader& reader)
+    : S_(settings), Retry_(retry), Logs_(logs), Host_(host), Content_(*this, reader) {}
+
+TCmpFolderRun::~TCmpFolderRun() {
+  if (PreScan_) {
+    Flags_.StopRequested = true;
+    PreScan_->Join();
+  }
+}
+
+TPreScanParams TCmpFolderRun::PreScanParams(const std::string& l, const std::string& r,
+                                            bool subfolders, const std::string& include,
+                                            const std::string& exclude) const {
+  TPreScanParams p;
+  p.FolderL = WithSlash(l);
+  p.FolderR = WithSlash(r);
+  p.WithSubfolders = subfolders;
+  p.ListMode = Opt_.ListMode;
+  p.MasksText = MasksText(include, exclude, Opt_.FolderExclude);
+  p.Masks = std::make_shared<const TffFileMasks>(
+      TffFileMasks::Parse(include, exclude, Opt_.FolderExclude));
+  p.Settings = std::make_shared<const TSettings>(S_);
+  p.EntryLimit = PreScanLimit;
+  return p;
+}
+
+bool TCmpFolderRun::StartPreScan(const TCmpFolderOptions& options) {
+  Opt_ = options;
+  StopPreScan();
+  Flags_.ResetCounters();
+  Flags_.StopRequested = false;
+  Flags_.Done = false;
+  FreePreScanList(List_);
+  return Opt_.ListMode ? StartListPreScan() : StartSinglePreScan();
+}
+
+bool TCmpFolderRun::StartSinglePreScan() {
+  FolderL_ = Opt_.FolderL;
+  FolderR_ = Opt_.FolderR;
+  if (FolderL_.empty()) {
+    Host_.ShowError("Missing path for FolderL!");
+    return false;
+  }
+  if (!PathAvailable(FolderL_)) {
+    Host_.ShowError(FolderMissingText("FolderL", FolderL_, ffLastError));
+    return false;
+  }
+  TPreScanParams p = PreScanParams(FolderL_, FolderR_, S_.FCSubDir, Opt_.Include, Opt_.Exclude);
+  Masks_ = p.Masks;
+  AllocPreScanList(List_);
+  PreScan_ = std::make_unique<TPreScanFolder>(std::move(p), *List_, Flags_, CmpFolderState);
+  PreScan_->Start();
+  return true;
+}
+
+bool TCmpFolderRun::StartListPreScan() {
+  if (Opt_.ListFile.empty()) {
+    Host_.ShowError("Missing FPL name!");
+    return false;
+  }
+  TFolderPairList fpl;
+  if (!fpl.LoadFile(Opt_.ListFile, Opt_.ListParams)) {
+    for (const TFPLMessage& m : fpl.Messages())
+      if (m.Kind == TMsgKind::Error) Host_.ShowError(m.Text);
+    return false;
+  }
+  AllocPreScanList(List_);
+  TFolderPair pair;
+  while (!Flags_.StopRequested && fpl.ParseFPLLine(pair) == TFPLLineResult::Valid) {
+    if (pair.FolderL.empty() || !DriveReady(pair.FolderL[0])) break;
+    // The lines run one after the other into the same list.
+    PreScan_ =
+        std::make_unique<TPreScanFolder>(PreScanParams(pair.FolderL, pair.FolderR, pair.SubFolders,
+                                                       pair.IncludeMasks, pair.ExcludeMasks),
+                                         *List_, Flags_, CmpFolderState);
+    PreScan_->Start();
+    PreScan_->Join();
+    Host_.Pump();
+  }
+  return true;
+}
+
+void TCmpFolderRun::StopPreScan() {
+  if (!PreScan_) return;
+  Flags_.StopRequested = true;
+  PreScan_->Join();
+  PreScan_.reset();
+}
+
+void TCmpFolderRun::WaitForPreScan() {
+  if (PreScan_) PreScan_->Join();
+  PreScanBytes_ = Flags_.ByteCount;
+  PreScanFiles_ = Flags_.FileCount;
+}
+
+bool TCmpFolderRun::Start() {
+  if (CmpFolderState == cfsCancel) {
+    CmpFolderState = cfsIdle;
+    return false;
+  }
+  RightFolderOK_ = true;
+  if (!Opt_.ListMode && !PathAvailable(FolderR_)) {
+    std::string text = FolderMissingText("Folder2", FolderR_, ffLastError);
+    if (!Opt_.Interactive) {
+      Host_.ShowError(text);
+      Opt_.Interactive = true;  // the next Start asks
+      return false;
+    }
+    if (!Host_.AskContinue(text + "\r\nContinue anyway?")) return false;
+    RightFolderOK_ = false;
+  }
+  CmpFolderState = cfsRunning;
+  return true;
+}
+
+void TCmpFolderRun::Cancel() {
+  std::uint8_t s = CmpFolderState;
+  CmpFolderState = s == cfsRunning ? cfsCancel : cfsIdle;
+}
+
+bool TCmpFolderRun::CompareFolders(const TCmpFolderOptions& options) {
+  CmpFolderState = cfsWaiting;
+  if (!StartPreScan(options) || !Start()) {
+    CmpFolderState = cfsIdle;
+    StopPreScan();
+    FreePreScanList(List_);
+    return false;
+  }
+  Run();
+  return true;
+}
+
+void TCmpFolderRun::ResetRun() {
+  if (Entries[1].size() < static_cast<std::size_t>(EntryLimit) + 2) InitViewData();
+  ClearFolderData();
+  FolderListCount = 0;
+  LevelParent.assign(LevelParent.size(), -1);
+  C_ = TCmpCounters{};
+  EntryNo_ = 0;
+  MaxEntryHit_ = false;
+  Paused_ = false;
+  Skip_ = false;
+  ContentOn_ = S_.FCContent > 0;
+  Retry_.Reset();
+}
+
+void TCmpFolderRun::OpenLog() {
+  LogOpen_ = false;
+  if (!S_.FCGenLog) return;
+  constexpr int ch = TLogChannels::FolderCompareLog;
+  Logs_.SetLogFont(ch, S_.AFFont.Size, S_.AFFont.Name);
+  Logs_.AddLogColor(ch, 0);
+  Logs_.AddLogColor(ch, 255);
+  Logs_.AddLogColor(ch, 128);
+  LogOpen_ = Logs_.OpenLog(ch, PreScanFiles_, 0, 0) == 0;
+}
+
+void TCmpFolderRun::SetMasks(const std::string& include, const std::string& exclude,
+                             const std::string& folderExclude) {
+  Masks_ =
+      std::make_shared<const TffFileMasks>(TffFileMasks::Parse(include, exclude, folderExclude));
+}
+
+void TCmpFolderRun::Run() {
+  ResetRun();
+  WaitForPreScan();
+  if (CmpFolderState != cfsRunning) {
+    FinishFolderCompare();
+    return;
+  }
+  OpenLog();
+  if (!Opt_.ListMode) {
+    FolderL_ = WithSlash(FolderL_);
+    FolderR_ = WithSlash(FolderR_);
+    if (List_) SetPreScanPairText(FolderR_, *List_);
+    RootFolder[1] = FolderL_;
+    RootFolder[2] = FolderR_;
+  } else {
+    RootFolder[1].clear();
+    RootFolder[2].clear();
+  }
+  RunFolderPair();
+  if (LogOpen_) {
+    constexpr int ch = TLogChannels::FolderCompareLog;
+    Logs_.SetLogCounters(ch, PreScanFiles_ + C_.Errors, C_.FilesL - C_.Diffs, C_.Diffs + C_.Errors);
+    Logs_.SaveLog(ch);
+  }
+  FinishFolderCompare();
+}
+
+void TCmpFolderRun::RunFolderPair() {
+  RootLenL_ = FolderL_.size();
+  CompareFolderPair();
+}
+
+void TCmpFolderRun::FinishFolderCompare() {
+  EntryCount = EntryNo_;
+  // An interactive run waits for Close; the batch mode ends at once.
+  CmpFolderState = (CmpFolderState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
+  StopPreScan();
+  FreePreScanList(List_);
+}
+
+bool TCmpFolderRun::RetryFileError(int code, TffOperation op, const std::string& path) {
+  const TErrorDecision sticky = Retry_.StickyRetryDecision;
+  if (sticky != edNoAll && code != 1235 && !Retry_.RetriesExhausted(dirRead) &&
+      Retry_.GetSettings().ErrorBox) {
+    if (sticky == edYesAll) {
+      Retry_.RandomRetryDelay();
+      Retry_.IncRetries(dirRead);
+      return true;
+    }
+    TErrorDecision d = Retry_.ShowError(path, FileErrorText(-code, op), true, dirRead, qkRetry);
+    if (d == edYes || d == edYesAll) {
+      Retry_.IncRetries(dirRead);
+      return true;
+    }
+    if (d == edCancelAll) Cancel();
+    if (d == edNoAll) Retry_.ExhaustRetries(dirRead);
+    if (d == edNo) Retry_.ResetRetries(dirRead);
+  } else {
+    Retry_.ResetRetries(dirRead);
+  }
+  ++C_.Errors;
+  LogError(code, op, path);
+  return false;
+}
+
+void TCmpFolderRun::LogError(int code, TffOperation op, const std::string& path) {
+  if (!LogOpen_) return;
+  constexpr int ch = TLogChannels::FolderCompareLog;
+  Logs_.AddLogLine(ch, "\\cf2FC-Error: " + RtfEscape(FileErrorText(-code, op)), false);
+  Logs_.AddLogLine(ch, "    Path: " + RtfEscape(path), false);
+  Logs_.AddLogLine(ch, " => COMPARE-RESULT: \\b  ERROR: \\b\\cf1 ", false);
+  Logs_.AddLogLine(ch, "", false);
+}
+
+bool TCmpFolderRun::Comparing() { return CmpFolderState == cfsRunning; }
+
+void TCmpFolderRun::WaitWhilePaused() {
+  while (Paused_ && CmpFolderState == cfsRunning) Host_.PauseWait();
+}
+
+int TCmpFolderRun::CurrentBlockSize() { return BlockSizeAt(S_.FCBufSize); }

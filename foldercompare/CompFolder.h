@@ -1,0 +1,183 @@
+// The folder-compare run without its dialog: the run state, the pre-scan it
+// starts, the compare of every folder pair (single pair or folder pair
+// list), the compare log and the hand-over of the result to the view data.
+// The dialog and the batch mode both drive it; prompts and progress go
+// through ICmpFolderHost and the retry policy's prompter, so nothing here
+// blocks on a window.
+//
+// Threads: everything runs on the calling (GUI) thread except the pre-scan,
+// which works on snapshots of the settings and masks taken at its start.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foldercompare/ContentCompare.h"
+#include "foldercompare/LogChannel.h"
+#include "foldercompare/PreScan.h"
+#include "foundation/PreScanList.h"
+#include "foundation/Settings.h"
+#include "foundation/ffMasks.h"
+#include "mainwindow/RetryPolicy.h"
+
+// 3 waiting for Start, 2 running, 1 cancel requested or finished (waiting
+// for Close), 0 idle. Read by the main window and the pre-scan thread.
+extern std::atomic<std::uint8_t> CmpFolderState;
+
+inline constexpr std::uint8_t cfsIdle = 0;
+inline constexpr std::uint8_t cfsCancel = 1;
+inline constexpr std::uint8_t cfsRunning = 2;
+inline constexpr std::uint8_t cfsWaiting = 3;
+
+inline constexpr char kMaxEntryText[] = "==>> MAX-ENTRY reached! <<==";
+
+// What the window (or the batch mode) does for the run.
+class ICmpFolderHost {
+ public:
+  virtual ~ICmpFolderHost() = default;
+  // Keeps the window responsive; called between files and blocks.
+  virtual void Pump() {}
+  // A failure that ends a check before the run (a missing folder, a list
+  // that cannot be read).
+  virtual void ShowError(const std::string& text) { (void)text; }
+  // The right folder is missing: go on as if it were empty?
+  virtual bool AskContinue(const std::string& text) {
+    (void)text;
+    return false;
+  }
+  // While paused: wait a little (the window pumps meanwhile).
+  virtual void PauseWait() {}
+};
+
+// What the caller sets before a run.
+struct TCmpFolderOptions {
+  std::string FolderL;
+  std::string FolderR;
+  std::string Include = "*";
+  std::string Exclude;
+  std::string FolderExclude;
+  bool ListMode = false;  // compare the pairs of a folder pair list
+  std::string ListFile;
+  std::vector<std::string> ListParams;  // the Params memo
+  bool NoCache = false;                 // "Disable read cache"
+  bool Interactive = false;             // a missing right folder is asked about
+};
+
+struct TCmpCounters {
+  int FilesL = 0;  // files compared
+  int FilesR = 0;
+  int FoldersL = 0;
+  int FoldersR = 0;
+  int Errors = 0;  // non-recoverable file errors
+  int Diffs = 0;
+  std::int64_t BytesCompared = 0;  // each pair's bytes counted once
+  std::int64_t BytesRead = 0;      // bytes actually read
+};
+
+class TCmpFolderRun : private IContentHost {
+ public:
+  TCmpFolderRun(const TSettings& settings, TRetryPolicy& retry, TLogChannels& logs,
+                ICmpFolderHost& host, IBlockReader& reader = SystemBlockReader());
+  ~TCmpFolderRun() override;
+
+  // The limits of a run; tests make them small.
+  int EntryLimit = 999999;   // entries numbered 0..EntryLimit - 1
+  int FolderLimit = 100000;  // folder entries
+  int PreScanLimit = MaxPreScanEntries;
+
+  // The whole run as the batch mode makes it: checks, pre-scan, compare,
+  // finish. False when nothing was compared (the reason went to the host).
+  bool CompareFolders(const TCmpFolderOptions& options);
+
+  // The steps one by one, as the dialog makes them.
+  bool StartPreScan(const TCmpFolderOptions& options);
+  void StopPreScan();
+  void WaitForPreScan();
+  // Start: checks the right folder and sets the state to running.
+  bool Start();
+  void Run();
+  void Cancel();
+  void SetPaused(bool paused) { Paused_ = paused; }
+  void SkipFile() { Skip_ = true; }
+
+  const TCmpCounters& Counters() const { return C_; }
+  int EntryNo() const { return EntryNo_; }
+  bool MaxEntryHit() const { return MaxEntryHit_; }
+  bool RightFolderOK() const { return RightFolderOK_; }
+  const TPreScanFlags& PreScanFlags() const { return Flags_; }
+  const TPreScanList* PreScanItems() const { return List_.get(); }
+  TSettings& Settings() { return S_; }
+
+ private:
+  // Pre-scan.
+  bool StartSinglePreScan();
+  bool StartListPreScan();
+  TPreScanParams PreScanParams(const std::string& l, const std::string& r, bool subfolders,
+                               const std::string& include, const std::string& exclude) const;
+
+  // The run.
+  void ResetRun();
+  void OpenLog();
+  void RunFolderPair();
+  void CompareFolderPair();
+  void FinishFolderCompare();
+  void SetMasks(const std::string& include, const std::string& exclude,
+                const std::string& folderExclude);
+
+  // One item of the pre-scan list.
+  void HeaderItem(const TPreScanItem& item);
+  void FileItem(const TPreScanItem& item);
+  void ContentStep(const TPreScanItem& item, const std::string& rel, const std::string& leftPath,
+                   const std::string& rightPath, bool& equal, bool& leftPresent, bool& rightPresent,
+                   int& level);
+  void ScanFolder(const std::string& rightFolder);
+  int AddFolderChain(const std::string& relFolder);
+  bool EnsureChain(const std::string& relFolder);
+  bool Room(int entries) const;
+  void MaxEntryReached();
+  void CheckLimits();
+  void LogResult(bool differs, int level, std::int64_t blockPairs);
+  void LogError(int code, TffOperation op, const std::string& path);
+
+  // IContentHost
+  bool Comparing() override;
+  void WaitWhilePaused() override;
+  int CurrentBlockSize() override;
+  bool SkipRequested() override { return Skip_; }
+  void BytesRead(std::int64_t bytes) override { C_.BytesRead += bytes; }
+  void StartFileProgress(std::int64_t) override {}
+  void StepFileProgress(std::int64_t) override {}
+  void PairProgress(std::int64_t) override { Host_.Pump(); }
+  void ResetReadRetries() override { Retry_.ResetRetries(dirRead); }
+  bool RetryFileError(int code, TffOperation op, const std::string& path) override;
+
+  TSettings S_;
+  TRetryPolicy& Retry_;
+  TLogChannels& Logs_;
+  ICmpFolderHost& Host_;
+  TContentCompare Content_;
+  TCmpFolderOptions Opt_;
+
+  TPreScanFlags Flags_;
+  std::unique_ptr<TPreScanList> List_;
+  std::unique_ptr<TPreScanFolder> PreScan_;
+  std::shared_ptr<const TffFileMasks> Masks_;
+  std::int64_t PreScanBytes_ = 0;
+  int PreScanFiles_ = 0;
+
+  TCmpCounters C_;
+  int EntryNo_ = 0;
+  bool MaxEntryHit_ = false;
+  bool RightFolderOK_ = true;
+  bool Paused_ = false;
+  bool Skip_ = false;
+  bool ContentOn_ = false;
+  bool NeedFolderChain_ = false;
+  bool LogOpen_ = false;
+  std::string FolderL_, FolderR_;
+  std::string ListMasks_;
+  std::size_t RootLenL_ = 0;  // where the relative part of a left path begins
+};

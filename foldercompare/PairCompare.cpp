@@ -1,0 +1,291 @@
+// The compare of the pre-scan list's items: every left file against its
+// right counterpart, the right-only walk below every left folder, and the
+// folder entries that lead to each result.
+#include "foldercompare/CompFolder.h"
+#include "foldercompare/DirWalk.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/ffFileInfo.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+constexpr int ch = TLogChannels::FolderCompareLog;
+
+// "a/b/" -> {"a/", "a/b/"}.
+std::vector<std::string> FolderLevels(const std::string& rel) {
+  std::vector<std::string> out;
+  for (std::size_t p = rel.find('/'); p != std::string::npos; p = rel.find('/', p + 1))
+    out.push_back(rel.substr(0, p + 1));
+  return out;
+}
+
+std::string FolderOf(const std::string& rel) {
+  std::size_t p = rel.rfind('/');
+  return p == std::string::npos ? std::string() : rel.substr(0, p + 1);
+}
+
+}  // namespace
+
+void TCmpFolderRun::CompareFolderPair() {
+  if (!List_) return;
+  for (const TPreScanItem& item : List_->Items) {
+    if (item.Flag == 1)
+      HeaderItem(item);
+    else
+      FileItem(item);
+    Host_.Pump();
+    if (CmpFolderState != cfsRunning) break;
+  }
+}
+
+void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
+  NeedFolderChain_ = true;
+  if (Opt_.ListMode && (item.PairText != FolderR_ || item.MasksText != ListMasks_)) {
+    // The first header of a list line switches the folders and masks.
+    const std::string& m = item.MasksText;
+    const std::size_t a = m.find(" - ");
+    const std::size_t b = a == std::string::npos ? a : m.find(" - ", a + 3);
+    SetMasks(m.substr(0, a), a == std::string::npos ? "" : m.substr(a + 3, b - a - 3),
+             b == std::string::npos ? "" : m.substr(b + 3));
+    ListMasks_ = m;
+    FolderL_ = item.Folder.substr(0, static_cast<std::size_t>(item.RootLen));
+    FolderR_ = item.PairText;
+    int err = 0;
+    RightFolderOK_ = FolderAvailable(FolderR_, err);
+  }
+  RootLenL_ = static_cast<std::size_t>(item.RootLen);
+  if (RootLenL_ > item.Folder.size()) RootLenL_ = item.Folder.size();
+  if (RightFolderOK_ && S_.FCChkBoth) ScanFolder(FolderR_ + item.Folder.substr(RootLenL_));
+  ++C_.FoldersL;
+}
+
+bool TCmpFolderRun::Room(int entries) const {
+  return EntryNo_ + entries <= EntryLimit && FolderListCount < FolderLimit;
+}
+
+void TCmpFolderRun::MaxEntryReached() {
+  if (MaxEntryHit_ || CmpFolderState != cfsRunning) return;
+  MaxEntryHit_ = true;
+  AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[1]);
+  AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[2]);
+  ++EntryNo_;
+  ++C_.Diffs;  // the result is incomplete: never "equal"
+  CmpFolderState = cfsCancel;
+}
+
+void TCmpFolderRun::CheckLimits() {
+  if (EntryNo_ >= EntryLimit || FolderListCount >= FolderLimit) MaxEntryReached();
+}
+
+int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
+  const std::vector<std::string> levels = FolderLevels(relFolder);
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    const std::string& name = levels[level];
+    if (!FolderNotListed(static_cast<int>(level), name, Entries[1])) continue;
+    // A folder entry, and the file or row that follows it, must fit.
+    if (!Room(2) || FolderListCount + 1 > static_cast<int>(FolderList.size())) {
+      MaxEntryReached();
+      return -1;
+    }
+    TFileTime timeL = 0, timeR = 0;
+    int attrL = -1, attrR = -1;
+    GetFileTimeAttr(FolderL_ + name, timeL, attrL);
+    if (RightFolderOK_) GetFileTimeAttr(FolderR_ + name, timeR, attrR);
+    if (attrL < 0) {
+      attrL = attrR < 0 ? ffAttrDirectory : attrR;
+      timeL = timeR;
+    }
+    if (attrR < 0) {
+      attrR = attrL;
+      timeR = timeL;
+    }
+    AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrL), Entries[1],
+                   name, timeL);
+    AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrR), Entries[2],
+                   name, timeR);
+    FolderList[FolderListCount++] = EntryNo_;
+    ++EntryNo_;
+  }
+  return static_cast<int>(levels.size());
+}
+
+bool TCmpFolderRun::EnsureChain(const std::string& relFolder) {
+  if (!NeedFolderChain_) return Room(1);
+  if (AddFolderChain(relFolder) < 0) return false;
+  NeedFolderChain_ = false;
+  if (!Room(1)) {
+    MaxEntryReached();
+    return false;
+  }
+  return true;
+}
+
+void TCmpFolderRun::FileItem(const TPreScanItem& item) {
+  if (item.Folder.size() < RootLenL_) return;
+  ++C_.FilesL;
+  const std::string rel = item.Folder.substr(RootLenL_) + item.Name;
+  const std::string relFolder = FolderOf(rel);
+  const std::string leftPath = item.Folder + item.Name;
+  const std::string rightPath = FolderR_ + rel;
+  if (LogOpen_) {
+    Logs_.AddLogLine(ch, "Compare " + leftPath, true);
+    Logs_.AddLogLine(ch, "   with " + rightPath, true);
+  }
+  bool leftPresent = true, rightPresent = true, equal = false;
+  int state = csNotCompared;
+  int level = S_.FCContent;
+  std::int64_t blockPairs = 0;
+  TDirEntry right;
+  int err = winerr::kPathNotFound;  // no right folder: its path is not found
+  const bool found = RightFolderOK_ && StatPath(rightPath, right, err) && !right.IsFolder;
+  std::int64_t pairBytes = 2 * item.Size;
+  if (!found) {
+    if (!EnsureChain(relFolder)) return;
+    AddMissingEntry(EntryNo_, err == winerr::kPathNotFound ? esPathNotFound : esFileNotFound, rel,
+                    Entries[2]);
+    rightPresent = false;
+    right = TDirEntry{};
+  } else {
+    ++C_.FilesR;
+    pairBytes = item.Size + right.Size;
+    if (item.Size == right.Size) {
+      equal = true;
+      state = csSizesOnly;
+      if (ContentOn_) {
+        Skip_ = false;
+        TContentResult r =
+            Content_.Run({leftPath, rightPath, item.Size, S_.FCContent, Opt_.NoCache});
+        state = r.State;
+        blockPairs = r.BlockPairs;
+        auto missing = [&](int side, TEntryStatus status) {
+          if (!EnsureChain(relFolder)) return false;
+          AddMissingEntry(EntryNo_, status, rel, Entries[side]);
+          (side == 1 ? leftPresent : rightPresent) = false;
+          return true;
+        };
+        bool ok = true;
+        switch (r.Outcome) {
+          case TContentOutcome::Equal:
+            break;
+          case TContentOutcome::Differ:
+            equal = false;
+            break;
+          case TContentOutcome::LeftOpenFailed:
+            equal = false;
+            ok = missing(1, static_cast<TEntryStatus>(OpenFailureStatus(r.Error)));
+            break;
+          case TContentOutcome::RightOpenFailed:
+            equal = false;
+            ok = missing(2, static_cast<TEntryStatus>(OpenFailureStatus(r.Error)));
+            if (ok) {
+              ++C_.Errors;
+              LogError(r.Error, ffoOpenRead, rightPath);
+            }
+            break;
+          case TContentOutcome::LeftReadFailed:
+            equal = false;
+            ok = missing(1, esReadError);
+            break;
+          case TContentOutcome::RightReadFailed:
+            equal = false;
+            ok = missing(2, esReadError);
+            break;
+        }
+        if (!ok) return;
+      }
+    } else {
+      if (!EnsureChain(relFolder)) return;
+      FolderBytes[1] += item.Size;
+      FolderBytes[2] += right.Size;
+      AddFileEntry(EntryNo_, item.Attr, rel, Entries[1], item.Size, item.Time);
+      AddFileEntry(EntryNo_, right.Attr, rel, Entries[2], right.Size, right.Time);
+      SetEntryMark(EntryNo_, 2);
+      leftPresent = rightPresent = false;
+    }
+  }
+  // Each pair's bytes count once, whatever was read of them.
+  C_.BytesCompared += pairBytes;
+  const bool attrDiffers = found && (S_.FCAttr & item.Attr) != (S_.FCAttr & right.Attr);
+  Skip_ = false;
+  const int timeResult = found ? CompareFileTimes(right.Time, item.Time) : 0;
+  if (leftPresent) {
+    if (!EnsureChain(relFolder)) return;
+    FolderBytes[1] += item.Size;
+    AddFileEntry(EntryNo_, item.Attr, rel, Entries[1], item.Size, item.Time);
+  }
+  if (rightPresent) {
+    FolderBytes[2] += right.Size;
+    AddFileEntry(EntryNo_, right.Attr, rel, Entries[2], right.Size, right.Time);
+  }
+  if (found && timeResult != 0) {
+    if (equal) {
+      SetEntryMark(EntryNo_, 3);
+      if (S_.FCDateTime) equal = false;
+    } else {
+      SetEntryMark(EntryNo_, 2);
+    }
+  } else if (found && equal && attrDiffers) {
+    SetEntryMark(EntryNo_, 1);
+  }
+  const bool differs = !equal || attrDiffers;
+  if (differs) {
+    SetEntryDiffFlag(EntryNo_, true);
+    ++C_.Diffs;
+  }
+  ++EntryNo_;
+  LogResult(differs, LoggedContentLevel(state, level), blockPairs);
+  WaitWhilePaused();
+  CheckLimits();
+}
+
+void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs) {
+  if (!LogOpen_) return;
+  std::string suffix = " (content compare: " + ContentLevelName(level) + " / " +
+                       std::to_string(blockPairs) + " buffers read)";
+  Logs_.AddLogLine(ch,
+                   differs ? " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 " + suffix
+                           : " => COMPARE-RESULT:  OK!" + suffix,
+                   false);
+  Logs_.AddLogLine(ch, "", false);
+}
+
+void TCmpFolderRun::ScanFolder(const std::string& rightFolder) {
+  std::vector<TDirEntry> entries;
+  int err = 0;
+  if (!ListFolder(rightFolder, entries, err)) return;
+  ++C_.FoldersR;
+  const std::string relFolder = rightFolder.substr(FolderR_.size());
+  bool chainDone = false;
+  for (const TDirEntry& e : entries) {
+    if (CmpFolderState != cfsRunning) return;
+    if (e.IsFolder ? !S_.FCSubDir : !Masks_->FilePasses(e.Name)) continue;
+    const std::string rel = relFolder + e.Name;
+    TDirEntry left;
+    int lerr = 0;
+    const bool onLeft = StatPath(FolderL_ + rel, left, lerr) && left.IsFolder == e.IsFolder;
+    if (onLeft) continue;  // the left-driven pass handles it
+    if (e.IsFolder) {
+      if (Masks_->FolderPasses(e.Name)) ScanFolder(rightFolder + e.Name + "/");
+      continue;
+    }
+    if (!chainDone) {
+      NeedFolderChain_ = true;
+      if (!EnsureChain(relFolder)) return;
+      chainDone = true;
+    }
+    if (!Room(1)) {
+      MaxEntryReached();
+      return;
+    }
+    ++C_.FilesR;
+    AddFileEntry(EntryNo_, e.Attr, rel, Entries[2], e.Size, e.Time);
+    FolderBytes[2] += e.Size;
+    AddMissingEntry(EntryNo_, lerr == winerr::kPathNotFound ? esPathNotFound : esFileNotFound, rel,
+                    Entries[1]);
+    SetEntryDiffFlag(EntryNo_, true);
+    ++C_.Diffs;
+    ++EntryNo_;
+    CheckLimits();
+  }
+}

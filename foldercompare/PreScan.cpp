@@ -1,0 +1,184 @@
+#include "foldercompare/PreScan.h"
+
+#include <chrono>
+#include <limits>
+#include <vector>
+
+#include "foldercompare/DirWalk.h"
+#include "foldercompare/FilterState.h"
+#include "foundation/ffFileInfo.h"
+
+namespace {
+
+constexpr std::int64_t kHalfSecond = 5000000;  // FILETIME units
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b)
+    return std::numeric_limits<std::int64_t>::max();
+  if (b < 0 && a < std::numeric_limits<std::int64_t>::min() - b)
+    return std::numeric_limits<std::int64_t>::min();
+  return a + b;
+}
+
+}  // namespace
+
+void AddAttrFilter(std::uint32_t bit, int triState, std::uint32_t& mask, std::uint32_t& value) {
+  if (triState == 1) mask |= bit;
+  if (triState == 2) {
+    mask |= bit;
+    value |= bit;
+  }
+}
+
+TPreScanFilter TPreScanFilter::FromSettings(const TSettings& s) {
+  TPreScanFilter f;
+  f.FileAttrMask = ffAttrDirectory;
+  f.FileAttrValue = 0;
+  AddAttrFilter(ffAttrArchive, s.FCExclArchive, f.FileAttrMask, f.FileAttrValue);
+  AddAttrFilter(ffAttrReadOnly, s.FCExclRdOnlyF, f.FileAttrMask, f.FileAttrValue);
+  AddAttrFilter(ffAttrHidden, s.FCExclHiddenF, f.FileAttrMask, f.FileAttrValue);
+  AddAttrFilter(ffAttrSystem, s.FCExclSystemF, f.FileAttrMask, f.FileAttrValue);
+  f.FolderAttrMask = ffAttrDirectory;
+  f.FolderAttrValue = ffAttrDirectory;
+  AddAttrFilter(ffAttrReadOnly, s.FCExclRdOnlyD, f.FolderAttrMask, f.FolderAttrValue);
+  AddAttrFilter(ffAttrHidden, s.FCExclHiddenD, f.FolderAttrMask, f.FolderAttrValue);
+  AddAttrFilter(ffAttrSystem, s.FCExclSystemD, f.FolderAttrMask, f.FolderAttrValue);
+
+  f.Smaller = s.FCExclSmaller;
+  f.Larger = s.FCExclLarger;
+  if (f.Smaller) f.SmallerBytes = SizeLimitBytes(s.FCSmaller, s.FCSmallerUnit);
+  if (f.Larger) f.LargerBytes = SizeLimitBytes(s.FCLarger, s.FCLargerUnit);
+
+  f.Older = s.FCExclOlder;
+  f.Newer = s.FCExclNewer;
+  f.OlderTime = s.FCOlderTS;
+  f.NewerTime = s.FCNewerTS;
+  if (s.FCUseDaysAgo) {
+    if (f.Older) f.OlderTime = DaysAgoToFileTime(s.FCOlderDays);
+    if (f.Newer) f.NewerTime = DaysAgoToFileTime(s.FCNewerDays);
+  }
+  // Half a second either way, so times rounded by a file system still pass.
+  f.OlderTime = SaturatingAdd(f.OlderTime, -kHalfSecond);
+  f.NewerTime = SaturatingAdd(f.NewerTime, kHalfSecond - 1);
+  return f;
+}
+
+bool TPreScanFilter::TakesFile(std::uint32_t attr, std::int64_t size, std::int64_t time) const {
+  if ((attr & FileAttrMask) != FileAttrValue) return false;
+  if (Smaller && size < SmallerBytes) return false;
+  if (Larger && size > LargerBytes) return false;
+  if (Older && time < OlderTime) return false;
+  if (Newer && time > NewerTime) return false;
+  return true;
+}
+
+bool TPreScanFilter::EntersFolder(std::uint32_t attr) const {
+  return (attr & FolderAttrMask) == FolderAttrValue;
+}
+
+TPreScanFolder::TPreScanFolder(TPreScanParams params, TPreScanList& list, TPreScanFlags& flags,
+                               const std::atomic<std::uint8_t>& cmpState)
+    : P_(std::move(params)), List_(list), Flags_(flags), CmpState_(cmpState) {
+  P_.FolderL = WithSlash(P_.FolderL);
+  P_.FolderR = WithSlash(P_.FolderR);
+  if (!P_.Settings) P_.Settings = std::make_shared<const TSettings>();
+  if (!P_.Masks) P_.Masks = std::make_shared<const TffFileMasks>();
+}
+
+TPreScanFolder::~TPreScanFolder() {
+  Flags_.StopRequested = true;
+  Join();
+}
+
+void TPreScanFolder::Start() {
+  if (Thread_.joinable()) return;
+  Flags_.Done = false;
+  Flags_.Running = true;
+  Thread_ = std::jthread([this] { Execute(); });
+}
+
+void TPreScanFolder::Join() {
+  if (Thread_.joinable()) Thread_.join();
+}
+
+void TPreScanFolder::Execute() {
+  // The stop flag is not cleared here: the owner clears it before Start, so
+  // a stop sent in between is kept.
+  Flags_.Running = true;
+  Filter_ = TPreScanFilter::FromSettings(*P_.Settings);
+  RootLen_ = P_.FolderL.size();
+  const auto start = std::chrono::steady_clock::now();
+  ScanTree(P_.FolderL);
+  ElapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+                   .count();
+  Flags_.Done = true;
+  Flags_.Running = false;
+}
+
+bool TPreScanFolder::MustStop() const {
+  return Flags_.StopRequested || CmpState_ == 0 ||
+         Flags_.FolderCount + Flags_.FileCount > P_.EntryLimit;
+}
+
+void TPreScanFolder::Pace() const {
+  if (Flags_.SlowDown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+bool TPreScanFolder::AddHeader(const std::string& folder) {
+  // A list line's headers carry its masks; the right folder is the line's.
+  return AddPreScanFolderPair(static_cast<std::int32_t>(RootLen_),
+                              P_.ListMode ? P_.MasksText : std::string(), P_.FolderR, List_,
+                              folder);
+}
+
+bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, bool& pending) {
+  if (!Filter_.TakesFile(e.Attr, e.Size, e.Time) || !P_.Masks->FilePasses(e.Name)) return true;
+  if (!AddPreScanFile(e.Attr, folder, e.Name, List_, e.Size, e.Time)) return false;
+  Flags_.ByteCount += e.Size;
+  if (pending) {
+    TPreScanItem& item = List_.Items.back();
+    item.Flag = 2;
+    item.RootLen = static_cast<std::int32_t>(RootLen_);
+    item.PairText = P_.FolderR;
+    pending = false;
+  }
+  ++Flags_.FileCount;
+  return true;
+}
+
+void TPreScanFolder::ScanTree(const std::string& folder) {
+  std::vector<TDirEntry> entries;
+  int err = 0;
+  // A folder reached again through a link inside itself is not entered.
+  if (ListFolder(folder, entries, err) && Guard_.Enter(folder)) {
+    ++Flags_.FolderCount;
+    Pace();
+    // Every folder gets its header, so the right-only walk reaches it.
+    bool ok = AddHeader(folder);
+    const bool foldersFirst = P_.Settings->FCFldFirst;
+    bool pending = foldersFirst;
+    auto enter = [&](const TDirEntry& e) {
+      if (!P_.WithSubfolders || !Filter_.EntersFolder(e.Attr) || !P_.Masks->FolderPasses(e.Name))
+        return;
+      ScanTree(folder + e.Name + "/");
+      pending = true;
+    };
+    if (foldersFirst) {
+      for (const TDirEntry& e : entries) {
+        if (!ok || MustStop()) break;
+        if (e.IsFolder) enter(e);
+      }
+    }
+    for (const TDirEntry& e : entries) {
+      if (!ok || MustStop()) break;
+      if (e.IsFolder) {
+        if (!foldersFirst) enter(e);
+        continue;
+      }
+      ok = TakeFile(folder, e, pending);
+      Pace();
+    }
+    Guard_.Leave();
+  }
+}

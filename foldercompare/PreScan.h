@@ -1,0 +1,107 @@
+// The pre-scan: a thread that lists the left folder tree, with every filter
+// of the folder compare applied, into a pre-scan list, and counts its files,
+// folders and bytes for the dialog while the user still edits the options.
+// The compare then walks that list instead of the left disk.
+//
+// Every folder entered gets a folder-pair header, also one without a file
+// that passes the filters, so the compare looks for right-only files below
+// every left folder.
+//
+// Threads: the thread reads only its own snapshot of the settings and masks
+// and writes the list and the shared counters; the owner reads the list only
+// after Join(). A stop asked for at any time after Start(), even before the
+// thread runs, ends the walk at its next entry.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "foldercompare/DirWalk.h"
+#include "foundation/PreScanList.h"
+#include "foundation/Settings.h"
+#include "foundation/ffMasks.h"
+
+// The flags and counters the dialog and the thread share.
+struct TPreScanFlags {
+  std::atomic<bool> Running{false};
+  std::atomic<bool> Done{false};
+  std::atomic<bool> StopRequested{false};
+  std::atomic<bool> SlowDown{false};
+  std::atomic<int> FileCount{0};
+  std::atomic<int> FolderCount{0};
+  std::atomic<std::int64_t> ByteCount{0};
+
+  void ResetCounters() {
+    FileCount = 0;
+    FolderCount = 0;
+    ByteCount = 0;
+  }
+};
+
+// Files plus folders after which a walk stops (the list's capacity).
+inline constexpr int MaxPreScanEntries = 1099998;
+
+struct TPreScanParams {
+  std::string FolderL;  // "/" appended when missing
+  std::string FolderR;
+  bool WithSubfolders = true;
+  // A folder pair list line: the headers carry the masks text.
+  bool ListMode = false;
+  std::string MasksText;  // include + " - " + exclude + " - " + folder masks
+  std::shared_ptr<const TffFileMasks> Masks;
+  std::shared_ptr<const TSettings> Settings;
+  int EntryLimit = MaxPreScanEntries;
+};
+
+// The filter values a pre-scan derives from the settings.
+struct TPreScanFilter {
+  std::uint32_t FileAttrMask = 0, FileAttrValue = 0;
+  std::uint32_t FolderAttrMask = 0, FolderAttrValue = 0;
+  bool Smaller = false, Larger = false, Older = false, Newer = false;
+  std::int64_t SmallerBytes = 0, LargerBytes = 0;
+  std::int64_t OlderTime = 0, NewerTime = 0;
+
+  static TPreScanFilter FromSettings(const TSettings& s);
+  bool TakesFile(std::uint32_t attr, std::int64_t size, std::int64_t time) const;
+  bool EntersFolder(std::uint32_t attr) const;
+};
+
+// One tri-state attribute filter: 1 the bit must be clear, 2 it must be set.
+void AddAttrFilter(std::uint32_t bit, int triState, std::uint32_t& mask, std::uint32_t& value);
+
+class TPreScanFolder {
+ public:
+  // cmpState: the run state; the walk ends when it becomes 0.
+  TPreScanFolder(TPreScanParams params, TPreScanList& list, TPreScanFlags& flags,
+                 const std::atomic<std::uint8_t>& cmpState);
+  ~TPreScanFolder();  // stops and joins
+  TPreScanFolder(const TPreScanFolder&) = delete;
+  TPreScanFolder& operator=(const TPreScanFolder&) = delete;
+
+  // Sets Running and starts the thread.
+  void Start();
+  void Join();
+  // The walk's time in milliseconds (after Join).
+  std::int64_t ElapsedMs() const { return ElapsedMs_.load(); }
+
+ private:
+  void Execute();
+  void ScanTree(const std::string& folder);
+  bool TakeFile(const std::string& folder, const TDirEntry& e, bool& pending);
+  bool AddHeader(const std::string& folder);
+  bool MustStop() const;
+  void Pace() const;
+
+  TPreScanParams P_;
+  TPreScanList& List_;
+  TPreScanFlags& Flags_;
+  const std::atomic<std::uint8_t>& CmpState_;
+  TPreScanFilter Filter_;
+  std::size_t RootLen_ = 0;
+  TFolderCycleGuard Guard_;
+  std::atomic<std::int64_t> ElapsedMs_{0};
+  std::jthread Thread_;
+};
