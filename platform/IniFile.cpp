@@ -205,6 +205,12 @@ void TIniFile::Classify(Line& line) {
 void TIniFile::Parse(std::string_view bytes) {
   lines_.clear();
   eol_ = "\n";
+  bom_.clear();
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kBom.size()) == kBom) {
+    bom_ = kBom;
+    bytes.remove_prefix(kBom.size());
+  }
   std::string_view::size_type firstLf = bytes.find('\n');
   if (firstLf != std::string_view::npos && firstLf > 0 && bytes[firstLf - 1] == '\r') eol_ = "\r\n";
   while (!bytes.empty()) {
@@ -227,8 +233,8 @@ void TIniFile::Parse(std::string_view bytes) {
 std::string TIniFile::Text() const {
   std::size_t size = 0;
   for (const Line& l : lines_) size += l.raw.size() + eol_.size();
-  std::string out;
-  out.reserve(size);
+  std::string out = bom_;
+  out.reserve(bom_.size() + size);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     out += lines_[i].raw;
     // The last line of a file may lack its line end; a line after it needs one.

@@ -4,7 +4,9 @@
 // in place, a new key goes to the end of its section, a new section to the end
 // of the file; lines the program does not know (other keys and sections,
 // comments) are kept as they are. The file is raw bytes: no encoding is
-// assumed, so any byte sequence without a line break round-trips.
+// assumed, so any byte sequence without a line break round-trips. A UTF-8
+// byte order mark that an editor put in front of the file is kept, and does
+// not hide the first section.
 //
 // Saving writes a new file beside the old one and renames it over the old
 // one, so a failed save leaves the old file whole.
@@ -72,6 +74,7 @@ class TIniFile {
 
   std::vector<Line> lines_;
   std::string eol_ = "\n";  // the line end of new lines: the file's first one
+  std::string bom_;         // a UTF-8 byte order mark in front of the first line
 };
 
 // Number parsing of the profile functions. ParseIniInteger: optional blanks,

@@ -109,6 +109,20 @@ TEST(IniFileText, LineEndOfTheFileIsKept) {
   EXPECT_EQ(mixed.ReadString("S", "b", ""), "2");
 }
 
+TEST(IniFileText, ByteOrderMarkDoesNotHideTheFirstSection) {
+  // An editor may put a UTF-8 byte order mark in front of a hand-edited file.
+  const std::string bom = "\xEF\xBB\xBF";
+  TIniFile ini = Parsed(bom + "[ Velloran ]\r\nAFH=600\r\n[Debug]\r\nDFH=2\r\n");
+  EXPECT_EQ(ini.ReadInteger("Velloran", "AFH", 0), 600);
+  EXPECT_EQ(ini.Text(), bom + "[ Velloran ]\r\nAFH=600\r\n[Debug]\r\nDFH=2\r\n");
+  ASSERT_TRUE(ini.WriteString(" Velloran ", "AFH", "700"));
+  EXPECT_EQ(ini.Text(), bom + "[ Velloran ]\r\nAFH=700\r\n[Debug]\r\nDFH=2\r\n");
+  // Only in front of the file: elsewhere the bytes belong to a line.
+  TIniFile later = Parsed("[S]\n" + bom + "k=1\n");
+  EXPECT_FALSE(later.HasKey("S", "k"));
+  EXPECT_EQ(later.Text(), "[S]\n" + bom + "k=1\n");
+}
+
 TEST(IniFileText, DeleteSectionRemovesAllItsLinesOnly) {
   TIniFile ini = Parsed(
       "[Keep]\nx=1\n[ColorSet:Mine]\nTextColL=1\n; its comment\n[keep2]\ny=2\n"
