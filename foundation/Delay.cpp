@@ -26,11 +26,6 @@ TDelayState& State() {
   return state;
 }
 
-bool OnGuiThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
-
 void WaitWithEvents(int milliseconds) {
   TDelayState& s = State();
   QEventLoop loop;
@@ -61,6 +56,11 @@ void WaitBlocking(int milliseconds) {
 }
 
 }  // namespace
+
+bool OnGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
 
 void Delay(int milliseconds) {
   if (milliseconds <= 0) return;

@@ -13,5 +13,9 @@ void Delay(int milliseconds);
 // thread. A Delay that starts afterwards is not affected.
 void AbortDelay();
 
+// True on the thread of the QCoreApplication (false when there is none):
+// there a wait must keep processing events.
+bool OnGuiThread();
+
 // True while at least one Delay waits.
 bool DelayRunning();

@@ -31,15 +31,6 @@ std::uint64_t Divisor(int unit) {
              : kBinaryDivisors[unit - 1];
 }
 
-// Fixed notation with the given decimals and "." as the decimal sign.
-std::string Fixed(double value, int decimals) {
-  std::array<char, 400> buf;  // room for the largest double in fixed notation
-  auto r =
-      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return "0";
-  return std::string(buf.data(), r.ptr);
-}
-
 // "." before every third digit of a run of digits, counted from its right.
 std::string GroupDigits(const std::string& digits) {
   std::string out;
@@ -72,11 +63,11 @@ std::string PadBack(std::string s, int width) {
 
 std::string SizeText(std::int64_t bytes, int decimals) {
   std::uint64_t v = static_cast<std::uint64_t>(bytes);
-  if (v < Divisor(1)) return Fixed(static_cast<double>(v), 0) + " Bytes";
+  if (v < Divisor(1)) return FixedToStr(static_cast<double>(v), 0) + " Bytes";
   int unit = 5;
   while (unit > 1 && Divisor(unit) > v) --unit;
   double scaled = static_cast<double>(v) / static_cast<double>(Divisor(unit));
-  return Fixed(scaled, decimals) + " " + SizeUnitName(unit);
+  return FixedToStr(scaled, decimals) + " " + SizeUnitName(unit);
 }
 
 std::string Padded(const TNumFormat& f, std::string s) {
@@ -139,7 +130,7 @@ std::string FormatIntEx(const TNumFormat& f, std::int32_t v) {
 }
 
 std::string FloatToStrComma(int decimals, bool groups, double value) {
-  std::string s = Fixed(value, std::max(decimals, 1));
+  std::string s = FixedToStr(value, std::max(decimals, 1));
   std::size_t dot = s.find('.');
   std::string fraction = dot == std::string::npos ? std::string() : "," + s.substr(dot + 1);
   std::string whole = s.substr(0, dot);
@@ -148,6 +139,14 @@ std::string FloatToStrComma(int decimals, bool groups, double value) {
     whole = (negative ? "-" : "") + GroupDigits(negative ? whole.substr(1) : whole);
   }
   return whole + fraction;
+}
+
+std::string FixedToStr(double value, int decimals) {
+  std::array<char, 400> buf;  // room for the largest double in fixed notation
+  auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return "0";
+  return std::string(buf.data(), r.ptr);
 }
 
 std::string SecondsToHMS(std::uint32_t seconds) {

@@ -50,6 +50,10 @@ std::string FormatIntEx(const TNumFormat& format, std::int32_t value);
 // sign; with groups a "." before every third digit of the integer part.
 std::string FloatToStrComma(int decimals, bool groups, double value);
 
+// Fixed notation with `decimals` decimals and "." as the decimal sign, in
+// every locale.
+std::string FixedToStr(double value, int decimals);
+
 // " 01h:02m:05s"; 100 hours or more give ">99h:59m:59s".
 std::string SecondsToHMS(std::uint32_t seconds);
 

@@ -1,14 +1,15 @@
 #include "foundation/Timing.h"
 
 #include <QCoreApplication>
-#include <QThread>
-#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+#include "foundation/Delay.h"
+#include "foundation/NumFormat.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ TCpuClock& CpuClock() {
 }
 
 thread_local std::int64_t MicroTimerStart = 0;
-
-std::string Fixed(double value, int decimals) {
-  std::array<char, 400> buf;
-  auto r =
-      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-  return r.ec == std::errc() ? std::string(buf.data(), r.ptr) : std::string("0");
-}
 
 // The clock of the first processor in GHz as the kernel reports it; 0 when
 // it reports none.
@@ -51,11 +45,6 @@ double ReadCpuGHz() {
   return 0;
 }
 
-bool OnGuiThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
-
 }  // namespace
 
 std::int64_t ReadTSC() {
@@ -65,15 +54,15 @@ std::int64_t ReadTSC() {
 }
 
 std::string TicksToUsText(std::int64_t ticks) {
-  return Fixed(static_cast<double>(ticks) / kTicksPerUs, 3) + "\u00b5s";
+  return FixedToStr(static_cast<double>(ticks) / kTicksPerUs, 3) + "\u00b5s";
 }
 
 std::string TicksToMsText(std::int64_t ticks) {
-  return Fixed(static_cast<double>(ticks) / kTicksPerMs, 3) + "ms";
+  return FixedToStr(static_cast<double>(ticks) / kTicksPerMs, 3) + "ms";
 }
 
 std::string CpuClockText(double averageGHz, bool complete) {
-  std::string text = Fixed(averageGHz, 2);
+  std::string text = FixedToStr(averageGHz, 2);
   if (text.back() == '0') text.pop_back();
   return complete ? text + " GHz" : text;
 }
