@@ -111,16 +111,28 @@ TEST(PreScan, AStopRightAfterStartIsNeverLost) {
   FcTempTree t;
   for (int i = 0; i < 50; ++i) t.File("L/d" + std::to_string(i) + "/f.txt", "x");
   TSettings s;
+  // The thread never clears the stop flag itself, so a stop that comes before
+  // the thread looks at it (here: even before it starts) ends the walk at once.
   for (int round = 0; round < 20; ++round) {
     TPreScanList list;
     TPreScanFlags flags;
     TPreScanFolder scan(Params(t, s), list, flags, gState);
-    scan.Start();
     flags.StopRequested = true;
+    scan.Start();
     scan.Join();
     EXPECT_FALSE(flags.Running);
-    EXPECT_LE(flags.FolderCount, 2);  // the root, and at most one entry after it
+    EXPECT_TRUE(flags.Done);
+    EXPECT_EQ(flags.FolderCount, 1);
+    EXPECT_EQ(flags.FileCount, 0);
   }
+  // A stop while it runs ends it too; the destructor stops and joins.
+  TPreScanList list;
+  TPreScanFlags flags;
+  {
+    TPreScanFolder scan(Params(t, s), list, flags, gState);
+    scan.Start();
+  }
+  EXPECT_FALSE(flags.Running);
 }
 
 TEST(PreScan, CountersCanBeReadWhileItRuns) {
