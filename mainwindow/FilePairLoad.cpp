@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engines/CompareBinStd.h"
+#include "engines/CompareText.h"
 #include "engines/ImageLoader.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/FileKind.h"
@@ -33,7 +35,11 @@ void StripTrailingBlanks(std::string& s) {
 }  // namespace
 
 TFilePairSession::TFilePairSession(IFilePairView& view, TRetryPolicy& retry)
-    : View_(view), Retry_(retry) {}
+    : View_(view), Retry_(retry) {
+  // Named here so the linker always keeps the standard binary compare that
+  // the line compare hands hex pairs to.
+  StandardBinaryCompare = &RunStandardBinaryCompare;
+}
 
 void TFilePairSession::SetSideFile(int side, const std::string& folder, const std::string& name) {
   FileFolder[side] = folder;
