@@ -17,28 +17,27 @@ namespace {
 ICompareProgress* Progress = nullptr;
 bool LastAborted = false;
 
-std::vector<TViewEntry*> SideLines(int side) {
-  const int n = SideLineCount[side];
-  return std::vector<TViewEntry*>(Lines[side].begin(), Lines[side].begin() + n);
-}
-
-// Puts the rows into the view data; the line arrays grow when the rows need it.
-void WriteRows(const TAlignedRows& rows, const std::vector<TViewEntry*> orig[2]) {
-  const int32_t count = static_cast<int32_t>(rows.Rows.size());
-  GrowLineSlots(count);
+// Puts the rows into the view data in place; the line arrays grow when the
+// rows need it. A line never moves up (rows only gain fillers, and a moved
+// line moves down), so writing from the last row up reads every line before
+// its slot is overwritten.
+void WriteRows(const TAlignedRows& rows, const int32_t count[2]) {
+  const int32_t rowCount = static_cast<int32_t>(rows.Rows.size());
+  GrowLineSlots(rowCount);
   for (int s = 0; s < 2; ++s) {
-    TEntryArray& dst = Lines[s + 1];
-    for (int32_t r = 0; r < count; ++r) {
-      const int32_t line = rows.Rows[r].Line[s];
-      dst[r] = line == kNoLine ? FillerRec : orig[s][line];
+    TEntryArray& lines = Lines[s + 1];
+    for (int32_t i = 0; i < count[s]; ++i) {
+      TViewEntry* rec = lines[i];
+      if (rec->Filler) continue;
+      rec->Differs = rows.Differs[s][i];
+      rec->Mark = rows.Mark[s][i];
     }
-    for (size_t i = 0; i < orig[s].size(); ++i) {
-      if (orig[s][i]->Filler) continue;
-      orig[s][i]->Differs = rows.Differs[s][i];
-      orig[s][i]->Mark = rows.Mark[s][i];
+    for (int32_t r = rowCount - 1; r >= 0; --r) {
+      const int32_t line = rows.Rows[r].Line[s];
+      lines[r] = line == kNoLine ? FillerRec : lines[line];
     }
   }
-  LineCount = count;
+  LineCount = rowCount;
   RowMapDirty = true;
 }
 
@@ -57,11 +56,10 @@ TTextCompareResult CompareLines(bool BinaryMode) {
     return TTextCompareResult::Done;
   }
   LastAborted = false;
-  const std::vector<TViewEntry*> orig[2] = {SideLines(1), SideLines(2)};
-  const int32_t n = static_cast<int32_t>(orig[0].size());
-  const int32_t m = static_cast<int32_t>(orig[1].size());
-  const TLineText text = [&orig](int side, int32_t line) -> std::string_view {
-    return orig[side][line]->Text;
+  const int32_t count[2] = {SideLineCount[1], SideLineCount[2]};
+  const int32_t n = count[0], m = count[1];
+  const TLineText text = [](int side, int32_t line) -> std::string_view {
+    return Lines[side + 1][line]->Text;
   };
   TAlignedRows rows;
   bool ok = false;
@@ -73,6 +71,8 @@ TTextCompareResult CompareLines(bool BinaryMode) {
     Diff_New.OnProgress = TextCompareProgress;
     Diff_New.OnPoll = Progress ? TPollHook([] { Progress->Pump(); }) : TPollHook();
     ok = Diff_New.DiffInts(a.data(), b.data(), n, m);
+    std::vector<uint32_t>().swap(a);  // the records hold all that is needed now
+    std::vector<uint32_t>().swap(b);
     LastAborted = !ok && Diff_New.Aborted();
     Diff_New.OnPoll = nullptr;
     // A run refused because another one is busy leaves that run's records alone.
@@ -81,7 +81,7 @@ TTextCompareResult CompareLines(bool BinaryMode) {
     Diff_New.Clear();
   }
   const TMatchCounts c = MatchChangedLines(rows, text, Settings.TCIgnCase);
-  WriteRows(rows, orig);
+  WriteRows(rows, count);
   if (ok) SideLineCount[1] = SideLineCount[2] = LineCount;
   TextStats = {c.Modified, c.Added, c.Deleted};
   if (LastAborted) return TTextCompareResult::Aborted;

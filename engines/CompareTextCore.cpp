@@ -11,62 +11,136 @@
 namespace {
 
 // Open addressing on the line hash; a hit counts only when the texts are
-// equivalent, so two lines with the same CRC-32 get different numbers.
+// equivalent, so two lines with the same CRC-32 get different numbers. A slot
+// keeps the hash beside the number, so a probe touches one cache line.
 class TLineClasses {
  public:
-  explicit TLineClasses(const TLineOptions& opt, size_t expected) : Opt_(opt) {
+  TLineClasses(const TLineOptions& opt, const TLineText& text, size_t expected)
+      : Opt_(opt), Text_(text) {
     size_t cap = 1024;
-    while (cap < expected * 2) cap <<= 1;
-    Slots_.assign(cap, kEmpty);
+    while (cap < expected) cap <<= 1;
+    Slots_.assign(cap, TSlot{});
   }
 
-  uint32_t Number(std::string_view line) {
-    const uint32_t h =
-        LineHash(line, Opt_.IgnoreCase, Opt_.IgnoreLeadingBlanks, Opt_.IgnoreAllBlanks);
+  uint32_t Hash(std::string_view line) const {
+    return LineHash(line, Opt_.IgnoreCase, Opt_.IgnoreLeadingBlanks, Opt_.IgnoreAllBlanks);
+  }
+  void PrefetchSlot(uint32_t h) const { __builtin_prefetch(&Slots_[Home(h)]); }
+
+  // The number of line `line` of `side` with text `text` and hash `h`.
+  uint32_t Number(int side, int32_t line, std::string_view text, uint32_t h) {
     size_t i = Home(h);
     for (;; i = (i + 1) & (Slots_.size() - 1)) {
-      const uint32_t c = Slots_[i];
-      if (c == kEmpty) break;
-      if (Hash_[c] == h && LinesEquivalent(Rep_[c], line, Opt_.IgnoreCase, Opt_.IgnoreLeadingBlanks,
-                                           Opt_.IgnoreAllBlanks))
-        return c;
+      const TSlot& s = Slots_[i];
+      if (s.Class == kNone) break;
+      if (s.Hash == h && LinesEquivalent(RepText(s.Class), text, Opt_.IgnoreCase,
+                                         Opt_.IgnoreLeadingBlanks, Opt_.IgnoreAllBlanks))
+        return s.Class;
     }
     const uint32_t c = static_cast<uint32_t>(Rep_.size());
-    Rep_.push_back(line);
-    Hash_.push_back(h);
-    Slots_[i] = c;
-    if (Rep_.size() * 10 > Slots_.size() * 7) Grow();
+    Rep_.push_back(static_cast<uint32_t>(line) | (side ? 0x80000000u : 0u));
+    Slots_[i] = {h, c};
+    if (Rep_.size() * 4 > Slots_.size() * 3) Grow();
     return c;
   }
 
  private:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  struct TSlot {
+    uint32_t Hash = 0;
+    uint32_t Class = kNone;
+  };
   size_t Home(uint32_t h) const { return (h * 0x9E3779B1u) & (Slots_.size() - 1); }
+  std::string_view RepText(uint32_t c) const {
+    const uint32_t r = Rep_[c];
+    return Text_(static_cast<int>(r >> 31), static_cast<int32_t>(r & 0x7FFFFFFFu));
+  }
   void Grow() {
-    Slots_.assign(Slots_.size() * 2, kEmpty);
-    for (uint32_t c = 0; c < Rep_.size(); ++c) {
-      size_t i = Home(Hash_[c]);
-      while (Slots_[i] != kEmpty) i = (i + 1) & (Slots_.size() - 1);
-      Slots_[i] = c;
+    std::vector<TSlot> old(Slots_.size() * 2);
+    old.swap(Slots_);
+    for (const TSlot& s : old) {
+      if (s.Class == kNone) continue;
+      size_t i = Home(s.Hash);
+      while (Slots_[i].Class != kNone) i = (i + 1) & (Slots_.size() - 1);
+      Slots_[i] = s;
     }
   }
 
   TLineOptions Opt_;
-  std::vector<uint32_t> Slots_;
-  std::vector<std::string_view> Rep_;
-  std::vector<uint32_t> Hash_;
+  const TLineText& Text_;
+  std::vector<TSlot> Slots_;
+  std::vector<uint32_t> Rep_;  // per number: its first line, the side in the top bit
 };
+
+// Numbers the left lines in batches: the hashes first and their slots
+// prefetched, so the table's cache misses overlap. Numbers start at 1.
+void NumberLeft(TLineClasses& classes, const TLineText& text, int32_t from, int32_t to,
+                std::vector<uint32_t>& out) {
+  constexpr int32_t kBatch = 32;
+  uint32_t hashes[kBatch];
+  std::string_view lines[kBatch];
+  for (int32_t base = from; base < to; base += kBatch) {
+    const int32_t n = std::min(kBatch, to - base);
+    for (int32_t k = 0; k < n; ++k) {
+      lines[k] = text(0, base + k);
+      hashes[k] = classes.Hash(lines[k]);
+      classes.PrefetchSlot(hashes[k]);
+    }
+    for (int32_t k = 0; k < n; ++k)
+      out[base + k] = classes.Number(0, base + k, lines[k], hashes[k]) + 1;
+  }
+}
+
+// Numbers the right lines. Most of them equal the left line after the last
+// one matched: such a line takes that line's number without being hashed
+// (a cheap comparison in memory order). The others go through the table, and
+// the cursor moves to the next few left lines' copy of the number found.
+void NumberRight(TLineClasses& classes, const TLineText& text, const TLineOptions& opt,
+                 int32_t from, int32_t to, int32_t leftTo, const std::vector<uint32_t>& left,
+                 std::vector<uint32_t>& out) {
+  constexpr int32_t kResyncWindow = 8;
+  int32_t cursor = from;
+  for (int32_t j = from; j < to; ++j) {
+    const std::string_view line = text(1, j);
+    if (cursor < leftTo && LinesEquivalent(text(0, cursor), line, opt.IgnoreCase,
+                                           opt.IgnoreLeadingBlanks, opt.IgnoreAllBlanks)) {
+      out[j] = left[cursor++];
+      continue;
+    }
+    out[j] = classes.Number(1, j, line, classes.Hash(line)) + 1;
+    for (int32_t d = 0; d < kResyncWindow && cursor + d < leftTo; ++d) {
+      if (left[cursor + d] == out[j]) {
+        cursor += d + 1;
+        break;
+      }
+    }
+  }
+}
 
 }  // namespace
 
 void EquivalenceNumbers(const TLineText& text, int32_t leftCount, int32_t rightCount,
                         const TLineOptions& opt, std::vector<uint32_t>& a,
                         std::vector<uint32_t>& b) {
-  TLineClasses classes(opt, static_cast<size_t>(std::max(leftCount, rightCount)));
-  a.resize(leftCount);
-  b.resize(rightCount);
-  for (int32_t i = 0; i < leftCount; ++i) a[i] = classes.Number(text(0, i));
-  for (int32_t i = 0; i < rightCount; ++i) b[i] = classes.Number(text(1, i));
+  // The common suffix, then the common prefix, compared as texts: the diff
+  // takes them off first (in this order), so they need no numbers; they get
+  // 0, the middle lines their number + 1.
+  auto same = [&](int32_t i, int32_t j) {
+    return LinesEquivalent(text(0, i), text(1, j), opt.IgnoreCase, opt.IgnoreLeadingBlanks,
+                           opt.IgnoreAllBlanks);
+  };
+  int32_t suffix = 0, prefix = 0;
+  while (suffix < leftCount && suffix < rightCount &&
+         same(leftCount - 1 - suffix, rightCount - 1 - suffix))
+    ++suffix;
+  while (prefix < leftCount - suffix && prefix < rightCount - suffix && same(prefix, prefix))
+    ++prefix;
+  a.assign(leftCount, 0);
+  b.assign(rightCount, 0);
+  TLineClasses classes(
+      opt, text, static_cast<size_t>(leftCount - prefix - suffix) + rightCount - prefix - suffix);
+  NumberLeft(classes, text, prefix, leftCount - suffix, a);
+  NumberRight(classes, text, opt, prefix, rightCount - suffix, leftCount - suffix, a, b);
 }
 
 // ---- Rows ---------------------------------------------------------------------
@@ -317,6 +391,8 @@ class TRowBuffer {
   }
   void Insert(int32_t pos, const TRowPair& row) {
     MoveGap(pos);
+    // Grow by a little: the rows already take most of the memory of a compare.
+    if (Front_.size() == Front_.capacity()) Front_.reserve(Front_.size() + Front_.size() / 16 + 64);
     Front_.push_back(row);
   }
   std::vector<TRowPair> Take() {
@@ -326,6 +402,8 @@ class TRowBuffer {
 
  private:
   void MoveGap(int32_t pos) {
+    if (Back_.size() < Front_.size() - std::min<size_t>(pos, Front_.size()))
+      Back_.reserve(Back_.size() + (Front_.size() - pos) + 64);
     while (static_cast<int32_t>(Front_.size()) > pos) {
       Back_.push_back(Front_.back());
       Front_.pop_back();

@@ -22,7 +22,8 @@ struct TLineOptions {
 
 // Numbers the lines of both sides so that two lines get the same number
 // exactly when their normalised texts are equal: a hash table keyed by the
-// line hash, with a full comparison of the texts on every hit.
+// line hash, with a full comparison of the texts on every hit. The common
+// suffix and prefix (which the diff trims first) all get number 0.
 void EquivalenceNumbers(const TLineText& text, int32_t leftCount, int32_t rightCount,
                         const TLineOptions& opt, std::vector<uint32_t>& a,
                         std::vector<uint32_t>& b);

@@ -23,26 +23,40 @@ constexpr uint64_t kHardWorkLimit = 3'000'000'000ULL;
 // Called now and then with the work done so far; false stops the run.
 using TKeepGoing = std::function<bool(uint64_t work)>;
 
-// Indexes of the elements of X that occur somewhere in Y.
-template <class T>
-std::vector<int32_t> ElementsPresentIn(const T* X, int32_t n, const T* Y, int32_t m) {
-  std::vector<int32_t> kept;
-  kept.reserve(n);
+// Calls keep(i) for each element X[i] that occurs somewhere in Y, in order.
+template <class T, class Keep>
+void ForEachPresentIn(const T* X, int32_t n, const T* Y, int32_t m, Keep keep) {
   uint32_t maxVal = 0;
   for (int32_t j = 0; j < m; ++j) maxVal = std::max<uint32_t>(maxVal, Y[j]);
   if (maxVal <= 4u * static_cast<uint32_t>(n + m) + 1024u) {
     std::vector<uint8_t> present(static_cast<size_t>(maxVal) + 1, 0);
     for (int32_t j = 0; j < m; ++j) present[Y[j]] = 1;
     for (int32_t i = 0; i < n; ++i)
-      if (X[i] <= maxVal && present[X[i]]) kept.push_back(i);
+      if (X[i] <= maxVal && present[X[i]]) keep(i);
   } else {
     std::vector<T> ys(Y, Y + m);
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     for (int32_t i = 0; i < n; ++i)
-      if (std::binary_search(ys.begin(), ys.end(), X[i])) kept.push_back(i);
+      if (std::binary_search(ys.begin(), ys.end(), X[i])) keep(i);
   }
+}
+
+// Indexes of the elements of X that occur somewhere in Y.
+template <class T>
+std::vector<int32_t> ElementsPresentIn(const T* X, int32_t n, const T* Y, int32_t m) {
+  std::vector<int32_t> kept;
+  kept.reserve(n);
+  ForEachPresentIn(X, n, Y, m, [&kept](int32_t i) { kept.push_back(i); });
   return kept;
+}
+
+// How many elements of X occur somewhere in Y.
+template <class T>
+int64_t CountPresentIn(const T* X, int32_t n, const T* Y, int32_t m) {
+  int64_t count = 0;
+  ForEachPresentIn(X, n, Y, m, [&count](int32_t) { ++count; });
+  return count;
 }
 
 // Partner[i] := the B index matched with A[i], or -1. Returns false when the
@@ -63,18 +77,20 @@ class THeuristicDiff {
     b_.resize(m);
     for (int32_t i = 0; i < n; ++i) a_[i] = A_[IdxA_[i]];
     for (int32_t j = 0; j < m; ++j) b_[j] = B_[IdxB_[j]];
-    Fd_.assign(static_cast<size_t>(n) + m + 3, 0);
-    Bd_.assign(static_cast<size_t>(n) + m + 3, 0);
-    Off_ = m + 1;
+    // A split visits at most kCostCap + 1 diagonals on each side of where its
+    // search starts; the arrays cover that much, not the whole range.
+    Fd_.assign(2 * static_cast<size_t>(kCostCap) + 7, 0);
+    Bd_.assign(Fd_.size(), 0);
     Partner_ = &Partner;
     std::vector<Job> stack{{0, n, 0, m}};
     while (!stack.empty()) {
       const Job j = stack.back();
       stack.pop_back();
-      if (!KeepGoing_(Work_)) return false;
+      if (!KeepGoing_(Work_)) return Release(), false;
       if (Work_ > kHardWorkLimit) break;  // leave the rest unmatched
       Process(j, stack);
     }
+    Release();
     return true;
   }
 
@@ -83,9 +99,15 @@ class THeuristicDiff {
     int32_t x0, x1, y0, y1;
   };
 
+  void Release() {
+    std::vector<int32_t>().swap(IdxA_);
+    std::vector<int32_t>().swap(IdxB_);
+    std::vector<T>().swap(a_);
+    std::vector<T>().swap(b_);
+  }
   void Match(int32_t x, int32_t y) { (*Partner_)[IdxA_[x]] = IdxB_[y]; }
-  int32_t& F(int32_t d) { return Fd_[d + Off_]; }
-  int32_t& Bk(int32_t d) { return Bd_[d + Off_]; }
+  int32_t& F(int32_t d) { return Fd_[d - FBase_]; }
+  int32_t& Bk(int32_t d) { return Bd_[d - BBase_]; }
 
   void Process(Job j, std::vector<Job>& stack) {
     while (j.x0 < j.x1 && j.y0 < j.y1 && a_[j.x0] == b_[j.y0]) Match(j.x0++, j.y0++);
@@ -104,6 +126,8 @@ class THeuristicDiff {
     const int32_t dmin = j.x0 - j.y1, dmax = j.x1 - j.y0;
     const int32_t fmid = j.x0 - j.y0, bmid = j.x1 - j.y1;
     const bool odd = ((fmid - bmid) & 1) != 0;
+    FBase_ = fmid - kCostCap - 3;
+    BBase_ = bmid - kCostCap - 3;
     int32_t fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
     F(fmid) = j.x0;
     Bk(bmid) = j.x1;
@@ -189,7 +213,7 @@ class THeuristicDiff {
   std::vector<int32_t> IdxA_, IdxB_;
   std::vector<T> a_, b_;
   std::vector<int32_t> Fd_, Bd_;
-  int32_t Off_ = 0;
+  int32_t FBase_ = 0, BBase_ = 0;
   std::vector<int32_t>* Partner_ = nullptr;
   uint64_t Work_ = 0;
 };

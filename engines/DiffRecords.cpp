@@ -1,7 +1,7 @@
 #include "engines/DiffRecords.h"
 
 void TEditEmitter::Clear() {
-  Records.clear();
+  std::vector<TEditRecord>().swap(Records);  // gives the memory back
   Counters = {};
   Cur_ = TEditRecord{};
   RunStart_ = 0;

@@ -113,8 +113,8 @@ class TMyersExact {
       int32_t k = D;
       while (k > N) k -= 2;
       for (const int32_t kmin = std::max(-D, -M); k >= kmin; k -= 2) {
-        // The larger of the two moves, which is what "the diagonal above when
-        // it reaches further, else one step right of the one below" picks.
+        // The diagonal above when it reaches further, else one step right of
+        // the one below: that is the larger of the two.
         int32_t x = std::max(F(k + 1), F(k - 1) + 1);
         int32_t y = x - k;
         const int32_t x0 = x;
@@ -167,8 +167,8 @@ class TMyersExact {
 // about D*D/2 diagonals in all.
 template <class T>
 uint64_t EstimatedWork(const T* A, const T* B, int32_t n, int32_t m) {
-  const int64_t keptA = static_cast<int64_t>(difffallback::ElementsPresentIn(A, n, B, m).size());
-  const int64_t keptB = static_cast<int64_t>(difffallback::ElementsPresentIn(B, m, A, n).size());
+  const int64_t keptA = difffallback::CountPresentIn(A, n, B, m);
+  const int64_t keptB = difffallback::CountPresentIn(B, m, A, n);
   const int64_t d = (n - keptA) + (m - keptB) + (keptA > keptB ? keptA - keptB : keptB - keptA);
   return static_cast<uint64_t>(d) * static_cast<uint64_t>(d) / 2;
 }
@@ -184,6 +184,7 @@ TRunEnd RunFallback(TRunCtx& ctx, const T* A, const T* B, int32_t P, int32_t n, 
     return !ctx.PollAborted();
   });
   if (!h.Run(partner)) return TRunEnd::Aborted;
+  ctx.Out.Reserve(static_cast<size_t>(P) + n + m + 1);
   int32_t nextA = 0, nextB = 0;
   auto gap = [&](int32_t toA, int32_t toB) {
     if (toA > nextA) ctx.Emit(P + nextA, toA - nextA, ekDeleted);
@@ -234,13 +235,13 @@ bool TDiffNew::Run(const T* A, const T* B, int32_t LenA, int32_t LenB) {
   int32_t P = 0;
   if (LenA > 0 || LenB > 0)
     while (LenA > 0 && LenB > 0 && A[P] == B[P]) ++P, --LenA, --LenB;
-  Out_.Reserve(static_cast<size_t>(std::max(lenA0, 0)) + std::max(LenB, 0));
   TRunEnd end = TRunEnd::Done;
   if (LenA > 0 || LenB > 0) {
     const bool large =
         static_cast<uint64_t>(LenA + LenB) * static_cast<uint64_t>(LenA + LenB) / 2 > WorkBudget;
     const bool tooCostly = large && EstimatedWork(A + P, B + P, LenA, LenB) > WorkBudget;
     if (!tooCostly) {
+      Out_.Reserve(static_cast<size_t>(std::max(lenA0, 0)) + std::max(LenB, 0));
       TMyersExact<T> exact(ctx, A, B, std::max(LenA, LenB), WorkBudget);
       end = exact.Run(P, P, LenA, LenB);
     }

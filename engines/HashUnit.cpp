@@ -1,8 +1,7 @@
 #include "engines/HashUnit.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -40,18 +39,43 @@ class TNormalCursor {
 
 }  // namespace
 
+namespace {
+
+// The standard table of the reflected polynomial 0xEDB88320 and seven more
+// derived from it, so the loop takes eight bytes per step (lines are short,
+// and a per-call set-up would cost more than the bytes).
+using TCrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr TCrcTables MakeCrcTables() {
+  TCrcTables t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    t[0][i] = c;
+  }
+  for (uint32_t i = 0; i < 256; ++i)
+    for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  return t;
+}
+
+constexpr TCrcTables kCrc = MakeCrcTables();
+
+}  // namespace
+
 uint32_t Crc32(const void* P, int64_t Len) {
   if (Len <= 0 || P == nullptr) return 0;
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const auto* p = static_cast<const Bytef*>(P);
-  // zlib takes at most a uInt per call.
-  while (Len > 0) {
-    const uInt chunk = static_cast<uInt>(std::min<int64_t>(Len, 1 << 30));
-    crc = crc32(crc, p, chunk);
-    p += chunk;
-    Len -= chunk;
+  const auto* p = static_cast<const uint8_t*>(P);
+  uint32_t c = 0xFFFFFFFFu;
+  while (Len >= 8) {
+    const uint32_t lo =
+        c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+        kCrc[4][lo >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+    p += 8;
+    Len -= 8;
   }
-  return static_cast<uint32_t>(crc);
+  while (Len-- > 0) c = (c >> 8) ^ kCrc[0][(c ^ *p++) & 0xFF];
+  return ~c;
 }
 
 void LowerCaseShort(std::string& S) {

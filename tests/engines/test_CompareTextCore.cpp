@@ -68,20 +68,32 @@ TEST(CompareTextCore, SimilarityAgreesWithTheLiteralVersion) {
 }
 
 TEST(CompareTextCore, EquivalenceNumbersFollowTheNormalisedText) {
-  const Texts l = {"abc", "  abc", "ABC", "a b c", ""};
-  const Texts r = {"abc", "", "x"};
+  const Texts l = {"abc", "  abc", "ABC", "a b c", "", "y"};
+  const Texts r = {"x", "abc", "", "z"};
   std::vector<uint32_t> a, b;
-  EquivalenceNumbers(TextOf(l, r), 5, 3, {false, true, false}, a, b);
+  EquivalenceNumbers(TextOf(l, r), 6, 4, {false, true, false}, a, b);
   EXPECT_EQ(a[0], a[1]);  // leading blanks
   EXPECT_NE(a[0], a[2]);
   EXPECT_NE(a[0], a[3]);
-  EXPECT_EQ(a[0], b[0]);
-  EXPECT_EQ(a[4], b[1]);
-  EXPECT_NE(b[2], a[0]);
-  EquivalenceNumbers(TextOf(l, r), 5, 3, {true, false, true}, a, b);
+  EXPECT_EQ(a[0], b[1]);
+  EXPECT_EQ(a[4], b[2]);
+  EXPECT_NE(b[0], a[0]);
+  EXPECT_NE(a[5], b[3]);
+  EquivalenceNumbers(TextOf(l, r), 6, 4, {true, false, true}, a, b);
   EXPECT_EQ(a[0], a[1]);
   EXPECT_EQ(a[0], a[2]);
   EXPECT_EQ(a[0], a[3]);
+}
+
+TEST(CompareTextCore, CommonEndsGetNumberZero) {
+  const Texts l = {"same", "top", "mid", "end", "end2"};
+  const Texts r = {"same", "top", "other", "end", "end2"};
+  std::vector<uint32_t> a, b;
+  EquivalenceNumbers(TextOf(l, r), 5, 5, {}, a, b);
+  EXPECT_EQ(a, (std::vector<uint32_t>{0, 0, a[2], 0, 0}));
+  EXPECT_EQ(b, (std::vector<uint32_t>{0, 0, b[2], 0, 0}));
+  EXPECT_NE(a[2], b[2]);
+  EXPECT_NE(a[2], 0u);
 }
 
 // A random pair of small "files" whose changed lines resemble each other.

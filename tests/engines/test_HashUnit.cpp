@@ -84,3 +84,20 @@ TEST(HashUnit, EqualChecksumsDoNotMakeLinesEquivalent) {
 }
 
 }  // namespace
+
+#include <zlib.h>
+
+namespace {
+
+TEST(HashUnit, Crc32AgreesWithZlibOnEveryLength) {
+  std::mt19937 rng(99);
+  std::string s;
+  for (int len = 0; len < 300; ++len) {
+    const uLong z = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(s.data()),
+                          static_cast<uInt>(s.size()));
+    ASSERT_EQ(Crc32(s.data(), int64_t(s.size())), len == 0 ? 0u : static_cast<uint32_t>(z));
+    s += static_cast<char>(rng());
+  }
+}
+
+}  // namespace
