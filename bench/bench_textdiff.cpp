@@ -132,7 +132,8 @@ std::string Sibling(const char* self, const std::string& name) {
 
 // Right side of the moves case: lines [from, from + n) of the left file are
 // replaced by unrelated text, and a block of n lines follows that resembles
-// them, nearest first, so every changed line has a better partner below.
+// them, nearest first, so every changed line has a better partner below; the
+// last n lines are left out to stay within 999,999 lines.
 bool WriteMovesCase(const std::string& leftPath, const std::string& outPath, int from, int n) {
   std::ifstream in(leftPath);
   std::vector<std::string> lines;
@@ -142,7 +143,8 @@ bool WriteMovesCase(const std::string& leftPath, const std::string& outPath, int
   for (int i = 0; i < from; ++i) out << lines[i] << '\n';
   for (int i = 0; i < n; ++i) out << "#### unrelated replacement text " << i * 7919 << '\n';
   for (int i = n - 1; i >= 0; --i) out << lines[from + i] << " x" << '\n';
-  for (size_t i = from + n; i < lines.size(); ++i) out << lines[i] << '\n';
+  // The base's last n lines make room: a side holds at most 999,999 lines.
+  for (size_t i = from + n; i + n < lines.size(); ++i) out << lines[i] << '\n';
   return static_cast<bool>(out);
 }
 

@@ -1,8 +1,11 @@
 // The alignment used past the exact engine's work budget. Elements with no
 // equal element on the other side can never be part of a common subsequence:
-// they are set aside first, and the rest is aligned by the middle-snake method
-// with a cost cap per split (like GNU diff's "too expensive" heuristic). The
-// result is a valid alignment but not always a minimal one.
+// they are set aside first. Of the rest, the elements that occur exactly once
+// on each side are aligned first (the longest run of them in the same order
+// on both sides), which cuts the problem into independent pieces; each piece
+// is aligned by the middle-snake method with a cost cap per split (like GNU
+// diff's "too expensive" heuristic). The result is a valid alignment, usually
+// a minimal one, but not always.
 #pragma once
 
 #include <algorithm>
@@ -82,7 +85,7 @@ class THeuristicDiff {
     Fd_.assign(2 * static_cast<size_t>(kCostCap) + 7, 0);
     Bd_.assign(Fd_.size(), 0);
     Partner_ = &Partner;
-    std::vector<Job> stack{{0, n, 0, m}};
+    std::vector<Job> stack = Pieces();
     while (!stack.empty()) {
       const Job j = stack.back();
       stack.pop_back();
@@ -98,6 +101,82 @@ class THeuristicDiff {
   struct Job {
     int32_t x0, x1, y0, y1;
   };
+
+  // The pieces between the anchors (right to left, so the stack hands out
+  // the leftmost first); the anchors themselves are matched.
+  std::vector<Job> Pieces() {
+    const std::vector<std::pair<int32_t, int32_t>> anchors = Anchors();
+    std::vector<Job> jobs;
+    jobs.reserve(anchors.size() + 1);
+    int32_t x1 = static_cast<int32_t>(a_.size()), y1 = static_cast<int32_t>(b_.size());
+    for (size_t k = anchors.size(); k-- > 0;) {
+      const auto [x, y] = anchors[k];
+      jobs.push_back({x + 1, x1, y + 1, y1});
+      Match(x, y);
+      x1 = x, y1 = y;
+    }
+    jobs.push_back({0, x1, 0, y1});
+    return jobs;
+  }
+
+  // The elements that occur once on each side, as (x, y), the longest run of
+  // them that increases on both sides (patience sorting).
+  std::vector<std::pair<int32_t, int32_t>> Anchors() const {
+    std::vector<std::pair<int32_t, int32_t>> once;  // (x, y), x increasing
+    const int32_t n = static_cast<int32_t>(a_.size()), m = static_cast<int32_t>(b_.size());
+    uint32_t maxVal = 0;
+    for (T v : a_) maxVal = std::max<uint32_t>(maxVal, v);
+    for (T v : b_) maxVal = std::max<uint32_t>(maxVal, v);
+    if (maxVal <= 4u * static_cast<uint32_t>(n + m) + 1024u) {
+      std::vector<uint8_t> ca(static_cast<size_t>(maxVal) + 1, 0), cb(ca.size(), 0);
+      std::vector<int32_t> posB(ca.size(), 0);
+      for (T v : a_) ca[v] = static_cast<uint8_t>(std::min(ca[v] + 1, 2));
+      for (int32_t j = 0; j < m; ++j) {
+        cb[b_[j]] = static_cast<uint8_t>(std::min(cb[b_[j]] + 1, 2));
+        posB[b_[j]] = j;
+      }
+      for (int32_t i = 0; i < n; ++i)
+        if (ca[a_[i]] == 1 && cb[a_[i]] == 1) once.push_back({i, posB[a_[i]]});
+    } else {
+      auto sorted = [](const std::vector<T>& v) {
+        std::vector<std::pair<T, int32_t>> s(v.size());
+        for (size_t i = 0; i < v.size(); ++i) s[i] = {v[i], static_cast<int32_t>(i)};
+        std::sort(s.begin(), s.end());
+        return s;
+      };
+      const auto sa = sorted(a_), sb = sorted(b_);
+      auto single = [](const std::vector<std::pair<T, int32_t>>& s, size_t k) {
+        return (k == 0 || s[k - 1].first != s[k].first) &&
+               (k + 1 == s.size() || s[k + 1].first != s[k].first);
+      };
+      for (size_t ka = 0, kb = 0; ka < sa.size() && kb < sb.size();) {
+        if (sa[ka].first < sb[kb].first) {
+          ++ka;
+        } else if (sb[kb].first < sa[ka].first) {
+          ++kb;
+        } else {
+          if (single(sa, ka) && single(sb, kb)) once.push_back({sa[ka].second, sb[kb].second});
+          ++ka, ++kb;
+        }
+      }
+      std::sort(once.begin(), once.end());
+    }
+    // Longest subsequence of `once` with increasing y.
+    std::vector<int32_t> tails, prev(once.size(), -1);
+    for (int32_t k = 0; k < static_cast<int32_t>(once.size()); ++k) {
+      auto it = std::lower_bound(tails.begin(), tails.end(), once[k].second,
+                                 [&](int32_t t, int32_t y) { return once[t].second < y; });
+      if (it != tails.begin()) prev[k] = *(it - 1);
+      if (it == tails.end())
+        tails.push_back(k);
+      else
+        *it = k;
+    }
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (int32_t k = tails.empty() ? -1 : tails.back(); k >= 0; k = prev[k]) out.push_back(once[k]);
+    std::reverse(out.begin(), out.end());
+    return out;
+  }
 
   void Release() {
     std::vector<int32_t>().swap(IdxA_);

@@ -244,3 +244,37 @@ TEST(DiffNew, ProgressHookGetsRecordCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiffNew, FallbackWithManyUniqueElementsStaysValid) {
+  // Unique elements in the same order on both sides (anchors) with repeated
+  // ones between them: the fallback's anchored pieces must rebuild both sides.
+  std::mt19937 rng(515);
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    std::vector<uint32_t> a, b;
+    uint32_t unique = 1000;
+    for (int k = 0; k < 400; ++k) {
+      const int op = rng() % 6;
+      if (op == 0) a.push_back(unique++);                       // only in A
+      if (op == 1) b.push_back(unique++);                       // only in B
+      if (op == 2) a.push_back(unique), b.push_back(unique++);  // anchor
+      if (op == 3) a.push_back(rng() % 5);
+      if (op == 4) b.push_back(rng() % 5);
+      if (op == 5) {
+        const uint32_t u = unique++;  // crossed: in both, out of order
+        a.push_back(u);
+        b.insert(b.begin() + rng() % (b.size() + 1), u);
+      }
+    }
+    TDiffNew d;
+    d.WorkBudget = 0;
+    ASSERT_TRUE(d.DiffInts(a.data(), b.data(), int32_t(a.size()), int32_t(b.size())));
+    TDiffCounters c;
+    d.GetCounters(c);
+    ASSERT_TRUE(RecordsRebuild(d.Results(), c, a, b));
+  }
+}
+
+}  // namespace
