@@ -8,6 +8,7 @@
 #include "foundation/FileErrorText.h"
 #include "foundation/FileKind.h"
 #include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
 #include "foundation/ffAccess32.h"
 #include "foundation/ffFileInfo.h"
 #include "foundation/ffLastError.h"
@@ -134,18 +135,17 @@ void TFilePairSession::LoadSide(int side, int initialError) {
   HexPair = kind == 1;
   ffSetHexBytesPerLine(Settings.BCHEXBytes);
 
-  int slot = -1;
+  int slot = ffNoSlot;
   if (ffLastError == 0) {
-    while ((slot = ffOpen(path, 0)) < 0) {
+    while ((slot = ffOpen(path, 0)) == ffNoSlot) {
       if (!AskReadRetry(side, ffoOpenRead) || AbortRequested) break;
     }
     Retry_.ResetRetries(dirRead);
   }
   int openError = ffLastError;
-  if (slot >= 0) {
+  if (slot != ffNoSlot) {
     ffSetSlotKind(slot, kind);
     ReadLines(side, slot, HexPair);
-    MaxLineLen[side] = ffMaxLineLength(slot);
     ffClose(slot);
     if (ffLastError != 0 && result.ReadError == 0) result.ReadError = ffLastError;
   }
@@ -168,11 +168,13 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   const bool stripTrailing = !hex && Settings.TCIgnTrailBl;
   int count = 0;
   std::int64_t done = 0;
+  std::size_t widest = 0;  // in characters: the scroll range counts cells, not bytes
   auto take = [&](std::string_view text) -> bool {
     TViewEntry* rec = NewViewEntry();
     rec->Number = offsets ? count * bytesPerLine : count + 1;
     rec->Text.assign(text);
     if (stripTrailing) StripTrailingBlanks(rec->Text);
+    if (rec->Text.size() > widest) widest = std::max(widest, Utf8CellCount(rec->Text));
     done += hex ? bytesPerLine : static_cast<std::int64_t>(text.size()) + 2;
     lines[count++] = rec;
     SideLineCount[side] = count;
@@ -193,6 +195,7 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
     result.ReadError = 0;
   }
   SideLineCount[side] = count;
+  MaxLineLen[side] = static_cast<int>(widest);
 }
 
 void TFilePairSession::LoadImageSide(int side) {

@@ -268,3 +268,19 @@ TEST_F(FilePairSessionTest, CompareLineAppliesTheIgnoreOptions) {
   EXPECT_EQ(session_.GetCompareLine(1, 0), "helloworld");
   EXPECT_EQ(session_.GetCompareLine(1, 99), "");  // outside the map: guarded
 }
+
+TEST_F(FilePairSessionTest, FailedOpenIsOfferedForRetry) {
+  retry_.SetSettings({2, 0, 0, true});
+  prompter_.answer = edYes;
+  fs::create_directories(dir_ / "sub");
+  Compare("sub", Write("b.txt", "x\n"));
+  EXPECT_EQ(prompter_.asked, 2);
+  EXPECT_EQ(session_.LoadResult(1).ErrorCode, 5);
+  EXPECT_EQ(session_.LoadResult(1).ReadError, 0);
+}
+
+TEST_F(FilePairSessionTest, LineWidthCountsCharacters) {
+  Compare(Write("a.txt", "\xC3\xA4\xC3\xB6\xC3\xBC\nab\n"), Write("b.txt", "abcd\n"));
+  EXPECT_EQ(MaxLineLen[1], 3);
+  EXPECT_EQ(MaxLineLen[2], 4);
+}
