@@ -1,8 +1,9 @@
 // bench_textdiff: the text compare against GNU diff on five file pairs of
-// 999,999 lines, in one invocation. Each side of each case runs as its own
-// process (this program with --one, loading both files through the file layer
-// into the view data and comparing them as the batch mode does; and `diff`),
-// so the time and the peak memory (wait4's maxrss) are measured alike.
+// 999,999 lines, in one invocation. Every tool runs as its own process, so the
+// time and the peak memory (wait4's maxrss) are measured alike: this program
+// with --one (loads both files through the file layer into the view data and
+// runs the text compare), the batch mode `tarvik /f` (when it is built beside
+// the benchmarks) and `diff`.
 //
 //   bench_textdiff [--dir DIR] [--keep]   generate the pairs in DIR (default a
 //                                         fresh folder under /tmp) and run all
@@ -180,14 +181,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<TCase> cases = {
-      {"1 edited 1%, +500 -500", {"--edit-percent", "1", "--insert", "500", "--delete", "500"}},
+      {"1 edited 1% +500 -500", {"--edit-percent", "1", "--insert", "500", "--delete", "500"}},
       {"2 unrelated", {"--unrelated"}},
       {"3 identical", {}},
-      {"4 block of 100,000 replaced", {"--replace-block", "100000"}},
-      {"5 moves 50,000 over 50,000", {}},
+      {"4 block of 100,000 new", {"--replace-block", "100000"}},
+      {"5 moves 50,000 / 50,000", {}},
   };
-  std::printf("%-30s %9s %9s %7s %10s %10s %7s  %s\n", "case", "tarvik s", "diff s", "ratio",
-              "tarvik MiB", "diff MiB", "ratio", "result");
+  const std::string tarvik = Sibling(argv[0], "../app/tarvik");
+  const bool haveBatch = access(tarvik.c_str(), X_OK) == 0;
+  const std::string ini = dir + "/none.ini";  // defaults; nothing beside the program is read
+  std::printf("%-28s %8s %8s %8s %6s %6s %9s %9s %9s %6s %6s  %s\n", "case", "engine s", "batch s",
+              "diff s", "eng/d", "bat/d", "eng MiB", "bat MiB", "diff MiB", "eng/d", "bat/d",
+              "result");
   for (size_t c = 0; c < cases.size(); ++c) {
     const std::string right = dir + "/right" + std::to_string(c + 1) + ".txt";
     bool made = false;
@@ -208,11 +213,14 @@ int main(int argc, char** argv) {
     const TRun t = Run({argv[0], "--one", left, right});
     if (t.Status != 0)
       std::fprintf(stderr, "bench_textdiff: the compare of case %zu failed\n", c + 1);
+    const TRun b = haveBatch ? Run({tarvik, "/f", left, right, "/IniFile=" + ini}) : TRun{};
     const TRun d = Run({"diff", left, right});
-    std::printf("%-30s %9.3f %9.3f %7.2f %10.1f %10.1f %7.2f  %s\n", cases[c].Name, t.Seconds,
-                d.Seconds, d.Seconds > 0 ? t.Seconds / d.Seconds : 0.0, t.PeakKiB / 1024.0,
-                d.PeakKiB / 1024.0, d.PeakKiB > 0 ? double(t.PeakKiB) / double(d.PeakKiB) : 0.0,
-                t.Out.c_str());
+    auto ratio = [](double x, double y) { return y > 0 && x >= 0 ? x / y : 0.0; };
+    std::printf("%-28s %8.3f %8.3f %8.3f %6.2f %6.2f %9.1f %9.1f %9.1f %6.2f %6.2f  %s\n",
+                cases[c].Name, t.Seconds, b.Seconds, d.Seconds, ratio(t.Seconds, d.Seconds),
+                ratio(b.Seconds, d.Seconds), t.PeakKiB / 1024.0, b.PeakKiB / 1024.0,
+                d.PeakKiB / 1024.0, ratio(double(t.PeakKiB), double(d.PeakKiB)),
+                ratio(double(b.PeakKiB), double(d.PeakKiB)), t.Out.c_str());
     if (!keep) unlink(right.c_str());
   }
   if (!keep) {

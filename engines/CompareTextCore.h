@@ -72,7 +72,7 @@ int32_t EditDistance(std::string_view A, std::string_view B, int32_t& CommonPref
 //   distance tables; past that no further line is moved.
 constexpr int32_t kMaxCandidateRows = 64;
 constexpr size_t kMaxSimilarityChars = 1024;
-constexpr uint64_t kMatchCellBudget = 3'000'000'000ULL;
+constexpr uint64_t kMatchCellBudget = 1'000'000'000ULL;
 
 // Moves a changed line next to the added (or deleted) line it resembles more
 // than its partner, inserting rows as needed, and recounts.
