@@ -1,5 +1,8 @@
 #include "foldercompare/CompFolder.h"
 
+#include <chrono>
+#include <thread>
+
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/FolderPairList.h"
 #include "foundation/FCData.h"
@@ -10,6 +13,8 @@
 #include "platform/WinErrors.h"
 
 std::atomic<std::uint8_t> CmpFolderState{cfsIdle};
+
+void ICmpFolderHost::PauseWait() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 namespace {
 
@@ -117,6 +122,9 @@ void TCmpFolderRun::StopPreScan() {
 }
 
 void TCmpFolderRun::WaitForPreScan() {
+  // A cancel while waiting stops the walk; what it listed so far is dropped
+  // by the caller.
+  if (PreScan_ && CmpFolderState == cfsCancel) Flags_.StopRequested = true;
   if (PreScan_) PreScan_->Join();
   PreScanBytes_ = Flags_.ByteCount;
   PreScanFiles_ = Flags_.FileCount;

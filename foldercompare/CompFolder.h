@@ -49,7 +49,7 @@ class ICmpFolderHost {
     return false;
   }
   // While paused: wait a little (the window pumps meanwhile).
-  virtual void PauseWait() {}
+  virtual void PauseWait();
 };
 
 // What the caller sets before a run.
@@ -134,6 +134,7 @@ class TCmpFolderRun : private IContentHost {
                    const std::string& rightPath, bool& equal, bool& leftPresent, bool& rightPresent,
                    int& level);
   void ScanFolder(const std::string& rightFolder);
+  void ScanEntries(const std::string& rightFolder, const std::vector<TDirName>& names);
   int AddFolderChain(const std::string& relFolder);
   bool EnsureChain(const std::string& relFolder);
   bool Room(int entries) const;
@@ -179,5 +180,6 @@ class TCmpFolderRun : private IContentHost {
   bool LogOpen_ = false;
   std::string FolderL_, FolderR_;
   std::string ListMasks_;
-  std::size_t RootLenL_ = 0;  // where the relative part of a left path begins
+  TFolderCycleGuard RightGuard_;  // the right-only walk's folders
+  std::size_t RootLenL_ = 0;      // where the relative part of a left path begins
 };

@@ -98,20 +98,15 @@ namespace {
 class TSystemBlockReader final : public IBlockReader {
  public:
   int Open(const std::string& path, bool noCache, bool sequential, int& err) override {
+    // Both files were listed as regular files. Should a FIFO or a device
+    // have taken a file's place since, O_NONBLOCK keeps the open and the
+    // reads from waiting; regular files ignore the flag.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
       return -1;
     }
-    // The pair was listed as regular files; anything else is never read.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      err = winerr::kAccessDenied;
-      return -1;
-    }
-    ::fcntl(fd, F_SETFL, 0);
-    if (sequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    (void)sequential;  // the kernel's read-ahead serves sequential reads already
     if (noCache) ::posix_fadvise(fd, 0, 0, POSIX_FADV_NOREUSE);
     NoCache_ = noCache;
     return fd;
@@ -154,8 +149,8 @@ IBlockReader& SystemBlockReader() {
 TContentCompare::TContentCompare(IContentHost& host, IBlockReader& reader)
     : Host_(host),
       Reader_(reader),
-      BufL_(std::make_unique_for_overwrite<char[]>(MaxBlockSize)),
-      BufR_(std::make_unique_for_overwrite<char[]>(MaxBlockSize)) {}
+      BufL_(std::make_unique_for_overwrite<char[]>(ChunkSize)),
+      BufR_(std::make_unique_for_overwrite<char[]>(ChunkSize)) {}
 
 TContentResult TContentCompare::Run(const TContentRequest& req) {
   TContentResult r;
@@ -204,6 +199,42 @@ bool TContentCompare::ReadSide(int handle, const std::string& path, std::int64_t
   }
 }
 
+bool TContentCompare::ComparePair(const TContentRequest& req, int left, int right,
+                                  std::int64_t offset, int bs, int& gotL, int& gotR,
+                                  TContentResult& r) {
+  // A block pair is read and compared in chunks that stay in the processor's
+  // cache; a difference ends the pair at the chunk where it shows.
+  int err = 0;
+  for (int pos = 0; pos < bs;) {
+    const int n = std::min(ChunkSize, bs - pos);
+    int gl = 0, gr = 0;
+    if (!ReadSide(left, req.LeftPath, offset + pos, n, BufL_.get(), gl, err)) {
+      r.Outcome = TContentOutcome::LeftReadFailed;
+      r.Error = err;
+      return false;
+    }
+    if (!ReadSide(right, req.RightPath, offset + pos, n, BufR_.get(), gr, err)) {
+      r.Outcome = TContentOutcome::RightReadFailed;
+      r.Error = err;
+      return false;
+    }
+    gotL += gl;
+    gotR += gr;
+    if (gl != gr || std::memcmp(BufL_.get(), BufR_.get(), gl) != 0) {
+      r.Outcome = TContentOutcome::Differ;
+      break;
+    }
+    if (gl < n) break;  // the end of the files
+    pos += n;
+  }
+  ++r.BlockPairs;
+  r.BytesRead += gotL + gotR;
+  Host_.BytesRead(gotL);
+  Host_.BytesRead(gotR);
+  Host_.StepFileProgress(r.State == csWholeFile ? r.BytesRead : r.BlockPairs);
+  return true;
+}
+
 void TContentCompare::BlockLoop(const TContentRequest& req, int left, int right,
                                 TContentResult& r) {
   const std::int64_t blocks = BlockCount(req.Size, Host_.CurrentBlockSize());
@@ -213,26 +244,8 @@ void TContentCompare::BlockLoop(const TContentRequest& req, int left, int right,
          offset < req.Size) {
     Host_.WaitWhilePaused();
     const int bs = std::clamp(Host_.CurrentBlockSize(), 1, MaxBlockSize);
-    int gotL = 0, gotR = 0, err = 0;
-    if (!ReadSide(left, req.LeftPath, offset, bs, BufL_.get(), gotL, err)) {
-      r.Outcome = TContentOutcome::LeftReadFailed;
-      r.Error = err;
-      break;
-    }
-    r.BytesRead += gotL;
-    Host_.BytesRead(gotL);
-    if (r.State == csWholeFile) Host_.StepFileProgress(r.BytesRead);
-    if (!ReadSide(right, req.RightPath, offset, bs, BufR_.get(), gotR, err)) {
-      r.Outcome = TContentOutcome::RightReadFailed;
-      r.Error = err;
-      break;
-    }
-    ++r.BlockPairs;
-    r.BytesRead += gotR;
-    Host_.BytesRead(gotR);
-    Host_.StepFileProgress(r.State == csWholeFile ? r.BytesRead : r.BlockPairs);
-    if (gotL != gotR || std::memcmp(BufL_.get(), BufR_.get(), gotL) != 0)
-      r.Outcome = TContentOutcome::Differ;
+    int gotL = 0, gotR = 0;
+    if (!ComparePair(req, left, right, offset, bs, gotL, gotR, r)) break;
     Host_.PairProgress(r.BytesRead);
     lastFull = gotL == bs && !Host_.SkipRequested();
     switch (r.State) {

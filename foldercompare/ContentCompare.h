@@ -113,7 +113,7 @@ struct TContentRequest {
   bool NoCache = false;
 };
 
-// Compares one equal-sized pair. The two buffers hold MaxBlockSize bytes.
+// Compares one equal-sized pair.
 class TContentCompare {
  public:
   TContentCompare(IContentHost& host, IBlockReader& reader);
@@ -124,6 +124,11 @@ class TContentCompare {
   bool ReadSide(int handle, const std::string& path, std::int64_t offset, int size, char* buf,
                 int& got, int& err);
   void BlockLoop(const TContentRequest& req, int left, int right, TContentResult& r);
+  // Reads and compares one block pair; false after a read failure.
+  bool ComparePair(const TContentRequest& req, int left, int right, std::int64_t offset, int bs,
+                   int& gotL, int& gotR, TContentResult& r);
+
+  static constexpr int ChunkSize = 65536;
 
   IContentHost& Host_;
   IBlockReader& Reader_;

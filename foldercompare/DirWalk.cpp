@@ -52,37 +52,76 @@ std::string WithSlash(const std::string& folder) {
   return folder + "/";
 }
 
-bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err) {
-  entries.clear();
+namespace {
+
+// Opens folder for reading its entries; null with err set on failure.
+DIR* OpenFolder(const std::string& folder, int& err) {
   const std::string path = folder.empty() ? std::string(".") : folder;
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     // A folder that is not there is a path not found, like its parent.
     err = (errno == ENOTDIR || errno == ENOENT) ? winerr::kPathNotFound : MapErrno(errno);
-    return false;
+    return nullptr;
   }
-  TDirCloser closer{::fdopendir(fd)};
-  if (!closer.Dir) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
     err = MapErrno(errno);
     ::close(fd);
-    return false;
   }
+  return dir;
+}
+
+bool SkippedName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+bool MaybeListable(unsigned char type) {
+  return type == DT_REG || type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err) {
+  entries.clear();
+  TDirCloser closer{OpenFolder(folder, err)};
+  if (!closer.Dir) return false;
   while (struct dirent* d = ::readdir(closer.Dir)) {
-    const char* n = d->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    if (d->d_type != DT_REG && d->d_type != DT_DIR && d->d_type != DT_LNK &&
-        d->d_type != DT_UNKNOWN)
-      continue;
+    if (SkippedName(d->d_name) || !MaybeListable(d->d_type)) continue;
     struct stat st {};
-    if (::fstatat(::dirfd(closer.Dir), n, &st, 0) != 0 || !Listable(st)) continue;
+    if (::fstatat(::dirfd(closer.Dir), d->d_name, &st, 0) != 0 || !Listable(st)) continue;
     TDirEntry e;
-    FillEntry(st, n, e);
+    FillEntry(st, d->d_name, e);
     entries.push_back(std::move(e));
   }
   std::sort(entries.begin(), entries.end(),
             [](const TDirEntry& a, const TDirEntry& b) { return DirNameLess(a.Name, b.Name); });
   err = 0;
   return true;
+}
+
+bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, int& err) {
+  names.clear();
+  TDirCloser closer{OpenFolder(folder, err)};
+  if (!closer.Dir) return false;
+  while (struct dirent* d = ::readdir(closer.Dir)) {
+    if (SkippedName(d->d_name) || !MaybeListable(d->d_type)) continue;
+    bool isFolder = d->d_type == DT_DIR;
+    if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(closer.Dir), d->d_name, &st, 0) != 0 || !Listable(st)) continue;
+      isFolder = S_ISDIR(st.st_mode);
+    }
+    names.push_back({d->d_name, isFolder});
+  }
+  std::sort(names.begin(), names.end(),
+            [](const TDirName& a, const TDirName& b) { return DirNameLess(a.Name, b.Name); });
+  err = 0;
+  return true;
+}
+
+bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder) {
+  auto it = std::lower_bound(
+      names.begin(), names.end(), name,
+      [](const TDirName& a, const std::string& n) { return DirNameLess(a.Name, n); });
+  return it != names.end() && it->Name == name && it->IsFolder == isFolder;
 }
 
 bool StatPath(const std::string& path, TDirEntry& entry, int& err) {

@@ -37,6 +37,18 @@ bool DirNameLess(const std::string& a, const std::string& b);
 // or not a folder); err 0 on success.
 bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err);
 
+// The names of a folder's files and folders, sorted as ListFolder sorts
+// them, from the directory alone where it tells the kind (a link or an
+// unknown kind is looked up). Cheaper than ListFolder when only the names
+// matter.
+struct TDirName {
+  std::string Name;
+  bool IsFolder = false;
+};
+bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, int& err);
+// True when names (sorted) holds name with the given kind.
+bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder);
+
 // Looks path up by stat (links followed). False with err 2 (missing), 3 (a
 // parent folder missing or not a folder) or another error. Other kinds than
 // files and folders count as missing (2).

@@ -251,24 +251,38 @@ void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs) 
 }
 
 void TCmpFolderRun::ScanFolder(const std::string& rightFolder) {
-  std::vector<TDirEntry> entries;
+  std::vector<TDirName> names;
   int err = 0;
-  if (!ListFolder(rightFolder, entries, err)) return;
+  if (!ListFolderNames(rightFolder, names, err)) return;
+  // A right-only folder reached again through a link inside itself is not
+  // walked a second time.
+  if (!RightGuard_.Enter(rightFolder)) return;
   ++C_.FoldersR;
+  ScanEntries(rightFolder, names);
+  RightGuard_.Leave();
+}
+
+void TCmpFolderRun::ScanEntries(const std::string& rightFolder,
+                                const std::vector<TDirName>& names) {
   const std::string relFolder = rightFolder.substr(FolderR_.size());
+  // The left folder's names, read once; a missing left folder makes every
+  // right entry's left side a path not found.
+  std::vector<TDirName> leftNames;
+  int leftErr = 0;
+  const bool leftListed = ListFolderNames(FolderL_ + relFolder, leftNames, leftErr);
+  const TEntryStatus missing = leftListed ? esFileNotFound : esPathNotFound;
   bool chainDone = false;
-  for (const TDirEntry& e : entries) {
+  for (const TDirName& n : names) {
     if (CmpFolderState != cfsRunning) return;
-    if (e.IsFolder ? !S_.FCSubDir : !Masks_->FilePasses(e.Name)) continue;
-    const std::string rel = relFolder + e.Name;
-    TDirEntry left;
-    int lerr = 0;
-    const bool onLeft = StatPath(FolderL_ + rel, left, lerr) && left.IsFolder == e.IsFolder;
-    if (onLeft) continue;  // the left-driven pass handles it
-    if (e.IsFolder) {
-      if (Masks_->FolderPasses(e.Name)) ScanFolder(rightFolder + e.Name + "/");
+    if (n.IsFolder ? !S_.FCSubDir : !Masks_->FilePasses(n.Name)) continue;
+    if (leftListed && HasDirName(leftNames, n.Name, n.IsFolder)) continue;  // the left pass
+    if (n.IsFolder) {
+      if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/");
       continue;
     }
+    TDirEntry e;
+    int err = 0;
+    if (!StatPath(rightFolder + n.Name, e, err) || e.IsFolder) continue;  // gone meanwhile
     if (!chainDone) {
       NeedFolderChain_ = true;
       if (!EnsureChain(relFolder)) return;
@@ -278,11 +292,11 @@ void TCmpFolderRun::ScanFolder(const std::string& rightFolder) {
       MaxEntryReached();
       return;
     }
+    const std::string rel = relFolder + n.Name;
     ++C_.FilesR;
     AddFileEntry(EntryNo_, e.Attr, rel, Entries[2], e.Size, e.Time);
     FolderBytes[2] += e.Size;
-    AddMissingEntry(EntryNo_, lerr == winerr::kPathNotFound ? esPathNotFound : esFileNotFound, rel,
-                    Entries[1]);
+    AddMissingEntry(EntryNo_, missing, rel, Entries[1]);
     SetEntryDiffFlag(EntryNo_, true);
     ++C_.Diffs;
     ++EntryNo_;

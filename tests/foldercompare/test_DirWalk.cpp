@@ -54,6 +54,33 @@ TEST(DirWalk, ListsFilesAndFoldersOnlyInOrder) {
   EXPECT_EQ(entries[4].Size, 5);  // the link reads as its file
 }
 
+TEST(DirWalk, NamesOnlyListingAgreesWithTheFullOne) {
+  FcTempTree t;
+  t.File("b", "1");
+  t.File("A", "2");
+  t.Folder("c");
+  ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(t.Path("c"), t.Path("link_c"));
+  std::filesystem::create_symlink(t.Path("none"), t.Path("dangling"));
+  std::vector<TDirEntry> full;
+  std::vector<TDirName> names;
+  int err = 0;
+  ASSERT_TRUE(ListFolder(t.Root(), full, err));
+  ASSERT_TRUE(ListFolderNames(t.Root(), names, err));
+  ASSERT_EQ(names.size(), full.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i].Name, full[i].Name);
+    EXPECT_EQ(names[i].IsFolder, full[i].IsFolder);
+  }
+  EXPECT_TRUE(HasDirName(names, "A", false));
+  EXPECT_FALSE(HasDirName(names, "a", false));
+  EXPECT_FALSE(HasDirName(names, "c", false));
+  EXPECT_TRUE(HasDirName(names, "link_c", true));
+  EXPECT_FALSE(HasDirName(names, "fifo", false));
+  EXPECT_FALSE(ListFolderNames(t.Path("none"), names, err));
+  EXPECT_EQ(err, 3);
+}
+
 TEST(DirWalk, ListingErrors) {
   FcTempTree t;
   t.File("file", "x");
