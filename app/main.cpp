@@ -1,16 +1,42 @@
+#include <QApplication>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Startup.h"
+#include "foundation/FCData.h"
+#include "foundation/PrgDir.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneColors.h"
+
+namespace {
+
+// The window: settings read at start and written back when it has closed.
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Velloran");
+  PrgDir = std::make_unique<TPrgDir>();
+  InstallPaletteColorResolver();
+  LoadSettings(PrgDir->GetIniFile());
+  ApplyFileLayerOptions();
+  InitViewData();
+  int result = 0;
+  {
+    TF_Main window;
+    window.show();
+    result = app.exec();
+  }
+  SaveSettings(PrgDir->GetIniFile());
+  return result;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Decided before any application object exists: the batch mode must run
   // where no display is.
   std::vector<std::string> args(argv, argv + argc);
-  if (WantsWindow(args)) {
-    // The window is not built yet; show how the command line is used.
-    std::vector<char*> usage{argv[0], const_cast<char*>("/?"), nullptr};
-    return RunBatchMode(2, usage.data());
-  }
+  if (WantsWindow(args)) return RunWindow(argc, argv);
   return RunBatchMode(argc, argv);
 }

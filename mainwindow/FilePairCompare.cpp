@@ -6,6 +6,7 @@
 #include "engines/CompareBin.h"
 #include "engines/CompareText.h"
 #include "engines/Diff_P.h"
+#include "engines/LineMarkup.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FileKind.h"
 #include "foundation/Settings.h"
@@ -180,9 +181,23 @@ void TFilePairSession::RunTextCompare() {
   } else {
     DiffCount = GetTextDiffCount();
     ApplyDisplayMode(1);
+    MarkVisibleRows();
   }
   RowMapDirty = false;
   View_.ShowStatus("");
+}
+
+void TFilePairSession::MarkVisibleRows() {
+  // Rows hidden by the filter get no marks; a row with an empty side has
+  // nothing to mark within.
+  if (!MarkInLine || FileViewMode || Settings.TCDiffDetect <= 0 || CompareAborted) return;
+  for (int row = 0; row < LineRowCount; ++row) {
+    if (!LineRowDiffers(row)) continue;
+    const std::string& left = GetLineRowText(1, row);
+    const std::string& right = GetLineRowText(2, row);
+    if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;
+    MarkLineDifferences(left, right, row);
+  }
 }
 
 void TFilePairSession::MarkHexLineDifferences() {

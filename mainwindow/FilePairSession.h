@@ -81,6 +81,9 @@ class TFilePairSession {
   // Image files are loaded and compared as bytes (the batch mode judges by
   // content, not by the pictures' file sizes).
   bool ImagesAsBytes = false;
+  // Changed text rows get their in-line marks (the window shows them; the
+  // batch mode has no use for them).
+  bool MarkInLine = false;
 
  private:
   bool AskReadRetry(int side, int op);
@@ -90,6 +93,7 @@ class TFilePairSession {
   void ShowOpenError(int side, const std::string& path, int code);
   void RunEnhancedBinaryCompare();
   void ApplyDisplayMode(int mode);
+  void MarkVisibleRows();
 
   class TProgressAdapter;
   friend class TProgressAdapter;

@@ -8,7 +8,7 @@ pkgs=(
   libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core diffutils time clang libclang-rt-14-dev
-  xdg-utils
+  xdg-utils xvfb xauth
 )
 missing=()
 for p in "${pkgs[@]}"; do

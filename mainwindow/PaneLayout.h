@@ -1,0 +1,80 @@
+// The geometry of the compare view, without widgets: where the header
+// columns, the row texts, the number columns and the border between the two
+// panes lie for a given client size, pane font and set of view options. The
+// main window computes it whenever any of these change; the painter, the
+// mouse handling and the printing read the values.
+#pragma once
+
+#include <array>
+
+// What the horizontal layout depends on.
+struct TLayoutInput {
+  int ClientWidth = 0;
+  int CharWidth = 8;
+  int NumberTextWidth = 0;  // text width of LineNumWidth "8"s in the pane font
+  int DiffBarPanelWidth = 0;
+  int VScrollWidth = 0;  // 0 when the vertical scroll bar is hidden
+  int Mode = 4;          // the display mode
+  bool ShowDiffBar = true;
+  bool LineNr = true;
+  bool FileViewMode = false;
+  bool TreeMode = false;  // folder view shown as a tree
+  bool ShowSize = true;
+  bool ShowDT = true;
+  bool ShowAttr = true;
+  int MaxFolderDepth = 0;  // deepest folder level of the last folder compare
+  bool HexPair = false;
+  int HexBytes = 16;
+};
+
+// What the vertical layout depends on.
+struct TVerticalInput {
+  int ClientHeight = 0;
+  int HeadRowHeight = 0;
+  int HeaderControlHeight = 0;  // 0 when the folder header is hidden
+  int StatusBarHeight = 0;      // 0 when the status bar is hidden
+  int FeetHeight = 0;           // 0 when the line editors are hidden
+  int HScrollHeight = 0;        // 0 when the horizontal scroll bar is hidden
+};
+
+inline constexpr int kSectionCount = 12;
+inline constexpr int kPaneGap = 36;       // header section 5 between the panes
+inline constexpr int kMidHalfWidth = 16;  // the middle strip reaches this far left of SplitX
+
+class TPaneLayout {
+ public:
+  int RowHeight = 16;
+  int CharWidth = 8;
+  int HeadRowHeight = 22;
+  int PaneTop = 0;
+  int PaneBottom = 0;
+  int PaneRight = 0;
+  int DiffBarWidth = 0;
+  int VScrollWidth = 0;
+  int SplitX = 0;
+  int SplitOffset = 0;  // the user's displacement of the border from the centre
+  int NameColMinX = 0;
+  int TextLeftX = 0;
+  int TextRightX = 0;
+  int VisibleCharsL = 0;
+  int VisibleCharsR = 0;
+  std::array<int, kSectionCount> ColumnX{};
+  std::array<int, kSectionCount> SectionWidth{};
+  int NameMinWidth = 0;  // smallest width of sections 1 and 7
+
+  // Sets RowHeight, CharWidth and HeadRowHeight from the pane font's metrics.
+  void SetFontMetrics(int charWidth, int rowHeight);
+  // The horizontal layout: every value but PaneTop and PaneBottom.
+  void LayoutColumns(const TLayoutInput& in);
+  // PaneTop and PaneBottom.
+  void LayoutVertical(const TVerticalInput& in);
+  // Rows that fit between PaneTop and PaneBottom (the painter's loop bound).
+  int RowSlots() const;
+  // Where a border drag to x leaves the border, clamped so that neither pane
+  // gets too narrow; updates SplitOffset, SplitX, ColumnX[5] and TextRightX.
+  void DragBorderTo(int x);
+
+  // Characters that fit into the text columns (horizontal scroll decision).
+  int FitCharsLeft() const;
+  int FitCharsRight() const;
+};

@@ -1,0 +1,137 @@
+#include "mainwindow/StatusBarText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engines/CompareBin.h"
+#include "engines/CompareText.h"
+#include "foundation/FCData.h"
+#include "foundation/FileKind.h"
+#include "foundation/NumFormat.h"
+#include "foundation/Settings.h"
+#include "foundation/Timing.h"
+
+namespace {
+
+std::string PositionText(int topRow, int hpos) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%4d:%02d | ", topRow, hpos);
+  return buffer;
+}
+
+// "N different lines", the final "s" dropped for exactly one.
+std::string CountText(int count, const char* noun) {
+  std::string text = std::to_string(count) + noun;
+  if (count == 1) text.pop_back();
+  return text;
+}
+
+std::string DifferenceSummary(const TStatusBarState& s) {
+  const bool identical = s.DiffCount == 0 || s.Filter == 2;
+  if (identical) {
+    if (s.Mode == 0) return " All files are identical";
+    return s.BothNamesSet ? " Files are identical" : "";
+  }
+  switch (s.Mode) {
+    case 0:
+      return CountText(s.DiffCount, " different files");
+    case 1:
+    case 2:
+      return CountText(s.DiffCount, " different lines");
+    case 3:
+      return s.DiffCount == 1 ? "Files are different" : "Files are different ";
+    default:
+      return std::to_string(s.DiffCount);
+  }
+}
+
+bool IsFileView(int mode) { return mode == 1 || mode == 2 || mode == 3; }
+
+// The number of the side's last real line, or the hex line count where the
+// numbers are byte offsets.
+int LastLineNumber(int side) {
+  const int slotCount =
+      std::min<int>(std::max(LineCount, SideLineCount[side]), static_cast<int>(Lines[side].size()));
+  for (int i = slotCount - 1; i >= 0; --i) {
+    const TViewEntry* rec = Lines[side][i];
+    if (rec->Filler) continue;
+    if (HexPair && Settings.BCOffsetAddr) return rec->Number / std::max(Settings.BCHEXBytes, 1) + 1;
+    return rec->Number;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string BuildStatusBarText(const TStatusBarState& s) {
+  std::string text = PositionText(s.TopRow, s.HScrollPos);
+  if (s.FileViewMode) {
+    text += "View Mode";
+    if (s.LeftModified) text += " | File is modified";
+  } else {
+    if (!(s.RowCount <= 1 && s.BothNamesEmpty)) {
+      text += DifferenceSummary(s);
+      if ((s.Mode == 1 || s.Mode == 2) && !s.CompareStats.empty()) {
+        if (s.HexPair && s.EbcDone)
+          text += " (Bytes: " + s.CompareStats + ")";
+        else if (!s.HexPair)
+          text += " (Lines: " + s.CompareStats + ")";
+      }
+    }
+    if (s.Mode != 3) {
+      if (s.LeftModified) text += " | Left file is modified";
+      if (s.RightModified) text += " | Right file is modified";
+      if (s.SelectedCount > 0) {
+        text +=
+            " | " + CountText(s.SelectedCount, s.Mode == 0 ? " selected files" : " selected lines");
+        text += s.ActiveSide == 1 ? " (left)" : " (right)";
+      }
+    }
+  }
+  if (s.Mode == 3) {
+    text += " | Zoom: " + std::to_string(s.Zoom) + "%";
+    if (s.MaxZoomReached) text += "  => MaxZoom is reached!";
+  }
+  if (s.UpdateFailed) text += " | ERROR: Update failed!";
+  if (s.Utf16Warnings > 0) text += " | " + std::to_string(s.Utf16Warnings) + " UTF-16 Warnings";
+  if (s.Mode == 0 && s.CompareToMode) text += " | Compare To ...?";
+  if (IsFileView(s.Mode) && s.ShowTimes) text += " (load time: " + s.LoadTimeMs + ")";
+  return text;
+}
+
+void FillStatusFromViewData(TStatusBarState& s) {
+  s.RowCount = GetRowCount();
+  s.HexPair = HexPair;
+  s.EbcDone = EbcDone;
+  s.FileViewMode = FileViewMode;
+  s.LeftModified = Modified[1];
+  s.RightModified = Modified[2];
+  s.BothNamesEmpty = FileName[1].empty() && FileName[2].empty();
+  s.BothNamesSet = !FileName[1].empty() && !FileName[2].empty();
+  s.SelectedCount = CountSelected(false);
+  s.Filter = s.Mode == 0 ? FolderFilter : s.Mode == 1 ? TextFilter : s.Mode == 2 ? HexFilter : 0;
+  s.CompareStats.clear();
+  if (s.Mode == 1 && !HexPair) GetTextStatsText(s.CompareStats);
+  if (s.Mode == 2 && HexPair && EbcDone) GetBinaryStatsText(s.CompareStats);
+  s.LoadTimeMs = TicksToMsText(LoadTime);
+}
+
+std::string SideInfoText(int side) {
+  if (side != 1 && side != 2) return {};
+  const std::int64_t size = FolderView ? FolderBytes[side] : FileSize[side];
+  if (size < 0) return {};
+  TNumFormat format;
+  format.Mode = 5;
+  format.Prefix = " (";
+  format.Suffix = " Bytes)";
+  std::string text = FormatInt64Ex(format, size);
+  if (!FileTimeText[side].empty()) text += "| " + FileTimeText[side];
+  if (ImageLoaded[side]) {
+    const QImage& image = PaneImage[side];
+    text += "| w:" + std::to_string(image.width()) + " h:" + std::to_string(image.height());
+  } else if (!FolderView) {
+    text += "| " + IntToStrEx(LastLineNumber(side), 0, true) + " Lines| " +
+            FileKindName(FileType[side]);
+  }
+  return text;
+}

@@ -1,0 +1,45 @@
+// The texts of the status line under the panes and of the information lines
+// above them, built from the view data and the window's view state. No
+// widgets: the window puts the results into its labels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The window's state that the status line shows.
+struct TStatusBarState {
+  int Mode = 4;  // display mode
+  int TopRow = 1;
+  int HScrollPos = 1;
+  int RowCount = 0;
+  int DiffCount = 0;
+  int Filter = 0;  // the current view's row filter
+  bool FileViewMode = false;
+  bool HexPair = false;
+  bool EbcDone = false;
+  bool LeftModified = false;
+  bool RightModified = false;
+  bool BothNamesEmpty = true;
+  bool BothNamesSet = false;
+  int SelectedCount = 0;
+  int ActiveSide = 1;
+  int Zoom = 100;
+  bool MaxZoomReached = false;
+  bool UpdateFailed = false;
+  int Utf16Warnings = 0;
+  bool CompareToMode = false;
+  bool ShowTimes = false;
+  std::string CompareStats;  // "Mod=.. Add=.. Del=.." of the compare that ran
+  std::string LoadTimeMs;
+};
+
+// The status line for the state.
+std::string BuildStatusBarText(const TStatusBarState& s);
+
+// Fills the parts of the state that come from the view data and the engines
+// (counts, names, modified flags, compare counters, load time).
+void FillStatusFromViewData(TStatusBarState& s);
+
+// The information line of a side: size, time, and either the image geometry
+// or the line count and the file kind. Empty for a side without a file.
+std::string SideInfoText(int side);

@@ -1,0 +1,242 @@
+// The main window: both panes of a file-pair compare side by side (text, hex
+// or image), the folder result, the headers above the panes and the status
+// line below them. The compare itself lives in the file-pair session and the
+// view data; the window owns a session, shows what it holds and turns the
+// user's commands into calls on it.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "foundation/ColorSets.h"
+#include "mainwindow/FilePairSession.h"
+#include "mainwindow/PaneLayout.h"
+#include "mainwindow/RetryPolicy.h"
+#include "mainwindow/StatusProgress.h"
+#include "mainwindow/gui/PaneColors.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QPlainTextEdit;
+class QScrollBar;
+class QToolButton;
+class QWheelEvent;
+class TF_ErrorDlg;
+class THeaderControl;
+class TImagePanel;
+class TMidPanel;
+class TPaneView;
+class TStatusWin;
+
+class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
+  Q_OBJECT
+
+ public:
+  explicit TF_Main(QWidget* parent = nullptr);
+  ~TF_Main() override;
+
+  // ---- IFilePairView ----
+  void ShowStatus(const std::string& text) override;
+  void StartProgress(std::int64_t total) override;
+  void StepProgress(std::int64_t position) override;
+  void ShowOpenError(int side, const std::string& text) override;
+  void HideOpenError(int side) override;
+  bool AskSwitchToStandardCompare() override;
+  // Switches the display mode (0 folder, 1 text, 2 hex, 3 image, 4 nothing);
+  // the mode it left stays in PrevDisplayMode.
+  void SetDisplayMode(int mode) override;
+  void Pump() override;
+
+  int GetDisplayMode() const;
+  int PrevDisplayMode = 4;
+
+  // ---- Commands ----
+  // Takes a file for a side and compares the pair from scratch.
+  void OpenSideFile(int side, const std::string& path);
+  void N1OpenFileClick(int side);
+  void CompareFilePair(bool rebuildRowMap);
+  void CancelCompare();
+  void GotoFirstDifference();
+  void ScrollIntoView(int row);
+  void ScrollTopTo(int top);
+  // Applies a row filter (0..4) to the current text, hex or folder view.
+  void ApplyFilter(int filter);
+
+  // ---- View state ----
+  void ResetView();
+  void RefreshAll();
+  void DisableUI(bool delayed);
+  void EnableUI();
+  int GetActiveSide() const;
+  void UpdateScrollRange();
+  void UpdateWindowCaption();
+  int TopRow() const;
+  void SetTopRow(int top);
+
+  // ---- Layout ----
+  void ApplyPaneFont();
+  void LayoutPanes(int mode);
+  void LayoutVertical(int mode);
+  void CheckHorzScroll();
+  void PlaceImagePanels(bool force);
+  void Relayout();
+  void Center1Click();
+
+  // ---- Status bar, headers, colours ----
+  void UpdateStatusBar();
+  void UpdatePaneHeaders();
+  void ApplyColors();
+  const TColorSet& ActiveColors() const;
+
+  // ---- Images ----
+  void PlaceImage(int side);
+  void FitZoom();
+  void SetZoom(int percent);
+
+  // ---- Painting (called by the pane widgets) ----
+  // Paints one side's rows from firstRow at y downwards in form coordinates;
+  // on return firstRow is the first row not painted and y is below the last
+  // row slot. The result is y.
+  int OnPaintNew(QPainter& p, int side, int& firstRow, int& y);
+  void PaintPane(QPainter& p, int side, const QRect& formRect);
+  void PaintLineNumbers(QPainter& p, int side);
+  void PaintMidStrip(QPainter& p, const QRect& rect);
+
+  // ---- Mouse ----
+  void WheelOnPanes(QWheelEvent* event);
+  void BorderDragStart();
+  void BorderDragTo(int formX);
+  void BorderDragEnd();
+
+  // ---- State (names shared with every part of the window) ----
+  bool AbortRequested = false;
+  bool Busy = false;
+  bool CommandBusy = false;
+  bool Opening = false;
+  bool ShowProgressBar = false;
+  bool HexMode = false;
+  bool CompareRunning = false;
+  bool DiffBarDirty = false;
+  bool CompareToMode = false;
+  bool ImagePair = false;
+  bool StartupDone = false;
+  bool Printing = false;
+  bool HScrollNeeded = false;
+  bool MaxZoomReached = false;
+  int PageRows = 0;
+  int TopRowFile = 1;
+  int TopRowFolder = 1;
+  int CurrentRowFile = -1;
+  int CurrentRowFolder = -1;
+  int CurrentDiff = -1;
+  int WheelLines = 3;
+  int PrevDiffCount = 0;
+  int FindRow = -1;
+  int CloseCountdown = 5;
+  int ActiveSideFile = 1;
+  int ActiveSideFolder = 1;
+  int HScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
+  int DiffCount = 0;
+  std::string FindText;
+  // Per-row state while a row is painted (read by the colour routine).
+  bool ProblemL = false;
+  bool ProblemR = false;
+  bool MarkIsDiff = false;
+
+  // ---- Components ----
+  QWidget* Client = nullptr;
+  QWidget* P_Head = nullptr;
+  QLabel* P_FN1 = nullptr;
+  QLabel* P_FN2 = nullptr;
+  QLabel* P_AI1 = nullptr;
+  QLabel* P_AI2 = nullptr;
+  QToolButton* B_OpenFolderL = nullptr;
+  QToolButton* B_OpenFolderR = nullptr;
+  THeaderControl* HC1 = nullptr;
+  QWidget* P_DiffBar = nullptr;
+  TPaneView* PaneL = nullptr;
+  TPaneView* PaneR = nullptr;
+  TMidPanel* P_MID = nullptr;
+  QScrollBar* vScrollBar = nullptr;
+  QScrollBar* hScrollBar = nullptr;
+  TImagePanel* P_LImage = nullptr;
+  TImagePanel* P_RImage = nullptr;
+  QPlainTextEdit* M_LOpenErr = nullptr;
+  QPlainTextEdit* M_ROpenErr = nullptr;
+  QWidget* P_Feet = nullptr;
+  QLabel* P_ETit1 = nullptr;
+  QLabel* P_ETit2 = nullptr;
+  QLineEdit* E_Line1 = nullptr;
+  QLineEdit* E_Line2 = nullptr;
+  QLabel* P_StatusBar = nullptr;
+  QMenu* File1 = nullptr;
+  QMenu* View1 = nullptr;
+  QMenu* pmDiffView = nullptr;
+  QAction* N1OpenFile = nullptr;
+  QAction* N2OpenFile = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* Center1 = nullptr;
+  QTimer resizeTimer;
+  QTimer paintTimer;
+  QTimer timDelayDisable;
+  TStatusWin* StatusWin = nullptr;
+  TF_ErrorDlg* F_ErrorDlg = nullptr;
+
+  TFilePairSession& Session() { return *Session_; }
+  TStatusProtocol& StatusProtocol() { return *Status_; }
+  // Whether the pane font places every ASCII character on the cell grid.
+  bool FontIsFixedPitch() const { return FixedPitch_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildForm();
+  void BuildMenus();
+  void BuildHeader();
+  void BuildFeet();
+  void OnCreate();
+  void resizeTimerTimer();
+  void paintTimerTimer();
+  void OnVScroll(int value);
+  void OnHScroll(int value);
+  void RepaintPanes();
+  void PlaceHeader();
+  void PlaceFeetAndStatus();
+  void SyncSessionState();
+  void SyncFromSession();
+  int RowCountOfView() const;
+  void SetFilterMenuCaptions();
+
+  // Painter helpers (BrenumMainPaint.cpp).
+  void SetRowColors(int side, int row, QColor& font, QColor& brush) const;
+  void PaintPlainRow(QPainter& p, int side, int row, int y, int indent);
+  void PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll);
+  void PaintMarkupRow(QPainter& p, int side, int row, int y);
+  void PaintTreeRow(QPainter& p, int side, int row, int y);
+  void PaintTreeLines(QPainter& p, int side, int row, int y);
+  void FillRowBackground(QPainter& p, int side, int y, const QColor& brush);
+  int TextX(int side) const;
+  int TextRightEnd(int side) const;
+  int VisibleChars(int side) const;
+  void DrawCells(QPainter& p, int x, int y, std::string_view text, int cellCount);
+
+  std::unique_ptr<TRetryPolicy> Retry_;
+  std::unique_ptr<TFilePairSession> Session_;
+  std::unique_ptr<TStatusProtocol> Status_;
+  QFont PaneFont_;
+  int Ascent_ = 0;
+  bool FixedPitch_ = true;
+  int LastHeight_ = -1;
+  int DragX_ = -1;
+};
+
+// The main window of the program (null when none exists).
+extern TF_Main* F_Main;

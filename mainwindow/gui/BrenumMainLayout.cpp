@@ -1,0 +1,265 @@
+// Placing the panes, the headers, the scroll bars, the line editors and the
+// status line from the client size, the pane font and the settings.
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+constexpr int kMidWidth = 2 * kMidHalfWidth;
+constexpr int kMaxZoomPixels = 8000;
+
+// The pane font of the settings; a family that is not installed becomes
+// "Courier New", and where that is missing too, the system's fixed font.
+QFont PaneFontFromSettings(const TFontData& data) {
+  QString family = QString::fromStdString(data.Name);
+  QFont font;
+  if (!QFontDatabase::hasFamily(family)) family = "Courier New";
+  if (QFontDatabase::hasFamily(family))
+    font = QFont(family);
+  else
+    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSize(data.Size > 0 ? data.Size : 9);
+  font.setBold(data.Style & fsBold);
+  font.setItalic(data.Style & fsItalic);
+  font.setUnderline(data.Style & fsUnderline);
+  font.setStrikeOut(data.Style & fsStrikeOut);
+  font.setKerning(false);
+  return font;
+}
+
+bool AsciiOnGrid(const QFontMetrics& fm, int charWidth) {
+  for (char c = 0x21; c < 0x7F; ++c)
+    if (fm.horizontalAdvance(QChar(c)) != charWidth) return false;
+  return true;
+}
+
+}  // namespace
+
+void TF_Main::ApplyPaneFont() {
+  PaneFont_ = PaneFontFromSettings(Settings.AFFont);
+  const QFontMetrics fm(PaneFont_);
+  SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
+  Ascent_ = fm.ascent();
+  FixedPitch_ = AsciiOnGrid(fm, CharWidth);
+  for (QWidget* w : {static_cast<QWidget*>(P_Head), static_cast<QWidget*>(P_Feet),
+                     static_cast<QWidget*>(P_StatusBar), static_cast<QWidget*>(HC1)})
+    w->setFont(PaneFont_);
+  QFont bold = PaneFont_;
+  bold.setBold(true);
+  for (QPlainTextEdit* memo : {M_LOpenErr, M_ROpenErr}) {
+    memo->setFont(bold);
+    QPalette pal = memo->palette();
+    pal.setColor(QPalette::Text, QColor(0xFF, 0, 0));
+    memo->setPalette(pal);
+  }
+  LayoutPanes(GetDisplayMode());
+}
+
+void TF_Main::LayoutVertical(int mode) {
+  const bool feet = Settings.GSEditLines && mode != 3;
+  const bool hscroll = HScrollNeeded || mode == 3;
+  const bool header = mode == 0 && Settings.FCTreeView;
+  TVerticalInput in;
+  in.ClientHeight = Client->height();
+  in.HeadRowHeight = RowHeight + 6;
+  in.HeaderControlHeight = header ? RowHeight : 0;
+  in.StatusBarHeight = Settings.GSStaDisp ? RowHeight + 6 - 1 : 0;
+  in.FeetHeight = feet ? 2 * (RowHeight + 6) : 0;
+  in.HScrollHeight = hscroll ? hScrollBar->sizeHint().height() : 0;
+  TPaneLayout::LayoutVertical(in);
+  HC1->setVisible(header);
+  hScrollBar->setVisible(hscroll);
+  P_Feet->setVisible(feet);
+  P_StatusBar->setVisible(Settings.GSStaDisp);
+}
+
+void TF_Main::LayoutPanes(int mode) {
+  LayoutVertical(mode);
+  TLayoutInput in;
+  in.ClientWidth = Client->width();
+  in.CharWidth = CharWidth;
+  in.NumberTextWidth =
+      Settings.GSLineNr
+          ? QFontMetrics(PaneFont_).horizontalAdvance(QString(std::max(LineNumWidth, 1), '8'))
+          : 0;
+  in.DiffBarPanelWidth = P_DiffBar->width();
+  in.VScrollWidth = vScrollBar->isHidden() ? 0 : vScrollBar->sizeHint().width();
+  in.Mode = mode;
+  in.ShowDiffBar = Settings.GSShowDiffBar;
+  in.LineNr = Settings.GSLineNr;
+  in.FileViewMode = FileViewMode;
+  in.TreeMode = FolderView && Settings.FCTreeView;
+  in.ShowSize = Settings.FCShowSize;
+  in.ShowDT = Settings.FCShowDT;
+  in.ShowAttr = Settings.FCShowAttr;
+  in.HexPair = HexPair;
+  in.HexBytes = Settings.BCHEXBytes;
+  LayoutColumns(in);
+
+  const int paneHeight = PaneBottom - PaneTop;
+  const bool rows = mode != 3;
+  P_DiffBar->setVisible(DiffBarWidth > 0);
+  P_DiffBar->setGeometry(0, PaneTop, DiffBarWidth, paneHeight);
+  const int leftEnd = std::min(ColumnX[5] + 1, PaneRight);
+  PaneL->setGeometry(DiffBarWidth, PaneTop, std::max(leftEnd - DiffBarWidth, 0), paneHeight);
+  PaneL->setVisible(rows);
+  P_MID->setGeometry(ColumnX[5], PaneTop, kMidWidth, paneHeight);
+  P_MID->setVisible(!FileViewMode);
+  const int rightX = ColumnX[5] + kMidWidth;
+  PaneR->setGeometry(rightX, PaneTop, std::max(PaneRight - rightX, 0), paneHeight);
+  PaneR->setVisible(rows && !FileViewMode);
+  vScrollBar->setGeometry(PaneRight, PaneTop, VScrollWidth, paneHeight);
+  hScrollBar->setGeometry(1, PaneBottom, Client->width() - 2, hScrollBar->sizeHint().height());
+  HC1->setGeometry(0, 2 * HeadRowHeight + 1, Client->width(), RowHeight);
+  PlaceHeader();
+  PlaceFeetAndStatus();
+  if (mode != 0)
+    PlaceImagePanels(false);
+  else {
+    P_LImage->hide();
+    P_RImage->hide();
+  }
+  Client->update();
+  RepaintPanes();
+}
+
+void TF_Main::PlaceHeader() {
+  const int h = HeadRowHeight;
+  P_Head->setGeometry(0, 0, Client->width() + 1, 2 * h + 1);
+  B_OpenFolderL->setGeometry(0, 0, h, h);
+  P_FN1->setGeometry(h + 1, 0, std::max(ColumnX[5] - h - 1, 0), h);
+  P_AI1->setGeometry(h + 1, h, P_FN1->width(), h);
+  B_OpenFolderR->setGeometry(ColumnX[5] + 37, 0, h, h);
+  B_OpenFolderR->setVisible(!FileViewMode);
+  const int right = B_OpenFolderR->geometry().right() + 2;
+  P_FN2->setGeometry(right, 0, std::max(Client->width() - right, 0), h);
+  P_AI2->setGeometry(right, h, P_FN2->width(), h);
+  P_FN2->setVisible(!FileViewMode);
+  P_AI2->setVisible(!FileViewMode);
+}
+
+void TF_Main::PlaceFeetAndStatus() {
+  const int h = HeadRowHeight;
+  const int w = Client->width();
+  int bottom = Client->height();
+  if (P_Feet->isVisibleTo(Client)) {
+    P_Feet->setGeometry(0, bottom - 2 * h, w, 2 * h);
+    const int titleWidth = QFontMetrics(PaneFont_).horizontalAdvance("L-File:") + 4;
+    P_ETit1->setGeometry(0, 0, titleWidth, h);
+    P_ETit2->setGeometry(0, h, titleWidth, h);
+    E_Line1->setGeometry(titleWidth, 0, w - titleWidth, h);
+    E_Line2->setGeometry(titleWidth, h, w - titleWidth, h);
+    bottom -= 2 * h;
+  }
+  if (Settings.GSStaDisp) P_StatusBar->setGeometry(0, bottom - (h - 1), w + 1, h - 1);
+}
+
+void TF_Main::PlaceImagePanels(bool force) {
+  const int height = std::max(PaneBottom - PaneTop - 1, 0);
+  const int mode = GetDisplayMode();
+  if (FileViewMode) {
+    P_LImage->setGeometry(0, PaneTop, Client->width(), height);
+  } else {
+    const int leftX = mode == 3 || force ? 0 : Settings.GSShowDiffBar ? Settings.GSTNBarWidth : 0;
+    P_LImage->setGeometry(leftX, PaneTop, std::max(ColumnX[5] - leftX, 0), height);
+    const int rightX = ColumnX[5] + 37;
+    P_RImage->setGeometry(rightX, PaneTop, std::max(PaneRight - rightX, 0), height);
+  }
+  M_LOpenErr->setGeometry(P_LImage->rect());
+  M_ROpenErr->setGeometry(P_RImage->rect());
+  if (mode == 3) {
+    P_LImage->setVisible(ImageLoaded[1] || !M_LOpenErr->isHidden());
+    P_RImage->setVisible(!FileViewMode && (ImageLoaded[2] || !M_ROpenErr->isHidden()));
+  }
+}
+
+void TF_Main::Relayout() {
+  const int mode = GetDisplayMode();
+  if (height() != LastHeight_) LastHeight_ = height();
+  LayoutPanes(mode);
+  if (mode == 1 || mode == 2 || mode == 0) CheckHorzScroll();
+  if (mode == 3 && Settings.ICDoScale) FitZoom();
+  UpdateScrollRange();
+  UpdatePaneHeaders();
+  UpdateStatusBar();
+  RepaintPanes();
+}
+
+void TF_Main::Center1Click() {
+  SplitOffset = 0;
+  Relayout();
+}
+
+void TF_Main::BorderDragStart() { DragX_ = -1; }
+
+void TF_Main::BorderDragTo(int formX) {
+  if (formX == DragX_) return;
+  DragX_ = formX;
+  DragBorderTo(formX);
+  LayoutPanes(GetDisplayMode());
+}
+
+void TF_Main::BorderDragEnd() {
+  DragX_ = -1;
+  Relayout();
+}
+
+// ---- Images --------------------------------------------------------------------
+
+void TF_Main::PlaceImage(int side) {
+  if (!ImageLoaded[side]) return;
+  if (Settings.ICDoScale)
+    FitZoom();
+  else
+    SetZoom(100);
+}
+
+void TF_Main::FitZoom() {
+  int best = 1000;
+  for (int side = 1; side <= 2; ++side) {
+    if (!ImageLoaded[side] || PaneImage[side].isNull() || (side == 2 && FileViewMode)) continue;
+    const TImagePanel* panel = side == 1 ? P_LImage : P_RImage;
+    const QImage& image = PaneImage[side];
+    const int byHeight = static_cast<int>(panel->height() * 100.0 / image.height());
+    const int byWidth = static_cast<int>(panel->width() * 100.0 / image.width());
+    best = std::min({best, byHeight, byWidth});
+  }
+  if (Settings.ICDownScale) best = std::min(best, 100);
+  SetZoom(best);
+}
+
+void TF_Main::SetZoom(int percent) {
+  percent = std::clamp(percent, 1, 1000);
+  // A picture is never drawn larger than kMaxZoomPixels in either direction.
+  MaxZoomReached = false;
+  for (int side = 1; side <= 2; ++side) {
+    const QImage& image = PaneImage[side];
+    if (!ImageLoaded[side] || image.isNull()) continue;
+    const int largest = std::max(image.width(), image.height());
+    const int limit = std::max(static_cast<int>(kMaxZoomPixels * 100LL / largest), 1);
+    if (percent > limit) {
+      percent = limit;
+      MaxZoomReached = true;
+    }
+  }
+  HScrollPos = percent;
+  if (GetDisplayMode() == 3) {
+    const QSignalBlocker block(hScrollBar);
+    hScrollBar->setRange(1, 1000);
+    hScrollBar->setValue(percent);
+  }
+  UpdateStatusBar();
+  P_LImage->update();
+  P_RImage->update();
+}

@@ -1,0 +1,422 @@
+// Painting the rows of the panes: text, hex and folder rows on the cell grid
+// of the pane font, in the colours of the active colour set.
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
+#include "foundation/ffFileInfo.h"
+#include "mainwindow/gui/BrenumMain.h"
+
+namespace {
+
+constexpr char32_t kFillerChar = 0xA0;
+const QColor kRuleColour(0xC0, 0xC0, 0xC0);
+const QColor kTreeColour(0x80, 0x80, 0x80);
+
+// One side's text split into cells, from a 1-based scroll column.
+struct TCells {
+  explicit TCells(const std::string& s) : Text(s), Index(s) {}
+  int Count() const { return static_cast<int>(Index.CellCount()); }
+  char32_t At(int cell) const {
+    return Utf8DecodeCell(Text, Index.CellToByte(static_cast<std::size_t>(cell)));
+  }
+  std::string_view Span(int first, int count) const {
+    const std::size_t a = Index.CellToByte(static_cast<std::size_t>(std::max(first, 0)));
+    const std::size_t b = Index.CellToByte(static_cast<std::size_t>(std::max(first + count, 0)));
+    return std::string_view(Text).substr(a, b - a);
+  }
+  const std::string& Text;
+  Utf8CellIndex Index;
+};
+
+bool IsAsciiText(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+// ---- Colours ---------------------------------------------------------------------
+
+void TF_Main::SetRowColors(int side, int row, QColor& font, QColor& brush) const {
+  const TColorSet& c = ActiveColors();
+  int kind = GetRowSelectionKind(side, row);
+  int mate = 0;
+  if (kind == 0) {
+    kind = GetRowSelectionKind(OtherSide(side), row);
+    if (kind != 0) mate = side;
+  }
+  const bool differs = RowHasDifference(row) && !FileViewMode;
+  const bool problem = ProblemL || ProblemR;
+  const QColor mateFont = ToQColor(side == 1 ? c.TextColL : c.TextColR);
+  const QColor mateBrush = ToQColor(c.SelMateBgCol);
+  switch (kind) {
+    case 0:
+      if (differs && GetRowFolderState(row) != fsNotFolder) {  // case 9
+        font = ToQColor(problem ? c.OrphanedCol : c.ModFldCol);
+        brush = ToQColor(ProblemL ? c.AddBgCol : ProblemR ? c.DelBgCol : c.ModFldBgCol);
+      } else if (differs) {  // case 2
+        font = ToQColor(problem ? c.OrphanedCol : c.DiffCol);
+        brush = ToQColor(ProblemL     ? c.AddBgCol
+                         : ProblemR   ? c.DelBgCol
+                         : MarkIsDiff ? c.DiffBgCol
+                                      : c.TextBgCol);
+      } else {  // cases 0 and 1
+        font = ToQColor(side == 1 ? c.TextColL : c.TextColR);
+        brush = ToQColor(c.TextBgCol);
+      }
+      return;
+    case 1:  // selected line or file: cases 6 and 5
+      if (differs)
+        font = ToQColor(problem ? c.OrphanedCol : c.DiffCol);
+      else
+        font = mate ? mateFont : ToQColor(c.SelTxtCol);
+      brush = mate ? mateBrush : ToQColor(c.SelTxtBgCol);
+      return;
+    default:  // selected folder: cases 8 and 7
+      if (differs)
+        font = ToQColor(problem ? c.OrphanedCol : c.ModFldCol);
+      else
+        font = mate ? mateFont : ToQColor(c.SelFldCol);
+      brush = mate ? mateBrush : ToQColor(c.SelFldBgCol);
+      return;
+  }
+}
+
+// ---- Geometry helpers -------------------------------------------------------------
+
+int TF_Main::TextX(int side) const { return side == 1 ? TextLeftX : TextRightX; }
+
+int TF_Main::TextRightEnd(int side) const { return side == 1 ? ColumnX[5] : PaneRight; }
+
+int TF_Main::VisibleChars(int side) const { return side == 1 ? VisibleCharsL : VisibleCharsR; }
+
+void TF_Main::DrawCells(QPainter& p, int x, int y, std::string_view text, int cellCount) {
+  if (cellCount <= 0 || text.empty()) return;
+  const int baseline = y + Ascent_;
+  if (FixedPitch_ && IsAsciiText(text)) {
+    p.drawText(x, baseline, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    return;
+  }
+  // Every character sits on its own cell, whatever its advance in the font;
+  // runs of ASCII are drawn in one go where the font keeps them on the grid.
+  std::size_t pos = 0;
+  int cell = 0;
+  std::size_t runStart = 0;
+  int runCell = 0;
+  auto flushRun = [&](std::size_t end) {
+    if (end > runStart)
+      p.drawText(x + runCell * CharWidth, baseline,
+                 QString::fromLatin1(text.data() + runStart, static_cast<int>(end - runStart)));
+  };
+  while (pos < text.size() && cell < cellCount) {
+    std::size_t len = 0;
+    const char32_t cp = Utf8DecodeCell(text, pos, &len);
+    len = std::max<std::size_t>(len, 1);
+    if (!(cp < 0x80 && FixedPitch_)) {
+      flushRun(pos);
+      if (cp >= 0x20 && cp != 0x7F) {
+        const char32_t one[1] = {cp};
+        p.drawText(x + cell * CharWidth, baseline, QString::fromUcs4(one, 1));
+      }
+      runStart = pos + len;
+      runCell = cell + 1;
+    }
+    pos += len;
+    ++cell;
+  }
+  flushRun(pos);
+}
+
+void TF_Main::FillRowBackground(QPainter& p, int side, int y, const QColor& brush) {
+  int left = TextX(side);
+  int right = side == 1 ? ColumnX[5] + 1 : PaneRight;
+  if (HexPair && !FolderView) {
+    const int hexWidth = CharWidth * Settings.BCHEXBytes * 4 + 3;
+    right = std::min(right, left + hexWidth - (HScrollPos - 1) * CharWidth);
+  }
+  if (right > left) p.fillRect(QRect(left, y, right - left, RowHeight + 1), brush);
+}
+
+// ---- Row painters ------------------------------------------------------------------
+
+void TF_Main::PaintPlainRow(QPainter& p, int side, int row, int y, int indent) {
+  QColor font, brush;
+  SetRowColors(side, row, font, brush);
+  FillRowBackground(p, side, y, brush);
+  const std::string text = GetRowText(side, row);
+  const TCells cells(text);
+  const int from = HScrollPos - 1;
+  int limit;
+  int x;
+  if (indent > 0) {
+    const int nameWidth = side == 1 ? ColumnX[2] - ColumnX[1] : ColumnX[8] - ColumnX[7];
+    limit = nameWidth / CharWidth - indent;
+    x = indent * CharWidth + TextX(side);
+  } else {
+    limit = (TextRightEnd(side) - TextX(side)) / CharWidth;
+    x = TextX(side) + 1;
+  }
+  const int count = std::min(cells.Count() - from, limit);
+  if (count <= 0) return;
+  p.setPen(font);
+  DrawCells(p, x, y, cells.Span(from, count), count);
+}
+
+void TF_Main::PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll) {
+  const TColorSet& c = ActiveColors();
+  const bool hex = HexPair && !FolderView;
+  QColor font, brush;
+  SetRowColors(side, row, font, brush);
+  if (!hex) FillRowBackground(p, side, y, brush);
+  const std::string left = GetRowText(1, row);
+  const std::string right = GetRowText(2, row);
+  const TCells a(left), b(right);
+  const TCells& mine = side == 1 ? a : b;
+  const int limit = FolderView && !TreeMode ? InfoColWidth : INT_MAX;
+  const int start = fromScroll ? HScrollPos - 1 : 0;
+  const int longer = std::max(a.Count(), b.Count());
+  const int shorter = std::min(a.Count(), b.Count());
+  // Which cells count as equal: hex groups by their two digits first, then
+  // single characters.
+  std::vector<char> equal(static_cast<std::size_t>(std::max(longer, 0)), 0);
+  int pos = 0;
+  if (hex) {
+    const int groupsEnd = std::min(Settings.BCHEXBytes * 3, shorter);
+    for (; pos < groupsEnd; pos += 3) {
+      const bool same = a.At(pos) == b.At(pos) && a.At(pos + 1) == b.At(pos + 1);
+      for (int k = pos; k < std::min(pos + 3, longer); ++k) equal[k] = same;
+    }
+  }
+  for (; pos < longer; ++pos) equal[pos] = pos < shorter && a.At(pos) == b.At(pos) && pos < limit;
+
+  const bool selected = IsRowSelected(side, row);
+  const bool folderRow = GetRowFolderState(row) != fsNotFolder;
+  const int x0 = TextX(side) + 1;
+  const int visible = VisibleChars(side);
+  const int end = std::min(mine.Count(), start + visible);
+  int seg = start;
+  while (seg < end) {
+    int segEnd = seg + 1;
+    while (segEnd < end && equal[segEnd] == equal[seg]) ++segEnd;
+    const bool same = equal[seg];
+    QColor segFont =
+        same ? (selected ? ToQColor(c.SelTxtCol) : ToQColor(side == 1 ? c.TextColL : c.TextColR))
+             : ToQColor(folderRow ? c.ModFldCol : c.DiffCol);
+    const int x = x0 + (seg - start) * CharWidth;
+    if (hex) {
+      QColor bg = ToQColor(selected ? c.SelTxtBgCol : c.TextBgCol);
+      if (!same && !selected) {
+        const bool fillerL = seg < a.Count() && a.At(seg) == kFillerChar;
+        const bool fillerR = seg < b.Count() && b.At(seg) == kFillerChar;
+        bg = ToQColor(fillerL ? c.AddBgCol : fillerR ? c.DelBgCol : c.DiffBgCol);
+      }
+      p.fillRect(QRect(x, y, (segEnd - seg) * CharWidth, RowHeight + 1), bg);
+    }
+    p.setPen(segFont);
+    DrawCells(p, x, y, mine.Span(seg, segEnd - seg), segEnd - seg);
+    seg = segEnd;
+  }
+}
+
+void TF_Main::PaintMarkupRow(QPainter& p, int side, int row, int y) {
+  const TColorSet& c = ActiveColors();
+  QColor font, brush;
+  SetRowColors(side, row, font, brush);
+  FillRowBackground(p, side, y, brush);
+  const std::string& text = GetLineRowText(side, row);
+  const std::vector<std::uint8_t>& marks = GetLineMarkup(side, row);
+  const TCells cells(text);
+  const int from = HScrollPos - 1;
+  const int end = std::min(cells.Count(), from + VisibleChars(side));
+  const int x0 = TextX(side) + 1;
+  const int rightEnd = TextRightEnd(side);
+  const QColor same = ToQColor(side == 1 ? c.TextColL : c.TextColR);
+  const QColor differs = ToQColor(c.DiffCol);
+  auto markOf = [&](int cell) -> int {
+    return static_cast<std::size_t>(cell) < marks.size() ? marks[cell] : 0;
+  };
+  int run = from;
+  while (run < end) {
+    int runEnd = run + 1;
+    while (runEnd < end && (markOf(runEnd) != 0) == (markOf(run) != 0)) ++runEnd;
+    const int x = x0 + (run - from) * CharWidth;
+    int count = runEnd - run;
+    const int fits = (rightEnd - x) / CharWidth;
+    const bool cut = count > fits;
+    count = std::min(count, fits);
+    p.setPen(markOf(run) != 0 ? same : differs);
+    DrawCells(p, x, y, cells.Span(run, count), count);
+    if (cut) return;  // the rest lies past the column's end
+    run = runEnd;
+  }
+}
+
+void TF_Main::PaintTreeLines(QPainter& p, int side, int row, int y) {
+  const int level = GetRowLevel(row);
+  if (level < 1) return;
+  p.setPen(kTreeColour);
+  p.setBrush(kTreeColour);
+  const int mid = y + RowHeight / 2;
+  int entry = RowToEntry(row);
+  bool own = true;
+  while (entry >= 0) {
+    const TViewEntry* rec = Entries[side][entry];
+    if (rec->Level < 1) break;
+    const int x = TextX(side) + (rec->Level - 1) * CharWidth * 2 + 8;
+    const bool follows = rec->SiblingFollows != 0;
+    if (own || follows) {
+      const int top = own ? y - 2 : y - RowHeight;
+      p.drawLine(x, top, x, follows ? y + RowHeight : mid);
+    }
+    if (own) {
+      p.drawLine(x, mid, x + CharWidth * 3 / 2, mid);
+      if (follows) p.drawEllipse(QRect(x - 2, mid - 2, 5, 5));
+    }
+    own = false;
+    entry = GetParentEntry(side, entry);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void TF_Main::PaintTreeRow(QPainter& p, int side, int row, int y) {
+  const int level = GetRowLevel(row);
+  const int indent = level * 2 + 3;
+  PaintPlainRow(p, side, row, y, indent);
+  const bool problem = RowHasProblem(side, row);
+  const TColorSet& c = ActiveColors();
+  p.setPen(ToQColor(ProblemL || ProblemR ? c.OrphanedCol : side == 1 ? c.TextColL : c.TextColR));
+  const int base = side == 1 ? 0 : 6;
+  auto info = [&](int section, const std::string& text) {
+    if (SectionWidth[base + section] <= 0 || text.empty()) return;
+    const int n = static_cast<int>(Utf8CellCount(text));
+    DrawCells(p, ColumnX[base + section] + 2, y, text, n);
+  };
+  if (Settings.FCShowSize) info(2, problem ? std::string() : GetRowSizeText(side, row));
+  if (Settings.FCShowDT) info(3, problem ? std::string() : FileTimeToStr(GetRowTime(side, row)));
+  if (Settings.FCShowAttr) info(4, AttrToStr(GetRowAttr(side, row)));
+  PaintTreeLines(p, side, row, y);
+  const TFolderState state = GetRowFolderState(row);
+  const QStyle::StandardPixmap kind = state == fsNotFolder  ? QStyle::SP_FileIcon
+                                      : state == fsExpanded ? QStyle::SP_DirOpenIcon
+                                                            : QStyle::SP_DirClosedIcon;
+  const int icon = std::min(16, RowHeight);
+  const int x = TextX(side) + level * CharWidth * 2 + (3 * CharWidth - icon) / 2;
+  style()->standardIcon(kind).paint(&p, QRect(x, y + (RowHeight - icon) / 2, icon, icon));
+}
+
+// ---- Whole panes ---------------------------------------------------------------------
+
+void TF_Main::PaintLineNumbers(QPainter& p, int side) {
+  if (!Settings.GSLineNr) return;
+  const TColorSet& c = ActiveColors();
+  const int left = side == 1 ? ColumnX[0] + DiffBarWidth : ColumnX[6] + 1;
+  const int right = side == 1 ? ColumnX[1] + 1 : ColumnX[7] + 1;
+  p.setPen(kRuleColour);
+  p.setBrush(ToQColor(c.LNumBgCol));
+  p.drawRect(QRect(left, PaneTop, right - left, PaneBottom - PaneTop).adjusted(0, 0, -1, -1));
+  p.setBrush(Qt::NoBrush);
+  const int x = side == 1 ? ColumnX[0] + 2 + DiffBarWidth : ColumnX[6] + 2;
+  const int rows = GetRowCount();
+  int row = std::max(TopRow() - 1, 0);
+  for (int y = PaneTop; y < PaneBottom - RowHeight && row < rows; y += RowHeight, ++row) {
+    const std::string number = GetLineNumberText(side, row);
+    if (IsRowSelected(side, row)) {
+      p.fillRect(QRect(x, y, CharWidth * static_cast<int>(number.size()), RowHeight),
+                 ToQColor(c.SelLnBgCol));
+      p.setPen(ToQColor(c.SelLnCol));
+    } else {
+      p.setPen(ToQColor(c.LNumCol));
+    }
+    DrawCells(p, x, y, number, static_cast<int>(Utf8CellCount(number)));
+  }
+}
+
+int TF_Main::OnPaintNew(QPainter& p, int side, int& firstRow, int& y) {
+  PaintLineNumbers(p, side);
+  const int rows = GetRowCount();
+  const bool tree = FolderView && Settings.FCTreeView;
+  const bool inLine =
+      !FolderView && ((!HexPair && Settings.TCDiffDetect > 0) || (HexPair && Settings.BCDetailed));
+  while (y < PaneBottom - RowHeight) {
+    if (firstRow < rows) {
+      const int row = firstRow;
+      ProblemL = RowHasProblem(1, row);
+      ProblemR = RowHasProblem(2, row);
+      MarkIsDiff = GetRowMark(row) == 2;
+      const bool differs = RowHasDifference(row) && !FileViewMode;
+      if (!FolderView) {
+        if (LineRowHasMarkup(row) && !GetLineMarkup(side, row).empty())
+          PaintMarkupRow(p, side, row, y);
+        else if (inLine && differs && RowBothPresent(row))
+          PaintComparedRow(p, side, row, y, true);
+        else
+          PaintPlainRow(p, side, row, y, 0);
+      } else if (!tree) {
+        if (differs && RowBothPresent(row))
+          PaintComparedRow(p, side, row, y, true);
+        else
+          PaintPlainRow(p, side, row, y, 0);
+      } else {
+        PaintTreeRow(p, side, row, y);
+      }
+    }
+    ++firstRow;
+    y += RowHeight;
+  }
+  if (tree) {
+    // Rules between the information columns.
+    p.setPen(kRuleColour);
+    const int base = side == 1 ? 2 : 8;
+    for (int i = base; i < base + 3; ++i)
+      if (SectionWidth[i] > 0) p.drawLine(ColumnX[i], PaneTop, ColumnX[i], PaneBottom);
+  }
+  return y;
+}
+
+void TF_Main::PaintPane(QPainter& p, int side, const QRect& formRect) {
+  const TColorSet& c = ActiveColors();
+  p.fillRect(formRect, ToQColor(c.TextBgCol));
+  if (Busy) {
+    // The view data changes under a running compare; paint again after it.
+    paintTimer.start();
+    return;
+  }
+  p.setFont(PaneFont_);
+  int firstRow = std::max(TopRow() - 1, 0);
+  int y = PaneTop;
+  OnPaintNew(p, side, firstRow, y);
+}
+
+void TF_Main::PaintMidStrip(QPainter& p, const QRect& rect) {
+  const TColorSet& c = ActiveColors();
+  p.fillRect(rect, ToQColor(c.SplitterCol));
+  if (Busy || FileViewMode || FolderView || FileName[1].empty() || FileName[2].empty()) return;
+  // Arrows towards the newer file on the rows that differ.
+  const int newer = CompareFileTimes(FileTime[1], FileTime[2]);
+  if (newer == 0) return;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ToQColor(c.DiffCol));
+  const int rows = GetRowCount();
+  int row = std::max(TopRow() - 1, 0);
+  const int w = rect.width();
+  for (int y = 0; y < rect.height() - RowHeight && row < rows; y += RowHeight, ++row) {
+    if (!RowHasDifference(row)) continue;
+    const int mid = y + RowHeight / 2;
+    const int h = std::max(RowHeight / 3, 3);
+    QPolygon arrow;
+    if (newer > 0)
+      arrow << QPoint(w / 2 - 6, mid - h) << QPoint(w / 2 + 6, mid) << QPoint(w / 2 - 6, mid + h);
+    else
+      arrow << QPoint(w / 2 + 6, mid - h) << QPoint(w / 2 - 6, mid) << QPoint(w / 2 + 6, mid + h);
+    p.drawPolygon(arrow);
+  }
+}

@@ -1,0 +1,310 @@
+// The main window's view state: display modes, row filters, scrolling and
+// the enabling of the user interface during long work.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+const char* const kFolderFilterCaptions[5] = {" Show all files ", " Show different files ",
+                                              " Show equal files ", " Show orphaned files ",
+                                              " Hide orphaned files "};
+const char* const kLineFilterCaptions[5] = {
+    " Show all lines ", " Show different lines ", " Show equal lines ",
+    " Show inserted and deleted lines ", " Hide inserted and deleted lines "};
+
+// The filter of a display mode; modes without rows count as "all".
+TViewFilter FilterOfMode(int mode) {
+  switch (mode) {
+    case 0:
+      return FolderFilter;
+    case 1:
+      return TextFilter;
+    case 2:
+      return HexFilter;
+    default:
+      return vfAll;
+  }
+}
+
+// Longest line of the sides shown, in characters.
+int LongestLine() {
+  int longest = std::max(MaxLineLen[1], 0);
+  if (!FileViewMode) longest = std::max(longest, MaxLineLen[2]);
+  return longest;
+}
+
+}  // namespace
+
+int TF_Main::GetDisplayMode() const { return DisplayMode; }
+
+void TF_Main::SetDisplayMode(int mode) {
+  PrevDisplayMode = DisplayMode;
+  if (RowMapDirty) {
+    // A new result: the view's filter starts from the settings again.
+    if (mode == 0) FolderFilter = Settings.FCDifOnly ? vfDiff : vfAll;
+    if (mode == 1) TextFilter = Settings.TCDifOnly ? vfDiff : vfAll;
+    if (mode == 1 || mode == 2) HexFilter = Settings.BCDifOnly ? vfDiff : vfAll;
+    if (mode == 0) {
+      FolderView = true;
+      BuildFolderRowMap();
+    } else if (mode == 1 || mode == 2) {
+      FolderView = false;
+      BuildLineRowMap(mode == 1 ? TextFilter : HexFilter);
+    }
+  }
+  DisplayMode = static_cast<std::uint8_t>(mode);
+  switch (mode) {
+    case 0:
+      FolderView = true;
+      HexPair = false;
+      HexMode = false;
+      DiffCount = 0;  // no folder compare has counted anything
+      HScrollPos = 1;
+      HScrollNeeded = !TreeMode || Settings.FCHScroll;
+      LayoutVertical(0);
+      LayoutPanes(0);
+      break;
+    case 1:
+    case 2:
+      FolderView = false;
+      CurrentRowFile = -1;
+      HScrollPos = 1;
+      if (mode == 2) HScrollNeeded = !TreeMode;
+      LayoutVertical(mode);
+      LayoutPanes(mode);
+      CheckHorzScroll();
+      break;
+    case 3:
+      FolderView = false;
+      if (PrevDisplayMode != 3) {
+        M_LOpenErr->hide();
+        M_ROpenErr->hide();
+      }
+      HScrollNeeded = true;
+      if (HScrollPos < 1) HScrollPos = 100;
+      LayoutVertical(3);
+      LayoutPanes(3);
+      PlaceImagePanels(false);
+      break;
+    default:
+      break;
+  }
+  RowMapDirty = false;
+  UpdateScrollRange();
+  UpdateWindowCaption();
+}
+
+void TF_Main::ApplyFilter(int filter) {
+  const int mode = GetDisplayMode();
+  if (mode > 2 || filter < 0 || filter > 4) return;  // images and empty views have no rows
+  if (mode == 0) {
+    FolderFilter = static_cast<TViewFilter>(filter);
+    BuildFolderRowMap();
+  } else {
+    (mode == 1 ? TextFilter : HexFilter) = static_cast<TViewFilter>(filter);
+    BuildLineRowMap(static_cast<TViewFilter>(filter));
+  }
+  SetTopRow(TopRow());
+  UpdateWindowCaption();
+  RefreshAll();
+}
+
+void TF_Main::SetFilterMenuCaptions() {
+  const int mode = GetDisplayMode();
+  const char* const* captions = mode == 0 ? kFolderFilterCaptions : kLineFilterCaptions;
+  const auto items = pmDiffView->actions();
+  const int current = FilterOfMode(mode);
+  for (int i = 0; i < items.size() && i < 5; ++i) {
+    items[i]->setText(QString::fromLatin1(captions[i]).trimmed());
+    // Only the "all", "different" and "equal" items of the current filter are disabled.
+    items[i]->setEnabled(mode > 2 || !(i == current && current <= 2));
+  }
+}
+
+void TF_Main::UpdateWindowCaption() {
+  const int mode = GetDisplayMode();
+  const int filter = FilterOfMode(mode);
+  if (filter == vfAll) {
+    setWindowTitle(" Velloran ");
+    return;
+  }
+  const char* caption = (mode == 0 ? kFolderFilterCaptions : kLineFilterCaptions)[filter];
+  setWindowTitle(QString(" Velloran   -  ") + caption);
+}
+
+void TF_Main::ResetView() {
+  for (int side = 1; side <= 2; ++side) {
+    ClearImagePane(side, true);
+    ClearPane(side, true);
+  }
+  ClearFolderData();
+  CurrentRowFile = CurrentRowFolder = CurrentDiff = -1;
+  HexPair = false;
+  HScrollPos = 1;
+  TopRowFile = TopRowFolder = 1;
+  for (QLabel* l : {P_FN1, P_FN2, P_AI1, P_AI2}) l->clear();
+  RepaintPanes();
+  QApplication::processEvents();
+}
+
+void TF_Main::RefreshAll() {
+  DiffBarDirty = true;
+  UpdatePaneHeaders();
+  const int rows = RowCountOfView();
+  if (rows - TopRow() + 1 < PageRows) SetTopRow(std::max(1, rows - PageRows + 1));
+  UpdateScrollRange();
+  UpdateStatusBar();
+  RepaintPanes();
+}
+
+void TF_Main::DisableUI(bool delayed) {
+  if (delayed) {
+    timDelayDisable.start();
+    return;
+  }
+  for (QWidget* w : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(P_MID),
+                     static_cast<QWidget*>(B_OpenFolderL), static_cast<QWidget*>(B_OpenFolderR),
+                     static_cast<QWidget*>(vScrollBar), static_cast<QWidget*>(hScrollBar)})
+    w->setEnabled(false);
+}
+
+void TF_Main::EnableUI() {
+  timDelayDisable.stop();
+  for (QWidget* w : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(P_MID),
+                     static_cast<QWidget*>(B_OpenFolderL), static_cast<QWidget*>(B_OpenFolderR),
+                     static_cast<QWidget*>(vScrollBar), static_cast<QWidget*>(hScrollBar)})
+    w->setEnabled(true);
+}
+
+int TF_Main::GetActiveSide() const { return FolderView ? ActiveSideFolder : ActiveSideFile; }
+
+int TF_Main::RowCountOfView() const { return GetRowCount(); }
+
+int TF_Main::TopRow() const { return FolderView ? TopRowFolder : TopRowFile; }
+
+void TF_Main::SetTopRow(int top) {
+  const int last = std::max(RowCountOfView() - PageRows + 1, 1);
+  top = std::clamp(top, 1, last);
+  (FolderView ? TopRowFolder : TopRowFile) = top;
+}
+
+void TF_Main::ScrollTopTo(int top) {
+  const int before = TopRow();
+  SetTopRow(top);
+  if (TopRow() == before) return;
+  UpdateScrollRange();
+  UpdateStatusBar();
+  RepaintPanes();
+}
+
+void TF_Main::ScrollIntoView(int row) {
+  const int top = TopRow();
+  if (row + 1 >= top && row + 1 < top + PageRows) return;
+  SetTopRow(row + 1 - std::max(5, PageRows / 2));
+}
+
+void TF_Main::UpdateScrollRange() {
+  const int mode = GetDisplayMode();
+  PageRows = RowSlots();
+  const int rows = RowCountOfView();
+  if (Settings.GSLineNr && mode != 3) {
+    const int before = LineNumWidth;
+    CalcLineNumberWidth();
+    if (LineNumWidth != before) LayoutPanes(mode);
+  }
+  // The bar is shown only when the rows do not all fit.
+  const bool wanted = mode != 3 && mode != 4 && rows > PageRows;
+  if (wanted == vScrollBar->isHidden()) {
+    vScrollBar->setVisible(wanted);
+    LayoutPanes(mode);
+  }
+  const QSignalBlocker block(vScrollBar);
+  vScrollBar->setRange(1, std::max(rows - PageRows + 1, 1));
+  vScrollBar->setPageStep(std::max(PageRows, 1));
+  vScrollBar->setSingleStep(1);
+  vScrollBar->setValue(TopRow());
+}
+
+void TF_Main::CheckHorzScroll() {
+  bool needed;
+  if (FolderView) {
+    needed = Settings.FCHScroll;
+  } else {
+    const int fitL = FitCharsLeft();
+    const int fitR = FitCharsRight();
+    needed = fitL <= MaxLineLen[1] || (!FileViewMode && fitR <= MaxLineLen[2]);
+  }
+  const QSignalBlocker block(hScrollBar);
+  if (GetDisplayMode() == 2) {
+    hScrollBar->setRange(1, std::max(Settings.BCHEXBytes * 3, 1));
+    hScrollBar->setSingleStep(3);
+  } else {
+    // Every character of the longest line can be scrolled into view.
+    const int fit =
+        std::max(std::min(FitCharsLeft(), FileViewMode ? FitCharsLeft() : FitCharsRight()), 1);
+    hScrollBar->setRange(1, std::max(LongestLine() - fit + 2, 1));
+    hScrollBar->setSingleStep(1);
+  }
+  hScrollBar->setValue(HScrollPos);
+  if (needed == HScrollNeeded) return;
+  HScrollNeeded = needed;
+  LayoutVertical(GetDisplayMode());
+  LayoutPanes(GetDisplayMode());
+}
+
+void TF_Main::OnVScroll(int value) {
+  if (GetDisplayMode() == 3) return;
+  ScrollTopTo(value);
+}
+
+void TF_Main::OnHScroll(int value) {
+  if (GetDisplayMode() == 3) {
+    SetZoom(value);
+    return;
+  }
+  HScrollPos = std::max(value, 1);
+  UpdateStatusBar();
+  RepaintPanes();
+}
+
+void TF_Main::WheelOnPanes(QWheelEvent* event) {
+  event->accept();
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  if (GetDisplayMode() == 3) {
+    const int zoom = HScrollPos;
+    int step = static_cast<int>(std::lround(delta / 10.0 * zoom / 100.0));
+    if (step == 0) step = delta > 0 ? 1 : -1;
+    SetZoom(std::clamp(zoom + step, 1, 1000));
+    return;
+  }
+  // One notch of 120 scrolls WheelLines rows.
+  const int rows = std::max(WheelLines + std::abs(delta / 40) - 3, 1);
+  ScrollTopTo(delta > 0 ? TopRow() - rows : TopRow() + rows);
+}
+
+void TF_Main::RepaintPanes() {
+  PaneL->update();
+  PaneR->update();
+  P_MID->update();
+  HC1->update();
+  P_LImage->update();
+  P_RImage->update();
+}

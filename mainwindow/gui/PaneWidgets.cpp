@@ -1,0 +1,114 @@
+#include "mainwindow/gui/PaneWidgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+
+namespace {
+
+const char* const kSectionTexts[kSectionCount] = {"Ln#", "Name", "Size", "Modified", "Attr", "",
+                                                  "Ln#", "Name", "Size", "Modified", "Attr", ""};
+
+}  // namespace
+
+TPaneView::TPaneView(TF_Main* owner, int side, QWidget* parent)
+    : QWidget(parent), Owner_(owner), Side_(side) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TPaneView::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  // The window paints in its own coordinates; this pane is a window onto them.
+  const QPoint origin = pos();
+  p.translate(-origin);
+  Owner_->PaintPane(p, Side_, event->rect().translated(origin));
+}
+
+void TPaneView::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+
+TMidPanel::TMidPanel(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+  setCursor(Qt::SplitHCursor);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TMidPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  Owner_->PaintMidStrip(p, rect());
+}
+
+void TMidPanel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  Dragging_ = true;
+  Owner_->BorderDragStart();
+}
+
+void TMidPanel::mouseMoveEvent(QMouseEvent* event) {
+  if (!Dragging_) return;
+  Owner_->BorderDragTo(mapTo(parentWidget(), event->position().toPoint()).x());
+}
+
+void TMidPanel::mouseReleaseEvent(QMouseEvent* event) {
+  if (!Dragging_ || event->button() != Qt::LeftButton) return;
+  Dragging_ = false;
+  Owner_->BorderDragEnd();
+}
+
+void TMidPanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+
+TImagePanel::TImagePanel(TF_Main* owner, int side, QWidget* parent)
+    : QWidget(parent), Owner_(owner), Side_(side) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect TImagePanel::ImageRect() const {
+  const QImage& image = PaneImage[Side_];
+  if (image.isNull()) return {};
+  const int zoom = std::max(Owner_->HScrollPos, 1);
+  const int w = std::max(static_cast<int>(static_cast<long long>(image.width()) * zoom / 100), 1);
+  const int h = std::max(static_cast<int>(static_cast<long long>(image.height()) * zoom / 100), 1);
+  // A picture smaller than the panel sits in its middle; a larger one starts
+  // at the top-left corner.
+  const int x = w < width() ? (width() - w) / 2 : 0;
+  const int y = h < height() ? (height() - h) / 2 : 0;
+  return QRect(x, y, w, h);
+}
+
+void TImagePanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), ToQColor(Owner_->ActiveColors().TextBgCol));
+  const QImage& image = PaneImage[Side_];
+  if (image.isNull() || !ImageLoaded[Side_]) return;
+  p.setRenderHint(QPainter::SmoothPixmapTransform, Owner_->HScrollPos < 100);
+  p.drawImage(ImageRect(), image);
+}
+
+void TImagePanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+
+THeaderControl::THeaderControl(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {}
+
+void THeaderControl::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const TColorSet& c = Owner_->ActiveColors();
+  p.setFont(font());
+  for (int i = 0; i < kSectionCount; ++i) {
+    const int w = Owner_->SectionWidth[i];
+    if (w <= 0) continue;
+    const QRect r(Owner_->ColumnX[i], 0, w, height());
+    p.fillRect(r, ToQColor(c.StatLnBgCol));
+    p.setPen(QColor(0xC0, 0xC0, 0xC0));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    std::string text = kSectionTexts[i];
+    if ((i == 0 || i == 6) && !Settings.GSLineNr) text.clear();
+    if (text.empty()) continue;
+    const QString qt = QString::fromStdString(text);
+    int x = r.left() + (w - fontMetrics().horizontalAdvance(qt)) / 2;
+    if (i == 0) x += Owner_->DiffBarWidth / 2;
+    p.setPen(ToQColor(c.HeadlnCol));
+    p.drawText(x, (height() + fontMetrics().ascent() - fontMetrics().descent()) / 2, qt);
+  }
+}

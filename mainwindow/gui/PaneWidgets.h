@@ -1,0 +1,80 @@
+// The widgets the main window places by hand: one row pane per side, the
+// strip between the panes (drag it to move the border), an image panel per
+// side and the column header of the folder tree. They paint through the
+// main window, which holds the layout and the colours.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class TF_Main;
+
+// The rows of one side.
+class TPaneView : public QWidget {
+  Q_OBJECT
+
+ public:
+  TPaneView(TF_Main* owner, int side, QWidget* parent);
+  int Side() const { return Side_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  TF_Main* Owner_;
+  int Side_;
+};
+
+// The strip between the panes.
+class TMidPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  TMidPanel(TF_Main* owner, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  TF_Main* Owner_;
+  bool Dragging_ = false;
+};
+
+// The picture of one side, drawn at the zoom of the image view.
+class TImagePanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  TImagePanel(TF_Main* owner, int side, QWidget* parent);
+  // Where the picture's top-left corner lies in the panel when it is not
+  // centred, and its drawn size.
+  QRect ImageRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  TF_Main* Owner_;
+  int Side_;
+};
+
+// The column header of the folder tree: twelve sections at the layout's
+// column positions.
+class THeaderControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  THeaderControl(TF_Main* owner, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TF_Main* Owner_;
+};

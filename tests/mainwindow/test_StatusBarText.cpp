@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "mainwindow/StatusBarText.h"
+
+namespace {
+
+TStatusBarState TextState() {
+  TStatusBarState s;
+  s.Mode = 1;
+  s.RowCount = 10;
+  s.BothNamesEmpty = false;
+  s.BothNamesSet = true;
+  s.CompareStats = "Mod=1 Add=0 Del=0";
+  return s;
+}
+
+}  // namespace
+
+TEST(StatusBarText, Cases) {
+  struct Case {
+    const char* name;
+    TStatusBarState state;
+    const char* expected;
+  };
+  std::vector<Case> cases;
+  {
+    TStatusBarState s = TextState();
+    s.DiffCount = 1;
+    cases.push_back({"one difference", s, "   1:01 | 1 different line (Lines: Mod=1 Add=0 Del=0)"});
+  }
+  {
+    TStatusBarState s = TextState();
+    s.TopRow = 7;
+    s.HScrollPos = 3;
+    s.DiffCount = 4;
+    cases.push_back({"position", s, "   7:03 | 4 different lines (Lines: Mod=1 Add=0 Del=0)"});
+  }
+  {
+    TStatusBarState s = TextState();
+    cases.push_back({"identical", s, "   1:01 |  Files are identical (Lines: Mod=1 Add=0 Del=0)"});
+  }
+  {
+    TStatusBarState s = TextState();
+    s.DiffCount = 2;
+    s.Filter = 2;  // only equal rows shown
+    s.CompareStats.clear();
+    cases.push_back({"equal filter", s, "   1:01 |  Files are identical"});
+  }
+  {
+    TStatusBarState s = TextState();
+    s.DiffCount = 2;
+    s.SelectedCount = 1;
+    s.ActiveSide = 2;
+    s.RightModified = true;
+    s.CompareStats.clear();
+    cases.push_back(
+        {"selection", s,
+         "   1:01 | 2 different lines | Right file is modified | 1 selected line (right)"});
+  }
+  {
+    TStatusBarState s = TextState();
+    s.Mode = 2;
+    s.HexPair = true;
+    s.EbcDone = true;
+    s.DiffCount = 3;
+    s.CompareStats = "Mod=3 Add=0 Del=0";
+    cases.push_back(
+        {"enhanced binary", s, "   1:01 | 3 different lines (Bytes: Mod=3 Add=0 Del=0)"});
+    s.EbcDone = false;  // the standard binary compare adds no counters
+    cases.push_back({"standard binary", s, "   1:01 | 3 different lines"});
+  }
+  {
+    TStatusBarState s = TextState();
+    s.Mode = 3;
+    s.DiffCount = 1;
+    s.Zoom = 800;
+    s.MaxZoomReached = true;
+    s.CompareStats.clear();
+    cases.push_back(
+        {"image", s, "   1:01 | Files are different | Zoom: 800%  => MaxZoom is reached!"});
+  }
+  {
+    TStatusBarState s = TextState();
+    s.FileViewMode = true;
+    s.LeftModified = true;
+    cases.push_back({"file view", s, "   1:01 | View Mode | File is modified"});
+  }
+  {
+    TStatusBarState s;
+    s.Mode = 1;
+    s.RowCount = 1;
+    cases.push_back({"nothing loaded", s, "   1:01 | "});
+  }
+  {
+    TStatusBarState s;
+    s.Mode = 0;
+    s.RowCount = 5;
+    s.DiffCount = 1;
+    s.BothNamesEmpty = true;
+    cases.push_back({"folder", s, "   1:01 | 1 different file"});
+  }
+  for (const Case& c : cases) EXPECT_EQ(BuildStatusBarText(c.state), c.expected) << c.name;
+}
+
+TEST(StatusBarText, SideInfo) {
+  InitViewData();
+  EXPECT_EQ(SideInfoText(1), "");  // no file
+  FileSize[1] = 2048;
+  FileTimeText[1] = "2024-01-02 03:04:05";
+  FileType[1] = fkUtf8;
+  for (int i = 0; i < 3; ++i) {
+    TViewEntry* rec = NewViewEntry();
+    rec->Number = i + 1;
+    Lines[1][i] = rec;
+  }
+  SideLineCount[1] = 3;
+  LineCount = 3;
+  const std::string text = SideInfoText(1);
+  EXPECT_EQ(text.rfind("2.00 KiB (2.048 Bytes)| 2024-01-02 03:04:05| 3 Lines| UTF-8", 0), 0u)
+      << text;
+  FileSize[1] = -2;  // the side failed to load
+  EXPECT_EQ(SideInfoText(1), "");
+  InitViewData();
+}

@@ -1,0 +1,299 @@
+// The main window offscreen: display modes and filters, the layout for a
+// known font, and what the panes paint for a compared pair.
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/ErrorDlg.h"
+#include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneWidgets.h"
+#include "mainwindow/gui/StatWin.h"
+
+namespace {
+
+int Distance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+// Pixels of rect whose colour lies within tol of colour.
+int CountNear(const QImage& image, const QRect& rect, const QColor& colour, int tol = 24) {
+  int n = 0;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (Distance(image.pixelColor(x, y), colour) <= tol) ++n;
+  return n;
+}
+
+}  // namespace
+
+class TstMainWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir Dir_;
+  std::unique_ptr<TF_Main> W_;
+
+  QString Write(const char* name, const QByteArray& bytes) {
+    const QString path = Dir_.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+
+  TF_Main& Window() { return *W_; }
+
+  void Compare(const QByteArray& left, const QByteArray& right) {
+    Window().OpenSideFile(1, Write("left.txt", left).toStdString());
+    Window().OpenSideFile(2, Write("right.txt", right).toStdString());
+  }
+
+  // The pane of a side as painted, in its own coordinates (y 0 = PaneTop).
+  QImage Grab(int side) {
+    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().PaneL) : Window().PaneR;
+    return pane->grab().toImage();
+  }
+
+  // Rectangle of cells [first, first + count) of a row in a pane's coordinates.
+  QRect CellRect(int side, int row, int first, int count) {
+    TF_Main& w = Window();
+    const int paneX = side == 1 ? w.PaneL->x() : w.PaneR->x();
+    const int x = (side == 1 ? w.TextLeftX : w.TextRightX) + 1 + first * w.CharWidth - paneX;
+    return QRect(x, row * w.RowHeight, count * w.CharWidth, w.RowHeight);
+  }
+
+  // A point of a row's background right of any text.
+  QPoint Background(int side, int row) {
+    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().PaneL) : Window().PaneR;
+    return QPoint(pane->width() - 6, row * Window().RowHeight + Window().RowHeight / 2);
+  }
+
+  const TColorSet& Colours() { return Window().ActiveColors(); }
+
+ private slots:
+  void init() {
+    Settings = TSettings();
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    Settings.AFW = 1000;
+    Settings.AFH = 600;
+    InstallPaletteColorResolver();
+    InitViewData();
+    W_ = std::make_unique<TF_Main>();
+    W_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W_.get()));
+  }
+
+  void cleanup() {
+    W_.reset();
+    InitViewData();
+  }
+
+  void DisplayModeAndFilterReset() {
+    Settings.TCDifOnly = true;
+    Compare("a\nb\nc\nd\n", "a\nB\nc\nd\ne\n");
+    TF_Main& w = Window();
+    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(int(TextFilter), int(vfDiff));
+    QCOMPARE(LineRowCount, 2);  // the changed line and the added one
+    QVERIFY(w.windowTitle().contains("Show different lines"));
+
+    w.ApplyFilter(vfAll);
+    QCOMPARE(LineRowCount, 5);
+    QCOMPARE(w.windowTitle(), QString(" Velloran "));
+
+    // A new result starts from the settings' filter again.
+    RowMapDirty = true;
+    w.SetDisplayMode(1);
+    QCOMPARE(int(TextFilter), int(vfDiff));
+    QCOMPARE(LineRowCount, 2);
+
+    // Each view keeps its own top row.
+    w.ApplyFilter(vfAll);
+    w.TopRowFile = 3;
+    w.SetDisplayMode(0);
+    QVERIFY(FolderView);
+    QCOMPARE(w.TopRow(), 1);
+    w.SetDisplayMode(1);
+    QVERIFY(!FolderView);
+    QCOMPARE(w.TopRow(), 3);
+
+    // The image and empty views take no filter.
+    w.SetDisplayMode(4);
+    w.ApplyFilter(vfEqual);
+    QCOMPARE(int(TextFilter), int(vfAll));
+  }
+
+  void LayoutForKnownFont() {
+    TF_Main& w = Window();
+    const QFontMetrics fm(QFont("DejaVu Sans Mono", 10));
+    QCOMPARE(w.CharWidth, fm.horizontalAdvance(' '));
+    QCOMPARE(w.RowHeight, fm.height());
+    QCOMPARE(w.HeadRowHeight, w.RowHeight + 6);
+    Compare("one\ntwo\n", "one\n2\n");
+    QCOMPARE(w.ColumnX[1], w.TextLeftX - 2);
+    QCOMPARE(w.ColumnX[5], w.SplitX - kMidHalfWidth);
+    QCOMPARE(w.ColumnX[6], w.ColumnX[5] + kPaneGap);
+    QCOMPARE(w.ColumnX[11], w.PaneRight - 2);
+    QCOMPARE(w.TextRightX, w.ColumnX[7] + 2);
+    QCOMPARE(w.VisibleCharsL, (w.ColumnX[5] - w.ColumnX[1] - 2) / w.CharWidth + 1);
+    QCOMPARE(w.DiffBarWidth, Settings.GSTNBarWidth + 1);
+    QCOMPARE(w.PaneL->x(), w.DiffBarWidth);
+    QCOMPARE(w.PaneR->x() + w.PaneR->width(), w.PaneRight);
+    // The row area ends above the status line and the line editors.
+    QCOMPARE(w.PaneTop, 2 * w.HeadRowHeight + 1);
+    QVERIFY(w.PaneBottom <= w.P_StatusBar->y());
+    QCOMPARE(w.PageRows, w.RowSlots());
+
+    // Without line numbers the text starts right after the difference bar.
+    Settings.GSLineNr = false;
+    w.LayoutPanes(w.GetDisplayMode());
+    QCOMPARE(w.TextLeftX, w.DiffBarWidth + 1);
+  }
+
+  void DifferingAndFillerRowsPaintInTheirColours() {
+    Compare("same\nold line\nkeep\n", "same\nnew text\nkeep\nextra\n");
+    TF_Main& w = Window();
+    QCOMPARE(LineRowCount, 4);
+    QCOMPARE(w.TopRow(), 1);
+    const TColorSet& c = Colours();
+    QVERIFY(ToQColor(c.AddBgCol) != ToQColor(c.TextBgCol));
+    const QImage left = Grab(1);
+    const QImage right = Grab(2);
+    // An equal row keeps the plain background.
+    QCOMPARE(left.pixelColor(Background(1, 0)), ToQColor(c.TextBgCol));
+    // The changed row: the difference background on both sides.
+    QCOMPARE(int(GetRowMark(1)), 2);
+    const QColor changed = ToQColor(c.DiffBgCol);
+    QCOMPARE(left.pixelColor(Background(1, 1)), changed);
+    QCOMPARE(right.pixelColor(Background(2, 1)), changed);
+    QVERIFY(CountNear(left, CellRect(1, 1, 0, 8), ToQColor(c.DiffCol)) > 0);
+    // The added line stands opposite a filler: both sides show it as such.
+    QVERIFY(LineIsFiller(1, 3));
+    QCOMPARE(left.pixelColor(Background(1, 3)), ToQColor(c.AddBgCol));
+    QCOMPARE(right.pixelColor(Background(2, 3)), ToQColor(c.AddBgCol));
+    QVERIFY(CountNear(right, CellRect(2, 3, 0, 5), ToQColor(c.OrphanedCol)) > 0);
+    // The filler row has no number and no text on its own side.
+    QCOMPARE(CountNear(left, CellRect(1, 3, 0, 5), ToQColor(c.OrphanedCol)), 0);
+  }
+
+  void InLineMarksLandOnCells() {
+    Settings.TCDiffDetect = 2;
+    // 'ï' takes two bytes: a mark placed by bytes would land one cell late.
+    Compare("na\xC3\xAFve caf\xC3\xA9 x\n", "na\xC3\xAFve cafe x\n");
+    TF_Main& w = Window();
+    QVERIFY(LineRowHasMarkup(0));
+    const std::vector<std::uint8_t>& marks = GetLineMarkup(1, 0);
+    QCOMPARE(marks.size(), Utf8CellCount("na\xC3\xAFve caf\xC3\xA9 x") + 1);
+    QCOMPARE(int(marks[9]), 0);  // 'é'
+    QCOMPARE(int(marks[8]), 1);  // 'f'
+    const TColorSet& c = Colours();
+    const QColor diff = ToQColor(c.DiffCol);
+    const QColor text = ToQColor(c.TextColL);
+    QVERIFY(Distance(diff, text) > 100);
+    const QImage left = Grab(1);
+    QVERIFY(CountNear(left, CellRect(1, 0, 9, 1), diff) > 0);
+    for (int cell : {2, 8, 10, 11}) {
+      QCOMPARE(CountNear(left, CellRect(1, 0, cell, 1), diff), 0);
+    }
+    QVERIFY(CountNear(left, CellRect(1, 0, 2, 1), text) > 0);
+    // Scrolled sideways by three columns, 'é' moves three cells to the left.
+    w.HScrollPos = 4;
+    const QImage scrolled = Grab(1);
+    QVERIFY(CountNear(scrolled, CellRect(1, 0, 6, 1), diff) > 0);
+    QCOMPARE(CountNear(scrolled, CellRect(1, 0, 5, 1), diff), 0);
+  }
+
+  void HexRowsMarkDifferingByteGroups() {
+    Settings.BCHEXBytes = 4;
+    const QByteArray a("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    const QByteArray b("\x01\x02\x33\x04\x05\x06\x07\x08", 8);
+    Window().OpenSideFile(1, Write("a.bin", a).toStdString());
+    Window().OpenSideFile(2, Write("b.bin", b).toStdString());
+    TF_Main& w = Window();
+    QCOMPARE(w.GetDisplayMode(), 2);
+    QVERIFY(HexPair);
+    // Never more than four characters per byte of a line.
+    QVERIFY(w.VisibleCharsL <= 16);
+    const std::string row0 = GetRowText(1, 0);
+    const std::size_t group = row0.find("03");
+    QVERIFY(group != std::string::npos);
+    const int cell = static_cast<int>(Utf8ByteToCell(row0, group));
+    const QImage left = Grab(1);
+    const TColorSet& c = Colours();
+    QVERIFY(CountNear(left, CellRect(1, 0, cell, 2), ToQColor(c.DiffBgCol), 0) > 0);
+    QCOMPARE(CountNear(left, CellRect(1, 0, 0, 2), ToQColor(c.DiffBgCol), 0), 0);
+  }
+
+  void StatusLineAndHeadersAfterCompare() {
+    Compare("a\nb\n", "a\nc\n");
+    TF_Main& w = Window();
+    const QString status = w.P_StatusBar->text();
+    QVERIFY2(status.startsWith("   1:01 | 1 different line (Lines: "), qPrintable(status));
+    QVERIFY(w.P_FN1->text().endsWith("left.txt"));
+    QVERIFY(w.P_AI1->text().contains("2 Lines| "));
+  }
+
+  void MissingFileShowsTheErrorMemo() {
+    const QString right = Write("right.txt", "x\n");
+    Window().OpenSideFile(2, right.toStdString());
+    Window().OpenSideFile(1, Dir_.filePath("nothere.txt").toStdString());
+    TF_Main& w = Window();
+    QVERIFY(!w.M_LOpenErr->isHidden());
+    QVERIFY(w.M_LOpenErr->toPlainText().contains("nothere.txt"));
+    QVERIFY(w.P_AI1->text().isEmpty());
+  }
+
+  void StatusWindowWaitsForLongWork() {
+    // Short work never shows the window.
+    Compare("a\n", "b\n");
+    QCOMPARE(Window().StatusWin->ShownCount, 0);
+    QVERIFY(!Window().StatusWin->isVisible());
+
+    // The protocol with a clock of our own: shown once the delay has passed.
+    auto now = std::chrono::steady_clock::time_point{};
+    TStatusWin win(Window().centralWidget());
+    TStatusProtocol protocol(win, [&now] { return now; });
+    protocol.ShowStatus("Comparing both files");
+    QCOMPARE(win.L_TextLine1->text(), QString("Comparing both files"));
+    now += std::chrono::milliseconds(799);
+    protocol.TimerTick();
+    QVERIFY(!win.isVisible());
+    now += std::chrono::milliseconds(2);
+    protocol.TimerTick();
+    QVERIFY(win.isVisible());
+    protocol.ShowStatus("");
+    QVERIFY(!win.isVisible());
+  }
+
+  void ErrorDialogAnswers() {
+    TF_ErrorDlg dlg;
+    TErrorQuestion q =
+        BuildErrorQuestion("/tmp/x.txt", "Read failed: no such device", false, dirRead, qkRetry, 3);
+    dlg.Prepare(q);
+    QVERIFY(!dlg.B_YesAll->isEnabled());
+    QCOMPARE(dlg.L_RetryCount->text(), QString("Remaining Retries: 3"));
+    QCOMPARE(dlg.L_AskKeep->text(), QString("Retry file Read"));
+    q.ShowAllButtons = true;
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.B_NoAll->click(); });
+    QCOMPARE(int(dlg.Ask(q)), int(edNoAll));
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+    QCOMPARE(int(dlg.Ask(q)), int(edCancelAll));
+  }
+};
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_MainWindow.moc"
