@@ -1,12 +1,16 @@
 #include "foldercompare/TarvikBatch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <random>
 
 #include "foundation/Console.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataText.h"
+#include "foundation/FileKind.h"
 #include "foundation/Settings.h"
 #include "foundation/VersInfo.h"
 #include "mainwindow/FilePairSession.h"
@@ -63,6 +67,65 @@ int CheckSide(const TFilePairSession& session, int side) {
   return side == 1 ? kBatchLeftFailed : kBatchRightFailed;
 }
 
+// Line ends of a text: LF, CR LF or a lone CR each end one line.
+class TLineEndCounter {
+ public:
+  void Add(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      char c = p[i];
+      if (c == '\n') {
+        if (!PrevCr_) ++Ends_;
+      } else if (c == '\r') {
+        ++Ends_;
+      }
+      PrevCr_ = c == '\r';
+    }
+    if (n > 0) LastByte_ = p[n - 1];
+  }
+  // Lines the loader would make: a text that does not end with a line end has
+  // one line more.
+  std::int64_t Lines() const { return Ends_ + (LastByte_ != '\n' && LastByte_ != '\r' ? 1 : 0); }
+
+ private:
+  std::int64_t Ends_ = 0;
+  bool PrevCr_ = false;
+  char LastByte_ = '\n';
+};
+
+// True when both names are regular files with the same bytes that would load
+// whole. Two identical files are equal under every option, so the batch mode
+// answers at once instead of loading and diffing them; a file past the line
+// limit, a read error or a file that changes size leaves the decision to the
+// full compare, which reports them.
+bool SameBytes(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+  const bool hex = DetectFileKind(a) == fkBinary && Settings.BCAutoHEX;
+  if (hex && (sa.st_size + Settings.BCHEXBytes - 1) / Settings.BCHEXBytes > MaxTextLines)
+    return false;
+  int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  bool same = fa >= 0 && fb >= 0;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  off_t total = 0;
+  TLineEndCounter lines;
+  while (same) {
+    ssize_t na = ::read(fa, ba.data(), ba.size());
+    if (na == 0) break;
+    ssize_t nb = na > 0 ? ::read(fb, bb.data(), static_cast<std::size_t>(na)) : 0;
+    same =
+        na > 0 && nb == na && std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) == 0;
+    if (!same) break;
+    total += na;
+    if (!hex) lines.Add(ba.data(), static_cast<std::size_t>(na));
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  return same && total == sa.st_size && (hex || lines.Lines() <= MaxTextLines);
+}
+
 void ListFileDifferences(int count) {
   ConsoleWriteLn("File1: " + FileFolder[1] + FileName[1]);
   ConsoleWriteLn("File2: " + FileFolder[2] + FileName[2]);
@@ -91,6 +154,11 @@ int BatchCompareFiles(TBatchParams& params) {
   s.TCIgnAllBl = params.FindOption("/iw");
   s.TCIgnLeadBl = params.FindOption("/il");
   s.TCIgnTrailBl = params.FindOption("/it");
+
+  if (SameBytes(folder[1] + name[1], folder[2] + name[2])) {
+    ConsoleWriteLn("Files are equal");
+    return kBatchEqual;
+  }
 
   TBatchPrompter prompter;
   std::mt19937 rng(std::random_device{}());
