@@ -561,18 +561,6 @@ TEST_F(BatchFiles, UsageAfterTheBannerForHelpAndUnknownCommands) {
   }
 }
 
-// Until the window exists, starting without a batch command shows how to use the program.
-TEST_F(BatchFiles, NoArgumentOrTweakPrintsTheUsage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"tweak"}}) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    RunResult res = RunProgram(args, Dir_, Scratch_);
-    EXPECT_FALSE(res.Hung);
-    EXPECT_TRUE(res.Exit == 0 || res.Exit == 9) << Describe(res);
-    EXPECT_NE(res.Out.find(kUsage), std::string::npos) << Describe(res);
-  }
-}
-
 // ---- the settings file ----
 
 TEST_F(BatchFiles, SettingsFileIsReadButNeverWritten) {
