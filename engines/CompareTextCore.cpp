@@ -27,6 +27,11 @@ class TLineClasses {
   }
   void PrefetchSlot(uint32_t h) const { __builtin_prefetch(&Slots_[Home(h)]); }
 
+  // The left line that first had number c, or -1 when a right line did.
+  int32_t LeftRep(uint32_t c) const {
+    return (Rep_[c] >> 31) ? -1 : static_cast<int32_t>(Rep_[c] & 0x7FFFFFFFu);
+  }
+
   // The number of line `line` of `side` with text `text` and hash `h`.
   uint32_t Number(int side, int32_t line, std::string_view text, uint32_t h) {
     size_t i = Home(h);
@@ -91,31 +96,60 @@ void NumberLeft(TLineClasses& classes, const TLineText& text, int32_t from, int3
   }
 }
 
-// Numbers the right lines. Most of them equal the left line after the last
-// one matched: such a line takes that line's number without being hashed
-// (a cheap comparison in memory order). The others go through the table, and
-// the cursor moves to the next few left lines' copy of the number found.
-void NumberRight(TLineClasses& classes, const TLineText& text, const TLineOptions& opt,
-                 int32_t from, int32_t to, int32_t leftTo, const std::vector<uint32_t>& left,
-                 std::vector<uint32_t>& out) {
-  constexpr int32_t kResyncWindow = 8;
-  int32_t cursor = from;
-  for (int32_t j = from; j < to; ++j) {
-    const std::string_view line = text(1, j);
-    if (cursor < leftTo && LinesEquivalent(text(0, cursor), line, opt.IgnoreCase,
-                                           opt.IgnoreLeadingBlanks, opt.IgnoreAllBlanks)) {
-      out[j] = left[cursor++];
-      continue;
+// Numbers the right lines, following the left numbering closely so the left
+// lines it looks at are still in the cache. Most right lines equal the left
+// line after the last one matched: such a line takes that line's number
+// without being hashed. The others go through the table, and the cursor
+// moves on to the left line with the number found (within a few lines, or
+// the line that first had it).
+class TRightNumbering {
+ public:
+  TRightNumbering(TLineClasses& classes, const TLineText& text, const TLineOptions& opt,
+                  int32_t from, const std::vector<uint32_t>& left, std::vector<uint32_t>& out)
+      : Classes_(classes),
+        Text_(text),
+        Opt_(opt),
+        J_(from),
+        Cursor_(from),
+        Left_(left),
+        Out_(out) {}
+
+  // Numbers right lines up to `to` while their left partners below `leftDone`
+  // have numbers (all of them when leftDone is the end of the left lines).
+  void Advance(int32_t to, int32_t leftDone, bool leftFinished) {
+    for (; J_ < to && (leftFinished || Cursor_ < leftDone); ++J_) Step(leftDone);
+  }
+
+ private:
+  static constexpr int32_t kResyncWindow = 8;
+
+  void Step(int32_t leftDone) {
+    const std::string_view line = Text_(1, J_);
+    if (Cursor_ < leftDone && LinesEquivalent(Text_(0, Cursor_), line, Opt_.IgnoreCase,
+                                              Opt_.IgnoreLeadingBlanks, Opt_.IgnoreAllBlanks)) {
+      Out_[J_] = Left_[Cursor_++];
+      return;
     }
-    out[j] = classes.Number(1, j, line, classes.Hash(line)) + 1;
-    for (int32_t d = 0; d < kResyncWindow && cursor + d < leftTo; ++d) {
-      if (left[cursor + d] == out[j]) {
-        cursor += d + 1;
-        break;
+    const uint32_t c = Classes_.Number(1, J_, line, Classes_.Hash(line));
+    Out_[J_] = c + 1;
+    for (int32_t d = 0; d < kResyncWindow && Cursor_ + d < leftDone; ++d) {
+      if (Left_[Cursor_ + d] == c + 1) {
+        Cursor_ += d + 1;
+        return;
       }
     }
+    const int32_t rep = Classes_.LeftRep(c);
+    if (rep >= Cursor_ && rep < leftDone) Cursor_ = rep + 1;
   }
-}
+
+  TLineClasses& Classes_;
+  const TLineText& Text_;
+  const TLineOptions& Opt_;
+  int32_t J_;
+  int32_t Cursor_;
+  const std::vector<uint32_t>& Left_;
+  std::vector<uint32_t>& Out_;
+};
 
 }  // namespace
 
@@ -139,8 +173,17 @@ void EquivalenceNumbers(const TLineText& text, int32_t leftCount, int32_t rightC
   b.assign(rightCount, 0);
   TLineClasses classes(
       opt, text, static_cast<size_t>(leftCount - prefix - suffix) + rightCount - prefix - suffix);
-  NumberLeft(classes, text, prefix, leftCount - suffix, a);
-  NumberRight(classes, text, opt, prefix, rightCount - suffix, leftCount - suffix, a, b);
+  // Left lines in chunks, the right lines that follow them after each chunk.
+  constexpr int32_t kChunk = 2048;
+  const int32_t leftEnd = leftCount - suffix, rightEnd = rightCount - suffix;
+  TRightNumbering right(classes, text, opt, prefix, a, b);
+  for (int32_t done = prefix; done < leftEnd;) {
+    const int32_t to = std::min(leftEnd, done + kChunk);
+    NumberLeft(classes, text, done, to, a);
+    done = to;
+    right.Advance(rightEnd, done, false);
+  }
+  right.Advance(rightEnd, leftEnd, true);
 }
 
 // ---- Rows ---------------------------------------------------------------------

@@ -70,10 +70,14 @@ class THeuristicDiff {
   THeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, TKeepGoing keepGoing)
       : A_(A), B_(B), N_(N), M_(M), KeepGoing_(std::move(keepGoing)) {}
 
-  bool Run(std::vector<int32_t>& Partner) {
+  // keptA and keptB: the elements present on the other side, when the caller
+  // has them already (else empty and both are found here).
+  bool Run(std::vector<int32_t>& Partner, std::vector<int32_t> keptA = {},
+           std::vector<int32_t> keptB = {}) {
     Partner.assign(N_, -1);
-    IdxA_ = ElementsPresentIn(A_, N_, B_, M_);
-    IdxB_ = ElementsPresentIn(B_, M_, A_, N_);
+    const bool given = !keptA.empty() || !keptB.empty();
+    IdxA_ = given ? std::move(keptA) : ElementsPresentIn(A_, N_, B_, M_);
+    IdxB_ = given ? std::move(keptB) : ElementsPresentIn(B_, M_, A_, N_);
     const int32_t n = static_cast<int32_t>(IdxA_.size());
     const int32_t m = static_cast<int32_t>(IdxB_.size());
     a_.resize(n);

@@ -164,18 +164,16 @@ class TMyersExact {
 
 // A lower bound of the exact engine's work: the elements with no equal on the
 // other side are all edits, and a middle-snake search over D edits visits
-// about D*D/2 diagonals in all.
-template <class T>
-uint64_t EstimatedWork(const T* A, const T* B, int32_t n, int32_t m) {
-  const int64_t keptA = difffallback::CountPresentIn(A, n, B, m);
-  const int64_t keptB = difffallback::CountPresentIn(B, m, A, n);
+// about D*D/2 diagonals in all. keptA and keptB count the other elements.
+uint64_t EstimatedWork(int64_t n, int64_t m, int64_t keptA, int64_t keptB) {
   const int64_t d = (n - keptA) + (m - keptB) + (keptA > keptB ? keptA - keptB : keptB - keptA);
   return static_cast<uint64_t>(d) * static_cast<uint64_t>(d) / 2;
 }
 
 // Emits the fallback's matches: each gap as its deletions, then its additions.
 template <class T>
-TRunEnd RunFallback(TRunCtx& ctx, const T* A, const T* B, int32_t P, int32_t n, int32_t m) {
+TRunEnd RunFallback(TRunCtx& ctx, const T* A, const T* B, int32_t P, int32_t n, int32_t m,
+                    std::vector<int32_t> keptA, std::vector<int32_t> keptB) {
   std::vector<int32_t> partner;
   uint64_t seen = 0;
   difffallback::THeuristicDiff<T> h(A + P, n, B + P, m, [&ctx, &seen](uint64_t work) {
@@ -183,7 +181,7 @@ TRunEnd RunFallback(TRunCtx& ctx, const T* A, const T* B, int32_t P, int32_t n, 
     seen = work;
     return !ctx.PollAborted();
   });
-  if (!h.Run(partner)) return TRunEnd::Aborted;
+  if (!h.Run(partner, std::move(keptA), std::move(keptB))) return TRunEnd::Aborted;
   ctx.Out.Reserve(static_cast<size_t>(P) + n + m + 1);
   int32_t nextA = 0, nextB = 0;
   auto gap = [&](int32_t toA, int32_t toB) {
@@ -239,7 +237,19 @@ bool TDiffNew::Run(const T* A, const T* B, int32_t LenA, int32_t LenB) {
   if (LenA > 0 || LenB > 0) {
     const bool large =
         static_cast<uint64_t>(LenA + LenB) * static_cast<uint64_t>(LenA + LenB) / 2 > WorkBudget;
-    const bool tooCostly = large && EstimatedWork(A + P, B + P, LenA, LenB) > WorkBudget;
+    // The elements with an equal on the other side: the estimate counts them,
+    // the fallback starts from them.
+    std::vector<int32_t> keptA, keptB;
+    if (large) {
+      keptA = difffallback::ElementsPresentIn(A + P, LenA, B + P, LenB);
+      keptB = difffallback::ElementsPresentIn(B + P, LenB, A + P, LenA);
+    }
+    const bool tooCostly = large && EstimatedWork(LenA, LenB, static_cast<int64_t>(keptA.size()),
+                                                  static_cast<int64_t>(keptB.size())) > WorkBudget;
+    if (!tooCostly) {
+      std::vector<int32_t>().swap(keptA);
+      std::vector<int32_t>().swap(keptB);
+    }
     if (!tooCostly) {
       Out_.Reserve(static_cast<size_t>(std::max(lenA0, 0)) + std::max(LenB, 0));
       TMyersExact<T> exact(ctx, A, B, std::max(LenA, LenB), WorkBudget);
@@ -248,7 +258,7 @@ bool TDiffNew::Run(const T* A, const T* B, int32_t LenA, int32_t LenB) {
     if (tooCostly || end == TRunEnd::OverBudget) {
       Exact_ = false;
       setSequences();
-      end = RunFallback(ctx, A, B, P, LenA, LenB);
+      end = RunFallback(ctx, A, B, P, LenA, LenB, std::move(keptA), std::move(keptB));
     }
   }
   if (end == TRunEnd::Failed)

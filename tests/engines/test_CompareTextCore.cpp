@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,44 @@ TEST(CompareTextCore, LongRunAboveLongBlockStaysBounded) {
       if (p.Line[s] != kNoLine) ++seen[s][p.Line[s]];
   for (int s = 0; s < 2; ++s)
     for (int v : seen[s]) ASSERT_EQ(v, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompareTextCore, NumbersAreEqualExactlyForEqualTexts) {
+  // Random sides with repeated lines, copied runs, deleted and inserted
+  // blocks; every pair of middle lines must get equal numbers exactly when
+  // the texts are equal (the common ends get 0).
+  std::mt19937 rng(12);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    Texts l, r;
+    const int vocab = 3 + rng() % 40;
+    for (int n = rng() % 5000; n > 0; --n) l.push_back("w" + std::to_string(rng() % vocab));
+    for (size_t i = 0; i < l.size(); ++i) {
+      const int op = rng() % 50;
+      if (op == 0) i += rng() % 40;  // a deleted block
+      if (op == 1)
+        for (int k = rng() % 40; k > 0; --k) r.push_back("new" + std::to_string(rng() % 7));
+      if (i < l.size()) r.push_back(l[i]);
+    }
+    std::vector<uint32_t> a, b;
+    EquivalenceNumbers(TextOf(l, r), int32_t(l.size()), int32_t(r.size()), {}, a, b);
+    std::map<std::string, uint32_t> number;
+    std::map<uint32_t, std::string> text;
+    auto check = [&](const std::string& s, uint32_t n) {
+      if (n == 0) return;
+      auto [it, fresh] = number.emplace(s, n);
+      ASSERT_EQ(it->second, n) << s;
+      auto [jt, fresh2] = text.emplace(n, s);
+      ASSERT_EQ(jt->second, s);
+    };
+    for (size_t i = 0; i < l.size(); ++i) check(l[i], a[i]);
+    for (size_t j = 0; j < r.size(); ++j) check(r[j], b[j]);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
