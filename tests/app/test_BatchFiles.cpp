@@ -114,9 +114,10 @@ void SplitBanner(RunResult& r) {
 }
 
 // Runs the program with args in cwd; stdout and stderr go to files so no pipe
-// can fill up and stall the child.
+// can fill up and stall the child. With closedStdout, stdout is a pipe whose
+// reader has gone (as in `tarvik ... | head -1` after head ended).
 RunResult RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
-                     const fs::path& scratch) {
+                     const fs::path& scratch, bool closedStdout = false) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string_view v(*e);
@@ -135,10 +136,22 @@ RunResult RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
   fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
 
   RunResult r;
+  int deadPipe[2] = {-1, -1};
+  if (closedStdout) {
+    if (::pipe(deadPipe) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return r;
+    }
+    ::close(deadPipe[0]);
+  }
   pid_t pid = ::fork();
   if (pid == 0) {
+    // A shell starts programs with SIGPIPE at its default; the test runner's
+    // own disposition must not leak into the child.
+    ::signal(SIGPIPE, SIG_DFL);
     int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out =
+        closedStdout ? deadPipe[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::dup2(in, 0);
@@ -147,6 +160,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
     ::execve(TARVIK_EXE, argv.data(), envp.data());
     ::_exit(127);
   }
+  if (closedStdout) ::close(deadPipe[1]);
   if (pid < 0) {
     ADD_FAILURE() << "fork failed";
     return r;
@@ -559,6 +573,15 @@ TEST_F(BatchFiles, UsageAfterTheBannerForHelpAndUnknownCommands) {
       bannerEnd = res.Out.find('\n', bannerEnd) + 1;
     EXPECT_EQ(res.Out.substr(bannerEnd), kUsage) << Describe(res);
   }
+}
+
+// ---- output ----
+
+TEST_F(BatchFiles, AReaderThatHasGoneDoesNotChangeTheExitCode) {
+  std::string l = Write("left.txt", "a\nb\n"), r = Write("right.txt", "a\nc\n");
+  RunResult res =
+      RunProgram({"/f", l, r, "/ld", "/IniFile=" + Ini_.string()}, Dir_, Scratch_, true);
+  EXPECT_EQ(res.Exit, 1) << Describe(res);
 }
 
 // ---- the settings file ----
