@@ -425,6 +425,20 @@ TEST_F(BatchFiles, ASideThatCannotBeOpenedGivesTwoOrThree) {
   }
 }
 
+// Nobody is there to answer: retries run unattended up to the setting, then
+// the load fails as without them.
+TEST_F(BatchFiles, UnattendedRetriesEndWithTheLoadError) {
+  fs::path ini = Dir_ / "cfg" / "retry.ini";
+  WriteAll(ini, "[ Velloran ]\nESMaxRetry=20\nESMinRDelay=0\nESMaxRDelay=10\nESErrorBox=1\n");
+  std::string good = Write("good.txt", "text\n");
+  RunResult res = Batch({"/f", Path("missing_left.txt"), good}, ini);
+  EXPECT_EQ(res.Exit, 2) << Describe(res);
+  EXPECT_NE((res.Out + res.Err).find("missing_left.txt"), std::string::npos) << Describe(res);
+  res = Batch({"/f", good, Path("nofolder/missing_right.txt")}, ini);
+  EXPECT_EQ(res.Exit, 3) << Describe(res);
+  EXPECT_EQ(res.Out.find("Files are"), std::string::npos) << Describe(res);
+}
+
 TEST_F(BatchFiles, ASideOverTheLineLimitIsNeverJudged) {
   std::string atLimit = NumberedLines(kMaxLines);
   std::string over = atLimit + "line 1000000\n";
