@@ -99,9 +99,11 @@ bool TCmpFolderRun::StartListPreScan() {
     return false;
   }
   AllocPreScanList(List_);
+  ListPairs_.clear();
   TFolderPair pair;
   while (!Flags_.StopRequested && fpl.ParseFPLLine(pair) == TFPLLineResult::Valid) {
     if (pair.FolderL.empty() || !DriveReady(pair.FolderL[0])) break;
+    ListPairs_.push_back(pair);
     // The lines run one after the other into the same list.
     PreScan_ =
         std::make_unique<TPreScanFolder>(PreScanParams(pair.FolderL, pair.FolderR, pair.SubFolders,
@@ -216,7 +218,8 @@ void TCmpFolderRun::Run() {
     RootFolder[1].clear();
     RootFolder[2].clear();
   }
-  RunFolderPair();
+  if (Opt_.ListMode) CheckListFolders();
+  if (CmpFolderState == cfsRunning) RunFolderPair();
   if (LogOpen_) {
     constexpr int ch = TLogChannels::FolderCompareLog;
     Logs_.SetLogCounters(ch, PreScanFiles_ + C_.Errors, C_.FilesL - C_.Diffs, C_.Diffs + C_.Errors);
@@ -236,6 +239,41 @@ void TCmpFolderRun::FinishFolderCompare() {
   CmpFolderState = (CmpFolderState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
   StopPreScan();
   FreePreScanList(List_);
+}
+
+void TCmpFolderRun::CheckListFolders() {
+  // Every pair's folders; a missing one is retried as the user decides, and
+  // when given up counted and logged. Its files were not listed, so nothing
+  // of it is compared.
+  Retry_.ResetRetries(dirRead);
+  for (const TFolderPair& pair : ListPairs_) {
+    for (const std::string* folder : {&pair.FolderL, &pair.FolderR}) {
+      int err = 0;
+      while (!FolderAvailable(*folder, err) && PathErrorRetry(err, *folder)) {
+      }
+      if (CmpFolderState != cfsRunning || Retry_.StickyRetryDecision == edCancelAll) return;
+    }
+  }
+}
+
+bool TCmpFolderRun::PathErrorRetry(int code, const std::string& folder) {
+  if (Retry_.StickyRetryDecision != edNoAll && !Retry_.RetriesExhausted(dirRead)) {
+    if (Retry_.StickyRetryDecision == edYesAll) {
+      Retry_.RandomRetryDelay();
+      Retry_.IncRetries(dirRead);
+      return true;
+    }
+    TErrorDecision d =
+        Retry_.ShowError(folder, FileErrorText(-code, ffoCheckDir), true, dirRead, qkRetry);
+    if (d == edYes || d == edYesAll) {
+      Retry_.IncRetries(dirRead);
+      return true;
+    }
+    if (d == edCancelAll) Cancel();
+  }
+  ++C_.Errors;
+  LogError(code, ffoCheckDir, folder);
+  return false;
 }
 
 bool TCmpFolderRun::RetryFileError(int code, TffOperation op, const std::string& path) {

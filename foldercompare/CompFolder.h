@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foldercompare/ContentCompare.h"
+#include "foldercompare/FolderPairList.h"
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/PreScan.h"
 #include "foundation/PreScanList.h"
@@ -124,6 +125,8 @@ class TCmpFolderRun : private IContentHost {
   void RunFolderPair();
   void CompareFolderPair();
   void FinishFolderCompare();
+  void CheckListFolders();
+  bool PathErrorRetry(int code, const std::string& folder);
   void SetMasks(const std::string& include, const std::string& exclude,
                 const std::string& folderExclude);
 
@@ -136,6 +139,10 @@ class TCmpFolderRun : private IContentHost {
   void ScanFolder(const std::string& rightFolder);
   void ScanEntries(const std::string& rightFolder, const std::vector<TDirName>& names);
   int AddFolderChain(const std::string& relFolder);
+  // The entry name of a relative path on a side (list mode: the whole path).
+  std::string SideName(int side, const std::string& rel) const;
+  std::string FolderPath(int side, const std::string& name) const;
+  void SetNamePrefixes();
   bool EnsureChain(const std::string& relFolder);
   bool Room(int entries) const;
   void MaxEntryReached();
@@ -164,6 +171,7 @@ class TCmpFolderRun : private IContentHost {
 
   TPreScanFlags Flags_;
   std::unique_ptr<TPreScanList> List_;
+  std::vector<TFolderPair> ListPairs_;
   std::unique_ptr<TPreScanFolder> PreScan_;
   std::shared_ptr<const TffFileMasks> Masks_;
   std::int64_t PreScanBytes_ = 0;
@@ -180,6 +188,8 @@ class TCmpFolderRun : private IContentHost {
   bool LogOpen_ = false;
   std::string FolderL_, FolderR_;
   std::string ListMasks_;
-  TFolderCycleGuard RightGuard_;  // the right-only walk's folders
-  std::size_t RootLenL_ = 0;      // where the relative part of a left path begins
+  TFolderCycleGuard RightGuard_;
+  std::string NamePrefixL_, NamePrefixR_;
+  int PadLevelsL_ = 0, PadLevelsR_ = 0;  // the right-only walk's folders
+  std::size_t RootLenL_ = 0;             // where the relative part of a left path begins
 };

@@ -1,6 +1,9 @@
 // The compare of the pre-scan list's items: every left file against its
 // right counterpart, the right-only walk below every left folder, and the
 // folder entries that lead to each result.
+#include <algorithm>
+#include <cstdlib>
+
 #include "foldercompare/CompFolder.h"
 #include "foldercompare/DirWalk.h"
 #include "foundation/FCData.h"
@@ -41,7 +44,10 @@ void TCmpFolderRun::CompareFolderPair() {
 
 void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
   NeedFolderChain_ = true;
-  if (Opt_.ListMode && (item.PairText != FolderR_ || item.MasksText != ListMasks_)) {
+  if (Opt_.ListMode &&
+      (item.PairText != FolderR_ || item.MasksText != ListMasks_ ||
+       item.Folder.compare(0, static_cast<std::size_t>(item.RootLen), FolderL_) != 0 ||
+       FolderL_.size() != static_cast<std::size_t>(item.RootLen))) {
     // The first header of a list line switches the folders and masks.
     const std::string& m = item.MasksText;
     const std::size_t a = m.find(" - ");
@@ -51,6 +57,7 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
     ListMasks_ = m;
     FolderL_ = item.Folder.substr(0, static_cast<std::size_t>(item.RootLen));
     FolderR_ = item.PairText;
+    SetNamePrefixes();
     int err = 0;
     RightFolderOK_ = FolderAvailable(FolderR_, err);
   }
@@ -78,11 +85,40 @@ void TCmpFolderRun::CheckLimits() {
   if (EntryNo_ >= EntryLimit || FolderListCount >= FolderLimit) MaxEntryReached();
 }
 
+std::string TCmpFolderRun::SideName(int side, const std::string& rel) const {
+  return side == 1 ? NamePrefixL_ + rel : NamePrefixR_ + rel;
+}
+
+void TCmpFolderRun::SetNamePrefixes() {
+  NamePrefixL_.clear();
+  NamePrefixR_.clear();
+  PadLevelsL_ = PadLevelsR_ = 0;
+  if (!Opt_.ListMode) return;
+  // A list compares pairs of different roots: the entries carry their whole
+  // paths, and the shallower root is indented with one pair of U+00A0 and
+  // "/" per missing level, so both sides stand at the same tree level.
+  std::string l = FolderL_.empty() ? FolderL_ : FolderL_.substr(1);
+  std::string r = FolderR_.empty() ? FolderR_ : FolderR_.substr(1);
+  const int dl = static_cast<int>(std::count(l.begin(), l.end(), '/'));
+  const int dr = static_cast<int>(std::count(r.begin(), r.end(), '/'));
+  std::string pad;
+  for (int i = 0; i < std::abs(dl - dr); ++i) pad += "\xC2\xA0/";
+  (dl < dr ? PadLevelsL_ : PadLevelsR_) = std::abs(dl - dr);
+  NamePrefixL_ = (dl < dr ? pad : std::string()) + l;
+  NamePrefixR_ = (dl < dr ? std::string() : pad) + r;
+}
+
 int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
-  const std::vector<std::string> levels = FolderLevels(relFolder);
-  for (std::size_t level = 0; level < levels.size(); ++level) {
-    const std::string& name = levels[level];
-    if (!FolderNotListed(static_cast<int>(level), name, Entries[1])) continue;
+  const std::vector<std::string> levelsL = FolderLevels(SideName(1, relFolder));
+  const std::vector<std::string> levelsR = FolderLevels(SideName(2, relFolder));
+  const std::size_t count = std::min(levelsL.size(), levelsR.size());
+  const std::size_t baseL = levelsL.size() - count, baseR = levelsR.size() - count;
+  for (std::size_t level = 0; level < count; ++level) {
+    const std::string& nameL = levelsL[baseL + level];
+    const std::string& nameR = levelsR[baseR + level];
+    if (!FolderNotListed(static_cast<int>(level), nameL, Entries[1]) &&
+        (!Opt_.ListMode || !FolderNotListed(static_cast<int>(level), nameR, Entries[2])))
+      continue;
     // A folder entry, and the file or row that follows it, must fit.
     if (!Room(2) || FolderListCount + 1 > static_cast<int>(FolderList.size())) {
       MaxEntryReached();
@@ -90,8 +126,9 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
     }
     TFileTime timeL = 0, timeR = 0;
     int attrL = -1, attrR = -1;
-    GetFileTimeAttr(FolderL_ + name, timeL, attrL);
-    if (RightFolderOK_) GetFileTimeAttr(FolderR_ + name, timeR, attrR);
+    if (static_cast<int>(level) >= PadLevelsL_) GetFileTimeAttr(FolderPath(1, nameL), timeL, attrL);
+    if (RightFolderOK_ && static_cast<int>(level) >= PadLevelsR_)
+      GetFileTimeAttr(FolderPath(2, nameR), timeR, attrR);
     if (attrL < 0) {
       attrL = attrR < 0 ? ffAttrDirectory : attrR;
       timeL = timeR;
@@ -101,13 +138,18 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
       timeR = timeL;
     }
     AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrL), Entries[1],
-                   name, timeL);
+                   nameL, timeL);
     AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrR), Entries[2],
-                   name, timeR);
+                   nameR, timeR);
     FolderList[FolderListCount++] = EntryNo_;
     ++EntryNo_;
   }
-  return static_cast<int>(levels.size());
+  return static_cast<int>(count);
+}
+
+std::string TCmpFolderRun::FolderPath(int side, const std::string& name) const {
+  if (!Opt_.ListMode) return (side == 1 ? FolderL_ : FolderR_) + name;
+  return "/" + DecodeEntryName(name);
 }
 
 bool TCmpFolderRun::EnsureChain(const std::string& relFolder) {
@@ -142,8 +184,8 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   std::int64_t pairBytes = 2 * item.Size;
   if (!found) {
     if (!EnsureChain(relFolder)) return;
-    AddMissingEntry(EntryNo_, err == winerr::kPathNotFound ? esPathNotFound : esFileNotFound, rel,
-                    Entries[2]);
+    AddMissingEntry(EntryNo_, err == winerr::kPathNotFound ? esPathNotFound : esFileNotFound,
+                    SideName(2, rel), Entries[2]);
     rightPresent = false;
     right = TDirEntry{};
   } else {
@@ -160,7 +202,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
         blockPairs = r.BlockPairs;
         auto missing = [&](int side, TEntryStatus status) {
           if (!EnsureChain(relFolder)) return false;
-          AddMissingEntry(EntryNo_, status, rel, Entries[side]);
+          AddMissingEntry(EntryNo_, status, SideName(side, rel), Entries[side]);
           (side == 1 ? leftPresent : rightPresent) = false;
           return true;
         };
@@ -198,8 +240,8 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
       if (!EnsureChain(relFolder)) return;
       FolderBytes[1] += item.Size;
       FolderBytes[2] += right.Size;
-      AddFileEntry(EntryNo_, item.Attr, rel, Entries[1], item.Size, item.Time);
-      AddFileEntry(EntryNo_, right.Attr, rel, Entries[2], right.Size, right.Time);
+      AddFileEntry(EntryNo_, item.Attr, SideName(1, rel), Entries[1], item.Size, item.Time);
+      AddFileEntry(EntryNo_, right.Attr, SideName(2, rel), Entries[2], right.Size, right.Time);
       SetEntryMark(EntryNo_, 2);
       leftPresent = rightPresent = false;
     }
@@ -212,11 +254,11 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   if (leftPresent) {
     if (!EnsureChain(relFolder)) return;
     FolderBytes[1] += item.Size;
-    AddFileEntry(EntryNo_, item.Attr, rel, Entries[1], item.Size, item.Time);
+    AddFileEntry(EntryNo_, item.Attr, SideName(1, rel), Entries[1], item.Size, item.Time);
   }
   if (rightPresent) {
     FolderBytes[2] += right.Size;
-    AddFileEntry(EntryNo_, right.Attr, rel, Entries[2], right.Size, right.Time);
+    AddFileEntry(EntryNo_, right.Attr, SideName(2, rel), Entries[2], right.Size, right.Time);
   }
   if (found && timeResult != 0) {
     if (equal) {
@@ -294,9 +336,9 @@ void TCmpFolderRun::ScanEntries(const std::string& rightFolder,
     }
     const std::string rel = relFolder + n.Name;
     ++C_.FilesR;
-    AddFileEntry(EntryNo_, e.Attr, rel, Entries[2], e.Size, e.Time);
+    AddFileEntry(EntryNo_, e.Attr, SideName(2, rel), Entries[2], e.Size, e.Time);
     FolderBytes[2] += e.Size;
-    AddMissingEntry(EntryNo_, missing, rel, Entries[1]);
+    AddMissingEntry(EntryNo_, missing, SideName(1, rel), Entries[1]);
     SetEntryDiffFlag(EntryNo_, true);
     ++C_.Diffs;
     ++EntryNo_;

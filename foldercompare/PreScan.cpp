@@ -86,8 +86,12 @@ TPreScanFolder::TPreScanFolder(TPreScanParams params, TPreScanList& list, TPreSc
 }
 
 TPreScanFolder::~TPreScanFolder() {
-  Flags_.StopRequested = true;
-  Join();
+  // Only a walk still running is stopped: the flags are shared with the
+  // next pre-scan, which must not inherit a stop.
+  if (Thread_.joinable()) {
+    Flags_.StopRequested = true;
+    Join();
+  }
 }
 
 void TPreScanFolder::Start() {

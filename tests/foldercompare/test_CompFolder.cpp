@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "FcTempTree.h"
@@ -283,6 +285,180 @@ TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
   EXPECT_EQ(Batch({"/d", "", t.Path("R")}), 9);
   EXPECT_EQ(lines, std::vector<std::string>{"ERROR: Invalid Foldername!"});
   ::Settings = TSettings();
+}
+
+}  // namespace
+
+namespace {
+
+// A prompter that answers from a script, then "no".
+class Scripted : public IErrorPrompter {
+ public:
+  std::vector<TErrorDecision> Answers;
+  std::vector<std::string> Files;
+  TErrorDecision Ask(const TErrorQuestion& q) override {
+    Files.push_back(q.FileName);
+    if (Answers.empty()) return edNo;
+    TErrorDecision d = Answers.front();
+    Answers.erase(Answers.begin());
+    return d;
+  }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(CompFolderTest, ReadErrorsGoThroughTheRetryPolicyAndTheLog) {
+  settings.FCContent = 8;
+  settings.FCGenLog = true;
+  t.File("L/a.txt", "12345");
+  t.File("R/a.txt", "12345");
+  struct Reader : IBlockReader {
+    int Fail = 0;  // left reads that fail
+    int Opened = 0;
+    int LeftFd = -1;
+    int Open(const std::string& p, bool n, bool s, int& e) override {
+      int fd = SystemBlockReader().Open(p, n, s, e);
+      if (Opened++ % 2 == 0) LeftFd = fd;
+      return fd;
+    }
+    bool Read(int h, std::int64_t o, char* b, int n, int& g, int& e) override {
+      if (h == LeftFd && Fail > 0) {
+        --Fail;
+        e = 23;
+        return false;
+      }
+      return SystemBlockReader().Read(h, o, b, n, g, e);
+    }
+    void Close(int h) override { SystemBlockReader().Close(h); }
+  };
+  struct Case {
+    std::vector<TErrorDecision> answers;
+    int failures;
+    TEntryStatus leftStatus;
+    int errors;
+    int asked;
+  } cases[] = {
+      {{edYes}, 1, esOK, 0, 1},        // retried once, then read
+      {{edNo}, 1, esReadError, 1, 1},  // given up: status 4, one error
+      {{edYes, edNo}, 5, esReadError, 1, 2},
+      {{edNoAll}, 5, esReadError, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Scripted prompter;
+    prompter.Answers = c.answers;
+    Reader reader;
+    reader.Fail = c.failures;
+    TRetryPolicy retry(
+        prompter, [](int) {}, [](int) { return 0; });
+    retry.SetSettings({5, 0, 0, true});
+    TLogChannels logs(t.Path("log"));
+    ICmpFolderHost host;
+    TCmpFolderRun run(settings, retry, logs, host, reader);
+    TCmpFolderOptions opt;
+    opt.FolderL = t.Path("L");
+    opt.FolderR = t.Path("R");
+    ASSERT_TRUE(run.CompareFolders(opt));
+    ASSERT_EQ(EntryCount, 1);
+    EXPECT_EQ(Entries[1][0]->Status, c.leftStatus);
+    EXPECT_EQ(Entries[2][0]->Status, esOK);
+    EXPECT_EQ(run.Counters().Errors, c.errors);
+    EXPECT_EQ(static_cast<int>(prompter.Files.size()), c.asked);
+    const std::string log = Slurp(logs.LogFileName(0));
+    EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par"), std::string::npos);
+    EXPECT_NE(log.find("   with " + t.Path("R") + "/a.txt\\par"), std::string::npos);
+    if (c.errors) {
+      EXPECT_NE(log.find("\\cf2FC-Error: Read Error 23: "), std::string::npos);
+      EXPECT_NE(log.find("    Path: " + t.Path("L") + "/a.txt\\par"), std::string::npos);
+      EXPECT_NE(log.find(" => COMPARE-RESULT: \\b  ERROR: \\b\\cf1 \\par"), std::string::npos);
+      EXPECT_NE(log.find(" => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0  (content "
+                         "compare: Complete file content / 0 buffers read)\\par"),
+                std::string::npos);
+    } else {
+      EXPECT_NE(log.find(" => COMPARE-RESULT:  OK! (content compare: Complete file content / 1 "
+                         "buffers read)\\par"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(CompFolderTest, CancelAllInTheErrorDialogEndsTheRun) {
+  settings.FCContent = 8;
+  for (const char* n : {"a", "b", "c"}) {
+    t.File(std::string("L/") + n, "12345");
+    t.File(std::string("R/") + n, "12345");
+  }
+  struct Reader : IBlockReader {
+    int Open(const std::string&, bool, bool, int& e) override {
+      e = 5;
+      return -1;
+    }
+    bool Read(int, std::int64_t, char*, int, int&, int&) override { return false; }
+    void Close(int) override {}
+  } reader;
+  Scripted prompter;
+  prompter.Answers = {edCancelAll};
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  retry.SetSettings({5, 0, 0, true});
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host, reader);
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().FilesL, 1);  // the walk ended after the first file
+  EXPECT_EQ(EntryCount, 1);
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+TEST_F(CompFolderTest, FolderPairList) {
+  settings.FCContent = 8;
+  t.File("A/x.txt", "1");
+  t.File("B/x.txt", "2");
+  t.File("deep/er/C/y.txt", "1");
+  t.File("D/y.txt", "1");
+  t.File("D/only.txt", "1");
+  t.File("list.fpl", t.Path("A") + "/*  " + t.Path("B") + "\n" + t.Path("deep/er/C") + "/*  " +
+                         t.Path("D") + "\n" + t.Path("missing") + "/*  " + t.Path("B") + "\n");
+  Scripted prompter;
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  retry.SetSettings({1, 0, 0, true});
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  TCmpFolderOptions opt;
+  opt.ListMode = true;
+  opt.ListFile = t.Path("list.fpl");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  std::map<std::string, Row> rows;
+  std::map<std::string, std::string> rightNames;
+  for (int i = 0; i < EntryCount; ++i) {
+    const TViewEntry* a = Entries[1][i];
+    const TViewEntry* b = Entries[2][i];
+    EXPECT_EQ(a->Level, b->Level) << a->Text << " / " << b->Text;
+    const std::string name = DecodeEntryName(a->Text);
+    rows[name] = {a->Status, b->Status, std::max(a->Mark, b->Mark), a->Differs != 0};
+    rightNames[name] = DecodeEntryName(b->Text);
+  }
+  const std::string root = t.Path("").substr(1);  // entries carry whole paths
+  ASSERT_TRUE(rows.count(root + "A/x.txt"));
+  EXPECT_TRUE(rows[root + "A/x.txt"].differs);
+  EXPECT_EQ(rightNames[root + "A/x.txt"], root + "B/x.txt");
+  ASSERT_TRUE(rows.count(root + "deep/er/C/y.txt"));
+  EXPECT_FALSE(rows[root + "deep/er/C/y.txt"].differs);
+  EXPECT_EQ(rightNames[root + "deep/er/C/y.txt"], root + "D/y.txt");
+  ASSERT_TRUE(rows.count(root + "deep/er/C/only.txt"));
+  EXPECT_EQ(rows[root + "deep/er/C/only.txt"].l, esFileNotFound);
+  EXPECT_EQ(run.Counters().Diffs, 2);
+  // The missing left folder of the third line was asked about and given up.
+  EXPECT_EQ(run.Counters().Errors, 1);
+  ASSERT_EQ(prompter.Files.size(), 1u);
+  EXPECT_EQ(prompter.Files[0], t.Path("missing") + "/");
 }
 
 }  // namespace
