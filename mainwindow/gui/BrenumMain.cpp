@@ -186,6 +186,7 @@ void TF_Main::OnCreate() {
   StatusWin->OnAbort = [this] { CancelCompare(); };
   Status_->SetPercentDisplay(true);
   Relayout();
+  resizeTimer.start();  // its first tick ends the start-up
 }
 
 void TF_Main::resizeTimerTimer() {
@@ -364,6 +365,7 @@ void TF_Main::CompareFilePair(bool rebuildRowMap) {
   CompareRunning = false;
   if (ImageLoaded[1] || ImageLoaded[2] || ImagePair) {
     if (GetDisplayMode() != 3) SetDisplayMode(3);
+    PlaceImagePanels(false);
     PlaceImage(1);
     PlaceImage(2);
   } else {

@@ -297,7 +297,18 @@ void TF_Main::PaintTreeRow(QPainter& p, int side, int row, int y) {
   auto info = [&](int section, const std::string& text) {
     if (SectionWidth[base + section] <= 0 || text.empty()) return;
     const int n = static_cast<int>(Utf8CellCount(text));
-    DrawCells(p, ColumnX[base + section] + 2, y, text, n);
+    // Each text stays inside its own column.
+    p.save();
+    p.setClipRect(
+        QRect(ColumnX[base + section] + 1, y, SectionWidth[base + section] - 2, RowHeight),
+        Qt::IntersectClip);
+    // Sizes stand right-aligned, the other columns from the left.
+    const int margin = std::max(CharWidth / 2, 2);
+    const int x = section == 2 ? ColumnX[base + section] + SectionWidth[base + section] - margin -
+                                     n * CharWidth
+                               : ColumnX[base + section] + margin;
+    DrawCells(p, x, y, text, n);
+    p.restore();
   };
   if (Settings.FCShowSize) info(2, problem ? std::string() : GetRowSizeText(side, row));
   if (Settings.FCShowDT) info(3, problem ? std::string() : FileTimeToStr(GetRowTime(side, row)));

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <chrono>
 
 #include "foundation/FCData.h"
@@ -20,6 +22,7 @@
 #include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatWin.h"
+#include "tests/foundation/FCDataTestTree.h"
 
 namespace {
 
@@ -236,6 +239,110 @@ class TstMainWindow : public QObject {
     const TColorSet& c = Colours();
     QVERIFY(CountNear(left, CellRect(1, 0, cell, 2), ToQColor(c.DiffBgCol), 0) > 0);
     QCOMPARE(CountNear(left, CellRect(1, 0, 0, 2), ToQColor(c.DiffBgCol), 0), 0);
+  }
+
+  void LongFileScrollsByBarAndWheel() {
+    QByteArray left, right;
+    for (int i = 1; i <= 200; ++i) {
+      left += "line " + QByteArray::number(i) + "\n";
+      right += (i == 150 ? "changed" : "line " + QByteArray::number(i)) + "\n";
+    }
+    Settings.TCSelFirstDif = false;
+    Compare(left, right);
+    TF_Main& w = Window();
+    QVERIFY(w.vScrollBar->isVisible());
+    QCOMPARE(w.vScrollBar->maximum(), 200 - w.PageRows + 1);
+    QCOMPARE(w.TopRow(), 1);
+    // One notch of 120 scrolls WheelLines rows; the top never leaves its range.
+    w.WheelLines = 3;
+    auto wheel = [&w](int delta) {
+      QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      w.WheelOnPanes(&e);
+    };
+    wheel(-120);
+    QCOMPARE(w.TopRow(), 4);
+    QCOMPARE(w.vScrollBar->value(), 4);
+    wheel(240);
+    QCOMPARE(w.TopRow(), 1);
+    for (int i = 0; i < 100; ++i) wheel(-120);
+    QCOMPARE(w.TopRow(), 200 - w.PageRows + 1);
+    w.vScrollBar->setValue(50);
+    QCOMPARE(w.TopRow(), 50);
+    // The painted rows follow the top row: the first slot shows line 50.
+    const QImage left1 = Grab(1);
+    QVERIFY(CountNear(left1, CellRect(1, 0, 0, 4), ToQColor(Colours().TextColL)) > 0);
+    QCOMPARE(GetLineNumberText(1, 49).find("50") != std::string::npos, true);
+  }
+
+  void LongLineScrollsSidewaysToItsEnd() {
+    const QByteArray longLine(600, 'x');
+    Compare("short\n" + longLine + "y\n", "short\n" + longLine + "z\n");
+    TF_Main& w = Window();
+    QVERIFY(w.HScrollNeeded);
+    QVERIFY(w.hScrollBar->isVisible());
+    // The last character can be brought into view, however long the line.
+    const int last = w.hScrollBar->maximum();
+    QVERIFY(last - 1 + w.FitCharsLeft() >= 601);
+    w.hScrollBar->setValue(last);
+    QCOMPARE(w.HScrollPos, last);
+    const QImage left = Grab(1);
+    const int cell = 600 - (last - 1);  // 'y' at 0-based character 600
+    QVERIFY(cell >= 0 && cell < w.VisibleCharsL);
+    QVERIFY(CountNear(left, CellRect(1, 1, cell, 1), ToQColor(Colours().DiffCol)) > 0);
+  }
+
+  void ImagePairShowsBothPictures() {
+    QImage a(40, 30, QImage::Format_RGB32);
+    a.fill(Qt::red);
+    QImage b(3000, 200, QImage::Format_RGB32);
+    b.fill(Qt::blue);
+    const QString pa = Dir_.filePath("a.png");
+    const QString pb = Dir_.filePath("b.png");
+    QVERIFY(a.save(pa) && b.save(pb));
+    Window().OpenSideFile(1, pa.toStdString());
+    Window().OpenSideFile(2, pb.toStdString());
+    TF_Main& w = Window();
+    QCOMPARE(w.GetDisplayMode(), 3);
+    QVERIFY(w.P_LImage->isVisible() && w.P_RImage->isVisible());
+    QCOMPARE(w.DiffCount, 1);  // different file sizes
+    // Both fitted into their panels: the wide picture sets the zoom.
+    QVERIFY(w.HScrollPos < 100);
+    QVERIFY(w.P_RImage->ImageRect().width() <= w.P_RImage->width());
+    const QImage right = w.P_RImage->grab().toImage();
+    QCOMPARE(right.pixelColor(w.P_RImage->ImageRect().center()), QColor(Qt::blue));
+    const QImage left = w.P_LImage->grab().toImage();
+    QCOMPARE(left.pixelColor(w.P_LImage->ImageRect().center()), QColor(Qt::red));
+    QVERIFY(w.P_StatusBar->text().contains("Zoom: " + QString::number(w.HScrollPos) + "%"));
+    // The wheel zooms by at least one percent and stays within 1..1000.
+    const int before = w.HScrollPos;
+    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    w.WheelOnPanes(&up);
+    QVERIFY(w.HScrollPos > before);
+  }
+
+  void FolderTreeRowsPaintWithIndentAndColours() {
+    TF_Main& w = Window();
+    Settings.FCTreeView = true;
+    TreeMode = true;
+    MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}});
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    ExpandAllFolders();
+    w.RefreshAll();
+    QVERIFY(w.HC1->isVisible());
+    QCOMPARE(GetRowCount(), 2);
+    const QImage left = Grab(1);
+    const TColorSet& c = Colours();
+    // The file sits one level in: its name starts 2 cells further right.
+    const int indentCells = 1 * 2 + 3;
+    const int x = indentCells * w.CharWidth + w.TextLeftX - w.PaneL->x();
+    const QRect name(x, w.RowHeight, 5 * w.CharWidth, w.RowHeight);
+    QVERIFY(CountNear(left, name, ToQColor(c.DiffCol)) > 0);
+    // Size column of the file row holds its size text.
+    const QRect size(w.ColumnX[2] - w.PaneL->x(), w.RowHeight, w.SectionWidth[2], w.RowHeight);
+    QVERIFY(CountNear(left, size, ToQColor(c.TextColL)) > 0);
   }
 
   void StatusLineAndHeadersAfterCompare() {
