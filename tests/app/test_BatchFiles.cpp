@@ -478,6 +478,11 @@ TEST_F(BatchFiles, BinaryPairsAreComparedByEveryByte) {
   ExpectVerdict(Write("a.bin", a), Write("b.bin", b), {}, 1, 1);
   ExpectVerdict(Write("a.bin", big), Write("b.bin", big), {}, 0, 0);
   ExpectVerdict(Write("a.bin", big), Write("b.bin", bigLate), {}, 1, 1);
+  // One side binary is enough to compare the pair as bytes; an empty side has
+  // none (and nothing may divide by its size).
+  ExpectVerdict(Write("a.bin", ""), Write("b.bin", a.substr(0, 100)), {}, 1, 7);
+  ExpectVerdict(Write("a.bin", a.substr(0, 100)), Write("b.bin", ""), {}, 1, 7);
+  ExpectVerdict(Write("a.txt", "hello\n"), Write("b.bin", std::string("hel\0o\n", 6)), {}, 1, 1);
 }
 
 // The two binary compares tell themselves apart on a pair shifted by one byte:
@@ -560,6 +565,24 @@ TEST_F(BatchFiles, ListingOfABinaryPairShowsTheDifferentHexLinesByOffset) {
       "2: 0010: " + HexLine(std::string_view(b).substr(16, 16)),
   };
   EXPECT_EQ(res.Body, expected) << Describe(res);
+
+  // Past the byte-wise compare's limit: the hex lines of the file layer, the
+  // offsets as wide as the largest one needs.
+  std::string big = BinaryBytes(300000, 6);
+  std::string bigB = big;
+  bigB[150005] = static_cast<char>(bigB[150005] ^ 0x40);
+  l = Write("a.bin", big);
+  r = Write("b.bin", bigB);
+  res = Batch({"/f", l, r, "/ld"});
+  EXPECT_EQ(res.Exit, 1) << Describe(res);
+  const std::vector<std::string> expectedBig{
+      Verdict(1),
+      "File1: " + l,
+      "File2: " + r,
+      "1: 249F0: " + HexLine(std::string_view(big).substr(150000, 16)),
+      "2: 249F0: " + HexLine(std::string_view(bigB).substr(150000, 16)),
+  };
+  EXPECT_EQ(res.Body, expectedBig) << Describe(res);
 }
 
 // ---- commands and usage ----
