@@ -1,6 +1,7 @@
 #include "engines/CompareText.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engines/CompareTextCore.h"
@@ -82,7 +83,14 @@ TTextCompareResult CompareLines(bool BinaryMode) {
     rows = BuildRows(ok ? Diff_New.Results() : std::vector<TEditRecord>{}, n, m);
     Diff_New.Clear();
   }
-  const TMatchCounts c = MatchChangedLines(rows, text, Settings.TCIgnCase);
+  // The window stays alive through a long matching; an abort then ends the
+  // matching early (the alignment itself is complete).
+  const std::function<bool()> poll = [] {
+    if (Progress) Progress->Pump();
+    return Diff_New.Aborted();
+  };
+  const TMatchCounts c =
+      MatchChangedLines(rows, text, Settings.TCIgnCase, Progress ? poll : std::function<bool()>());
   WriteRows(rows, count);
   if (ok) SideLineCount[1] = SideLineCount[2] = LineCount;
   TextStats = {c.Modified, c.Added, c.Deleted};

@@ -1,6 +1,7 @@
 #include "engines/CompareTextCore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "engines/HashUnit.h"
@@ -468,7 +469,7 @@ class TMatcher {
   void Run() {
     int32_t row = 0;
     while (row < Buf_.Size()) {
-      if (Cells_ > kMatchCellBudget) break;
+      if (Stopped()) break;
       const TRowPair& r = Buf_.At(row);
       if (r.Line[0] == kNoLine)
         row = Block(row, 0);
@@ -547,7 +548,7 @@ class TMatcher {
       if (above.Line[0] == kNoLine || above.Line[1] == kNoLine || !R_.Differs[0][above.Line[0]])
         return inserted;
       --p;
-      if (Cells_ > kMatchCellBudget) return inserted;
+      if (Stopped()) return inserted;
     }
   }
 
@@ -557,11 +558,35 @@ class TMatcher {
   bool IgnCase_;
   int32_t Limit_ = -1;
   uint64_t Cells_ = 0;
+  const std::function<bool()>* Poll_ = nullptr;
+  bool StopAsked_ = false;
+  uint64_t NextClock_ = 0;
+  std::chrono::steady_clock::time_point LastPoll_ = std::chrono::steady_clock::now();
+
+ public:
+  void SetPoll(const std::function<bool()>& poll) { Poll_ = poll ? &poll : nullptr; }
+
+ private:
+  // Past the cell budget, or asked to stop by the poll (run at most every
+  // 50 ms; the clock is read every million cells).
+  bool Stopped() {
+    if (Cells_ > kMatchCellBudget || StopAsked_) return true;
+    if (Poll_ == nullptr || Cells_ < NextClock_) return false;
+    NextClock_ = Cells_ + (1u << 20);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - LastPoll_ < std::chrono::milliseconds(50)) return false;
+    LastPoll_ = now;
+    StopAsked_ = (*Poll_)();
+    return StopAsked_;
+  }
 };
 
 }  // namespace
 
-TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase) {
-  TMatcher(rows, text, IgnoreCase).Run();
+TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase,
+                               const std::function<bool()>& Poll) {
+  TMatcher m(rows, text, IgnoreCase);
+  m.SetPoll(Poll);
+  m.Run();
   return CountRows(rows);
 }

@@ -79,7 +79,10 @@ constexpr uint64_t kMatchCellBudget = 1'000'000'000ULL;
 struct TMatchCounts {
   int32_t Added = 0, Deleted = 0, Modified = 0;
 };
-TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase);
+// Poll, when given, runs at most once per 50 ms while the matching works and
+// returns true to stop it early (the rows stay a valid alignment).
+TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase,
+                               const std::function<bool()>& Poll = {});
 // The recount alone: left filler = added, right filler = deleted, left
 // Differs = modified.
 TMatchCounts CountRows(const TAlignedRows& rows);
