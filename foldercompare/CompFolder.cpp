@@ -29,6 +29,13 @@ std::string MasksText(const std::string& include, const std::string& exclude,
   return include + " - " + exclude + " - " + folders;
 }
 
+// The time of a question or a retry wait is no compare time.
+struct TClockPause {
+  explicit TClockPause(TCmpClock& clock) : Clock(clock) { Clock.Pause(); }
+  ~TClockPause() { Clock.Resume(); }
+  TCmpClock& Clock;
+};
+
 }  // namespace
 
 TCmpFolderRun::TCmpFolderRun(const TSettings& settings, TRetryPolicy& retry, TLogChannels& logs,
@@ -36,6 +43,7 @@ TCmpFolderRun::TCmpFolderRun(const TSettings& settings, TRetryPolicy& retry, TLo
     : S_(settings), Retry_(retry), Logs_(logs), Host_(host), Content_(*this, reader) {}
 
 TCmpFolderRun::~TCmpFolderRun() {
+  StopWatcher();
   if (PreScan_) {
     Flags_.StopRequested = true;
     PreScan_->Join();
@@ -98,6 +106,13 @@ bool TCmpFolderRun::StartListPreScan() {
       if (m.Kind == TMsgKind::Error) Host_.ShowError(m.Text);
     return false;
   }
+  // Editing the list restarts the pre-scan: the host hears of each change.
+  if (!Watcher_) {
+    Watcher_ = std::make_unique<TFileChangeWatcher>(
+        [this](const std::string& path) { Host_.ListFileChanged(path); });
+    Watcher_->AddFile(Opt_.ListFile);
+    Watcher_->Start();
+  }
   AllocPreScanList(List_);
   ListPairs_.clear();
   TFolderPair pair;
@@ -132,7 +147,13 @@ void TCmpFolderRun::WaitForPreScan() {
   PreScanFiles_ = Flags_.FileCount;
 }
 
+void TCmpFolderRun::StopWatcher() {
+  if (Watcher_) Watcher_->StopAndJoin();
+  Watcher_.reset();
+}
+
 bool TCmpFolderRun::Start() {
+  StopWatcher();
   if (CmpFolderState == cfsCancel) {
     CmpFolderState = cfsIdle;
     return false;
@@ -181,6 +202,7 @@ void TCmpFolderRun::ResetRun() {
   Skip_ = false;
   ContentOn_ = S_.FCContent > 0;
   Retry_.Reset();
+  Clock_.Start();
 }
 
 void TCmpFolderRun::OpenLog() {
@@ -230,10 +252,32 @@ void TCmpFolderRun::Run() {
 
 void TCmpFolderRun::RunFolderPair() {
   RootLenL_ = FolderL_.size();
+  Host_.TotalProgress(0, TotalProgressMax());
+  Clock_.StartPair();
   CompareFolderPair();
+  Clock_.FinishPair();
+}
+
+std::int64_t TCmpFolderRun::TotalProgressMax() const {
+  return ContentOn_ ? 2 * PreScanBytes_ + 1 : std::int64_t{PreScanFiles_} + 1;
+}
+
+void TCmpFolderRun::StartFileProgress(std::int64_t total) {
+  FileTotal_ = total;
+  Host_.FileProgress(0, total);
+}
+
+void TCmpFolderRun::StepFileProgress(std::int64_t position) {
+  Host_.FileProgress(position, FileTotal_);
+}
+
+void TCmpFolderRun::PairProgress(std::int64_t bytesOfPair) {
+  Host_.TotalProgress(C_.BytesCompared + bytesOfPair, TotalProgressMax());
+  Host_.Pump();
 }
 
 void TCmpFolderRun::FinishFolderCompare() {
+  StopWatcher();
   EntryCount = EntryNo_;
   // An interactive run waits for Close; the batch mode ends at once.
   CmpFolderState = (CmpFolderState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
@@ -257,6 +301,7 @@ void TCmpFolderRun::CheckListFolders() {
 }
 
 bool TCmpFolderRun::PathErrorRetry(int code, const std::string& folder) {
+  TClockPause pause(Clock_);
   if (Retry_.StickyRetryDecision != edNoAll && !Retry_.RetriesExhausted(dirRead)) {
     if (Retry_.StickyRetryDecision == edYesAll) {
       Retry_.RandomRetryDelay();
@@ -277,6 +322,7 @@ bool TCmpFolderRun::PathErrorRetry(int code, const std::string& folder) {
 }
 
 bool TCmpFolderRun::RetryFileError(int code, TffOperation op, const std::string& path) {
+  TClockPause pause(Clock_);
   const TErrorDecision sticky = Retry_.StickyRetryDecision;
   if (sticky != edNoAll && code != 1235 && !Retry_.RetriesExhausted(dirRead) &&
       Retry_.GetSettings().ErrorBox) {
@@ -313,7 +359,10 @@ void TCmpFolderRun::LogError(int code, TffOperation op, const std::string& path)
 bool TCmpFolderRun::Comparing() { return CmpFolderState == cfsRunning; }
 
 void TCmpFolderRun::WaitWhilePaused() {
+  if (!Paused_) return;
+  Clock_.Pause();
   while (Paused_ && CmpFolderState == cfsRunning) Host_.PauseWait();
+  Clock_.Resume();
 }
 
 int TCmpFolderRun::CurrentBlockSize() { return BlockSizeAt(S_.FCBufSize); }

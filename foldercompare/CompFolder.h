@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "foldercompare/CmpStatistics.h"
 #include "foldercompare/ContentCompare.h"
+#include "foldercompare/FileChangeWatcher.h"
 #include "foldercompare/FolderPairList.h"
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/PreScan.h"
@@ -51,6 +53,20 @@ class ICmpFolderHost {
   }
   // While paused: wait a little (the window pumps meanwhile).
   virtual void PauseWait();
+  // Progress of the current file (in bytes when it is read whole, else in
+  // block pairs) and of the run (in bytes with content compare, else in
+  // files); each total is set before the first step.
+  virtual void FileProgress(std::int64_t position, std::int64_t total) {
+    (void)position;
+    (void)total;
+  }
+  virtual void TotalProgress(std::int64_t position, std::int64_t total) {
+    (void)position;
+    (void)total;
+  }
+  // The watched folder pair list changed. Called in the watcher's thread:
+  // only post to the window's thread from here.
+  virtual void ListFileChanged(const std::string& path) { (void)path; }
 };
 
 // What the caller sets before a run.
@@ -105,6 +121,10 @@ class TCmpFolderRun : private IContentHost {
   void SkipFile() { Skip_ = true; }
 
   const TCmpCounters& Counters() const { return C_; }
+  // Compare time of the run in ms, pauses and questions left out.
+  std::int64_t CompareTimeMs() const { return Clock_.ElapsedMs(); }
+  bool PreScanRunning() const { return Flags_.Running; }
+  bool WatchingList() const { return Watcher_ != nullptr; }
   int EntryNo() const { return EntryNo_; }
   bool MaxEntryHit() const { return MaxEntryHit_; }
   bool RightFolderOK() const { return RightFolderOK_; }
@@ -156,11 +176,14 @@ class TCmpFolderRun : private IContentHost {
   int CurrentBlockSize() override;
   bool SkipRequested() override { return Skip_; }
   void BytesRead(std::int64_t bytes) override { C_.BytesRead += bytes; }
-  void StartFileProgress(std::int64_t) override {}
-  void StepFileProgress(std::int64_t) override {}
-  void PairProgress(std::int64_t) override { Host_.Pump(); }
+  void StartFileProgress(std::int64_t total) override;
+  void StepFileProgress(std::int64_t position) override;
+  void PairProgress(std::int64_t bytesOfPair) override;
   void ResetReadRetries() override { Retry_.ResetRetries(dirRead); }
   bool RetryFileError(int code, TffOperation op, const std::string& path) override;
+
+  void StopWatcher();
+  std::int64_t TotalProgressMax() const;
 
   TSettings S_;
   TRetryPolicy& Retry_;
@@ -178,6 +201,9 @@ class TCmpFolderRun : private IContentHost {
   int PreScanFiles_ = 0;
 
   TCmpCounters C_;
+  TCmpClock Clock_;
+  std::int64_t FileTotal_ = 0;
+  std::unique_ptr<TFileChangeWatcher> Watcher_;
   int EntryNo_ = 0;
   bool MaxEntryHit_ = false;
   bool RightFolderOK_ = true;

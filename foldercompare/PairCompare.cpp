@@ -248,6 +248,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   }
   // Each pair's bytes count once, whatever was read of them.
   C_.BytesCompared += pairBytes;
+  Host_.TotalProgress(ContentOn_ ? C_.BytesCompared : C_.FilesL, TotalProgressMax());
   const bool attrDiffers = found && (S_.FCAttr & item.Attr) != (S_.FCAttr & right.Attr);
   Skip_ = false;
   const int timeResult = found ? CompareFileTimes(right.Time, item.Time) : 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +144,44 @@ TEST_F(CompFolderTest, RightOnlyFilesAreFoundEverywhere) {
   ASSERT_TRUE(rows.count("sub/new.txt"));
   EXPECT_EQ(rows["sub/new.txt"].l, esFileNotFound);
   EXPECT_EQ(rows["sub/new.txt"].r, esOK);
+
+  // "Consider only files in left folder": no right-only walk at all.
+  settings.FCChkBoth = false;
+  EXPECT_TRUE(Compare(t.Path("L1"), t.Path("R1")).empty());
+  EXPECT_EQ(counters.Diffs, 0);
+}
+
+TEST_F(CompFolderTest, ProgressReachesTheBytesOfEveryPairOnce) {
+  settings.FCContent = 8;
+  t.File("L/a", std::string(100000, 'a'));
+  t.File("R/a", std::string(100000, 'a'));
+  t.File("L/b", "xyz");
+  t.File("R/b", "xy");
+  t.File("L/c", "q");
+  t.Folder("R");
+  struct Progress : ICmpFolderHost {
+    std::vector<std::int64_t> Pos;
+    std::int64_t Total = 0;
+    void TotalProgress(std::int64_t p, std::int64_t t) override {
+      Pos.push_back(p);
+      Total = t;
+    }
+  } host;
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  TCmpFolderRun run(settings, retry, logs, host);
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  ASSERT_FALSE(host.Pos.empty());
+  EXPECT_TRUE(std::is_sorted(host.Pos.begin(), host.Pos.end()));
+  // Twice the pre-scan's bytes (plus one): every pair counted once.
+  EXPECT_EQ(host.Total, 2 * (100000 + 3 + 1) + 1);
+  EXPECT_EQ(host.Pos.back(), 200000 + 5 + 2);
+  EXPECT_EQ(run.Counters().BytesCompared, host.Pos.back());
+  EXPECT_GE(run.CompareTimeMs(), 1);
 }
 
 TEST_F(CompFolderTest, MissingRightFolder) {
@@ -266,6 +305,7 @@ TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
   t.File("L/sub/b.txt", "1");
   t.File("file", "x");
   ::Settings.FCUseFPL = true;  // the command line's pair is compared all the same
+  ::unsetenv("DISPLAY");       // no display is ever needed
   EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("R")}), 0);
   EXPECT_EQ(lines, std::vector<std::string>{"Folders are equal"});
   EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("R"), "/cs", "/ld"}), 1);
@@ -434,7 +474,11 @@ TEST_F(CompFolderTest, FolderPairList) {
   TCmpFolderOptions opt;
   opt.ListMode = true;
   opt.ListFile = t.Path("list.fpl");
+  ASSERT_TRUE(run.StartPreScan(opt));
+  EXPECT_TRUE(run.WatchingList());  // an edit of the list restarts the pre-scan
+  run.StopPreScan();
   ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_FALSE(run.WatchingList());
   std::map<std::string, Row> rows;
   std::map<std::string, std::string> rightNames;
   for (int i = 0; i < EntryCount; ++i) {
