@@ -165,16 +165,25 @@ class THeuristicDiff {
       }
       std::sort(once.begin(), once.end());
     }
-    // Longest subsequence of `once` with increasing y.
-    std::vector<int32_t> tails, prev(once.size(), -1);
+    // Longest subsequence of `once` with increasing y. tailY mirrors the y of
+    // each tail, and a y above the last tail (the usual case: most anchors
+    // are in order) is appended without a search.
+    std::vector<int32_t> tails, tailY, prev(once.size(), -1);
     for (int32_t k = 0; k < static_cast<int32_t>(once.size()); ++k) {
-      auto it = std::lower_bound(tails.begin(), tails.end(), once[k].second,
-                                 [&](int32_t t, int32_t y) { return once[t].second < y; });
-      if (it != tails.begin()) prev[k] = *(it - 1);
-      if (it == tails.end())
-        tails.push_back(k);
+      const int32_t y = once[k].second;
+      size_t pos = tailY.size();
+      if (tailY.empty() || y > tailY.back())
+        pos = tailY.size();
       else
-        *it = k;
+        pos = static_cast<size_t>(std::lower_bound(tailY.begin(), tailY.end(), y) - tailY.begin());
+      if (pos > 0) prev[k] = tails[pos - 1];
+      if (pos == tails.size()) {
+        tails.push_back(k);
+        tailY.push_back(y);
+      } else {
+        tails[pos] = k;
+        tailY[pos] = y;
+      }
     }
     std::vector<std::pair<int32_t, int32_t>> out;
     for (int32_t k = tails.empty() ? -1 : tails.back(); k >= 0; k = prev[k]) out.push_back(once[k]);
@@ -193,8 +202,10 @@ class THeuristicDiff {
   int32_t& Bk(int32_t d) { return Bd_[d - BBase_]; }
 
   void Process(Job j, std::vector<Job>& stack) {
-    while (j.x0 < j.x1 && j.y0 < j.y1 && a_[j.x0] == b_[j.y0]) Match(j.x0++, j.y0++);
+    // The common end first, as the exact engine does: an element that could
+    // match at either end is matched at the end.
     while (j.x0 < j.x1 && j.y0 < j.y1 && a_[j.x1 - 1] == b_[j.y1 - 1]) Match(--j.x1, --j.y1);
+    while (j.x0 < j.x1 && j.y0 < j.y1 && a_[j.x0] == b_[j.y0]) Match(j.x0++, j.y0++);
     if (j.x0 == j.x1 || j.y0 == j.y1) return;
     int32_t xm = 0;
     int32_t ym = 0;
