@@ -436,7 +436,7 @@ class TRowBuffer {
   void Insert(int32_t pos, const TRowPair& row) {
     MoveGap(pos);
     // Grow by a little: the rows already take most of the memory of a compare.
-    if (Front_.size() == Front_.capacity()) Front_.reserve(Front_.size() + Front_.size() / 16 + 64);
+    if (Front_.size() == Front_.capacity()) Front_.reserve(Front_.size() + Front_.size() / 8 + 64);
     Front_.push_back(row);
   }
   std::vector<TRowPair> Take() {
@@ -446,8 +446,9 @@ class TRowBuffer {
 
  private:
   void MoveGap(int32_t pos) {
-    if (Back_.size() < Front_.size() - std::min<size_t>(pos, Front_.size()))
-      Back_.reserve(Back_.size() + (Front_.size() - pos) + 64);
+    const size_t moving = Front_.size() - std::min<size_t>(static_cast<size_t>(pos), Front_.size());
+    const size_t need = Back_.size() + moving;
+    if (need > Back_.capacity()) Back_.reserve(std::max(need, Back_.capacity() * 3 / 2 + 64));
     while (static_cast<int32_t>(Front_.size()) > pos) {
       Back_.push_back(Front_.back());
       Front_.pop_back();
