@@ -3,10 +3,13 @@
 //
 //   bench_binary [--timeout S] [--only ebc|sbc|img] [--keep]
 //
-//   ebc  enhanced binary compare of two random 256 KiB files (the worst case:
-//        almost nothing in common, so it usually ends at the time limit, S
-//        seconds, 30 by default as BCEBCTimeOut), and of a 256 KiB file
-//        against the same file with one byte inserted.
+//   ebc  enhanced binary compare of two random 256 KiB files (almost nothing
+//        in common: the engine's work budget ends the exact search), of a
+//        256 KiB file against the same file with one byte inserted, and of
+//        the pathological shape of a short file against a long one that
+//        agrees with it after its first byte. The time limit is S seconds,
+//        30 by default as BCEBCTimeOut; each line shows the engine's work
+//        units and whether its alignment was the exact one.
 //   sbc  standard binary compare of two 16 MB files with scattered small
 //        shifts: loading both as hex lines through the file layer (at most
 //        999,999 lines a side, as the loader), then the compare. `cmp -l` on
@@ -101,8 +104,10 @@ void TimeEbc(const char* what, const fs::path& a, const fs::path& b, int timeout
   Diff_P.OnPoll = nullptr;
   std::string stats;
   GetBinaryStatsText(stats);
-  std::printf("ebc  %-34s %8.3f s  %d difference lines, %d lines, %s%s\n", what, t, diffs,
-              LineCount, stats.c_str(), timedOut ? "  (time limit reached)" : "");
+  std::printf("ebc  %-34s %8.3f s  %d difference lines, %d lines, %s, %.3g work units%s%s\n", what,
+              t, diffs, LineCount, stats.c_str(), static_cast<double>(Diff_P.Work()),
+              Diff_P.Exact() ? "" : " (coarse past the budget)",
+              timedOut ? "  (time limit reached)" : "");
 }
 
 void BenchEbc(const fs::path& dir, int timeoutSec) {
@@ -115,8 +120,14 @@ void BenchEbc(const fs::path& dir, int timeoutSec) {
   WriteFile(dir / "ebc_a", a);
   WriteFile(dir / "ebc_b", b);
   WriteFile(dir / "ebc_ins", inserted);
+  // 100 bytes against 262,143 whose bytes 1..99 are the same, byte 0 not.
+  std::string longer = a.substr(0, EbcMaxBytes - 1);
+  longer[0] = static_cast<char>(a[0] ^ 0x5A);
+  WriteFile(dir / "ebc_short", a.substr(0, 100));
+  WriteFile(dir / "ebc_long", longer);
   TimeEbc("random 256 KiB vs random 256 KiB", dir / "ebc_a", dir / "ebc_b", timeoutSec);
   TimeEbc("256 KiB vs one byte inserted", dir / "ebc_a", dir / "ebc_ins", timeoutSec);
+  TimeEbc("100 B vs 256 KiB, same after byte 0", dir / "ebc_short", dir / "ebc_long", timeoutSec);
   const double cmpT =
       TimeProgram({"cmp", "-l", (dir / "ebc_a").string(), (dir / "ebc_ins").string()}, dir / "out");
   std::printf("     reference cmp -l, one byte inserted  %8.3f s\n", cmpT);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engines/ByteAnchors.h"
+
 TDiffP Diff_P;
 
 bool DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t LenB) {
@@ -12,6 +14,55 @@ namespace {
 constexpr int32_t kMinusInf = static_cast<int32_t>(0x80000001u);
 constexpr int32_t kPlusInf = 0x7FFFFFFF;
 constexpr int32_t kReportEvery = 1024;  // cycles between two progress reports
+constexpr uint64_t kJobWork = 16;       // work units of taking a job
+constexpr int kCycleGoOn = 0, kCycleSplit = 1, kCycleOverBudget = 2;
+
+// The steps of one job's cycle, on local copies of what they read. Diagonal
+// k = y - x; a forward value is the last B index consumed from the front, a
+// backward value the last B index not yet consumed from the back.
+struct TStepper {
+  const uint8_t* a;  // the job's bytes
+  const uint8_t* b;
+  int32_t* f;  // the work arrays at diagonal 0
+  int32_t* bw;
+  int32_t n, m;
+  uint64_t Work, Limit;
+  int32_t X = 0, Y = 0;  // the point of an overlap
+
+  // Forward steps on count diagonals from k on, k moving by Dk. The value
+  // just made is the neighbour of the next step: it stays in a register.
+  template <int Dk>
+  int Forward(int32_t k, int32_t count) {
+    int32_t last = f[k - Dk];
+    for (; count > 0; --count, k += Dk) {
+      int32_t y = Dk > 0 ? std::max(last + 1, f[k + 1]) : std::max(f[k - 1] + 1, last);
+      int32_t x = y - k;
+      const int32_t y0 = y;
+      while (x < n - 1 && y < m - 1 && a[x + 1] == b[y + 1]) ++x, ++y;
+      Work += 1 + static_cast<uint64_t>(y - y0);
+      f[k] = last = y;
+      if (y >= bw[k]) return X = x, Y = y, kCycleSplit;
+      if (Work > Limit) return kCycleOverBudget;
+    }
+    return kCycleGoOn;
+  }
+  // Backward steps on count diagonals from k on, k moving by Dk.
+  template <int Dk>
+  int Backward(int32_t k, int32_t count) {
+    int32_t last = bw[k - Dk];
+    for (; count > 0; --count, k += Dk) {
+      int32_t y = Dk > 0 ? std::min(last, bw[k + 1] - 1) : std::min(bw[k - 1], last - 1);
+      int32_t x = y - k;
+      const int32_t y0 = y;
+      while (x >= 0 && y >= 0 && a[x] == b[y]) --x, --y;
+      Work += 1 + static_cast<uint64_t>(y0 - y);
+      bw[k] = last = y;
+      if (y <= f[k]) return X = x, Y = y, kCycleSplit;
+      if (Work > Limit) return kCycleOverBudget;
+    }
+    return kCycleGoOn;
+  }
+};
 }  // namespace
 
 void TDiffP::Clear() {
@@ -44,22 +95,25 @@ bool TDiffP::DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t
   Aborted_.store(false, std::memory_order_relaxed);
   TooMany_.store(false, std::memory_order_relaxed);
   Reporting_ = true;
+  Exact_ = true;
+  Coarse_ = false;
   Clear();
   Out_.SetBytes(A, B);
   A_ = A;
   B_ = B;
   Out_.Reserve(static_cast<size_t>(LenA) + LenB);
-  // Work arrays with room for every diagonal a cycle of any job can reach.
-  Center_ = LenA + LenB + 4;
-  Fwd_.assign(2 * static_cast<size_t>(Center_) + 1, 0);
-  Bwd_.assign(Fwd_.size(), 0);
+  // Room for the diagonals -(N+1)..M+1 of any job; a cycle sets up only the
+  // ones it reads.
+  Center_ = LenA + 2;
+  Fwd_.resize(static_cast<size_t>(LenA) + LenB + 5);
+  Bwd_.resize(Fwd_.size());
   Poll_.Start(PollInterval);
   Jobs_.reserve(1024);
   Jobs_.push_back({0, 0, LenA, LenB});
   while (!Aborted_.load(std::memory_order_relaxed) && !Jobs_.empty()) {
     const TDiffJob j = Jobs_.back();
     Jobs_.pop_back();
-    Poll_.AddWork(16);
+    Poll_.AddWork(kJobWork);
     if (PollAborted()) break;
     ProcessJob(j);
   }
@@ -81,43 +135,60 @@ bool TDiffP::DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t
   return true;
 }
 
-bool TDiffP::ProcessJob(TDiffJob j) {
+void TDiffP::ProcessJob(TDiffJob j) {
+  const int32_t len0 = j.LenA;
   while (j.LenA > 0 && j.LenB > 0 && A_[j.StartA] == B_[j.StartB])
     ++j.StartA, ++j.StartB, --j.LenA, --j.LenB;
   while (j.LenA > 0 && j.LenB > 0 && A_[j.StartA + j.LenA - 1] == B_[j.StartB + j.LenB - 1])
     --j.LenA, --j.LenB;
-  if (j.LenA == 0) return Emit(j.StartA, j.LenB, ekAdded), true;
-  if (j.LenB == 0) return Emit(j.StartA, j.LenA, ekDeleted), true;
+  Poll_.AddWork(static_cast<uint64_t>(len0 - j.LenA));
+  if (j.LenA == 0) return Emit(j.StartA, j.LenB, ekAdded);
+  if (j.LenB == 0) return Emit(j.StartA, j.LenA, ekDeleted);
   if (j.LenA == 1 && j.LenB == 1) {
     Emit(j.StartA, 1, ekDeleted);
     Emit(j.StartA, 1, ekAdded);
-    return true;
+    return;
   }
-  return Search(j);
+  if (Coarse_) return CoarseJob(j);
+  if (Search(j, WorkBudget) != TSearchEnd::OverBudget) return;
+  Coarse_ = true;
+  Exact_ = false;
+  CoarseJob(j);
 }
 
-bool TDiffP::Forward(const TDiffJob& j, int32_t k) {
-  int32_t y = std::max(F(k - 1) + 1, F(k + 1));
-  int32_t x = y - k;
-  const int32_t y0 = y;
-  const uint8_t* a = A_ + j.StartA;
-  const uint8_t* b = B_ + j.StartB;
-  while (x < j.LenA - 1 && y < j.LenB - 1 && a[x + 1] == b[y + 1]) ++x, ++y;
-  Poll_.AddWork(1 + static_cast<uint64_t>(y - y0));
-  F(k) = y;
-  return y >= Bw(k) && SplitAt(j, x, y);
+void TDiffP::CoarseJob(const TDiffJob& j) {
+  const uint64_t limit = CoarseLimit();
+  if (Poll_.Work() <= limit) {
+    if (int64_t{j.LenA} + j.LenB <= kSmallJob) {
+      if (Search(j, limit) != TSearchEnd::OverBudget) return;
+    } else if (AnchorSplit(j)) {
+      return;
+    }
+  }
+  DeleteThenAdd(j);
 }
 
-bool TDiffP::Backward(const TDiffJob& j, int32_t k) {
-  int32_t y = std::min(Bw(k - 1), Bw(k + 1) - 1);
-  int32_t x = y - k;
-  const int32_t y0 = y;
-  const uint8_t* a = A_ + j.StartA;
-  const uint8_t* b = B_ + j.StartB;
-  while (x >= 0 && y >= 0 && a[x] == b[y]) --x, --y;
-  Poll_.AddWork(1 + static_cast<uint64_t>(y0 - y));
-  Bw(k) = y;
-  return y <= F(k) && SplitAt(j, x, y);
+bool TDiffP::AnchorSplit(const TDiffJob& j) {
+  const std::vector<TByteRun> runs = FindByteAnchors(A_ + j.StartA, j.LenA, B_ + j.StartB, j.LenB);
+  Poll_.AddWork(2 * (static_cast<uint64_t>(j.LenA) + j.LenB));
+  if (runs.empty()) return false;
+  // The gaps between the common stretches, the last one pushed first; the
+  // stretches themselves are emitted as equal rows on the way.
+  int32_t endA = j.LenA, endB = j.LenB;
+  for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+    const int32_t a = r->A + r->Len, b = r->B + r->Len;
+    Jobs_.push_back({j.StartA + a, j.StartB + b, endA - a, endB - b});
+    endA = r->A;
+    endB = r->B;
+  }
+  Jobs_.push_back({j.StartA, j.StartB, endA, endB});
+  return true;
+}
+
+void TDiffP::DeleteThenAdd(const TDiffJob& j) {
+  Poll_.AddWork(static_cast<uint64_t>(j.LenA) + j.LenB);
+  Emit(j.StartA, j.LenA, ekDeleted);
+  Emit(j.StartA + j.LenA, j.LenB, ekAdded);
 }
 
 bool TDiffP::SplitAt(const TDiffJob& j, int32_t x, int32_t y) {
@@ -127,48 +198,66 @@ bool TDiffP::SplitAt(const TDiffJob& j, int32_t x, int32_t y) {
   return true;
 }
 
-bool TDiffP::Search(const TDiffJob& j) {
+void TDiffP::SetUp(int32_t k) {
+  F(k) = kMinusInf;
+  Bw(k) = kPlusInf;
+}
+
+TDiffP::TSearchEnd TDiffP::Search(const TDiffJob& j, uint64_t limit) {
   const int32_t N = j.LenA, M = j.LenB;
   const int32_t Delta = M - N;
-  std::fill(&F(-(N + 1)), &F(M + 1) + 1, kMinusInf);
-  std::fill(&Bw(-(N + 1)), &Bw(M + 1) + 1, kPlusInf);
-  Poll_.AddWork(static_cast<uint64_t>(N) + M);
+  // Cycle p reads the diagonals lo - p .. hi + p and no others: they are set
+  // up as the cycles reach them, the ones of cycle 0 now.
+  const int32_t lo = std::min(0, Delta) - 1, hi = std::max(0, Delta) + 1;
+  for (int32_t k = lo; k <= hi; ++k) SetUp(k);
+  Poll_.AddWork(static_cast<uint64_t>(hi - lo + 1));
   F(1) = -1;
   Bw(Delta + 1) = M;
+  // The searches meet by the cycle that has walked the shorter side: past
+  // it, the diagonals would leave -(N+1)..M+1.
+  const int32_t lastP = std::min(N, M);
   for (int32_t p = 0;; ++p) {
-    // The two searches always meet before p passes N + M; should they not,
-    // the job ends as deletions and additions instead of reading past the
-    // work arrays.
-    if (p > N + M + 1) {
-      Emit(j.StartA, N, ekDeleted);
-      Emit(j.StartA + N, M, ekAdded);
-      return true;
+    if (p > lastP) {
+      DeleteThenAdd(j);
+      return TSearchEnd::Split;
+    }
+    if (p > 0) {
+      SetUp(lo - p);
+      SetUp(hi + p);
+      Poll_.AddWork(2);
     }
     if (Reporting_ && p % kReportEvery == 0 && p > Highest_) {
       Highest_ = p;
       Poll_.SetProgress(p);
     }
-    if (Delta >= 0) {
-      for (int32_t k = -p; k <= Delta - 1; ++k)
-        if (Forward(j, k)) return true;
-      for (int32_t k = Delta + p; k >= Delta + 1; --k)
-        if (Forward(j, k)) return true;
-      for (int32_t k = Delta + p; k >= 1; --k)
-        if (Backward(j, k)) return true;
-      for (int32_t k = -p; k <= -1; ++k)
-        if (Backward(j, k)) return true;
-    } else {
-      for (int32_t k = p; k >= Delta + 1; --k)
-        if (Forward(j, k)) return true;
-      for (int32_t k = Delta - p; k <= Delta - 1; ++k)
-        if (Forward(j, k)) return true;
-      for (int32_t k = Delta - p; k <= -1; ++k)
-        if (Backward(j, k)) return true;
-      for (int32_t k = p; k >= 1; --k)
-        if (Backward(j, k)) return true;
-    }
-    if (Forward(j, Delta)) return true;
-    if (Backward(j, 0)) return true;
-    if (PollAborted()) return false;
+    const int end = Cycle(j, p, limit);
+    if (end == kCycleSplit) return TSearchEnd::Split;
+    if (end == kCycleOverBudget) return TSearchEnd::OverBudget;
+    if (PollAborted()) return TSearchEnd::Aborted;
   }
+}
+
+// One cycle of steps in the described order: kCycleSplit at the first
+// overlap (the job is split), kCycleOverBudget once the run's work passes
+// limit, else kCycleGoOn.
+int TDiffP::Cycle(const TDiffJob& j, int32_t p, uint64_t limit) {
+  TStepper st{A_ + j.StartA, B_ + j.StartB, &F(0), &Bw(0), j.LenA, j.LenB, Poll_.Work(), limit};
+  const int32_t Delta = j.LenB - j.LenA;
+  int end = kCycleGoOn;
+  if (Delta >= 0) {
+    end = st.Forward<1>(-p, Delta + p);
+    if (!end) end = st.Forward<-1>(Delta + p, p);
+    if (!end) end = st.Backward<-1>(Delta + p, Delta + p);
+    if (!end) end = st.Backward<1>(-p, p);
+  } else {
+    end = st.Forward<-1>(p, p - Delta);
+    if (!end) end = st.Forward<1>(Delta - p, p);
+    if (!end) end = st.Backward<1>(Delta - p, p - Delta);
+    if (!end) end = st.Backward<-1>(p, p);
+  }
+  if (!end) end = st.Forward<1>(Delta, 1);
+  if (!end) end = st.Backward<1>(0, 1);
+  Poll_.AddWork(st.Work - Poll_.Work());
+  if (end == kCycleSplit) SplitAt(j, st.X, st.Y);
+  return end;
 }

@@ -2,6 +2,27 @@
 // a bidirectional O(NP) search that splits each sub-problem at the first
 // overlap and keeps the pending parts on a job stack instead of recursing.
 // It is not always minimal. It delivers the same edit records as Diff_New.
+//
+// Bounds that keep every input fast (none changes a result below it):
+// - the engine counts its work in units: one per diagonal step, one per byte
+//   pair a snake compares, one per diagonal set up, one per byte stripped
+//   from a job's ends and 16 per job. A cycle sets up only the diagonals it
+//   reads, so a job with a few differences costs what its cycles touch, not
+//   its whole length;
+// - below WorkBudget units (kDefaultWorkBudget = 1e8, 0.2 to 0.5 s here; two
+//   256 KiB files with a few thousand scattered differing bytes stay far
+//   below it) the records are exactly those of the search described above;
+// - past it the job being searched and every pending job are aligned
+//   coarsely, in order: long common stretches found through 8-byte grams
+//   that occur once on each side (ByteAnchors.h) are kept equal; a gap
+//   between them of at most kSmallJob bytes (both sides together) is
+//   searched exactly, a longer one is its deletions then its additions
+//   (paired into modified rows; equal bytes that end up opposite each other
+//   are equal rows). Once the run's work passes CoarseWorkBudget (default
+//   twice WorkBudget) nothing more is searched: every gap left is deletions
+//   and additions. Any pair of 256 KiB inputs thus ends within about 2e8
+//   units plus a few per byte (well under a second here). Exact() tells
+//   which kind of alignment the last run gave.
 #pragma once
 
 #include <atomic>
@@ -21,6 +42,10 @@ struct TDiffJob {
 
 class TDiffP {
  public:
+  static constexpr uint64_t kDefaultWorkBudget = 100'000'000ULL;
+  // Gaps of the coarse alignment up to this size (both sides) are searched.
+  static constexpr int32_t kSmallJob = 2048;
+
   // True when a result was produced; false when a run is already in progress
   // or the run was aborted (the records emitted so far then stay until Clear).
   bool DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t LenB);
@@ -37,19 +62,33 @@ class TDiffP {
   void SetTooManyDifferences(bool Flag);
   bool TooManyDifferences() const { return TooMany_.load(std::memory_order_relaxed); }
   bool Busy() const { return Busy_.load(std::memory_order_relaxed); }
+  // The last run stayed within WorkBudget: its records are the exact search's.
+  bool Exact() const { return Exact_; }
+  // The work units of the last run.
+  uint64_t Work() const { return Poll_.Work(); }
 
   TProgressHook OnProgress;  // cycle values and record counts, at most once per PollInterval
   TPollHook OnPoll;          // a window pumps its messages (and its time-limit timer) here
   std::chrono::milliseconds PollInterval = TRunPoll::kDefaultInterval;
+  uint64_t WorkBudget = kDefaultWorkBudget;
+  // The limit of the whole run's work past which the coarse alignment stops
+  // searching; 0 means twice WorkBudget.
+  uint64_t CoarseWorkBudget = 0;
 
  private:
-  bool ProcessJob(TDiffJob j);
-  bool Search(const TDiffJob& j);
-  bool Forward(const TDiffJob& j, int32_t k);
-  bool Backward(const TDiffJob& j, int32_t k);
+  enum class TSearchEnd { Split, Aborted, OverBudget };
+
+  void ProcessJob(TDiffJob j);
+  void CoarseJob(const TDiffJob& j);
+  bool AnchorSplit(const TDiffJob& j);
+  void DeleteThenAdd(const TDiffJob& j);
+  TSearchEnd Search(const TDiffJob& j, uint64_t limit);
+  int Cycle(const TDiffJob& j, int32_t p, uint64_t limit);
   bool SplitAt(const TDiffJob& j, int32_t x, int32_t y);
+  void SetUp(int32_t k);
   void Emit(int32_t X, int32_t Count, TEditKind Kind);
   bool PollAborted();
+  uint64_t CoarseLimit() const { return CoarseWorkBudget ? CoarseWorkBudget : 2 * WorkBudget; }
   int32_t& F(int32_t k) { return Fwd_[k + Center_]; }
   int32_t& Bw(int32_t k) { return Bwd_[k + Center_]; }
 
@@ -61,6 +100,8 @@ class TDiffP {
   const uint8_t* B_ = nullptr;
   TRunPoll Poll_;
   bool Reporting_ = true;
+  bool Exact_ = true;
+  bool Coarse_ = false;  // past the work budget: the rest is aligned coarsely
   int Highest_ = 0;
   std::atomic<bool> Busy_{false};
   std::atomic<bool> Aborted_{false};

@@ -15,6 +15,30 @@ bool RunP(TDiffP& d, const Bytes& a, const Bytes& b) {
   return d.DiffBytes(a.data(), b.data(), int32_t(a.size()), int32_t(b.size()));
 }
 
+Bytes Random(std::mt19937& rng, size_t n) {
+  Bytes v(n);
+  for (auto& x : v) x = static_cast<uint8_t>(rng());
+  return v;
+}
+
+// The most work a run may do past its budgets: the coarse limit, then a few
+// units per byte for the deletions, additions and job set-ups left.
+uint64_t WorkCeiling(const TDiffP& d, const Bytes& a, const Bytes& b) {
+  const uint64_t coarse = d.CoarseWorkBudget ? d.CoarseWorkBudget : 2 * d.WorkBudget;
+  return coarse + 64 * (a.size() + b.size()) + 100000;
+}
+
+// The short side against a long one that agrees with it after byte 0: the
+// search peels one byte off the long side per job, each job sweeping all the
+// diagonals in between.
+void PeelingPair(size_t shortLen, size_t longLen, Bytes& a, Bytes& b) {
+  std::mt19937 rng(77);
+  const Bytes base = Random(rng, longLen + 1);
+  a.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(shortLen));
+  b.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(longLen));
+  b[0] = static_cast<uint8_t>(a[0] ^ 0x5A);
+}
+
 TEST(DiffP, EqualSequencesGiveOnlyEqualRows) {
   TDiffP d;
   const Bytes a = {1, 2, 3, 4};
@@ -75,6 +99,119 @@ TEST(DiffP, RandomRunsMatchTheLiteralEngineAndStayValid) {
     ASSERT_EQ(c, o.Counters);
     ASSERT_TRUE(RecordsRebuild(d.Results(), c, a, b));
   }
+}
+
+TEST(DiffP, LongerAndLopsidedRunsMatchTheLiteralEngine) {
+  // Lengths far apart make the cycles sweep many diagonals the job's other
+  // cycles never read; alphabets up to 256 give long and short snakes.
+  std::mt19937 rng(912);
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    const int alphabet = (i % 3 == 0) ? 256 : 2 + i % 14;
+    const Bytes a = RandomSeq<uint8_t>(rng, (i % 4 == 0) ? 20 : 400, alphabet);
+    const Bytes b = (i % 2) ? EditedCopy(rng, a, alphabet) : RandomSeq<uint8_t>(rng, 600, alphabet);
+    const TOracleResult o = OracleDiffBytesP(a, b);
+    TDiffP d;
+    ASSERT_TRUE(RunP(d, a, b));
+    ASSERT_TRUE(d.Exact());
+    ASSERT_EQ(d.Results(), o.Records);
+    TDiffCounters c;
+    d.GetCounters(c);
+    ASSERT_EQ(c, o.Counters);
+  }
+}
+
+TEST(DiffP, PeelingShapeBelowTheBudgetIsTheLiteralResult) {
+  Bytes a, b;
+  PeelingPair(100, 3000, a, b);
+  const TOracleResult o = OracleDiffBytesP(a, b);
+  TDiffP d;
+  ASSERT_TRUE(RunP(d, a, b));
+  EXPECT_TRUE(d.Exact());
+  EXPECT_EQ(d.Results(), o.Records);
+}
+
+TEST(DiffP, PeelingShapeOfFullSizeEndsWithinItsWorkBound) {
+  Bytes a, b;
+  PeelingPair(100, 262143, a, b);
+  TDiffP d;
+  ASSERT_TRUE(RunP(d, a, b));
+  EXPECT_LE(d.Work(), WorkCeiling(d, a, b));
+  TDiffCounters c;
+  d.GetCounters(c);
+  ASSERT_TRUE(RecordsRebuild(d.Results(), c, a, b));
+  // Bytes 1..99 agree in place and stay equal rows.
+  EXPECT_GE(c.Equal, 99);
+  EXPECT_EQ(c.Added + c.Modified, 262143 - c.Equal);
+}
+
+TEST(DiffP, PastTheBudgetTheRecordsStayValidAndDeterministic) {
+  std::mt19937 rng(913);
+  struct Case {
+    const char* What;
+    Bytes A, B;
+    uint64_t Budget;
+  };
+  std::vector<Case> cases;
+  cases.push_back(
+      {"random 256 KiB", Random(rng, 262144), Random(rng, 262144), TDiffP::kDefaultWorkBudget});
+  const Bytes base = Random(rng, 30000);
+  cases.push_back({"scattered edits, tiny budget", base, EditedCopy(rng, base, 256), 20000});
+  const Bytes low = RandomSeq<uint8_t>(rng, 30000, 3);
+  cases.push_back({"three byte values, tiny budget", low, EditedCopy(rng, low, 3), 20000});
+  cases.push_back({"budget spent at once", base, Random(rng, 9000), 1});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.What);
+    TDiffP d;
+    d.WorkBudget = k.Budget;
+    ASSERT_TRUE(RunP(d, k.A, k.B));
+    EXPECT_FALSE(d.Exact());
+    EXPECT_LE(d.Work(), WorkCeiling(d, k.A, k.B));
+    TDiffCounters c;
+    d.GetCounters(c);
+    ASSERT_TRUE(RecordsRebuild(d.Results(), c, k.A, k.B));
+    for (const TEditRecord& r : d.Results())
+      ASSERT_FALSE(r.Kind == ekModified && r.ByteA() == r.ByteB());
+    // Work units, not time, decide: a second run gives the same records.
+    const std::vector<TEditRecord> first = d.Results();
+    const uint64_t work = d.Work();
+    ASSERT_TRUE(RunP(d, k.A, k.B));
+    EXPECT_EQ(d.Work(), work);
+    EXPECT_EQ(d.Results(), first);
+  }
+}
+
+TEST(DiffP, PastTheBudgetLongCommonBlocksStayAligned) {
+  // Common 3000-byte blocks between unrelated stretches of different
+  // lengths: the coarse alignment keeps every block equal.
+  std::mt19937 rng(914);
+  Bytes a, b;
+  int32_t common = 0;
+  for (int i = 0; i < 12; ++i) {
+    const Bytes block = Random(rng, 3000);
+    const Bytes x = Random(rng, 2500 + 10 * i), y = Random(rng, 2600 - 10 * i);
+    a.insert(a.end(), x.begin(), x.end());
+    b.insert(b.end(), y.begin(), y.end());
+    a.insert(a.end(), block.begin(), block.end());
+    b.insert(b.end(), block.begin(), block.end());
+    common += 3000;
+  }
+  TDiffP d;
+  d.WorkBudget = 1000;  // spent before the first split
+  d.CoarseWorkBudget = 100'000'000;
+  ASSERT_TRUE(RunP(d, a, b));
+  EXPECT_FALSE(d.Exact());
+  TDiffCounters c;
+  d.GetCounters(c);
+  ASSERT_TRUE(RecordsRebuild(d.Results(), c, a, b));
+  EXPECT_GE(c.Equal, common);
+  // Each block is one unbroken run of equal rows.
+  int32_t run = 0, blocks = 0;
+  for (const TEditRecord& r : d.Results()) {
+    run = r.Kind == ekEqual ? run + 1 : 0;
+    if (run == 3000) ++blocks;
+  }
+  EXPECT_EQ(blocks, 12);
 }
 
 TEST(DiffP, LongSequencesTerminateWithValidRecords) {
