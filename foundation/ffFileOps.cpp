@@ -118,9 +118,10 @@ std::string ffBackupName(const std::string& fileName, int generation) {
 
 bool MakeBackupFile(const std::string& fileName) {
   struct stat st {};
-  if (::lstat(fileName.c_str(), &st) != 0) return true;  // nothing to keep
-  mode_t mode = st.st_mode;
-  if (S_ISLNK(mode) && ::stat(fileName.c_str(), &st) == 0) mode = st.st_mode;
+  // Only a file is kept. A folder, a FIFO or a device under the name is left
+  // where it is; the save that follows reports that it cannot write there.
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  const mode_t mode = st.st_mode;
   for (int n = 9; n >= 1; --n) {
     std::string gen = ffBackupName(fileName, n);
     if (!Exists(gen)) continue;
@@ -128,7 +129,7 @@ bool MakeBackupFile(const std::string& fileName) {
     if (!ok) return BackupFailed();
   }
   if (!ffRenameFile(fileName, ffBackupName(fileName, 1))) return BackupFailed();
-  if (S_ISREG(mode)) LeavePlaceholder(fileName, mode);
+  LeavePlaceholder(fileName, mode);
   ffLastError = 0;
   return true;
 }

@@ -26,7 +26,8 @@ bool ForceDirectoriesA(std::string& path);
 // fileName + ".~" + generation + "~".
 std::string ffBackupName(const std::string& fileName, int generation);
 
-// Keeps up to nine generations before fileName is saved: generation 9 goes to
+// Keeps up to nine generations before the file fileName is saved (anything
+// else under that name is left alone, and true): generation 9 goes to
 // the trash (deleted for good when there is none), 8 becomes 9, ..., and
 // fileName becomes generation 1. An empty fileName with the original's
 // permission bits is left in its place for the save to fill. False (after a

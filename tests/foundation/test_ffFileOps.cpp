@@ -177,6 +177,22 @@ TEST_F(FileOpsTest, BackupOfAMissingFileIsNotNeeded) {
   EXPECT_TRUE(notifier_.texts.empty());
 }
 
+TEST_F(FileOpsTest, BackupLeavesAnythingButAFileAlone) {
+  // A folder (or a link to one) under the name is no file to keep: it stays
+  // where it is, and the save that follows reports that it cannot write there.
+  fs::create_directories(Path("folder/inside"));
+  fs::create_directory_symlink(Path("folder"), Path("link"));
+  ::mkfifo(Path("fifo").c_str(), 0644);
+  for (const char* name : {"folder", "link", "fifo"}) {
+    EXPECT_TRUE(MakeBackupFile(Path(name))) << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path(std::string(name) + ".~1~")))) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(Path("folder/inside")));
+  EXPECT_TRUE(fs::is_symlink(Path("link")));
+  EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+  EXPECT_TRUE(notifier_.texts.empty());
+}
+
 TEST_F(FileOpsTest, BackupRotatesNineGenerationsAndKeepsTheMode) {
   ffSetTrashFunction(RecordingTrash);
   std::string f = Path("doc.txt");
