@@ -109,6 +109,38 @@ class Model {
   }
 };
 
+// The difference flags of the left entries, propagated one entry at a time:
+// a set flag marks every ancestor up to the first one already marked; a
+// cleared flag clears the parent when none of its direct children differs,
+// and so on up the tree.
+class DiffModel {
+ public:
+  void Load() {
+    differs_.assign(EntryCount, 0);
+    for (int i = 0; i < EntryCount; ++i) differs_[i] = Entries[1][i]->Differs;
+  }
+
+  void Set(int e, bool flag) {
+    differs_[e] = flag ? 1 : 0;
+    const int p = Entries[1][e]->Parent;
+    if (p < 0) return;
+    if (flag) {
+      if (!differs_[p]) Set(p, true);
+      return;
+    }
+    for (int i = p + 1; i < EntryCount && Level(i) > Level(p); ++i)
+      if (Level(i) == Level(p) + 1 && differs_[i]) return;
+    Set(p, false);
+  }
+
+  void ExpectSame() const {
+    for (int i = 0; i < EntryCount; ++i) ASSERT_EQ(Entries[1][i]->Differs, differs_[i]) << i;
+  }
+
+ private:
+  std::vector<int> differs_;
+};
+
 // The tree view as the fold states define it: top-level rows, and below every
 // shown expanded folder its shown children.
 std::vector<int> FromScratch() {
@@ -169,6 +201,8 @@ TEST(FCDataRowsRandom, CommandsMatchTheModelAndAFreshBuild) {
     ResetFolderView(true);
     MakeTree(RandomTree(rng, 300));
     Model model;
+    DiffModel diffs;
+    diffs.Load();
     BuildFolderRowMap();
     model.Rebuild();
     std::uniform_int_distribution<int> op(0, 99);
@@ -211,9 +245,12 @@ TEST(FCDataRowsRandom, CommandsMatchTheModelAndAFreshBuild) {
         const bool flag = op(rng) < 50;
         what = "diff flag " + std::to_string(e);
         SetEntryDiffFlag(e, flag);
+        diffs.Set(e, flag);
       }
       SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
       ASSERT_EQ(MapRows(), model.map);
+      diffs.ExpectSame();
+      if (HasFatalFailure()) return;
       for (int i = 0; i < EntryCount; ++i) {
         ASSERT_EQ(Entries[1][i]->FolderState, model.state[i]) << "entry " << i;
         ASSERT_EQ(Entries[2][i]->FolderState, model.state[i]) << "entry " << i;
