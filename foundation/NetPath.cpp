@@ -308,6 +308,11 @@ bool PingHost(const std::string& host, int tries, int timeoutMs) {
   return false;
 }
 
+bool ffServerAnswers(const std::string& server, int tries, int timeoutMs) {
+  if (ResolveHostIPv4(server) == 0) return true;
+  return PingHost(server, tries, timeoutMs);
+}
+
 bool ffFindMount(const std::string& absPath, const std::string& mountInfo, TffMount& mount) {
   std::istringstream lines(mountInfo);
   std::string line;
@@ -374,8 +379,8 @@ void ffSetPathStatFunction(TffStatFn fn) { g_stat.store(fn); }
 bool PathAvailable(const std::string& path) {
   TffPingOptions ping = ffPingOptions();
   std::string server;
-  if (ping.Enabled && IsUNCPath(path, &server) && !server.empty() &&
-      !PingHost(server, ping.Tries, ping.TimeoutMs))
+  if (ping.Enabled && IsUNCPath(path, &server) &&
+      !ffServerAnswers(server, ping.Tries, ping.TimeoutMs))
     return Fail(winerr::kBadNetPath);
   int rc = -1, err = 0;
   struct stat st {};

@@ -43,6 +43,13 @@ bool ffTcpReachable(std::uint32_t addr, int timeoutMs);
 using TffEchoFn = bool (*)(std::uint32_t addr, int timeoutMs);
 void ffSetEchoFunction(TffEchoFn fn);
 
+// Whether the server of a network path answers: false only when its name
+// resolves to an IPv4 address and no echo of PingHost is answered. A name
+// this system's resolver does not know (an ssh host alias, an IPv6 address)
+// says nothing about the mount, which its own helper reaches; the bounded
+// look at the folder decides then.
+bool ffServerAnswers(const std::string& server, int tries, int timeoutMs);
+
 // One line of the mount table.
 struct TffMount {
   std::string MountPoint;
@@ -67,7 +74,7 @@ bool IsUNCPath(const std::string& path, std::string* server = nullptr);
 std::string ExtractDriveA(const std::string& path);
 
 // True when path is a reachable folder. With ping on, the server of a
-// network path is pinged first (unreachable: 53). The folder itself is looked
+// network path is pinged first (ffServerAnswers; no answer: 53). The folder itself is looked
 // at in a helper thread for at most the ping time-out (no answer: 53; no
 // medium: 21; missing or not a folder: 3). ffLastError 0 on success.
 bool PathAvailable(const std::string& path);

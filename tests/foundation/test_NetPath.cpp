@@ -100,6 +100,22 @@ TEST_F(NetPathTest, PingCountsItsAttempts) {
   EXPECT_EQ(g_echoCalls.load(), 0);
 }
 
+TEST_F(NetPathTest, OnlyAServerThatResolvesCanFailToAnswer) {
+  ffSetEchoFunction(CountingEcho);
+  EXPECT_FALSE(ffServerAnswers("127.0.0.1", 1, 50));  // resolves, never answers
+  EXPECT_EQ(g_echoCalls.load(), 2);
+  g_echoCalls = 0;
+  g_answerOnCall = 1;
+  EXPECT_TRUE(ffServerAnswers("127.0.0.1", 1, 50));
+  EXPECT_EQ(g_echoCalls.load(), 1);
+  // No IPv4 address to ping (a mount's own helper may still reach it), and
+  // no host at all: the look at the folder decides.
+  g_echoCalls = 0;
+  g_answerOnCall = 0;
+  for (const char* server : {"fe80::1", ""}) EXPECT_TRUE(ffServerAnswers(server, 3, 50)) << server;
+  EXPECT_EQ(g_echoCalls.load(), 0);
+}
+
 TEST_F(NetPathTest, LoopbackAnswers) {
   // A refused connection proves the host is there as well as an accepted one.
   EXPECT_TRUE(ffTcpReachable(kLoopback, 2000));
