@@ -36,9 +36,8 @@ std::string OptionValue(TBatchParams& params, const char* option, const std::str
 
 // Why a folder cannot be compared, or empty when it can.
 std::string FolderProblem(const char* which, const std::string& folder) {
-  std::vector<TDirEntry> entries;
   int err = 0;
-  if (ListFolder(folder, entries, err)) return {};
+  if (FolderAvailable(folder, err)) return {};
   if (err == winerr::kPathNotFound) return std::string(which) + "  [" + folder + "]  not found!";
   return std::string(which) + "  [" + folder + "]  cannot be read: " + ffErrorMessage(err);
 }

@@ -143,15 +143,14 @@ bool StatPath(const std::string& path, TDirEntry& entry, int& err) {
 }
 
 bool FolderAvailable(const std::string& path, int& err) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    err = winerr::kPathNotFound;
+  // Opening it is the test that counts: it must be a folder that can be read.
+  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = (path.empty() || errno == ENOENT || errno == ENOTDIR) ? winerr::kPathNotFound
+                                                                : MapErrno(errno);
     return false;
   }
-  if (::access(path.c_str(), R_OK | X_OK) != 0) {
-    err = MapErrno(errno);
-    return false;
-  }
+  ::close(fd);
   err = 0;
   return true;
 }

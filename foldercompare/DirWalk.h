@@ -54,8 +54,8 @@ bool HasDirName(const std::vector<TDirName>& names, const std::string& name, boo
 // files and folders count as missing (2).
 bool StatPath(const std::string& path, TDirEntry& entry, int& err);
 
-// True when path is a folder; else err 3 (or another error for a folder that
-// exists but cannot be searched).
+// True when path is a folder that can be opened for reading; else err 3 (or
+// another error for a folder that exists but cannot be read).
 bool FolderAvailable(const std::string& path, int& err);
 
 // The folders a walk is inside, by device and inode.

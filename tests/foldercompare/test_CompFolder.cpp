@@ -262,6 +262,26 @@ TEST_F(CompFolderTest, MaxEntryStopsTheRunWithTheInfoRowAndNoOverrun) {
   EXPECT_GT(counters.Diffs, 0);
 }
 
+TEST_F(CompFolderTest, FolderLimitStopsTheRunToo) {
+  settings.FCSubDir = true;
+  for (const char* f : {"a/1", "b/1", "c/1", "d/1"}) t.File(std::string("L/") + f, "x");
+  t.Folder("R");
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  run.FolderLimit = 2;
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_TRUE(run.MaxEntryHit());
+  EXPECT_EQ(FolderListCount, 2);
+  EXPECT_EQ(Entries[1][EntryCount - 1]->Text, kMaxEntryText);
+  EXPECT_EQ(Entries[2][EntryCount - 1]->Status, esInfo);
+}
+
 TEST_F(CompFolderTest, DeepTreeGrowsLevelParents) {
   settings.FCSubDir = true;
   std::string deep;
