@@ -1,0 +1,139 @@
+// bench_window: the main window with a large compared pair, offscreen. Opens
+// two files in the window (load, compare, row map, in-line marks), then paints
+// both panes at many scroll positions and scrolls by the wheel, and prints the
+// time of the open and the time per painted frame. The batch mode's compare of
+// the same pair (no window, no painting), run in the same invocation, is the
+// reference for the open.
+//
+//   bench_window [--frames N] LEFT RIGHT
+//
+// The files come from tool_gentext (999,999 lines, about 40 MB each), e.g.
+//   tool_gentext /tmp/a.txt && tool_gentext --edit-percent 1 /tmp/b.txt
+//   QT_QPA_PLATFORM=offscreen bench_window /tmp/a.txt /tmp/b.txt
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "mainwindow/FilePairSession.h"
+#include "mainwindow/RetryPolicy.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+class TNoPrompt final : public IErrorPrompter {
+ public:
+  TErrorDecision Ask(const TErrorQuestion&) override { return edNo; }
+};
+
+// The same compare without a window.
+double ReferenceCompare(const std::string& left, const std::string& right) {
+  InitViewData();
+  TNoPrompt prompt;
+  TRetryPolicy retry(
+      prompt, [](int) {}, [](int) { return 0; });
+  IFilePairView view;
+  TFilePairSession session(view, retry);
+  auto split = [](const std::string& p, std::string& folder, std::string& name) {
+    const auto slash = p.rfind('/');
+    folder = slash == std::string::npos ? "" : p.substr(0, slash + 1);
+    name = slash == std::string::npos ? p : p.substr(slash + 1);
+  };
+  std::string f, n;
+  split(left, f, n);
+  session.SetSideFile(1, f, n);
+  split(right, f, n);
+  session.SetSideFile(2, f, n);
+  const auto start = Clock::now();
+  session.CompareFilePair(true);
+  return Seconds(start);
+}
+
+std::string Absolute(const char* path) {
+  char buffer[4096];
+  return realpath(path, buffer) ? std::string(buffer) : std::string(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 200;
+  int arg = 1;
+  if (arg + 1 < argc && std::strcmp(argv[arg], "--frames") == 0) {
+    frames = std::max(std::atoi(argv[arg + 1]), 1);
+    arg += 2;
+  }
+  if (argc - arg != 2) {
+    std::fprintf(stderr, "usage: bench_window [--frames N] LEFT RIGHT\n");
+    return 2;
+  }
+  const std::string left = Absolute(argv[arg]);
+  const std::string right = Absolute(argv[arg + 1]);
+  QApplication app(argc, argv);
+  InstallPaletteColorResolver();
+  Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+  Settings.AFW = 1280;
+  Settings.AFH = 900;
+
+  const double reference = ReferenceCompare(left, right);
+
+  InitViewData();
+  TF_Main window;
+  window.show();
+  QApplication::processEvents();
+  auto start = Clock::now();
+  window.OpenSideFile(1, left);
+  const double openLeft = Seconds(start);
+  start = Clock::now();
+  window.OpenSideFile(2, right);
+  const double openPair = Seconds(start);
+  const int rows = GetRowCount();
+
+  // Painting: both panes into images, at positions spread over the rows.
+  QImage image(window.PaneL->size(), QImage::Format_RGB32);
+  start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    window.ScrollTopTo(1 + static_cast<int>(static_cast<long long>(rows) * i / frames));
+    window.PaneL->render(&image);
+    window.PaneR->render(&image);
+  }
+  const double paint = Seconds(start) / frames;
+
+  // Wheel scrolling down from the top, one notch per frame.
+  window.ScrollTopTo(1);
+  start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    window.WheelOnPanes(&e);
+    window.PaneL->render(&image);
+    window.PaneR->render(&image);
+  }
+  const double wheel = Seconds(start) / frames;
+
+  std::printf("rows                       %d (differences %d)\n", rows, window.DiffCount);
+  std::printf("open left file alone       %.3f s\n", openLeft);
+  std::printf("open right file, compare   %.3f s\n", openPair);
+  std::printf("batch-mode compare (ref)   %.3f s   ratio %.2f\n", reference,
+              reference > 0 ? openPair / reference : 0.0);
+  std::printf("paint both panes           %.2f ms per frame (%d frames, %d rows each)\n",
+              paint * 1000, frames, window.PageRows);
+  std::printf("wheel scroll + paint       %.2f ms per frame\n", wheel * 1000);
+  return 0;
+}
