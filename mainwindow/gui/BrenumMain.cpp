@@ -114,6 +114,8 @@ void TF_Main::BuildMenus() {
     connect(item, &QAction::triggered, this, [this, tag] { ApplyFilter(tag); });
   }
   connect(pmDiffView, &QMenu::aboutToShow, this, [this] { SetFilterMenuCaptions(); });
+  TB_VIEWMODE = View1->addAction("Switch to file view mode");
+  connect(TB_VIEWMODE, &QAction::triggered, this, [this] { BB_VIEWMODEClick(); });
   Center1 = View1->addAction("Center Splitter");
   Center1->setShortcut(Qt::Key_F2);
   connect(Center1, &QAction::triggered, this, [this] { Center1Click(); });

@@ -66,6 +66,11 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void ScrollTopTo(int top);
   // Applies a row filter (0..4) to the current text, hex or folder view.
   void ApplyFilter(int filter);
+  // The view toggle: tree or list in the folder view, the left file alone or
+  // the compare in the file views.
+  void BB_VIEWMODEClick();
+  void ApplyFileViewMode();
+  void UpdateViewModeAction();
 
   // ---- View state ----
   void ResetView();
@@ -181,6 +186,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* N2OpenFile = nullptr;
   QAction* Exit1 = nullptr;
   QAction* Center1 = nullptr;
+  QAction* TB_VIEWMODE = nullptr;
   QTimer resizeTimer;
   QTimer paintTimer;
   QTimer timDelayDisable;

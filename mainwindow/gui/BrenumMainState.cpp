@@ -17,6 +17,7 @@
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
+#include "mainwindow/FileViewMode.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
@@ -109,6 +110,94 @@ void TF_Main::SetDisplayMode(int mode) {
   RowMapDirty = false;
   UpdateScrollRange();
   UpdateWindowCaption();
+  UpdateViewModeAction();
+}
+
+void TF_Main::UpdateViewModeAction() {
+  const int mode = GetDisplayMode();
+  if (mode == 0) {
+    TB_VIEWMODE->setText(Settings.FCTreeView ? "Switch to list view" : "Switch to tree view");
+    TB_VIEWMODE->setEnabled(true);
+    return;
+  }
+  TB_VIEWMODE->setText(FileViewMode ? "Switch to file compare mode" : "Switch to file view mode");
+  TB_VIEWMODE->setEnabled(mode != 4 && !FileName[1].empty() && FilterOfMode(mode) == vfAll);
+}
+
+void TF_Main::BB_VIEWMODEClick() {
+  if (CommandBusy || Busy) return;
+  CommandBusy = true;
+  if (FolderView) {
+    Settings.FCTreeView = !Settings.FCTreeView;
+    const int entry = CurrentRowFolder >= 0 ? RowToEntry(CurrentRowFolder) : -1;
+    BuildFolderRowMap();
+    if (TreeMode && Settings.FCAutoExpand) ExpandAllFolders();
+    HScrollNeeded = !TreeMode || Settings.FCHScroll;
+    LayoutPanes(0);
+    CurrentRowFolder = -1;
+    for (int row = 0; entry >= 0 && row < FolderRowCount; ++row) {
+      if (FolderRowMap[row] != entry) continue;
+      CurrentRowFolder = row;
+      ScrollIntoView(row);
+      break;
+    }
+  } else if (GetDisplayMode() != 4) {
+    FileViewMode = !FileViewMode;
+    ApplyFileViewMode();
+    if (!FileViewMode && FileSize[2] == -1 && !M_ROpenErr->toPlainText().isEmpty()) {
+      M_ROpenErr->show();
+      P_RImage->show();
+    }
+    if (!FileViewMode) {
+      // The first difference becomes the current one; the view stays at the
+      // line the user was reading.
+      CurrentDiff = -1;
+      for (int row = 0; row < LineRowCount && CurrentDiff < 0; ++row)
+        if (RowHasDifference(row)) CurrentDiff = row;
+    }
+  }
+  UpdateViewModeAction();
+  RefreshAll();
+  CommandBusy = false;
+}
+
+void TF_Main::ApplyFileViewMode() {
+  P_MID->setVisible(!FileViewMode);
+  const int previous = GetDisplayMode();
+  SetDisplayMode(4);
+  RowMapDirty = true;
+  if (FileViewMode) {
+    P_RImage->hide();
+    if (previous != 3) {
+      // The line at the top stays in view while the fillers go.
+      const int number = LeftLineNumberOfRow(TopRowPastFillers(TopRowFile));
+      FreeLineMarkup();
+      RemoveFillerLines(1);
+      RemoveFillerLines(2);
+      LineCount = SideLineCount[1];
+      HScrollPos = 1;
+      SetDisplayMode(previous);
+      TopRowFile = 1;
+      if (const int row = RowOfLeftLineNumber(number)) SetTopRow(row);
+    } else {
+      SetDisplayMode(previous);
+    }
+  } else {
+    if (previous != 3) {
+      const int number = LeftLineNumberOfRow(TopRowFile);
+      SyncSessionState();
+      Session_->RunCompareOrReload(false);
+      SyncFromSession();
+      RowMapDirty = false;
+      SetDisplayMode(previous);
+      TopRowFile = 1;
+      if (const int row = RowOfLeftLineNumber(number)) SetTopRow(row);
+    } else {
+      if (ImageLoaded[2]) P_RImage->show();
+      SetDisplayMode(previous);
+    }
+  }
+  UpdateScrollRange();
 }
 
 void TF_Main::ApplyFilter(int filter) {

@@ -345,6 +345,37 @@ class TstMainWindow : public QObject {
     QVERIFY(CountNear(left, size, ToQColor(c.TextColL)) > 0);
   }
 
+  void FileViewModeKeepsTheTopLine() {
+    QByteArray left, right;
+    for (int i = 1; i <= 100; ++i) {
+      left += "line " + QByteArray::number(i) + "\n";
+      right += "line " + QByteArray::number(i) + "\n";
+      if (i == 60) right += "new 1\nnew 2\nnew 3\nnew 4\nnew 5\n";
+    }
+    Compare(left, right);
+    TF_Main& w = Window();
+    QCOMPARE(LineRowCount, 105);
+    QVERIFY(LineIsFiller(1, 61));
+    w.TopRowFile = 62;  // inside the run of fillers
+    w.BB_VIEWMODEClick();
+    QVERIFY(FileViewMode);
+    QVERIFY(!w.PaneR->isVisible());
+    QCOMPARE(LineRowCount, 100);
+    QCOMPARE(w.TopRowFile, 61);  // the next real line, left line 61
+    QCOMPARE(GetLineRowText(1, 60), std::string("line 61"));
+    QVERIFY(w.P_StatusBar->text().contains("View Mode"));
+    QVERIFY(!LineRowDiffers(60));
+
+    w.BB_VIEWMODEClick();
+    QVERIFY(!FileViewMode);
+    QVERIFY(w.PaneR->isVisible());
+    QCOMPARE(LineRowCount, 105);
+    QCOMPARE(w.DiffCount, 5);
+    QCOMPARE(w.TopRowFile, 66);
+    QCOMPARE(GetLineRowText(1, 65), std::string("line 61"));
+    QCOMPARE(w.CurrentDiff, 60);
+  }
+
   void StatusLineAndHeadersAfterCompare() {
     Compare("a\nb\n", "a\nc\n");
     TF_Main& w = Window();
