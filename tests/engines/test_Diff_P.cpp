@@ -28,12 +28,14 @@ uint64_t WorkCeiling(const TDiffP& d, const Bytes& a, const Bytes& b) {
   return coarse + 64 * (a.size() + b.size()) + 100000;
 }
 
-// The short side against a long one that agrees with it after byte 0: the
-// search peels one byte off the long side per job, each job sweeping all the
-// diagonals in between.
-void PeelingPair(size_t shortLen, size_t longLen, Bytes& a, Bytes& b) {
+// The short side against a long one that agrees with it after byte 0. Once
+// the long side holds the short one as a subsequence, the search peels a
+// byte or so off the long side per job, each job sweeping all the diagonals
+// in between: thousands of jobs for a few thousand bytes over 32 values.
+void PeelingPair(size_t shortLen, size_t longLen, int alphabet, Bytes& a, Bytes& b) {
   std::mt19937 rng(77);
-  const Bytes base = Random(rng, longLen + 1);
+  Bytes base = Random(rng, longLen + 1);
+  for (uint8_t& x : base) x = static_cast<uint8_t>(x % alphabet);
   a.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(shortLen));
   b.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(longLen));
   b[0] = static_cast<uint8_t>(a[0] ^ 0x5A);
@@ -123,7 +125,7 @@ TEST(DiffP, LongerAndLopsidedRunsMatchTheLiteralEngine) {
 
 TEST(DiffP, PeelingShapeBelowTheBudgetIsTheLiteralResult) {
   Bytes a, b;
-  PeelingPair(100, 3000, a, b);
+  PeelingPair(100, 4000, 32, a, b);
   const TOracleResult o = OracleDiffBytesP(a, b);
   TDiffP d;
   ASSERT_TRUE(RunP(d, a, b));
@@ -133,7 +135,7 @@ TEST(DiffP, PeelingShapeBelowTheBudgetIsTheLiteralResult) {
 
 TEST(DiffP, PeelingShapeOfFullSizeEndsWithinItsWorkBound) {
   Bytes a, b;
-  PeelingPair(100, 262143, a, b);
+  PeelingPair(100, 262143, 256, a, b);
   TDiffP d;
   ASSERT_TRUE(RunP(d, a, b));
   EXPECT_LE(d.Work(), WorkCeiling(d, a, b));
