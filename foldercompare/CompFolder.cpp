@@ -125,8 +125,8 @@ bool TCmpFolderRun::StartListPreScan() {
                                                        pair.IncludeMasks, pair.ExcludeMasks),
                                          *List_, Flags_, CmpFolderState);
     PreScan_->Start();
+    Host_.WaitWhileRunning(Flags_.Running);
     PreScan_->Join();
-    Host_.Pump();
   }
   return true;
 }
@@ -142,7 +142,10 @@ void TCmpFolderRun::WaitForPreScan() {
   // A cancel while waiting stops the walk; what it listed so far is dropped
   // by the caller.
   if (PreScan_ && CmpFolderState == cfsCancel) Flags_.StopRequested = true;
-  if (PreScan_) PreScan_->Join();
+  if (PreScan_) {
+    Host_.WaitWhileRunning(Flags_.Running);
+    PreScan_->Join();
+  }
   PreScanBytes_ = Flags_.ByteCount;
   PreScanFiles_ = Flags_.FileCount;
 }

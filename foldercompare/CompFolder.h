@@ -53,6 +53,9 @@ class ICmpFolderHost {
   }
   // While paused: wait a little (the window pumps meanwhile).
   virtual void PauseWait();
+  // Waits until a background step has ended (running turns false). The
+  // default blocks the calling thread; a window pumps messages meanwhile.
+  virtual void WaitWhileRunning(const std::atomic<bool>& running) { running.wait(true); }
   // Progress of the current file (in bytes when it is read whole, else in
   // block pairs) and of the run (in bytes with content compare, else in
   // files); each total is set before the first step.

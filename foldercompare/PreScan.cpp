@@ -118,6 +118,7 @@ void TPreScanFolder::Execute() {
                    .count();
   Flags_.Done = true;
   Flags_.Running = false;
+  Flags_.Running.notify_all();
 }
 
 bool TPreScanFolder::MustStop() const {

@@ -24,7 +24,8 @@
 #include "foundation/Settings.h"
 #include "foundation/ffMasks.h"
 
-// The flags and counters the dialog and the thread share.
+// The flags and counters the dialog and the thread share. Running turns
+// false (with a notification, for atomic waits) when the walk has ended.
 struct TPreScanFlags {
   std::atomic<bool> Running{false};
   std::atomic<bool> Done{false};
