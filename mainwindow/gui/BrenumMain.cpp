@@ -61,6 +61,8 @@ TF_Main::TF_Main(QWidget* parent) : QMainWindow(parent) {
 }
 
 TF_Main::~TF_Main() {
+  // The view data outlives the window: it must not call back into it.
+  ViewDataHooks = {};
   if (F_Main == this) F_Main = nullptr;
 }
 
@@ -173,6 +175,7 @@ void TF_Main::OnCreate() {
   };
   ApplyPaneFont();
   ApplyColors();
+  ApplyHeaderColumns();
   RowMapDirty = true;
   SetDisplayMode(0);
   EnableUI();
@@ -185,6 +188,11 @@ void TF_Main::OnCreate() {
   connect(&resizeTimer, &QTimer::timeout, this, [this] { resizeTimerTimer(); });
   connect(&paintTimer, &QTimer::timeout, this, [this] { paintTimerTimer(); });
   connect(&timDelayDisable, &QTimer::timeout, this, [this] { DisableUI(false); });
+  timStatDisp.setInterval(100);
+  connect(&timStatDisp, &QTimer::timeout, this, [this] {
+    Status_->TimerTick();
+    if (!Status_->TimerRunning()) timStatDisp.stop();
+  });
   StatusWin->OnAbort = [this] { CancelCompare(); };
   Status_->SetPercentDisplay(true);
   Relayout();
@@ -271,6 +279,12 @@ void TF_Main::ShowStatus(const std::string& text) {
   Status_->ShowProgressBar = ShowProgressBar;
   Status_->ShowStatus(text);
   if (text.empty()) ShowProgressBar = false;
+  // Whenever events are processed (a pumping wait, a dialog), the timer
+  // shows the window once it is due.
+  if (Status_->TimerRunning())
+    timStatDisp.start();
+  else
+    timStatDisp.stop();
 }
 
 void TF_Main::StartProgress(std::int64_t total) {
@@ -313,6 +327,7 @@ void TF_Main::Pump() {
 // ---- File-pair commands --------------------------------------------------------
 
 void TF_Main::N1OpenFileClick(int side) {
+  if (Busy || Opening) return;  // a compare runs: its files stay as they are
   // The dialog starts in the side's folder, else the other side's.
   QString start = Q(FileFolder[side]);
   if (start.isEmpty()) start = Q(FileFolder[OtherSide(side)]);
@@ -326,6 +341,7 @@ void TF_Main::N1OpenFileClick(int side) {
 }
 
 void TF_Main::OpenSideFile(int side, const std::string& path) {
+  if (Busy) return;
   Opening = true;
   const std::string absolute = QFileInfo(Q(path)).absoluteFilePath().toStdString();
   Session_->SetSideFile(side, ExtractFilePathA(absolute), ExtractFileNameA(absolute));

@@ -95,6 +95,9 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // ---- Status bar, headers, colours ----
   void UpdateStatusBar();
   void UpdatePaneHeaders();
+  // The folder header's columns and the folder list's information column
+  // follow the settings.
+  void ApplyHeaderColumns();
   void ApplyColors();
   const TColorSet& ActiveColors() const;
 
@@ -190,6 +193,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QTimer resizeTimer;
   QTimer paintTimer;
   QTimer timDelayDisable;
+  QTimer timStatDisp;  // looks whether the status window is due
   TStatusWin* StatusWin = nullptr;
   TF_ErrorDlg* F_ErrorDlg = nullptr;
 

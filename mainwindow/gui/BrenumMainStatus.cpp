@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "foundation/FCData.h"
+#include "foundation/FCDataText.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "mainwindow/StatusBarText.h"
@@ -46,6 +47,11 @@ void TF_Main::ApplyColors() {
   HC1->update();
   DiffBarDirty = true;
   RepaintPanes();
+}
+
+void TF_Main::ApplyHeaderColumns() {
+  UpdateInfoColumnWidth();
+  LayoutPanes(GetDisplayMode());
 }
 
 void TF_Main::UpdateStatusBar() {

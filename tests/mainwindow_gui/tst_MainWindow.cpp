@@ -161,6 +161,23 @@ class TstMainWindow : public QObject {
     QVERIFY(w.PaneBottom <= w.P_StatusBar->y());
     QCOMPARE(w.PageRows, w.RowSlots());
 
+    // Dragging the border moves it, but never closer than 32 pixels to the
+    // left text or 64 pixels to the right edge; F2 centres it again.
+    const int centre = w.SplitX;
+    w.BorderDragStart();
+    w.BorderDragTo(centre + 100);
+    w.BorderDragEnd();
+    QVERIFY(w.SplitX > centre + 90 && w.SplitX < centre + 110);
+    QCOMPARE(w.PaneR->x(), w.ColumnX[5] + 2 * kMidHalfWidth);
+    w.BorderDragStart();
+    w.BorderDragTo(0);
+    QCOMPARE(w.SplitOffset, w.TextLeftX + 32 - w.PaneRight / 2);
+    w.BorderDragTo(100000);
+    QCOMPARE(w.SplitOffset, w.PaneRight - 64 - w.PaneRight / 2);
+    w.BorderDragEnd();
+    w.Center1Click();
+    QCOMPARE(w.SplitX, centre);
+
     // Without line numbers the text starts right after the difference bar.
     Settings.GSLineNr = false;
     w.LayoutPanes(w.GetDisplayMode());
