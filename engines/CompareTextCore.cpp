@@ -172,8 +172,9 @@ void EquivalenceNumbers(const TLineText& text, int32_t leftCount, int32_t rightC
     ++prefix;
   a.assign(leftCount, 0);
   b.assign(rightCount, 0);
-  TLineClasses classes(
-      opt, text, static_cast<size_t>(leftCount - prefix - suffix) + rightCount - prefix - suffix);
+  // Sized for the left lines: most right lines take a left line's number
+  // without the table, and the table grows when it must.
+  TLineClasses classes(opt, text, static_cast<size_t>(leftCount - prefix - suffix) + 1);
   // Left lines in chunks, the right lines that follow them after each chunk.
   constexpr int32_t kChunk = 2048;
   const int32_t leftEnd = leftCount - suffix, rightEnd = rightCount - suffix;
