@@ -218,6 +218,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void OnVScroll(int value);
   void OnHScroll(int value);
   void RepaintPanes();
+  void SetCommandsEnabled(bool on);
   void PlaceHeader();
   void PlaceFeetAndStatus();
   void SyncSessionState();

@@ -268,18 +268,20 @@ void TF_Main::DisableUI(bool delayed) {
     timDelayDisable.start();
     return;
   }
-  for (QWidget* w : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(P_MID),
-                     static_cast<QWidget*>(B_OpenFolderL), static_cast<QWidget*>(B_OpenFolderR),
-                     static_cast<QWidget*>(vScrollBar), static_cast<QWidget*>(hScrollBar)})
-    w->setEnabled(false);
+  SetCommandsEnabled(false);
 }
 
 void TF_Main::EnableUI() {
   timDelayDisable.stop();
+  SetCommandsEnabled(true);
+  UpdateViewModeAction();
+}
+
+void TF_Main::SetCommandsEnabled(bool on) {
   for (QWidget* w : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(P_MID),
                      static_cast<QWidget*>(B_OpenFolderL), static_cast<QWidget*>(B_OpenFolderR),
                      static_cast<QWidget*>(vScrollBar), static_cast<QWidget*>(hScrollBar)})
-    w->setEnabled(true);
+    w->setEnabled(on);
 }
 
 int TF_Main::GetActiveSide() const { return FolderView ? ActiveSideFolder : ActiveSideFile; }

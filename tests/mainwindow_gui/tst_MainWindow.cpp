@@ -184,6 +184,14 @@ class TstMainWindow : public QObject {
     QCOMPARE(w.TextLeftX, w.DiffBarWidth + 1);
   }
 
+  void MissingPaneFontFallsBackToAFixedOne() {
+    Settings.AFFont = TFontData{"No Such Font Family", 11, 0};
+    TF_Main& w = Window();
+    w.ApplyPaneFont();
+    QVERIFY(w.FontIsFixedPitch());
+    QVERIFY(w.CharWidth > 0);
+  }
+
   void DifferingAndFillerRowsPaintInTheirColours() {
     Compare("same\nold line\nkeep\n", "same\nnew text\nkeep\nextra\n");
     TF_Main& w = Window();
@@ -283,6 +291,10 @@ class TstMainWindow : public QObject {
     wheel(240);
     QCOMPARE(w.TopRow(), 1);
     for (int i = 0; i < 100; ++i) wheel(-120);
+    QCOMPARE(w.TopRow(), 200 - w.PageRows + 1);
+    QTest::keyClick(&w, Qt::Key_Home);
+    QCOMPARE(w.TopRow(), 1);
+    QTest::keyClick(&w, Qt::Key_End);
     QCOMPARE(w.TopRow(), 200 - w.PageRows + 1);
     w.vScrollBar->setValue(50);
     QCOMPARE(w.TopRow(), 50);
