@@ -29,8 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kNotReady = 21;
-
 std::mutex g_pingMutex;
 TffPingOptions g_ping;
 
@@ -183,7 +181,7 @@ bool BoundedStat(const std::string& path, int timeoutMs, int& rc, int& err, stru
 int CodeOfStatError(int err) {
   switch (err) {
     case ENOMEDIUM:
-      return kNotReady;
+      return winerr::kNotReady;
     case ETIMEDOUT:
     case EHOSTDOWN:
     case EHOSTUNREACH:

@@ -19,6 +19,19 @@ int MapErrno(int err) {
     case ENOTEMPTY: return winerr::kDirNotEmpty;
     case EXDEV: return winerr::kNotSameDevice;
     case EIO: return winerr::kCrc;
+    // Passed through, these numbers would read as table codes that mean
+    // something else (112 "not enough space", 38 "end of the file" ...).
+    case EHOSTDOWN:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET: return winerr::kBadNetPath;
+    case ENOMEDIUM: return winerr::kNotReady;
+    case ENFILE:
+    case EMFILE: return winerr::kTooManyOpenFiles;
+    case ENOSYS: return winerr::kInvalidFunction;
+    case EBUSY: return winerr::kSharingViolation;
     default: return err;
   }
 }

@@ -7,12 +7,16 @@
 
 namespace winerr {
 inline constexpr int kSuccess = 0;
+inline constexpr int kInvalidFunction = 1;
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNotSameDevice = 17;
 inline constexpr int kWriteProtect = 19;
+inline constexpr int kNotReady = 21;
 inline constexpr int kCrc = 23;
+inline constexpr int kSharingViolation = 32;
 inline constexpr int kHandleEof = 38;
 inline constexpr int kBadNetPath = 53;
 inline constexpr int kDiskFull = 112;

@@ -8,6 +8,7 @@
 
 #include "foundation/FileErrorText.h"
 #include "foundation/Notifier.h"
+#include "platform/WinErrors.h"
 
 namespace {
 
@@ -120,4 +121,26 @@ TEST_F(FileErrorTextTest, PassedThroughErrnoGetsTheSystemText) {
 TEST_F(FileErrorTextTest, ExtremeValuesAreSafe) {
   EXPECT_FALSE(FileErrorText(std::numeric_limits<int>::min(), ffoRead).empty());
   EXPECT_EQ(FileErrorText(-2, static_cast<TffOperation>(99)), "Error 2: File not found");
+}
+
+TEST_F(FileErrorTextTest, ErrnoValuesWhoseNumbersTheTableUsesGetFittingWords) {
+  // These errno numbers coincide with codes of the table that mean something
+  // else (112 is "not enough space", 38 "end of the file" ...).
+  struct Case {
+    int err;
+    const char* text;
+  } cases[] = {
+      {EHOSTDOWN, "The network share was not found"},
+      {ENETDOWN, "The network share was not found"},
+      {ENETUNREACH, "The network share was not found"},
+      {ENETRESET, "The network share was not found"},
+      {ECONNABORTED, "The network share was not found"},
+      {ECONNRESET, "The network share was not found"},
+      {ENOMEDIUM, "Drive not ready"},
+      {ENFILE, "Too many open files"},
+      {EMFILE, "Too many open files"},
+      {ENOSYS, "Invalid function number"},
+      {EBUSY, "File access denied, because it's being used by another process"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ffErrorMessage(MapErrno(c.err)), c.text) << c.err;
 }
