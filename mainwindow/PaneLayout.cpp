@@ -64,6 +64,37 @@ void TPaneLayout::LayoutColumns(const TLayoutInput& in) {
   }
 }
 
+void TPaneLayout::LayoutPrintColumns(const TLayoutInput& in, int pageLeft, int pageRight) {
+  CharWidth = std::max(in.CharWidth, 1);
+  PaneRight = pageRight;
+  DiffBarWidth = 0;
+  VScrollWidth = 0;
+  const int number = in.LineNr ? in.NumberTextWidth + 2 : 0;
+  SplitX = in.FileViewMode ? pageRight : pageLeft + (pageRight - pageLeft) / 2;
+  TextLeftX = pageLeft + number + 2;
+  auto& w = SectionWidth;
+  w[0] = number;
+  w[2] = in.TreeMode && in.ShowSize ? CharWidth * kSizeChars : 0;
+  w[3] = in.TreeMode && in.ShowDT ? CharWidth * kTimeChars : 0;
+  w[4] = in.TreeMode && in.ShowAttr ? CharWidth * kAttrChars : 0;
+  w[1] = std::max(SplitX - (number + w[2] + w[3] + w[4]) - pageLeft, 0);
+  w[5] = 0;
+  for (int i = 0; i < 5; ++i) w[6 + i] = w[i];
+  w[11] = 0;
+  int x = pageLeft;
+  for (int i = 0; i < kSectionCount; ++i) {
+    ColumnX[i] = x;
+    x += SectionWidth[i];
+  }
+  TextRightX = ColumnX[7] + 2;
+  VisibleCharsL = CharsThatFit(ColumnX[5] - ColumnX[1] - 1, CharWidth);
+  VisibleCharsR = CharsThatFit(ColumnX[11] - ColumnX[7], CharWidth);
+  if (in.HexPair) {
+    VisibleCharsL = std::min(VisibleCharsL, in.HexBytes * 4);
+    VisibleCharsR = std::min(VisibleCharsR, in.HexBytes * 4);
+  }
+}
+
 void TPaneLayout::LayoutVertical(const TVerticalInput& in) {
   HeadRowHeight = in.HeadRowHeight;
   PaneTop = 2 * HeadRowHeight + 1 + in.HeaderControlHeight;

@@ -66,6 +66,10 @@ class TPaneLayout {
   void SetFontMetrics(int charWidth, int rowHeight);
   // The horizontal layout: every value but PaneTop and PaneBottom.
   void LayoutColumns(const TLayoutInput& in);
+  // The columns of a print page between pageLeft and pageRight (no
+  // difference bar, no scroll bar, no gap between the sides); ClientWidth,
+  // VScrollWidth and DiffBarPanelWidth of the input are not used.
+  void LayoutPrintColumns(const TLayoutInput& in, int pageLeft, int pageRight);
   // PaneTop and PaneBottom.
   void LayoutVertical(const TVerticalInput& in);
   // Rows that fit between PaneTop and PaneBottom (the painter's loop bound).

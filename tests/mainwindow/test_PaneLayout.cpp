@@ -110,3 +110,29 @@ TEST(PaneLayout, VerticalAndBorderDrag) {
   l.DragBorderTo(5000);
   EXPECT_EQ(l.SplitOffset, l.PaneRight - 64 - l.PaneRight / 2);
 }
+
+TEST(PaneLayout, PrintPageColumnsWorkedByHand) {
+  TPaneLayout l;
+  TLayoutInput in = TextInput();
+  in.CharWidth = 10;
+  in.NumberTextWidth = 40;
+  l.LayoutPrintColumns(in, 100, 1100);
+  EXPECT_EQ(l.DiffBarWidth, 0);
+  EXPECT_EQ(l.PaneRight, 1100);
+  EXPECT_EQ(l.SplitX, 600);
+  EXPECT_EQ(l.TextLeftX, 144);
+  // Number 42, name 600 - 42 - 100 = 458, no gap; the right side repeats it.
+  const std::array<int, kSectionCount> x{100, 142, 600,  600,  600,  600,
+                                         600, 642, 1100, 1100, 1100, 1100};
+  EXPECT_EQ(l.ColumnX, x);
+  EXPECT_EQ(l.TextRightX, 644);
+  EXPECT_EQ(l.VisibleCharsL, 45);  // (600 - 142 - 1) / 10
+  EXPECT_EQ(l.VisibleCharsR, 45);
+
+  in.FileViewMode = true;
+  in.LineNr = false;
+  l.LayoutPrintColumns(in, 100, 1100);
+  EXPECT_EQ(l.SplitX, 1100);
+  EXPECT_EQ(l.TextLeftX, 102);
+  EXPECT_EQ(l.ColumnX[5], 1100);
+}
