@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engines/CompareTextCore.h"
+#include "engines/CompareTextNumbering.h"
 #include "engines/Diff_New.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
@@ -69,7 +70,9 @@ TTextCompareResult CompareLines(bool BinaryMode) {
   {
     std::vector<uint32_t> a, b;
     const TLineOptions opt{Settings.TCIgnCase, Settings.TCIgnLeadBl, Settings.TCIgnAllBl};
-    EquivalenceNumbers(text, n, m, opt, a, b);
+    textnumbering::Numbers(
+        [](int side, int32_t line) -> std::string_view { return Lines[side + 1][line]->Text; }, n,
+        m, opt, a, b);
     if (Progress) Progress->StartProgress(std::max(n, m));
     Diff_New.OnProgress = TextCompareProgress;
     Diff_New.OnPoll = Progress ? TPollHook([] { Progress->Pump(); }) : TPollHook();
