@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,5 +40,10 @@ int main(int argc, char** argv) {
   // where no display is.
   std::vector<std::string> args(argv, argv + argc);
   if (WantsWindow(args)) return RunWindow(argc, argv);
-  return RunBatchMode(argc, argv);
+  int code = RunBatchMode(argc, argv);
+  // The batch mode is done once its verdict is written: the system takes back
+  // a million line records at once, where freeing them one by one would cost
+  // a noticeable part of the run.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
