@@ -153,6 +153,18 @@ TEST(PreScan, CountersCanBeReadWhileItRuns) {
   EXPECT_EQ(list.Count(), 200 + 21);
 }
 
+TEST(PreScan, StopsAtItsEntryLimit) {
+  FcTempTree t;
+  for (int i = 0; i < 40; ++i) t.File("L/f" + std::to_string(i), "x");
+  TSettings s;
+  TPreScanParams p = Params(t, s);
+  p.EntryLimit = 10;
+  TPreScanFlags flags;
+  auto items = Walk(t, std::move(p), flags);
+  EXPECT_EQ(flags.FolderCount + flags.FileCount, 11);  // stops once past the limit
+  EXPECT_EQ(items.size(), 11u);                        // the header and ten files
+}
+
 TEST(PreScan, LinkCyclesAreNotFollowed) {
   FcTempTree t;
   t.File("L/a/f.txt", "x");
