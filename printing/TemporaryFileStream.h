@@ -1,0 +1,18 @@
+// A read/write file in the temporary folder that nobody else sees: it is
+// unlinked as soon as it is made, so closing it (or a crash) removes it.
+#pragma once
+
+#include <QFile>
+
+class TTemporaryFileStream {
+ public:
+  TTemporaryFileStream();  // throws EPrintPreviewError when no file can be made
+  TTemporaryFileStream(const TTemporaryFileStream&) = delete;
+  TTemporaryFileStream& operator=(const TTemporaryFileStream&) = delete;
+
+  QFile& Device() { return File; }
+  qint64 Size() const { return File.size(); }
+
+ private:
+  QFile File;
+};

@@ -1,0 +1,60 @@
+// libFuzzer target for the ".ppv" page file reader (not part of the normal
+// build). From the repository root:
+//   clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I. \
+//     $(pkg-config --cflags Qt6Gui) tests/fuzz/fuzz_PageFile.cpp \
+//     printing/PageFile.cpp printing/MetafileList.cpp printing/IntegerList.cpp \
+//     printing/StreamIo.cpp printing/TemporaryFileStream.cpp printing/PaperTable.cpp \
+//     printing/PreviewUnits.cpp $(pkg-config --libs Qt6Gui) -o /tmp/fuzz_PageFile
+//   QT_QPA_PLATFORM=offscreen /tmp/fuzz_PageFile -max_len=65536 -max_total_time=300
+//
+// The first input byte picks the cache size (so both the in-memory and the
+// temporary-file paths are taken); every page that loads is played onto an
+// image and the list is saved again.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstddef>
+#include <cstdint>
+
+#include "printing/PageFile.h"
+#include "printing/PreviewErrors.h"
+
+namespace {
+
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "fuzz_PageFile";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+  return app;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  App();
+  if (size == 0) return 0;
+  QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+  QBuffer in(&bytes);
+  in.open(QIODevice::ReadOnly);
+  TMetafileList pages;
+  pages.SetCacheSize(1 + data[0] % 4);
+  TPaperHeader header;
+  try {
+    if (!LoadPageFile(in, header, pages)) return 0;
+    QImage img(64, 64, QImage::Format_RGB32);
+    for (int i = 0; i < pages.Count(); ++i) {
+      img.fill(Qt::white);
+      QPainter p(&img);
+      p.scale(0.02, 0.02);
+      pages.Metafiles(i).play(&p);
+    }
+    QByteArray out;
+    QBuffer outBuf(&out);
+    outBuf.open(QIODevice::WriteOnly);
+    SavePageFile(outBuf, header, pages);
+  } catch (const EPrintPreviewError&) {
+  }
+  return 0;
+}
