@@ -129,7 +129,9 @@ std::string GetRowText(int side, int row) {
   if (!FolderView) return RowRec(side, row)->Text;
   const int entry = ItemOfRow(row);
   const std::string& name = EntryRec(side, entry)->Text;
-  if (TreeMode) return GetStatusText(side, entry) + DecodeEntryName(LastComponent(name));
+  // In the tree a name keeps its indentation pairs: they follow the status
+  // text, where the painter looks for them to mark the folder icon.
+  if (TreeMode) return GetStatusText(side, entry) + LastComponent(name);
   return GetInfoText(side, entry) + DecodeEntryName(name);
 }
 

@@ -134,8 +134,9 @@ TEST_F(FCDataText, TreeRowsShowTheLastComponent) {
   ASSERT_EQ(FolderRowCount, 4);
   EXPECT_EQ(GetRowText(1, 0), " a");
   EXPECT_EQ(GetRowText(1, 1), " b");
-  EXPECT_EQ(GetRowText(1, 2), " name.txt");
-  EXPECT_EQ(GetRowText(2, 2), " File read error: name.txt");
+  // The indentation pair stays, second after the status text's blank.
+  EXPECT_EQ(GetRowText(1, 2), " \xC2\xA0xname.txt");
+  EXPECT_EQ(GetRowText(2, 2), " File read error: \xC2\xA0xname.txt");
   EXPECT_EQ(GetRowText(1, 3), " a/b/");
   EXPECT_EQ(GetEntryName(1, 2), "a/b/\xC2\xA0xname.txt");
   EXPECT_EQ(GetEntryNameByIndex(1, 0), "a");
