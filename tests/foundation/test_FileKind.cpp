@@ -92,6 +92,28 @@ TEST_F(FileKindTest, LargeSamples) {
   EXPECT_EQ(Kind(Utf16Le(cjk)), fkBinary);
 }
 
+TEST_F(FileKindTest, ShortFileBonusEndsAt512Bytes) {
+  // Not UTF-8 (0xE9 starts a sequence that does not go on), one odd byte, no
+  // line end: a file shorter than the probe counts as having line ends, a
+  // file that fills it must show two of its own.
+  auto text = [](std::size_t n, const std::string& tail) {
+    std::string s = "caf\xE9 ";
+    s += std::string(n - s.size() - tail.size(), 'x');
+    return s + tail;
+  };
+  EXPECT_EQ(Kind(text(511, "")), fkAnsi);
+  EXPECT_EQ(Kind(text(512, "")), fkBinary);
+  EXPECT_EQ(Kind(text(2000, "")), fkBinary);
+  EXPECT_EQ(Kind(text(512, "\n")), fkBinary);  // one line end is not enough
+  EXPECT_EQ(Kind(text(512, "\r\n")), fkAnsi);
+  // At most one odd byte in twenty.
+  std::string odd = text(512, "\r\n");
+  for (int k = 1; k < 25; ++k) odd[10 + 20 * k] = '\x01';  // 25 odd bytes with the 0xE9
+  EXPECT_EQ(Kind(odd), fkAnsi);
+  odd[9] = '\x01';
+  EXPECT_EQ(Kind(odd), fkBinary);
+}
+
 TEST_F(FileKindTest, MissingOrUnreadableIsUnknownAndErrorUntouched) {
   ffLastError = 1234;
   EXPECT_EQ(DetectFileKind((dir_ / "missing.txt").string()), fkUnknown);
