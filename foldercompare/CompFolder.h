@@ -218,6 +218,7 @@ class TCmpFolderRun : private IContentHost {
   std::string FolderL_, FolderR_;
   std::string ListMasks_;
   TFolderCycleGuard RightGuard_;
+  TFolderHandle LeftDir_, RightDir_;  // the folders of the current pair
   std::string NamePrefixL_, NamePrefixR_;
   int PadLevelsL_ = 0, PadLevelsR_ = 0;  // the right-only walk's folders
   std::size_t RootLenL_ = 0;             // where the relative part of a left path begins

@@ -98,15 +98,20 @@ namespace {
 class TSystemBlockReader final : public IBlockReader {
  public:
   int Open(const std::string& path, bool noCache, bool sequential, int& err) override {
+    return OpenAt(-1, path, path, noCache, sequential, err);
+  }
+
+  int OpenAt(int dirFd, const std::string& name, const std::string& path, bool noCache, bool,
+             int& err) override {
     // Both files were listed as regular files. Should a FIFO or a device
     // have taken a file's place since, O_NONBLOCK keeps the open and the
     // reads from waiting; regular files ignore the flag.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = dirFd >= 0 ? ::openat(dirFd, name.c_str(), kFlags) : ::open(path.c_str(), kFlags);
     if (fd < 0) {
       err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
       return -1;
     }
-    (void)sequential;  // the kernel's read-ahead serves sequential reads already
     if (noCache) ::posix_fadvise(fd, 0, 0, POSIX_FADV_NOREUSE);
     NoCache_ = noCache;
     return fd;
@@ -164,7 +169,8 @@ TContentResult TContentCompare::Run(const TContentRequest& req) {
   if (!OpenLeft(req, left, r)) return r;
   int err = 0;
   const bool sequential = req.Level == 8;
-  int right = Reader_.Open(req.RightPath, req.NoCache, sequential, err);
+  int right =
+      Reader_.OpenAt(req.RightDir, req.RightName, req.RightPath, req.NoCache, sequential, err);
   if (right < 0) {
     Reader_.Close(left);
     r.Outcome = TContentOutcome::RightOpenFailed;
@@ -180,7 +186,8 @@ TContentResult TContentCompare::Run(const TContentRequest& req) {
 bool TContentCompare::OpenLeft(const TContentRequest& req, int& handle, TContentResult& r) {
   for (;;) {
     int err = 0;
-    handle = Reader_.Open(req.LeftPath, req.NoCache, req.Level == 8, err);
+    handle =
+        Reader_.OpenAt(req.LeftDir, req.LeftName, req.LeftPath, req.NoCache, req.Level == 8, err);
     if (handle >= 0) return true;
     if (!Host_.RetryFileError(err, ffoOpenRead, req.LeftPath)) {
       r.Outcome = TContentOutcome::LeftOpenFailed;

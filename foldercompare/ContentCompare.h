@@ -54,6 +54,14 @@ class IBlockReader {
   virtual ~IBlockReader() = default;
   // A handle >= 0, or -1 with err set.
   virtual int Open(const std::string& path, bool noCache, bool sequential, int& err) = 0;
+  // The same for name inside the folder handle dirFd, which saves looking up
+  // the whole path again; path names the same file. dirFd -1: by path.
+  virtual int OpenAt(int dirFd, const std::string& name, const std::string& path, bool noCache,
+                     bool sequential, int& err) {
+    (void)dirFd;
+    (void)name;
+    return Open(path, noCache, sequential, err);
+  }
   // Reads up to count bytes at offset; false with err set on a failure. A
   // short count only at the end of the file.
   virtual bool Read(int handle, std::int64_t offset, char* buf, int count, int& got, int& err) = 0;
@@ -111,6 +119,10 @@ struct TContentRequest {
   std::int64_t Size = 0;  // both files
   int Level = 8;
   bool NoCache = false;
+  int LeftDir = -1;  // folder handles with the names in them (-1: by path)
+  int RightDir = -1;
+  std::string LeftName;
+  std::string RightName;
 };
 
 // Compares one equal-sized pair.

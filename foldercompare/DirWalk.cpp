@@ -142,6 +142,42 @@ bool StatPath(const std::string& path, TDirEntry& entry, int& err) {
   return true;
 }
 
+bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDirEntry& entry,
+                int& err) {
+  if (dirFd < 0 || name.empty() || name.find('/') != std::string::npos)
+    return StatPath(path, entry, err);
+  struct stat st {};
+  if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) {
+    err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
+    return false;
+  }
+  if (!Listable(st)) {
+    err = winerr::kFileNotFound;
+    return false;
+  }
+  FillEntry(st, name, entry);
+  err = 0;
+  return true;
+}
+
+TFolderHandle::~TFolderHandle() { Close(); }
+
+void TFolderHandle::Close() {
+  if (Fd_ >= 0) ::close(Fd_);
+  Fd_ = -1;
+  Valid_ = false;
+  Folder_.clear();
+}
+
+int TFolderHandle::For(const std::string& folder) {
+  if (Valid_ && folder == Folder_) return Fd_;
+  Close();
+  Folder_ = folder;
+  Valid_ = true;
+  Fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return Fd_;
+}
+
 bool FolderAvailable(const std::string& path, int& err) {
   // Opening it is the test that counts: it must be a folder that can be read.
   int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

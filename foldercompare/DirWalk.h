@@ -54,6 +54,30 @@ bool HasDirName(const std::vector<TDirName>& names, const std::string& name, boo
 // files and folders count as missing (2).
 bool StatPath(const std::string& path, TDirEntry& entry, int& err);
 
+// StatPath of name inside the folder handle dirFd (path names the same
+// entry; dirFd -1: by path).
+bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDirEntry& entry,
+                int& err);
+
+// A handle of the folder that the last lookups were in, so that the entries
+// of one folder are looked up by their names alone.
+class TFolderHandle {
+ public:
+  TFolderHandle() = default;
+  ~TFolderHandle();
+  TFolderHandle(const TFolderHandle&) = delete;
+  TFolderHandle& operator=(const TFolderHandle&) = delete;
+  // The handle of folder, opened when it is not the last one; -1 when the
+  // folder cannot be opened (the callers then look up whole paths).
+  int For(const std::string& folder);
+  void Close();
+
+ private:
+  std::string Folder_;
+  int Fd_ = -1;
+  bool Valid_ = false;
+};
+
 // True when path is a folder that can be opened for reading; else err 3 (or
 // another error for a folder that exists but cannot be read).
 bool FolderAvailable(const std::string& path, int& err);

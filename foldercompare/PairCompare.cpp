@@ -180,7 +180,9 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   std::int64_t blockPairs = 0;
   TDirEntry right;
   int err = winerr::kPathNotFound;  // no right folder: its path is not found
-  const bool found = RightFolderOK_ && StatPath(rightPath, right, err) && !right.IsFolder;
+  const int rightDir = RightFolderOK_ ? RightDir_.For(FolderR_ + relFolder) : -1;
+  const bool found =
+      RightFolderOK_ && StatPathAt(rightDir, item.Name, rightPath, right, err) && !right.IsFolder;
   std::int64_t pairBytes = 2 * item.Size;
   if (!found) {
     if (!EnsureChain(relFolder)) return;
@@ -196,8 +198,16 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
       state = csSizesOnly;
       if (ContentOn_) {
         Skip_ = false;
-        TContentResult r =
-            Content_.Run({leftPath, rightPath, item.Size, S_.FCContent, Opt_.NoCache});
+        TContentRequest req;
+        req.LeftPath = leftPath;
+        req.RightPath = rightPath;
+        req.LeftDir = LeftDir_.For(item.Folder);
+        req.RightDir = rightDir;
+        req.LeftName = req.RightName = item.Name;
+        req.Size = item.Size;
+        req.Level = S_.FCContent;
+        req.NoCache = Opt_.NoCache;
+        TContentResult r = Content_.Run(req);
         state = r.State;
         blockPairs = r.BlockPairs;
         auto missing = [&](int side, TEntryStatus status) {

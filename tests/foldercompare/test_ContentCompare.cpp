@@ -5,6 +5,7 @@
 
 #include "FcTempTree.h"
 #include "foldercompare/ContentCompare.h"
+#include "foldercompare/DirWalk.h"
 
 namespace {
 
@@ -89,6 +90,17 @@ class FakeHost : public IContentHost {
 
 constexpr int kB = 32768;
 
+TContentRequest Req(const std::string& l, const std::string& r, std::int64_t size, int level,
+                    bool noCache) {
+  TContentRequest q;
+  q.LeftPath = l;
+  q.RightPath = r;
+  q.Size = size;
+  q.Level = level;
+  q.NoCache = noCache;
+  return q;
+}
+
 std::string Blocks(int n, char fill = 'x', int extra = 0) {
   return std::string(static_cast<std::size_t>(n) * kB + extra, fill);
 }
@@ -154,7 +166,7 @@ TEST(ContentCompare, BlockScheduleByLevel) {
     reader.Files["L"] = reader.Files["R"] = Blocks(c.blocks, 'q', c.extra);
     TContentCompare cmp(host, reader);
     TContentResult r =
-        cmp.Run({"L", "R", static_cast<std::int64_t>(reader.Files["L"].size()), c.level, false});
+        cmp.Run(Req("L", "R", static_cast<std::int64_t>(reader.Files["L"].size()), c.level, false));
     EXPECT_EQ(r.Outcome, TContentOutcome::Equal) << "level " << c.level;
     EXPECT_EQ(reader.LeftOffsets(), c.offsets) << "level " << c.level << " blocks " << c.blocks;
     EXPECT_EQ(r.State, c.finalState) << "level " << c.level;
@@ -168,13 +180,13 @@ TEST(ContentCompare, EmptyPairReadsNothingAndIsEqual) {
   FakeHost host;
   reader.Files["L"] = reader.Files["R"] = "";
   TContentCompare cmp(host, reader);
-  TContentResult r = cmp.Run({"L", "R", 0, 8, false});
+  TContentResult r = cmp.Run(Req("L", "R", 0, 8, false));
   EXPECT_EQ(r.Outcome, TContentOutcome::Equal);
   EXPECT_TRUE(reader.Reads.empty());
   EXPECT_EQ(r.BlockPairs, 0);
   EXPECT_EQ(LoggedContentLevel(r.State, 8), 8);
   // At SOF the empty pair keeps its level in the log.
-  TContentResult sof = cmp.Run({"L", "R", 0, 1, false});
+  TContentResult sof = cmp.Run(Req("L", "R", 0, 1, false));
   EXPECT_EQ(LoggedContentLevel(sof.State, 1), 1);
 }
 
@@ -186,7 +198,7 @@ TEST(ContentCompare, StopsAtTheFirstDifferingBlock) {
   reader.Files["L"] = a;
   reader.Files["R"] = b;
   TContentCompare cmp(host, reader);
-  TContentResult r = cmp.Run({"L", "R", static_cast<std::int64_t>(a.size()), 8, false});
+  TContentResult r = cmp.Run(Req("L", "R", static_cast<std::int64_t>(a.size()), 8, false));
   EXPECT_EQ(r.Outcome, TContentOutcome::Differ);
   EXPECT_EQ(reader.LeftOffsets(), (std::vector<long>{0, kB, 2 * kB}));
   EXPECT_EQ(r.BlockPairs, 3);
@@ -197,7 +209,7 @@ TEST(ContentCompare, StopsAtTheFirstDifferingBlock) {
   reader.Files["L"] = a;
   reader.Files["R"] = b;
   reader.Reads.clear();
-  r = cmp.Run({"L", "R", static_cast<std::int64_t>(a.size()), 8, false});
+  r = cmp.Run(Req("L", "R", static_cast<std::int64_t>(a.size()), 8, false));
   EXPECT_EQ(r.Outcome, TContentOutcome::Differ);
   EXPECT_EQ(r.BlockPairs, 7);
 }
@@ -210,7 +222,7 @@ TEST(ContentCompare, OpenAndReadFailures) {
     host.Retries = 2;
     reader.OpenErrors["L"] = 5;
     TContentCompare cmp(host, reader);
-    TContentResult r = cmp.Run({"L", "R", 10, 8, false});
+    TContentResult r = cmp.Run(Req("L", "R", 10, 8, false));
     EXPECT_EQ(r.Outcome, TContentOutcome::LeftOpenFailed);
     EXPECT_EQ(r.Error, 5);
     EXPECT_EQ(reader.Opens, 3);
@@ -225,7 +237,7 @@ TEST(ContentCompare, OpenAndReadFailures) {
     reader.Files["L"] = "0123456789";
     reader.OpenErrors["R"] = 32;
     TContentCompare cmp(host, reader);
-    TContentResult r = cmp.Run({"L", "R", 10, 8, false});
+    TContentResult r = cmp.Run(Req("L", "R", 10, 8, false));
     EXPECT_EQ(r.Outcome, TContentOutcome::RightOpenFailed);
     EXPECT_EQ(r.Error, 32);
     EXPECT_TRUE(host.Failures.empty());
@@ -237,7 +249,7 @@ TEST(ContentCompare, OpenAndReadFailures) {
     reader.Files["L"] = reader.Files["R"] = Blocks(4);
     reader.BadAt.insert({side, 2L * kB});
     TContentCompare cmp(host, reader);
-    TContentResult r = cmp.Run({"L", "R", 4 * kB, 8, false});
+    TContentResult r = cmp.Run(Req("L", "R", 4 * kB, 8, false));
     EXPECT_EQ(r.Outcome, std::string(side) == "L" ? TContentOutcome::LeftReadFailed
                                                   : TContentOutcome::RightReadFailed);
     EXPECT_EQ(r.Error, 23);
@@ -253,7 +265,7 @@ TEST(ContentCompare, OpenAndReadFailures) {
     reader.BadAt.insert({"L", kB});
     TContentCompare cmp(host, reader);
     // The fake fails every time at that offset: the retry fails as well.
-    TContentResult r = cmp.Run({"L", "R", 3 * kB, 8, false});
+    TContentResult r = cmp.Run(Req("L", "R", 3 * kB, 8, false));
     EXPECT_EQ(r.Outcome, TContentOutcome::LeftReadFailed);
     EXPECT_EQ(host.Failures.size(), 2u);
   }
@@ -265,13 +277,13 @@ TEST(ContentCompare, SkipAndCancelEndTheFileWithTheBlocksReadSoFar) {
   reader.Files["L"] = reader.Files["R"] = Blocks(10);
   host.SkipAfterReads = 4;  // after two block pairs
   TContentCompare cmp(host, reader);
-  TContentResult r = cmp.Run({"L", "R", 10 * kB, 8, false});
+  TContentResult r = cmp.Run(Req("L", "R", 10 * kB, 8, false));
   EXPECT_EQ(r.Outcome, TContentOutcome::Equal);
   EXPECT_EQ(r.BlockPairs, 2);
   host.SkipAfterReads = -1;
   host.Running = false;
   reader.Reads.clear();
-  r = cmp.Run({"L", "R", 10 * kB, 8, false});
+  r = cmp.Run(Req("L", "R", 10 * kB, 8, false));
   EXPECT_TRUE(reader.Reads.empty());
 }
 
@@ -284,7 +296,7 @@ TEST(ContentCompare, BlockSizeChangeTakesEffectAtTheNextBlock) {
     int CurrentBlockSize() override { return ++calls > 3 ? 2 * kB : kB; }
   } growing;
   TContentCompare cmp(growing, reader);
-  TContentResult r = cmp.Run({"L", "R", 4 * kB, 8, false});
+  TContentResult r = cmp.Run(Req("L", "R", 4 * kB, 8, false));
   EXPECT_EQ(r.Outcome, TContentOutcome::Equal);
   EXPECT_EQ(reader.LeftOffsets(), (std::vector<long>{0, kB, 3 * kB}));
 }
@@ -296,21 +308,34 @@ TEST(ContentCompare, SystemReaderReadsRealFiles) {
   std::string l = t.File("l.bin", data), r = t.File("r.bin", data);
   FakeHost host;
   TContentCompare cmp(host, SystemBlockReader());
-  TContentResult res = cmp.Run({l, r, 100000, 8, true});
+  TContentResult res = cmp.Run(Req(l, r, 100000, 8, true));
   EXPECT_EQ(res.Outcome, TContentOutcome::Equal);
   EXPECT_EQ(res.BytesRead, 200000);
   data[99999] = 'c';
   t.File("r.bin", data);
-  EXPECT_EQ(cmp.Run({l, r, 100000, 8, false}).Outcome, TContentOutcome::Differ);
+  EXPECT_EQ(cmp.Run(Req(l, r, 100000, 8, false)).Outcome, TContentOutcome::Differ);
+  // The same through folder handles and names.
+  {
+    TFolderHandle dir;
+    TContentRequest q = Req(l, r, 100000, 8, false);
+    q.LeftDir = q.RightDir = dir.For(t.Root());
+    q.LeftName = "l.bin";
+    q.RightName = "r.bin";
+    EXPECT_EQ(cmp.Run(q).Outcome, TContentOutcome::Differ);
+    q.RightName = "none";
+    res = cmp.Run(q);
+    EXPECT_EQ(res.Outcome, TContentOutcome::RightOpenFailed);
+    EXPECT_EQ(res.Error, 2);
+  }
   // A missing file, or a missing folder on its path.
-  res = cmp.Run({t.Path("none"), r, 100000, 8, false});
+  res = cmp.Run(Req(t.Path("none"), r, 100000, 8, false));
   EXPECT_EQ(res.Outcome, TContentOutcome::LeftOpenFailed);
   EXPECT_EQ(res.Error, 2);
-  res = cmp.Run({t.Path("none/x"), r, 100000, 8, false});
+  res = cmp.Run(Req(t.Path("none/x"), r, 100000, 8, false));
   EXPECT_EQ(res.Error, 3);
   // A FIFO that took a file's place never makes the compare wait.
   ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0644), 0);
-  res = cmp.Run({l, t.Path("fifo"), 100000, 8, false});
+  res = cmp.Run(Req(l, t.Path("fifo"), 100000, 8, false));
   EXPECT_NE(res.Outcome, TContentOutcome::Equal);
 }
 

@@ -123,6 +123,28 @@ TEST(DirWalk, StatLookups) {
   EXPECT_FALSE(FolderAvailable("", err));
 }
 
+TEST(DirWalk, LookupsInsideAFolderHandle) {
+  FcTempTree t;
+  t.File("d/f.bin", "abc");
+  TFolderHandle h;
+  const int fd = h.For(t.Path("d"));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(h.For(t.Path("d")), fd);  // the same folder keeps its handle
+  TDirEntry e;
+  int err = -1;
+  ASSERT_TRUE(StatPathAt(fd, "f.bin", t.Path("d/f.bin"), e, err));
+  EXPECT_EQ(e.Size, 3);
+  EXPECT_EQ(e.Name, "f.bin");
+  EXPECT_FALSE(StatPathAt(fd, "none", t.Path("d/none"), e, err));
+  EXPECT_EQ(err, 2);
+  // A folder that cannot be opened: no handle, and lookups go by path.
+  EXPECT_EQ(h.For(t.Path("gone")), -1);
+  EXPECT_EQ(h.For(t.Path("gone")), -1);
+  EXPECT_FALSE(StatPathAt(-1, "f.bin", t.Path("gone/f.bin"), e, err));
+  EXPECT_EQ(err, 3);
+  EXPECT_TRUE(StatPathAt(-1, "f.bin", t.Path("d/f.bin"), e, err));
+}
+
 TEST(DirWalk, CycleGuardRefusesAFolderAlreadyEntered) {
   FcTempTree t;
   t.Folder("a/b");
