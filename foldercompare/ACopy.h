@@ -1,0 +1,184 @@
+// The advanced copy without its dialog: the copy list, the reader that fills
+// the copy ring on the calling (GUI) thread, the answers to the writer
+// thread's requests, error recording and the copy log. The dialog drives it
+// and shows its counters; prompts go through IACopyHost and the retry
+// policy's prompter, so nothing here opens a window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "foldercompare/ACopyWrite.h"
+#include "foldercompare/LogChannel.h"
+#include "mainwindow/RetryPolicy.h"
+
+// One entry of the copy list.
+struct TCopyItem {
+  int SourceFolderLen = 0;
+  int TargetFolderLen = 0;
+  int Row = -1;  // the folder-view row
+  std::string SourcePath;
+  std::string TargetPath;
+  std::string Result = " NOT processed! ";
+};
+
+inline constexpr char kNotProcessed[] = " NOT processed! ";
+
+// What the dialog (or a test) does for the run.
+class IACopyHost {
+ public:
+  virtual ~IACopyHost() = default;
+  // Keeps the window alive: processes events (buttons, the display timer).
+  virtual void Pump() {}
+  // How long one wait for the ring may block before Pump runs again.
+  virtual int WaitSliceMs() { return 50; }
+  // The replace question of kind 0..3 for fileName; returns rdNo .. rdCancel.
+  virtual std::uint8_t AskReplace(int kind, const std::string& targetFolder,
+                                  const std::string& sourceFolder, const std::string& fileName) {
+    (void)kind;
+    (void)targetFolder;
+    (void)sourceFolder;
+    (void)fileName;
+    return rdNo;
+  }
+  // A message box (the broken ring).
+  virtual void ShowMessage(const std::string& caption, const std::string& text) {
+    (void)caption;
+    (void)text;
+  }
+  // The reader starts on an item.
+  virtual void ReadingItem(const TCopyItem& item, bool newFolder) {
+    (void)item;
+    (void)newFolder;
+  }
+  // The writer runs (true) or is held or finished (false): the lamp.
+  virtual void WriterRunning(bool running) { (void)running; }
+  // A copied row goes back to the main window; row -1 repaints it.
+  virtual void UpdateAfterCopy(int row, int sourceSide) {
+    (void)row;
+    (void)sourceSide;
+  }
+  // Paused: the caption and the display timer.
+  virtual void PauseChanged(bool paused) { (void)paused; }
+};
+
+struct TACopyOptions {
+  bool AttributesOnly = false;  // CB_AttrOnly
+  bool SameVolume = false;      // CB_DstIsSrc
+  bool NoReadCache = false;     // CB_DisRdCache
+  bool NoWriteCache = false;    // CB_DisWrCache
+  bool CopyAttr = true;         // CSAttr
+  bool ZeroBytes = true;        // CSZeroBytes
+  bool OverWrite = false;       // CSOverWrite: replace existing targets without asking
+  bool GenLog = false;          // CSGenLog
+  bool ErrorBox = true;         // ESErrorBox
+  int NumDatBuf = 200;          // CSNumDatBuf
+  int BufSize = 2;              // CSBufSize
+  std::string LogFontName = "Consolas";
+  int LogFontSize = 9;
+};
+
+// Writer priority levels of the display (AdaptWriterPriority).
+enum TWriterLevel : std::uint8_t { wlIdle = 0, wlLow = 1, wlNormal = 2 };
+TWriterLevel AdaptWriterPriority(TWriterLevel level, int filled, int quantum, bool sameVolume,
+                                 bool reallocating);
+
+// "n Read\rerrors" (negative n) or "n Write\rerrors"; the last letter goes
+// for a count of 1.
+std::string SideErrorText(int count);
+
+class TAdvCopyRun {
+ public:
+  TAdvCopyRun(TRetryPolicy& retry, TLogChannels& logs, IACopyHost& host);
+  ~TAdvCopyRun();
+  TAdvCopyRun(const TAdvCopyRun&) = delete;
+  TAdvCopyRun& operator=(const TAdvCopyRun&) = delete;
+
+  void ClearCopyList(int sourceSide);
+  // sourceSize: the source entry's size; targetSize: the existing target's
+  // size, or -1 when there is none.
+  void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
+                   const std::string& targetFolder, const std::string& targetName, int row,
+                   std::int64_t sourceSize = 0, std::int64_t targetSize = -1);
+
+  // The copy itself: reads every item while running, drains the ring, ends
+  // the writer, writes the log. CopyState is set to running here.
+  void Run(const TACopyOptions& options);
+
+  // The buttons.
+  void Cancel();  // running -> draining -> stopped
+  void SetPaused(bool paused);
+  bool Paused() const { return Paused_; }
+  // A new block size index during a copy: the ring is rebuilt between two
+  // blocks.
+  void ChangeBufferSize(int index);
+  void SetSameVolume(bool on);
+
+  std::atomic<std::uint8_t> CopyState{cstIdle};
+
+  const std::deque<TCopyItem>& Items() const { return Items_; }
+  int ItemCount() const { return static_cast<int>(Items_.size()); }
+  int ErrorCount() const { return ErrorCount_; }
+  int ReadErrors() const { return ReadErrors_; }    // negative count
+  int WriteErrors() const { return WriteErrors_; }  // positive count
+  int SourceSide() const { return SourceSide_; }
+  std::int64_t TotalToCopy = 0;
+  std::int64_t PresentBytes = 0;
+  const CopyRing* Ring() const { return Ring_.get(); }
+  // True when the log was written (B_ShowLog may be enabled).
+  bool LogSaved() const { return LogSaved_; }
+  bool Completed() const { return Completed_; }
+  bool Reallocating() const { return Reallocating_; }
+  bool WriterActive() const;
+
+ private:
+  bool PrepareRing();
+  void ReadRingData(TCopyItem& item);
+  int OpenSource(TCopyItem& item);
+  bool WaitFreeItemSlot();
+  bool WaitFreeDataSlot(TRingItem& slot);
+  bool ReadBlock(int fd, TRingItem& slot, TCopyItem& item, std::int64_t& offset);
+  void ReallocateRing();
+  template <class Pred>
+  void WaitUntil(Pred pred);
+  void ServiceWriterRequests();
+  void AnswerRequest(int code);
+  void AnswerKeepPartly();
+  void AnswerReplace(int code);
+  void MarkWriterItemFailed();
+  void WaitWriterIdle();
+  void PauseLoop();
+  void DrainAndStopWriter();
+  bool HandleCopyError(int code, int op, TCopyItem& item);
+  void RecordCopyError(int code, int op, TCopyItem& item);
+  void SetState(std::uint8_t s);
+  void SetHold(bool hold);
+  void WriteLog();
+  bool Running() const { return CopyState == cstRunning; }
+
+  TRetryPolicy& Retry_;
+  TLogChannels& Logs_;
+  IACopyHost& Host_;
+  TACopyOptions O_;
+  std::deque<TCopyItem> Items_;
+  std::unique_ptr<CopyRing> Ring_;
+  std::unique_ptr<TACWrite> Writer_;
+  int SourceSide_ = 1;
+  int ErrorCount_ = 0;
+  int ReadErrors_ = 0;
+  int WriteErrors_ = 0;
+  int DataIndex_ = 0;
+  int ItemIndex_ = 0;
+  int LastWriteEpoch_ = -1;
+  std::atomic<bool> Paused_{false};
+  std::atomic<int> NewBufSize_{-1};
+  bool Reallocating_ = false;
+  bool FirstFile_ = true;
+  bool LogSaved_ = false;
+  bool Completed_ = false;
+  std::string LastSourceFolder_;
+  TCopyItem* ReaderItem_ = nullptr;
+};

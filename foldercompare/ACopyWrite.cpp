@@ -1,0 +1,454 @@
+#include "foldercompare/ACopyWrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "foldercompare/ACopy.h"
+#include "foundation/NetPath.h"
+#include "foundation/NumFormat.h"
+#include "foundation/ffFileOps.h"
+#include "foundation/ffIo.h"
+#include "foundation/ffLastError.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+int SystemOpen(const char* path, int flags, unsigned mode) {
+  return ::open(path, flags, static_cast<mode_t>(mode));
+}
+int SystemClose(int fd) { return ::close(fd); }
+
+std::atomic<int (*)(const char*, int, unsigned)> g_open{&SystemOpen};
+std::atomic<int (*)(int)> g_close{&SystemClose};
+
+int TargetOpen(const std::string& path, int flags) {
+  return g_open.load()(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+int TargetClose(int fd) { return g_close.load()(fd); }
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+timespec ToTimespec(TFileTime t) {
+  std::int64_t units = t - ffEpochDelta * 10000000;
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(units / 10000000);
+  ts.tv_nsec = static_cast<long>((units % 10000000) * 100);
+  if (ts.tv_nsec < 0) {
+    ts.tv_nsec += 1000000000;
+    --ts.tv_sec;
+  }
+  return ts;
+}
+
+}  // namespace
+
+void ACopySetFileHooks(const TACopyFileHooks* hooks) {
+  g_open = hooks && hooks->OpenTarget ? hooks->OpenTarget : &SystemOpen;
+  g_close = hooks && hooks->Close ? hooks->Close : &SystemClose;
+}
+
+bool CopyRing::Allocate(int n, int blockSize) {
+  FreeBlocks();
+  N_ = n < 1 ? 1 : (n > MaxRingSlots ? MaxRingSlots : n);
+  B_ = blockSize;
+  for (int i = 0; i < N_; ++i) {
+    void* p = std::aligned_alloc(4096, static_cast<std::size_t>(B_));
+    if (!p) {
+      FreeBlocks();
+      return false;
+    }
+    SlotBuffer[i].reset(static_cast<unsigned char*>(p));
+    SlotCount[i].store(slotFree, std::memory_order_relaxed);
+  }
+  return true;
+}
+
+bool CopyRing::Reblock(int blockSize) {
+  std::array<TRingBlock, MaxRingSlots> fresh;
+  for (int i = 0; i < N_; ++i) {
+    fresh[i].reset(
+        static_cast<unsigned char*>(std::aligned_alloc(4096, static_cast<std::size_t>(blockSize))));
+    if (!fresh[i]) return false;
+  }
+  for (int i = 0; i < N_; ++i) SlotBuffer[i] = std::move(fresh[i]);
+  B_ = blockSize;
+  return true;
+}
+
+void CopyRing::FreeBlocks() {
+  for (auto& b : SlotBuffer) b.reset();
+}
+
+std::string GetItemResult(CopyRing& ring, const TCopyItem& item) {
+  std::lock_guard lock(ring.ResultMutex);
+  return item.Result;
+}
+
+void SetItemResult(CopyRing& ring, TCopyItem& item, std::string text) {
+  std::lock_guard lock(ring.ResultMutex);
+  item.Result = std::move(text);
+}
+
+TACWrite::TACWrite(CopyRing& ring, std::atomic<std::uint8_t>& copyState)
+    : R_(ring), CopyState_(copyState) {}
+
+TACWrite::~TACWrite() {
+  Terminate();
+  Join();
+}
+
+void TACWrite::Start() {
+  if (Thread_.joinable()) return;
+  R_.WriterDone = false;
+  Thread_ = std::jthread([this] { Execute(); });
+}
+
+void TACWrite::Terminate() {
+  R_.Terminated = true;
+  R_.Signal.Notify();
+}
+
+void TACWrite::Join() {
+  if (Thread_.joinable()) Thread_.join();
+}
+
+bool TACWrite::Running() const { return CopyState_.load() >= cstDraining; }
+
+void TACWrite::WaitWhileHeld() {
+  R_.Signal.Wait([this] { return !R_.Hold.load() || R_.Terminated.load(); });
+}
+
+void TACWrite::PostWriterRequest(int code, int op, bool recordOnly) {
+  R_.RequestOp = op;
+  R_.RequestRecordOnly = recordOnly;
+  R_.WriterRequest.store(code, std::memory_order_release);
+  R_.Signal.Notify();
+  R_.Signal.Wait([this] { return R_.WriterRequest.load(std::memory_order_acquire) == 0; });
+}
+
+void TACWrite::ReleaseRingSlot() {
+  int idx = R_.WriterDataIndex.load();
+  if (R_.SlotCount[idx].load(std::memory_order_acquire) != slotFree) {
+    R_.FilledCount.fetch_sub(1);
+    R_.SlotCount[idx].store(slotFree, std::memory_order_release);
+    R_.WriterDataIndex.store((idx + 1) % R_.Slots());
+  }
+  R_.Signal.Notify();
+}
+
+void TACWrite::Execute() {
+  R_.CopiedOk = 0;
+  R_.DisplayBits = 0;
+  R_.WriterFiles = 0;
+  R_.EmptyDataWaits = 0;
+  R_.EmptyItemWaits = 0;
+  R_.WriterDataIndex = 0;
+  R_.WriterItemIndex = 0;
+  LastTargetFolder_.clear();
+  while (!R_.Terminated.load()) {
+    WaitWhileHeld();
+    if (R_.Terminated.load()) break;
+    TRingItem& item = R_.ItemRing[R_.WriterItemIndex.load()];
+    if (item.State.load(std::memory_order_acquire) == risFree) {
+      R_.EmptyItemWaits.fetch_add(1);
+      R_.Signal.Wait(
+          [&] { return item.State.load() != risFree || R_.Terminated.load() || R_.Hold.load(); });
+      continue;
+    }
+    if (item.StartIndex.load() != R_.WriterDataIndex.load()) {
+      ReportBrokenRing();
+      break;
+    }
+    if (!Running()) {
+      GiveUp(item, rqGiveUp);
+      continue;
+    }
+    CopyOneItem(item);
+  }
+  R_.CurrentItem = nullptr;
+  R_.WriterDone = true;
+  R_.Signal.Notify();
+}
+
+void TACWrite::ReportBrokenRing() {
+  CopyState_ = cstStopped;
+  R_.RingBroken = true;
+  PostWriterRequest(-(R_.WriterDataIndex.load() + 1), opGiveUp);
+}
+
+void TACWrite::CopyOneItem(TRingItem& item) {
+  R_.WriterFiles.fetch_add(1);
+  R_.WriteRetryEpoch.fetch_add(1);
+  R_.CurrentItem = &item;
+  R_.FileBytes = 0;
+  R_.DisplayBits = 1;
+  R_.NewFileShown = true;
+  Fd_ = -1;
+  Code_ = 0;
+  Op_ = opGiveUp;
+  WriteRetryUsed_ = false;
+  PartialWritten_ = false;
+  BlockDone_ = 0;
+  if (!MakeTargetFolder(item)) return GiveUp(item, rqGiveUp);
+  if (!MayReplace(item)) return GiveUp(item, rqSkipped);
+  if (!OpenTarget(item)) return;
+  WriteRingData(item);
+}
+
+bool TACWrite::MakeTargetFolder(TRingItem& item) {
+  std::string folder = FolderOf(item.TargetPath);
+  if (folder == LastTargetFolder_) return LastTargetFolder_ != "--> Invalid <--";
+  LastTargetFolder_ = folder;
+  R_.NewFolderShown = true;
+  if (R_.AttributesOnly || folder.empty() || PathAvailable(folder)) return true;
+  for (;;) {
+    std::string path = folder;
+    if (ForceDirectoriesA(path)) return true;
+    if (!RetryWrite(item, ffLastError, opCreateFolder)) break;
+  }
+  LastTargetFolder_ = "--> Invalid <--";
+  return false;
+}
+
+// An existing target is replaced only as the stored decision or the user's
+// answer says; attribute-only copies change existing targets by design.
+bool TACWrite::MayReplace(TRingItem& item) {
+  if (R_.AttributesOnly || R_.ReplaceDecision[0].load() == rdYesAll) return true;
+  struct stat st {};
+  if (::stat(item.TargetPath.c_str(), &st) != 0) return true;
+  if (R_.ReplaceDecision[0].load() <= rdYes) PostWriterRequest(rqExists, opGiveUp);
+  std::uint8_t d = R_.ReplaceDecision[0].load();
+  return d == rdYes || d == rdYesAll;
+}
+
+bool TACWrite::OpenTarget(TRingItem& item) {
+  const int flags = R_.AttributesOnly ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC | R_.WriteFlags;
+  for (;;) {
+    Fd_ = TargetOpen(item.TargetPath, flags);
+    if (Fd_ >= 0) return true;
+    int err = MapErrnoForPath(errno, item.TargetPath);
+    if (err == winerr::kAccessDenied && !WriteRetryUsed_ && !R_.AttributesOnly) {
+      WriteRetryUsed_ = true;
+      int r = CheckTargetAttributes(item);
+      if (r == 0) return true;
+      if (r == rqSkipped) {
+        GiveUp(item, rqSkipped);
+        return false;
+      }
+      err = r;
+    }
+    if (!RetryWrite(item, err, R_.AttributesOnly ? opAttrOnly : opCreateTarget)) {
+      GiveUp(item, rqGiveUp);
+      return false;
+    }
+  }
+}
+
+// The target refuses writing: asks for each of its protecting attributes
+// (write protected, hidden, system) and clears them when allowed. 0 when the
+// target is open now, rqSkipped, or the error of the new open.
+int TACWrite::CheckTargetAttributes(TRingItem& item) {
+  TFileTime lastWrite = 0;
+  int attr = 0;
+  GetFileTimeAttr(item.TargetPath, lastWrite, attr);
+  if (attr < 0) return winerr::kAccessDenied;
+  const int bits[3] = {ffAttrReadOnly, ffAttrHidden, ffAttrSystem};
+  for (int k = 0; k < 3; ++k) {
+    if (!(attr & bits[k])) continue;
+    if (R_.ReplaceDecision[k + 1].load() < rdYesAll) PostWriterRequest(rqReadOnly + k, opGiveUp);
+    std::uint8_t d = R_.ReplaceDecision[k + 1].load();
+    if (d != rdYes && d != rdYesAll) return rqSkipped;
+    attr &= ~bits[k];
+  }
+  ffSetFileAttr(item.TargetPath, attr);
+  Fd_ = TargetOpen(item.TargetPath, O_WRONLY | O_CREAT | O_TRUNC | R_.WriteFlags);
+  return Fd_ >= 0 ? 0 : MapErrnoForPath(errno, item.TargetPath);
+}
+
+bool TACWrite::RetryWrite(TRingItem& item, int code, int op) {
+  WriteRetryUsed_ = true;
+  PostWriterRequest(code, op);
+  Code_ = code;
+  Op_ = op;
+  if (item.ItemError.load() == 0 && !R_.Terminated.load() && CopyState_.load() == cstRunning) {
+    Code_ = 0;
+    return true;
+  }
+  return false;
+}
+
+bool TACWrite::WriteBlock(const unsigned char* data, int count) {
+  while (BlockDone_ < count) {
+    ssize_t n = ffIo().Write(Fd_, data + BlockDone_, static_cast<std::size_t>(count - BlockDone_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Code_ = n < 0 ? MapErrno(errno) : winerr::kDiskFull;
+      if (Code_ == 0) Code_ = winerr::kCrc;
+      Op_ = opWrite;
+      return false;
+    }
+    BlockDone_ += static_cast<int>(n);
+  }
+  return true;
+}
+
+void TACWrite::WriteRingData(TRingItem& item) {
+  if (R_.AttributesOnly) {
+    FinishTargetFile(item);
+    R_.TotalBytes = R_.WriterFiles.load();
+    R_.DataShown = true;
+    return LogItemResult(item, Code_);
+  }
+  const std::int64_t size = item.SourceInfo.FileSize;
+  for (;;) {
+    if (R_.Terminated.load() || CopyState_.load() < cstDraining) return EndFailedItem(item);
+    WaitWhileHeld();
+    const int idx = R_.WriterDataIndex.load();
+    const int count = R_.SlotCount[idx].load(std::memory_order_acquire);
+    if (count == slotEndMarker) return EndFailedItem(item);
+    if (count == slotFree) {
+      // Nothing more will come for this item: the reader has stopped it.
+      if (item.State.load(std::memory_order_acquire) != risReading && item.EndIndex.load() == idx) {
+        if (R_.FileBytes.load() < size) return EndFailedItem(item);
+        FinishTargetFile(item);
+        return LogItemResult(item, Code_);
+      }
+      R_.EmptyDataWaits.fetch_add(1);
+      R_.Signal.Wait([&] {
+        return R_.SlotCount[idx].load() != slotFree || item.State.load() != risReading ||
+               R_.Terminated.load() || CopyState_.load() < cstDraining;
+      });
+      continue;
+    }
+    R_.WriteRetryEpoch.fetch_add(1);
+    BlockDone_ = 0;
+    WriteRetryUsed_ = false;
+    while (!WriteBlock(R_.SlotBuffer[idx].get(), count)) {
+      if (!RetryWrite(item, Code_, opWrite)) {
+        Code_ = item.ItemError.load() ? item.ItemError.load() : Code_;
+        return EndFailedItem(item);
+      }
+    }
+    ReleaseRingSlot();
+    R_.FileBytes.fetch_add(count);
+    R_.TotalBytes.fetch_add(count);
+    R_.SpeedBytes.fetch_add(count);
+    R_.DisplayBits.fetch_or(2);
+    R_.DataShown = true;
+    if (R_.FileBytes.load() >= size) {
+      FinishTargetFile(item);
+      return LogItemResult(item, Code_);
+    }
+  }
+}
+
+void TACWrite::FinishTargetFile(TRingItem& item) {
+  const TffFileInformation& info = item.SourceInfo;
+  timespec times[2] = {ToTimespec(info.LastAccessTime), ToTimespec(info.LastWriteTime)};
+  if (::futimens(Fd_, times) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    Op_ = opAttrOnly;
+  }
+  if (TargetClose(Fd_) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    if (Code_ == 0) Code_ = winerr::kCrc;
+    Op_ = opClose;
+  }
+  Fd_ = -1;
+  if (Code_ != 0) return;
+  Op_ = opAttrOnly;
+  if (R_.CopyAttr) {
+    ffSetFileAttr(item.TargetPath, info.FileAttributes);
+    Op_ = opSetAttr;
+    if (ffLastError != 0) Code_ = errSetAttr;
+  }
+}
+
+void TACWrite::EndFailedItem(TRingItem& item) {
+  bool keep = false;
+  std::uint8_t keepDecision = R_.KeepDecision.load();
+  if (R_.FileBytes.load() > 0 && R_.ErrorBox && keepDecision != 3) {
+    if (keepDecision != 2) PostWriterRequest(rqKeepPartly, Code_ != 0 ? opWrite : 1);
+    keepDecision = R_.KeepDecision.load();
+    keep = keepDecision == 1 || keepDecision == 2;
+  }
+  if (Fd_ < 0) return GiveUp(item, rqGiveUp);
+  if (keep) {
+    PartialWritten_ = true;
+    Code_ = 0;
+    FinishTargetFile(item);
+    return LogItemResult(item, rqGiveUp);
+  }
+  TargetClose(Fd_);
+  Fd_ = -1;
+  ::unlink(item.TargetPath.c_str());
+  GiveUp(item, rqGiveUp);
+}
+
+void TACWrite::GiveUp(TRingItem& item, int code) {
+  if (Fd_ >= 0) {
+    TargetClose(Fd_);
+    Fd_ = -1;
+  }
+  // The reader stops an item that is still being read.
+  if (item.State.load() == risReading) PostWriterRequest(code, opGiveUp);
+  LogItemResult(item, code);
+}
+
+void TACWrite::DrainItem(TRingItem& item) {
+  for (;;) {
+    std::uint8_t state = item.State.load(std::memory_order_acquire);
+    int end = item.EndIndex.load(std::memory_order_acquire);
+    int idx = R_.WriterDataIndex.load();
+    if (end >= 0 && idx != end) {
+      ReleaseRingSlot();
+      continue;
+    }
+    if (state != risReading || R_.Terminated.load()) break;
+    R_.Signal.Wait([&] {
+      return item.State.load() != risReading || item.EndIndex.load() != end || R_.Terminated.load();
+    });
+  }
+}
+
+void TACWrite::LogItemResult(TRingItem& item, int code) {
+  DrainItem(item);
+  TCopyItem& ci = *item.CopyItem;
+  const TffFileInformation& info = item.SourceInfo;
+  if (code == 0) {
+    R_.CopiedOk.fetch_add(1);
+    std::string text = " OK!";
+    if (!R_.AttributesOnly) text += " FileSize: " + Int64ToStrEx(0, true, info.FileSize) + " Byte";
+    text += " FileDate: " + FileTimeToStr(info.LastWriteTime);
+    if (R_.CopyAttr) text += " FileAttr:" + AttrToStr(info.FileAttributes);
+    SetItemResult(R_, ci, text);
+  } else if (code == rqSkipped) {
+    SetItemResult(R_, ci, GetItemResult(R_, ci) + "\\cf3 [ User has skipped this file ]\\cf1");
+  } else if (code != rqGiveUp) {
+    PostWriterRequest(code, Op_, true);
+  }
+  if (PartialWritten_) {
+    std::string old = GetItemResult(R_, ci);
+    auto colon = old.find(':');
+    SetItemResult(R_, ci,
+                  "\\cf2  ERROR: PARTLY processed (" + std::to_string(R_.FileBytes.load()) +
+                      " from " + std::to_string(info.FileSize) + " Bytes)" +
+                      (colon == std::string::npos ? std::string() : old.substr(colon)));
+    PartialWritten_ = false;
+  }
+  R_.CurrentItem = nullptr;
+  item.StartIndex = -1;
+  item.EndIndex = -1;
+  item.State.store(risFree, std::memory_order_release);
+  R_.WriterItemIndex = (R_.WriterItemIndex.load() + 1) % R_.Slots();
+  R_.ItemsInRing.fetch_sub(1);
+  R_.Signal.Notify();
+}
