@@ -281,6 +281,10 @@ void TCmpFolderRun::PairProgress(std::int64_t bytesOfPair) {
 
 void TCmpFolderRun::FinishFolderCompare() {
   StopWatcher();
+  // The bar stops where the run stopped; it is full only when all was done.
+  const std::int64_t done = ContentOn_ ? C_.BytesCompared : C_.FilesL;
+  const std::int64_t planned = ContentOn_ ? 2 * PreScanBytes_ : PreScanFiles_;
+  Host_.TotalProgress(done != planned ? done + 1 : TotalProgressMax(), TotalProgressMax());
   EntryCount = EntryNo_;
   // An interactive run waits for Close; the batch mode ends at once.
   CmpFolderState = (CmpFolderState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
