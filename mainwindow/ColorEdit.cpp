@@ -1,0 +1,98 @@
+#include "mainwindow/ColorEdit.h"
+
+#include <QString>
+
+#include "foundation/ColorMath.h"
+#include "foundation/Settings.h"
+
+bool IsNotBuiltInName(const std::string& name) {
+  const QString n = QString::fromStdString(name);
+  for (int i = 0; i < kFirstUserColorSet; ++i)
+    if (n.compare(QString::fromLatin1(BuiltInColorSetName(i)), Qt::CaseInsensitive) == 0)
+      return false;
+  return true;
+}
+
+void TColorEditModel::Load(const TSettings& s) {
+  Items = s.ColorSetNames;
+  for (std::string& item : Items)
+    if (item.empty()) item = kFreeColorSetName;
+  EditIdx = s.COSetIdx >= 0 && s.COSetIdx < kColorSetCount ? s.COSetIdx : kDefaultColorSetIdx;
+  Dirty = false;
+}
+
+TColorButtons TColorEditModel::Buttons(const std::string& name) const {
+  TColorButtons b;
+  b.Ok = !name.empty() && name != kFreeColorSetName && (IsNotBuiltInName(name) || !Dirty);
+  b.Apply = b.Ok && AllowApply;
+  b.Save = b.Ok && IsNotBuiltInName(name);
+  b.Delete = b.Save && Items[EditIdx] != kFreeColorSetName && Items[EditIdx] == name;
+  return b;
+}
+
+int TColorEditModel::ChooseSaveSlot(const std::string& name) {
+  int slot = -1;
+  for (int i = 0; i < kColorSetCount && slot < 0; ++i)
+    if (Items[i] == name) slot = i;
+  for (int i = kFirstUserColorSet; i < kColorSetCount && slot < 0; ++i)
+    if (Items[i] == kFreeColorSetName) slot = i;
+  if (slot >= kFirstUserColorSet) EditIdx = slot;
+  return EditIdx;
+}
+
+std::string TColorEditModel::ReplaceQuestion(const std::string& name) const {
+  const std::string& old = Items[EditIdx];
+  if (old == name || old == kFreeColorSetName) return {};
+  return "All color set storages are already in use!\r\rDo you want to replace old color set "
+         "named: \"" +
+         old + "\"\rwith the new color set named: \"" + name + "\"?";
+}
+
+bool TColorEditModel::Save(TSettings& s, const std::string& name, const TColorSet& colors) {
+  if (!IsNotBuiltInName(name) || EditIdx < kFirstUserColorSet) return false;
+  Items[EditIdx] = name;
+  s.ColorSetNames[EditIdx] = name;
+  s.ColorSets[EditIdx] = colors;
+  Dirty = false;
+  return true;
+}
+
+bool TColorEditModel::Delete(TSettings& s,
+                             const std::function<bool(const std::string&)>& deleteSection) {
+  if (EditIdx < kFirstUserColorSet || Items[EditIdx] == kFreeColorSetName) return false;
+  const bool removed = deleteSection(kColorSetSectionPrefix + Items[EditIdx]);
+  Items[EditIdx] = kFreeColorSetName;
+  s.ColorSetNames[EditIdx] = kFreeColorSetName;
+  if (s.COSetIdx == EditIdx) s.COSetIdx = 0;
+  EditIdx = 0;
+  Dirty = false;
+  return removed;
+}
+
+void TColorPulse::InitFlash(std::uint32_t start, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                            int ticks) {
+  FlashStart = start;
+  FlashStepR = r;
+  FlashStepG = g;
+  FlashStepB = b;
+  FlashTicks = ticks;
+}
+
+std::uint32_t TColorPulse::SetFlashing(bool on) {
+  Running = on;
+  if (!on) return FlashStart;
+  FlashColour = FlashStart;
+  FlashDown = true;
+  FlashCount = FlashTicks + 1;
+  return Tick();
+}
+
+std::uint32_t TColorPulse::Tick() {
+  FlashColour = FlashDown ? DarkenColorRGB(FlashColour, FlashStepR, FlashStepG, FlashStepB)
+                          : LightenColorRGB(FlashColour, FlashStepR, FlashStepG, FlashStepB);
+  if (--FlashCount <= 0) {
+    FlashDown = !FlashDown;
+    FlashCount = FlashTicks;
+  }
+  return FlashColour;
+}

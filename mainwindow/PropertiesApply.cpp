@@ -1,0 +1,88 @@
+#include "mainwindow/PropertiesApply.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "foundation/FileErrorText.h"
+#include "foundation/Notifier.h"
+#include "foundation/PrgDir.h"
+#include "foundation/ffFileOps.h"
+#include "foundation/ffLastError.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+// The operation number that makes the error text the message alone.
+constexpr auto kTextOnly = static_cast<TffOperation>(16);
+
+void Report(int code) {
+  NotifyMessage(TMsgKind::Warning, " Properties ", FileErrorText(-code, kTextOnly));
+}
+
+timespec ToTimespec(TFileTime t) {
+  timespec ts{};
+  if (t == 0) {
+    ts.tv_nsec = UTIME_OMIT;
+    return ts;
+  }
+  const std::int64_t units = t - ffEpochDelta * 10000000;
+  std::int64_t sec = units / 10000000;
+  std::int64_t rest = units % 10000000;
+  if (rest < 0) {
+    rest += 10000000;
+    --sec;
+  }
+  ts.tv_sec = static_cast<time_t>(sec);
+  ts.tv_nsec = static_cast<long>(rest * 100);
+  return ts;
+}
+
+// A new name must stay a name: no folder part, not "." or "..".
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+bool ffSetFileTimes(const std::string& path, TFileTime accessed, TFileTime modified) {
+  const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+    ffLastError = MapErrnoForPath(errno, path);
+    return false;
+  }
+  ffLastError = 0;
+  return true;
+}
+
+std::string ApplyProperties(const TPropertiesChange& c, const TPropertiesCallbacks& cb) {
+  std::string path = c.Path;
+  if (c.IsRoot) return path;
+  if (c.NewAttr != c.OrigAttr) {
+    ffSetFileAttr(path, c.NewAttr);
+    if (ffLastError != 0)
+      Report(ffLastError);
+    else if (cb.OnAttrChanged)
+      cb.OnAttrChanged(c.NewAttr);
+  }
+  if (!c.IsFolder && AppendPathName(c.Location, c.NewName) != path) {
+    const std::string target = AppendPathName(c.Location, c.NewName);
+    if (!IsPlainName(c.NewName)) {
+      Report(winerr::kInvalidName);
+    } else if (!ffRenameFile(path, target)) {
+      Report(ffLastError);
+    } else {
+      path = target;  // the times below go to the file under its new name
+      if (cb.OnRenamed) cb.OnRenamed(c.NewName);
+    }
+  }
+  if (c.AccessedChanged || c.ModifiedChanged) {
+    if (!ffSetFileTimes(path, c.AccessedChanged ? c.Accessed : 0,
+                        c.ModifiedChanged ? c.Modified : 0))
+      Report(ffLastError);
+    else if (c.ModifiedChanged && cb.OnTimeChanged)
+      cb.OnTimeChanged(c.Modified);
+  }
+  return path;
+}
