@@ -409,6 +409,7 @@ void TAdvCopyRun::ReadRingData(TCopyItem& item) {
   slot.ItemError = 0;
   slot.StartIndex = DataIndex_;
   slot.EndIndex = DataIndex_;
+  slot.SlotsFilled = 0;
   slot.State.store(O_.AttributesOnly ? risRead : risReading, std::memory_order_release);
   Ring_->Signal.Notify();
   if (!O_.AttributesOnly) {
@@ -459,6 +460,7 @@ bool TAdvCopyRun::ReadBlock(int fd, TRingItem& slot, TCopyItem& item, std::int64
   Ring_->SlotCount[DataIndex_].store(count, std::memory_order_release);
   DataIndex_ = (DataIndex_ + 1) % Ring_->Slots();
   slot.EndIndex.store(DataIndex_, std::memory_order_release);
+  slot.SlotsFilled.fetch_add(1, std::memory_order_release);
   Ring_->Signal.Notify();
   return count == B;
 }

@@ -134,14 +134,17 @@ void TACWrite::PostWriterRequest(int code, int op, bool recordOnly) {
   R_.Signal.Wait([this] { return R_.WriterRequest.load(std::memory_order_acquire) == 0; });
 }
 
-void TACWrite::ReleaseRingSlot() {
+bool TACWrite::ReleaseRingSlot() {
   int idx = R_.WriterDataIndex.load();
-  if (R_.SlotCount[idx].load(std::memory_order_acquire) != slotFree) {
+  bool released = R_.SlotCount[idx].load(std::memory_order_acquire) != slotFree;
+  if (released) {
+    ++Taken_;
+    R_.WriterDataIndex.store((idx + 1) % R_.Slots());
     R_.FilledCount.fetch_sub(1);
     R_.SlotCount[idx].store(slotFree, std::memory_order_release);
-    R_.WriterDataIndex.store((idx + 1) % R_.Slots());
   }
   R_.Signal.Notify();
+  return released;
 }
 
 void TACWrite::Execute() {
@@ -167,6 +170,7 @@ void TACWrite::Execute() {
       ReportBrokenRing();
       break;
     }
+    Taken_ = 0;
     if (!Running()) {
       GiveUp(item, rqGiveUp);
       continue;
@@ -406,15 +410,13 @@ void TACWrite::GiveUp(TRingItem& item, int code) {
 void TACWrite::DrainItem(TRingItem& item) {
   for (;;) {
     std::uint8_t state = item.State.load(std::memory_order_acquire);
-    int end = item.EndIndex.load(std::memory_order_acquire);
-    int idx = R_.WriterDataIndex.load();
-    if (end >= 0 && idx != end) {
-      ReleaseRingSlot();
-      continue;
-    }
-    if (state != risReading || R_.Terminated.load()) break;
+    int filled = item.SlotsFilled.load(std::memory_order_acquire);
+    if (Taken_ < filled && ReleaseRingSlot()) continue;
+    if (Taken_ >= filled && state != risReading) break;
+    if (R_.Terminated.load()) break;
     R_.Signal.Wait([&] {
-      return item.State.load() != risReading || item.EndIndex.load() != end || R_.Terminated.load();
+      return item.State.load() != risReading || item.SlotsFilled.load() != filled ||
+             R_.SlotCount[R_.WriterDataIndex.load()].load() != slotFree || R_.Terminated.load();
     });
   }
 }

@@ -105,6 +105,9 @@ struct TRingItem {
   std::atomic<std::uint8_t> State{risFree};
   std::atomic<int> StartIndex{-1};
   std::atomic<int> EndIndex{-1};
+  // Data slots the reader has filled for this item. The writer drains by
+  // this count: with a full ring EndIndex equals the writer's position.
+  std::atomic<int> SlotsFilled{0};
   int TargetFolderLen = 0;
   std::atomic<int> ItemError{0};
   TffFileInformation SourceInfo;
@@ -228,7 +231,7 @@ class TACWrite {
   void GiveUp(TRingItem& item, int code);
   void LogItemResult(TRingItem& item, int code);
   void DrainItem(TRingItem& item);
-  void ReleaseRingSlot();
+  bool ReleaseRingSlot();
   void PostWriterRequest(int code, int op, bool recordOnly = false);
   bool RetryWrite(TRingItem& item, int code, int op);
   void WaitWhileHeld();
@@ -244,6 +247,7 @@ class TACWrite {
   bool WriteRetryUsed_ = false;
   bool PartialWritten_ = false;
   int BlockDone_ = 0;  // bytes of the current block already written
+  int Taken_ = 0;      // data slots of the current item released so far
   std::string LastTargetFolder_;
   std::jthread Thread_;
 };

@@ -460,3 +460,26 @@ TEST_F(ThreadsACopy, RingCountersStayInRangeWhileTheWindowReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Same-volume mode lets the reader fill the whole ring before the writer
+// runs, so the failed item's slots fill the ring: all of them must be
+// drained, and the next file must get its own data.
+TEST_F(ThreadsACopy, AFailedItemIsDrainedFromAFullRing) {
+  std::string a = Pattern(6 * 32768, 100), b = Pattern(40000, 101);
+  Add("a", &a);
+  Add("b", &b);
+  opt.SameVolume = true;
+  FailingIo io;
+  io.WriteFailAt = 0;
+  IoGuard guard(io);
+  run.Run(opt);
+  EXPECT_NE(run.Items()[0].Result.find("Write Error 112"), std::string::npos);
+  EXPECT_EQ(run.Items()[1].Result.rfind(" OK!", 0), 0u) << run.Items()[1].Result;
+  EXPECT_TRUE(host.Messages.empty());
+  CheckTruth({Dst("a"), Dst("b")});
+  ExpectRingEmpty();
+}
+
+}  // namespace
