@@ -181,12 +181,17 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   TDirEntry right;
   int err = winerr::kPathNotFound;  // no right folder: its path is not found
   const int rightDir = RightFolderOK_ ? RightDir_.For(FolderR_ + relFolder) : -1;
-  const bool found =
-      RightFolderOK_ && StatPathAt(rightDir, item.Name, rightPath, right, err) && !right.IsFolder;
+  bool found = RightFolderOK_ && StatPathAt(rightDir, item.Name, rightPath, right, err);
+  if (found && right.IsFolder) {
+    found = false;  // a folder of the file's name: the file is not there
+    err = winerr::kFileNotFound;
+  }
   std::int64_t pairBytes = 2 * item.Size;
   if (!found) {
     if (!EnsureChain(relFolder)) return;
-    AddMissingEntry(EntryNo_, err == winerr::kPathNotFound ? esPathNotFound : esFileNotFound,
+    // Only "not found" reads as a missing file; any other failure of the
+    // lookup (a missing or unreadable folder on the way) as a missing path.
+    AddMissingEntry(EntryNo_, err == winerr::kFileNotFound ? esFileNotFound : esPathNotFound,
                     SideName(2, rel), Entries[2]);
     rightPresent = false;
     right = TDirEntry{};

@@ -87,6 +87,10 @@ TEST_F(CompFolderTest, StatusesMarksAndDifferences) {
   t.File("R/rightonly.txt", "y");
   t.File("L/sub/deep.txt", "x");
   t.Folder("R/sub");
+  t.File("L/shape", "x");  // a file on the left, a folder of its name on the right
+  t.Folder("R/shape");
+  t.File("L/notdir/f", "x");  // a file on the right where the left has a folder
+  t.File("R/notdir", "x");
   auto rows = Compare(t.Path("L"), t.Path("R"));
   ASSERT_TRUE(ok);
   struct Expect {
@@ -98,6 +102,8 @@ TEST_F(CompFolderTest, StatusesMarksAndDifferences) {
       {"tolerated.txt", {0, 0, 0, false}}, {"attr.txt", {0, 0, 1, true}},
       {"leftonly.txt", {0, 2, 2, true}},   {"rightonly.txt", {2, 0, 2, true}},
       {"sub/", {6, 6, 0, true}},           {"sub/deep.txt", {0, 2, 2, true}},
+      {"shape", {0, 2, 2, true}},          {"notdir/f", {0, 3, 2, true}},
+      {"notdir", {2, 0, 2, true}},
   };
   for (const Expect& e : expect) {
     ASSERT_TRUE(rows.count(e.name)) << e.name;
@@ -107,10 +113,10 @@ TEST_F(CompFolderTest, StatusesMarksAndDifferences) {
     EXPECT_EQ(r.mark, e.row.mark) << e.name;
     EXPECT_EQ(r.differs, e.row.differs) << e.name;
   }
-  EXPECT_EQ(counters.Diffs, 7);
-  EXPECT_EQ(counters.FilesL, 8);
+  EXPECT_EQ(counters.Diffs, 10);
+  EXPECT_EQ(counters.FilesL, 10);
   // The bytes of each pair count once: both sizes, or twice a lone left file.
-  EXPECT_EQ(counters.BytesCompared, 2 * 3 * 5 + 3 + 4 + 2 * 1 + 2 * 1);
+  EXPECT_EQ(counters.BytesCompared, 2 * 3 * 5 + 3 + 4 + 4 * (2 * 1));
 }
 
 TEST_F(CompFolderTest, TimeOnlyDifferenceCountsOnlyWithDateCompare) {
