@@ -281,6 +281,8 @@ void TCmpFolderRun::PairProgress(std::int64_t bytesOfPair) {
 
 void TCmpFolderRun::FinishFolderCompare() {
   StopWatcher();
+  LeftDir_.Close();  // the next run looks at the folders afresh
+  RightDir_.Close();
   // The bar stops where the run stopped; it is full only when all was done.
   const std::int64_t done = ContentOn_ ? C_.BytesCompared : C_.FilesL;
   const std::int64_t planned = ContentOn_ ? 2 * PreScanBytes_ : PreScanFiles_;
