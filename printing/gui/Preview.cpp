@@ -1,0 +1,396 @@
+#include "printing/gui/Preview.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "printing/PreviewErrors.h"
+#include "printing/gui/Thumbnails.h"
+
+namespace {
+
+// Returns the preview to idle however the block is left.
+class StateGuard {
+ public:
+  explicit StateGuard(std::function<void()> done) : done_(std::move(done)) {}
+  ~StateGuard() { done_(); }
+  StateGuard(const StateGuard&) = delete;
+  StateGuard& operator=(const StateGuard&) = delete;
+
+ private:
+  std::function<void()> done_;
+};
+
+}  // namespace
+
+TPrintPreview::TPrintPreview(QWidget* parent) : QScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setWidgetResizable(false);
+  setAlignment(Qt::AlignCenter);
+  setFont(QFont("Arial", 8));
+  FPaper = new TPaperPreview;
+  FPaper->OnPaint = [this](QPainter& canvas, const QRect& r) { PaintPage(canvas, r); };
+  FPaper->installEventFilter(this);
+  setWidget(FPaper);
+  FPaper->hide();
+  FPaperViewOptions.OnChange = [this](int kind) {
+    FPaperViewOptions.AssignTo(*FPaper);
+    if (kind == 2) UpdateZoomEx();
+  };
+  FPaperViewOptions.AssignTo(*FPaper);
+  FPages.OnMultipleChange = [this](TMetafileList&, int s, int e) { PagesChanged(s, e); };
+  FPages.OnSingleChange = [this](TMetafileList&, int i) { PageChanged(i); };
+  ApplyPaperTable();
+  UpdateExtends();
+}
+
+TPrintPreview::~TPrintPreview() {
+  for (auto& t : FThumbnails)
+    if (t) t->SetPrintPreview(nullptr);
+}
+
+void TPrintPreview::SetState(TPreviewState s) {
+  if (s == FState) return;
+  FState = s;
+  if (OnStateChange) OnStateChange();
+}
+
+int TPrintPreview::ReferenceDpiX() const { return std::max(1, FPaper->logicalDpiX()); }
+int TPrintPreview::ReferenceDpiY() const { return std::max(1, FPaper->logicalDpiY()); }
+
+int TPrintPreview::ConvertX(int value, TUnits in, TUnits out) const {
+  return ConvertUnits(value, ReferenceDpiX(), in, out);
+}
+int TPrintPreview::ConvertY(int value, TUnits in, TUnits out) const {
+  return ConvertUnits(value, ReferenceDpiY(), in, out);
+}
+
+QPoint TPrintPreview::ScreenToUnits(int cx, int cy) const {
+  return QPoint(ConvertX(cx, mmPixel, FUnits), ConvertY(cy, mmPixel, FUnits));
+}
+
+void TPrintPreview::UpdateExtends() {
+  FLogicalExtent = QSize(std::max(1, ConvertX(FPaperWidth, FUnits, mmPixel)),
+                         std::max(1, ConvertY(FPaperHeight, FUnits, mmPixel)));
+}
+
+// ---- paper ----
+
+void TPrintPreview::ApplyPaperTable() {
+  const TPaperSize& row = PaperSizeOf(FPaperType);
+  int w = ConvertX(row.Width, row.Units, FUnits);
+  int h = ConvertY(row.Height, row.Units, FUnits);
+  if (FOrientation == poLandscape) std::swap(w, h);
+  FPaperWidth = std::max(1, w);
+  FPaperHeight = std::max(1, h);
+}
+
+void TPrintPreview::PaperChanged() {
+  FFormName.clear();
+  FSizeText.clear();
+  UpdateExtends();
+  UpdateZoomEx();
+  if (OnPaperChange) OnPaperChange();
+}
+
+void TPrintPreview::SetPaperType(TPaperType v) {
+  if (FState != psReady || v == FPaperType || v < 0 || v >= kPaperTypeCount) return;
+  FPaperType = v;
+  if (v != pCustom) ApplyPaperTable();
+  PaperChanged();
+}
+
+void TPrintPreview::SetPaperSize(int width, int height) {
+  if (FState != psReady) return;
+  SetPaperSizeOrientation(width, height, FOrientation);
+}
+
+void TPrintPreview::SetPaperSizeOrientation(int width, int height, TPrinterOrientation o) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == FPaperWidth && height == FPaperHeight && o == FOrientation) return;
+  FPaperWidth = width;
+  FPaperHeight = height;
+  FOrientation = o;
+  FPaperType = o == poLandscape ? FindPaperType(height, width, FUnits, ReferenceDpiX())
+                                : FindPaperType(width, height, FUnits, ReferenceDpiX());
+  PaperChanged();
+}
+
+void TPrintPreview::SetOrientation(TPrinterOrientation v) {
+  if (FState != psReady || v == FOrientation) return;
+  FOrientation = v;
+  std::swap(FPaperWidth, FPaperHeight);
+  PaperChanged();
+}
+
+void TPrintPreview::SetUnits(TUnits v) {
+  if (v == FUnits) return;
+  const TUnits old = FUnits;
+  FUnits = v;
+  if (FPaperType != pCustom) {
+    ApplyPaperTable();
+  } else {
+    FPaperWidth = std::max(1, ConvertX(FPaperWidth, old, v));
+    FPaperHeight = std::max(1, ConvertY(FPaperHeight, old, v));
+  }
+  UpdateExtends();
+}
+
+void TPrintPreview::SetGrayscale(TGrayscaleOptions v) {
+  if (v == FGrayscale) return;
+  FGrayscale = v;
+  FPaper->InvalidatePage();
+  ThumbnailsGrayscale();
+}
+
+void TPrintPreview::SetGrayBrightness(int v) {
+  v = std::clamp(v, -100, 100);
+  if (v == FGrayBrightness) return;
+  FGrayBrightness = v;
+  if (FGrayscale & gsPreview) {
+    FPaper->InvalidatePage();
+    ThumbnailsGrayscale();
+  }
+}
+
+void TPrintPreview::SetGrayContrast(int v) {
+  v = std::clamp(v, -100, 100);
+  if (v == FGrayContrast) return;
+  FGrayContrast = v;
+  if (FGrayscale & gsPreview) {
+    FPaper->InvalidatePage();
+    ThumbnailsGrayscale();
+  }
+}
+
+void TPrintPreview::SetShowPrintableArea(bool v) {
+  if (v == FShowPrintableArea) return;
+  FShowPrintableArea = v;
+  if (FCurrentPage > 0) FPaper->InvalidatePage();
+}
+
+void TPrintPreview::SetPrintableAreaColor(QColor c) {
+  if (c == FPrintableAreaColor) return;
+  FPrintableAreaColor = c;
+  if (FShowPrintableArea && FCurrentPage > 0) FPaper->InvalidatePage();
+}
+
+// ---- recording ----
+
+void TPrintPreview::StartPage() {
+  FPage = std::make_unique<QPicture>();
+  FCanvas = std::make_unique<QPainter>();
+  if (!FCanvas->begin(FPage.get())) {
+    FCanvas.reset();
+    FPage.reset();
+    throw EPreviewOutOfMemory();
+  }
+  QFont f = font();
+  const int points = f.pointSize() > 0 ? f.pointSize() : 8;
+  f.setPixelSize(std::max(1, ConvertUnits(points, 72, mmPoints, FUnits)));
+  FCanvas->setFont(f);
+  FCanvas->setBackground(Qt::white);
+  FCanvas->setBackgroundMode(Qt::TransparentMode);
+}
+
+void TPrintPreview::ClosePage() {
+  if (!FCanvas) return;
+  FCanvas->end();
+  FCanvas.reset();
+  std::unique_ptr<QPicture> page = std::move(FPage);
+  FPages.Add(*page);
+}
+
+void TPrintPreview::BeginDoc() {
+  if (FState != psReady) return;
+  Clear();
+  SetState(psCreating);
+  if (UsePrinterOptions) GetPrinterOptions();
+  UpdateExtends();
+  FPageCounter = 0;
+  if (OnBeginDoc) OnBeginDoc();
+  NewPage();
+}
+
+void TPrintPreview::NewPage() {
+  if (FState != psCreating) return;
+  if (FCanvas) {
+    if (OnEndPage) OnEndPage();
+    ClosePage();
+  }
+  StartPage();
+  ++FPageCounter;
+  if (OnNewPage) OnNewPage();
+}
+
+void TPrintPreview::EndDoc() {
+  if (FState != psCreating) return;
+  StateGuard idle([this] { SetState(psReady); });
+  if (OnEndPage) OnEndPage();
+  FPageCounter = 0;
+  ClosePage();
+  if (OnEndDoc) OnEndDoc();
+}
+
+QRect TPrintPreview::DrawGraphicFitted(const QRect& rect, const QImage& graphic, bool proportional,
+                                       bool shrinkOnly, bool center) {
+  const QPoint natural = ScreenToUnits(graphic.width(), graphic.height());
+  int w = natural.x(), h = natural.y();
+  if (!(shrinkOnly && w <= rect.width() && h <= rect.height())) {
+    if (proportional && w > 0 && h > 0) {
+      const bool byWidth =
+          static_cast<long long>(rect.width()) * h <= static_cast<long long>(rect.height()) * w;
+      const int nw = byWidth ? rect.width() : MulDiv(w, rect.height(), h);
+      const int nh = byWidth ? MulDiv(h, rect.width(), w) : rect.height();
+      w = nw;
+      h = nh;
+    } else {
+      w = rect.width();
+      h = rect.height();
+    }
+  }
+  QRect dest(rect.left(), rect.top(), w, h);
+  if (center) dest.translate((rect.width() - w) / 2, (rect.height() - h) / 2);
+  if (FCanvas) FCanvas->drawImage(dest, graphic);
+  return dest;
+}
+
+// ---- pages ----
+
+const QPicture* TPrintPreview::Pages(int pageNo) {
+  if (pageNo < 1 || pageNo > TotalPages()) return nullptr;
+  return &FPages.Metafiles(pageNo - 1);
+}
+
+void TPrintPreview::GotoPage(int pageNo) {
+  if (TotalPages() == 0) return;
+  pageNo = std::clamp(pageNo, 1, TotalPages());
+  if (pageNo == FCurrentPage) return;
+  FCurrentPage = pageNo;
+  FPaper->InvalidatePage();
+  ThumbnailsCurrent();
+  if (OnChange) OnChange();
+}
+
+bool TPrintPreview::DeletePage(int pageNo) {
+  if (FState != psReady || pageNo < 1 || pageNo > TotalPages()) return false;
+  if (pageNo < FCurrentPage || (pageNo == FCurrentPage && pageNo == TotalPages())) --FCurrentPage;
+  FPages.Delete(pageNo - 1);
+  return true;
+}
+
+bool TPrintPreview::MovePage(int curPage, int newPage) {
+  const int n = TotalPages();
+  if (FState != psReady || curPage < 1 || curPage > n || newPage < 1 || newPage > n ||
+      curPage == newPage)
+    return false;
+  if (FCurrentPage == curPage) FCurrentPage = newPage;
+  FPages.Move(curPage - 1, newPage - 1);
+  return true;
+}
+
+void TPrintPreview::Clear() { FPages.Clear(); }
+
+void TPrintPreview::PagesChanged(int start, int end) {
+  if (end < 0 && TotalPages() == 0) {
+    FCurrentPage = 0;
+    FPaper->hide();
+    ThumbnailsRebuild();
+    if (OnChange) OnChange();
+    return;
+  }
+  if (FCurrentPage == 0) {
+    FCurrentPage = 1;
+    FPaper->show();
+    UpdateZoomEx();
+  }
+  FCurrentPage = std::clamp(FCurrentPage, 1, TotalPages());
+  if (FCurrentPage - 1 >= start && FCurrentPage - 1 <= end) FPaper->InvalidatePage();
+  if (start == 0)
+    ThumbnailsRebuild();
+  else
+    ThumbnailsRange(start, end);
+  if (OnChange) OnChange();
+}
+
+void TPrintPreview::PageChanged(int index) {
+  if (index + 1 == FCurrentPage) FPaper->InvalidatePage();
+  for (auto& t : FThumbnails)
+    if (t) t->PagesChanged(index + 1, index + 1);
+  if (OnChange) OnChange();
+}
+
+// ---- page files ----
+
+void TPrintPreview::SaveToStream(QIODevice& stream) {
+  SetState(psSaving);
+  StateGuard idle([this] { SetState(psReady); });
+  const TPaperHeader h{FOrientation, FPaperType, ConvertX(FPaperWidth, FUnits, mmHiMetric),
+                       ConvertY(FPaperHeight, FUnits, mmHiMetric)};
+  SavePageFile(stream, h, FPages);
+}
+
+void TPrintPreview::LoadFromStream(QIODevice& stream) {
+  {
+    SetState(psLoading);
+    StateGuard idle([this] { SetState(psReady); });
+    TPaperHeader h;
+    if (!LoadPageFile(stream, h, FPages)) throw EPreviewLoadError();
+    // The paper is taken only from a file that loaded whole.
+    FOrientation = static_cast<TPrinterOrientation>(h.Orientation);
+    FPaperType = static_cast<TPaperType>(h.PaperType);
+    FPaperWidth = std::max(1, ConvertX(h.Width, mmHiMetric, FUnits));
+    FPaperHeight = std::max(1, ConvertY(h.Height, mmHiMetric, FUnits));
+    FFormName.clear();
+    FSizeText.clear();
+    UpdateExtends();
+  }
+  UpdateZoomEx();
+  ThumbnailsRebuild();
+}
+
+void TPrintPreview::LoadFromFile(const std::string& fileName) {
+  QFile f(QString::fromStdString(fileName));
+  if (!f.open(QIODevice::ReadOnly))
+    throw EPrintPreviewError("The file cannot be opened: " + f.errorString().toStdString());
+  LoadFromStream(f);
+}
+
+void TPrintPreview::SaveToFile(const std::string& fileName) {
+  SetState(psSaving);
+  StateGuard idle([this] { SetState(psReady); });
+  const TPaperHeader h{FOrientation, FPaperType, ConvertX(FPaperWidth, FUnits, mmHiMetric),
+                       ConvertY(FPaperHeight, FUnits, mmHiMetric)};
+  SavePageFileAs(fileName, h, FPages);
+}
+
+// ---- thumbnail views ----
+
+void TPrintPreview::RegisterThumbnailView(TThumbnailPreview* view) {
+  if (std::find(FThumbnails.begin(), FThumbnails.end(), view) == FThumbnails.end())
+    FThumbnails.emplace_back(view);
+}
+
+void TPrintPreview::UnregisterThumbnailView(TThumbnailPreview* view) {
+  std::erase_if(FThumbnails,
+                [view](const QPointer<TThumbnailPreview>& p) { return !p || p == view; });
+}
+
+void TPrintPreview::ThumbnailsRebuild() {
+  for (auto& t : FThumbnails)
+    if (t) t->RebuildThumbnails();
+}
+void TPrintPreview::ThumbnailsRange(int start, int end) {
+  for (auto& t : FThumbnails)
+    if (t) t->PagesInsertedOrRemoved(start + 1, end + 1);
+}
+void TPrintPreview::ThumbnailsCurrent() {
+  for (auto& t : FThumbnails)
+    if (t) t->CurrentChanged();
+}
+void TPrintPreview::ThumbnailsGrayscale() {
+  for (auto& t : FThumbnails)
+    if (t) t->GrayscaleChanged();
+}

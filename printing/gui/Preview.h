@@ -1,0 +1,209 @@
+// The print preview: records a document as pages (QPicture in `Units`, origin
+// at the paper's corner), shows one page on a paper sheet with zoom, feeds the
+// thumbnail views, prints pages through a QPrinter and keeps them in ".ppv"
+// page files.
+#pragma once
+
+#include <QImage>
+#include <QPicture>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollArea>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "printing/IntegerList.h"
+#include "printing/MetafileList.h"
+#include "printing/PageFile.h"
+#include "printing/PageSetup.h"
+#include "printing/PaperTable.h"
+#include "printing/PreviewUnits.h"
+#include "printing/ZoomMath.h"
+#include "printing/gui/PaperPreview.h"
+
+class QPainter;
+class TThumbnailPreview;
+
+enum TPreviewState : int {
+  psReady = 0,
+  psCreating = 1,
+  psPrinting = 2,
+  psLoading = 6,
+  psSaving = 7
+};
+enum TGrayscaleOption : unsigned { gsPreview = 1, gsPrint = 2 };
+using TGrayscaleOptions = unsigned;
+enum TPageProcessingChoice : int { pcAccept, pcIgnore, pcCancellAll };
+
+class TPrintPreview : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit TPrintPreview(QWidget* parent = nullptr);
+  ~TPrintPreview() override;
+
+  // Events.
+  std::function<void()> OnBeginDoc, OnEndDoc, OnNewPage, OnEndPage, OnChange, OnStateChange,
+      OnZoomChange, OnPaperChange, OnBeforePrint, OnAfterPrint;
+  std::function<void(int done, int total)> OnProgress;
+  std::function<void(int pageNo, TPageProcessingChoice& choice)> OnPageProcessing;
+
+  // Properties.
+  int CacheSize() const { return FPages.CacheSize(); }
+  void SetCacheSize(int v) { FPages.SetCacheSize(v); }
+  TGrayscaleOptions Grayscale() const { return FGrayscale; }
+  void SetGrayscale(TGrayscaleOptions v);
+  int GrayBrightness() const { return FGrayBrightness; }
+  int GrayContrast() const { return FGrayContrast; }
+  void SetGrayBrightness(int v);
+  void SetGrayContrast(int v);
+  TUnits Units() const { return FUnits; }
+  void SetUnits(TUnits v);
+  TPrinterOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TPrinterOrientation v);
+  TPaperType PaperType() const { return FPaperType; }
+  void SetPaperType(TPaperType v);
+  int PaperWidth() const { return FPaperWidth; }
+  int PaperHeight() const { return FPaperHeight; }
+  void SetPaperWidth(int v) { SetPaperSize(v, FPaperHeight); }
+  void SetPaperHeight(int v) { SetPaperSize(FPaperWidth, v); }
+  void SetPaperSize(int width, int height);
+  void SetPaperSizeOrientation(int width, int height, TPrinterOrientation orientation);
+  TPaperPreviewOptions& PaperView() { return FPaperViewOptions; }
+  QColor PrintableAreaColor() const { return FPrintableAreaColor; }
+  void SetPrintableAreaColor(QColor c);
+  bool ShowPrintableArea() const { return FShowPrintableArea; }
+  void SetShowPrintableArea(bool v);
+  std::string PrintJobTitle;
+  bool UsePrinterOptions = false;
+  TZoomState ZoomState() const { return FZoomState; }
+  void SetZoomState(TZoomState v);
+  int Zoom() const { return FZoom; }
+  void SetZoom(int v);
+  int ZoomMin() const { return FZoomMin; }
+  int ZoomMax() const { return FZoomMax; }
+  void SetZoomMin(int v);
+  void SetZoomMax(int v);
+  int ZoomStep = 10;
+  bool ZoomSavePos = true;
+
+  // Creating pages.
+  void BeginDoc();
+  void NewPage();
+  void EndDoc();
+  QPainter* Canvas() { return FCanvas.get(); }  // null outside recording
+
+  // Pages (numbers from 1).
+  TPreviewState State() const { return FState; }
+  int TotalPages() const { return FPages.Count(); }
+  int CurrentPage() const { return FCurrentPage; }
+  void GotoPage(int pageNo);
+  const QPicture* Pages(int pageNo);
+  bool DeletePage(int pageNo);
+  bool MovePage(int curPage, int newPage);
+  void Clear();
+
+  // Printing, on the printer set with SetPrinter (or one of the preview's own).
+  void SetPrinter(QPrinter* printer) { FPrinter = printer; }
+  QPrinter& Printer();
+  bool PrinterInstalled() const { return true; }  // PDF output is always there
+  void PrintAll();
+  void PrintPages(int fromPage, int toPage);
+  void PrintPageList(const TIntegerList& pages);
+  void SetPrinterOptions();
+  void GetPrinterOptions();
+  void SyncPageSetup(TPageSetupData& dialog);
+  void ApplyPageSetup(const TPageSetupData& dialog, QRect& pageRect);
+  std::string GetPaperDescription();
+
+  // Paper.
+  QRect PageBounds() const { return QRect(0, 0, FPaperWidth, FPaperHeight); }
+  QRect PrintableAreaRect();
+
+  // Files; loading throws EPreviewLoadError, both EPrintPreviewError.
+  void LoadFromStream(QIODevice& stream);
+  void SaveToStream(QIODevice& stream);
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName);
+
+  // Units.
+  int ConvertX(int value, TUnits in, TUnits out) const;
+  int ConvertY(int value, TUnits in, TUnits out) const;
+  QPoint ScreenToUnits(int cx, int cy) const;
+  // Draws the image into rect (page units) on the page being recorded; the
+  // rectangle it took.
+  QRect DrawGraphicFitted(const QRect& rect, const QImage& graphic, bool proportional,
+                          bool shrinkOnly, bool center);
+
+  // Drawing a page into rect of any painter (screen, image, printer).
+  void DrawPageImage(int pageNo, QPainter& canvas, const QRect& rect, bool grayscale);
+
+  // The paper at 100 % in screen pixels.
+  QSize LogicalExtent() const { return FLogicalExtent; }
+  TPaperPreview* PaperViewControl() { return FPaper; }
+  void UpdateZoomEx(int x = -1, int y = -1);
+  void ZoomToRect(const QRect& rect);  // page pixels at 100 %
+  // Part of the page in view, in page pixels at 100 % (for the thumbnails).
+  QRect VisiblePageRect() const;
+  bool CanScroll() const;
+
+  void RegisterThumbnailView(TThumbnailPreview* view);
+  void UnregisterThumbnailView(TThumbnailPreview* view);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  TMetafileList FPages;
+  TPaperPreview* FPaper = nullptr;
+  TPaperPreviewOptions FPaperViewOptions;
+  TPreviewState FState = psReady;
+  int FCurrentPage = 0;
+  std::unique_ptr<QPicture> FPage;
+  std::unique_ptr<QPainter> FCanvas;
+  int FPageCounter = 0;
+  QSize FLogicalExtent;
+  TGrayscaleOptions FGrayscale = 0;
+  int FGrayBrightness = 0, FGrayContrast = 0;
+  TUnits FUnits = mmHiMetric;
+  TPrinterOrientation FOrientation = poPortrait;
+  TPaperType FPaperType = pA4;
+  int FPaperWidth = 0, FPaperHeight = 0;
+  QColor FPrintableAreaColor = Qt::gray;
+  bool FShowPrintableArea = false;
+  TZoomState FZoomState = zsZoomToFit;
+  int FZoom = 100, FZoomMin = 10, FZoomMax = 1000, FLastZoom = 0;
+  std::unique_ptr<QPrinter> FOwnPrinter;
+  QPrinter* FPrinter = nullptr;
+  std::string FFormName, FSizeText;
+  std::vector<QPointer<TThumbnailPreview>> FThumbnails;
+  QPoint FGrabStart;
+  bool FGrabbing = false;
+  int FWheelDelta = 0;
+
+  void SetState(TPreviewState s);
+  int ReferenceDpiX() const;
+  int ReferenceDpiY() const;
+  void UpdateExtends();
+  void PaperChanged();
+  void ApplyPaperTable();
+  void StartPage();
+  void ClosePage();
+  void PagesChanged(int start, int end);
+  void PageChanged(int index);
+  void PaintPage(QPainter& canvas, const QRect& pageRect);
+  void DrawPrintableArea(QPainter& canvas, const QRect& pageRect);
+  void PrintPage(int pageNo, QPainter& canvas, const QRect& rect);
+  TSheetFrame SheetFrame() const;
+  void ZoomChanged();
+  void ThumbnailsRebuild();
+  void ThumbnailsRange(int start, int end);
+  void ThumbnailsCurrent();
+  void ThumbnailsGrayscale();
+  void ScrollLines(QScrollBar* bar, int lines);
+};

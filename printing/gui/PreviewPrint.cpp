@@ -1,0 +1,183 @@
+// The printer side of the preview: print jobs, the paper exchange with the
+// printer and the page-setup values, and the paper description.
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <cmath>
+
+#include "printing/Grayscale.h"
+#include "printing/gui/PagePainting.h"
+#include "printing/gui/Preview.h"
+
+QPrinter& TPrintPreview::Printer() {
+  if (FPrinter) return *FPrinter;
+  if (!FOwnPrinter) FOwnPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *FOwnPrinter;
+}
+
+void TPrintPreview::PrintAll() { PrintPages(1, TotalPages()); }
+
+void TPrintPreview::PrintPages(int fromPage, int toPage) {
+  fromPage = std::max(1, fromPage);
+  toPage = std::min(TotalPages(), toPage);
+  if (fromPage > toPage) return;
+  TIntegerList list;
+  for (int p = fromPage; p <= toPage; ++p) list.Add(p);
+  PrintPageList(list);
+}
+
+void TPrintPreview::PrintPageList(const TIntegerList& pages) {
+  if (FState != psReady || !PrinterInstalled() || pages.Count() == 0) return;
+  SetState(psPrinting);
+  struct Idle {
+    TPrintPreview* self;
+    ~Idle() { self->SetState(psReady); }
+  } idle{this};
+  QPrinter& printer = Printer();
+  if (OnBeforePrint) OnBeforePrint();
+  if (!UsePrinterOptions) SetPrinterOptions();
+  printer.setDocName(QString::fromStdString(PrintJobTitle));
+  printer.setFullPage(true);  // painter origin at the paper's corner
+  QPainter painter;
+  bool completed = painter.begin(&printer);
+  if (completed) {
+    const QRect target =
+        UsePrinterOptions
+            ? printer.paperRect(QPrinter::DevicePixel).toRect()
+            : QRect(0, 0, ConvertUnits(FPaperWidth, printer.logicalDpiX(), FUnits, mmPixel),
+                    ConvertUnits(FPaperHeight, printer.logicalDpiY(), FUnits, mmPixel));
+    const int n = pages.Count();
+    bool first = true;
+    for (int i = 0; i < n && completed; ++i) {
+      if (OnProgress) OnProgress(i, n);
+      TPageProcessingChoice choice = pcAccept;
+      if (OnPageProcessing) OnPageProcessing(pages[i], choice);
+      if (choice == pcIgnore || pages[i] < 1 || pages[i] > TotalPages()) continue;
+      if (choice == pcCancellAll) {
+        printer.abort();
+        completed = false;
+        break;
+      }
+      if (!first) printer.newPage();
+      first = false;
+      PrintPage(pages[i], painter, target);
+    }
+    if (completed && OnProgress) OnProgress(n, n);
+    if (painter.isActive()) painter.end();
+  }
+  printer.setDocName(QString());
+  if (OnAfterPrint) OnAfterPrint();
+}
+
+void TPrintPreview::PrintPage(int pageNo, QPainter& canvas, const QRect& rect) {
+  if (!(FGrayscale & gsPrint)) {
+    PlayPage(canvas, FPages.Metafiles(pageNo - 1), rect, QSize(FPaperWidth, FPaperHeight));
+    return;
+  }
+  QImage img(FLogicalExtent, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PlayPage(p, FPages.Metafiles(pageNo - 1), img.rect(), QSize(FPaperWidth, FPaperHeight));
+  }
+  ConvertToGrayscale(img, FGrayBrightness, FGrayContrast);
+  canvas.drawImage(rect, img);
+}
+
+namespace {
+
+double Millimetres(int value, TUnits units, int dpi) {
+  return ConvertUnits(value, dpi, units, mmHiMetric) / 100.0;
+}
+
+}  // namespace
+
+void TPrintPreview::SetPrinterOptions() {
+  QPrinter& printer = Printer();
+  double w = Millimetres(FPaperWidth, FUnits, ReferenceDpiX());
+  double h = Millimetres(FPaperHeight, FUnits, ReferenceDpiY());
+  if (FOrientation == poLandscape) std::swap(w, h);
+  printer.setPageSize(
+      QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
+  printer.setPageOrientation(FOrientation == poLandscape ? QPageLayout::Landscape
+                                                         : QPageLayout::Portrait);
+}
+
+void TPrintPreview::GetPrinterOptions() {
+  const QPageLayout layout = Printer().pageLayout();
+  const TPrinterOrientation o =
+      layout.orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+  const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);  // portrait order
+  int w = ConvertX(static_cast<int>(std::lround(mm.width() * 100)), mmHiMetric, FUnits);
+  int h = ConvertY(static_cast<int>(std::lround(mm.height() * 100)), mmHiMetric, FUnits);
+  if (o == poLandscape) std::swap(w, h);
+  SetPaperSizeOrientation(w, h, o);
+  if (layout.pageSize().id() != QPageSize::Custom)
+    FFormName = layout.pageSize().name().toStdString();
+}
+
+void TPrintPreview::SyncPageSetup(TPageSetupData& dialog) {
+  QPrinter& printer = Printer();
+  const auto want = FOrientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+  if (printer.pageLayout().orientation() != want) printer.setPageOrientation(want);
+  dialog.PageWidth = ConvertX(FPaperWidth, FUnits, mmHiMetric);
+  dialog.PageHeight = ConvertY(FPaperHeight, FUnits, mmHiMetric);
+}
+
+void TPrintPreview::ApplyPageSetup(const TPageSetupData& dialog, QRect& pageRect) {
+  const TPrinterOrientation o =
+      Printer().pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+  SetPaperSizeOrientation(ConvertX(dialog.PageWidth, mmHiMetric, FUnits),
+                          ConvertY(dialog.PageHeight, mmHiMetric, FUnits), o);
+  pageRect = PageBodyRect(FPaperWidth, FPaperHeight, dialog, FUnits);
+}
+
+QRect TPrintPreview::PrintableAreaRect() {
+  const QPageLayout layout = Printer().pageLayout();
+  const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+  const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+  if (full.isEmpty()) return PageBounds();
+  // The printer's margins, laid on the preview's paper.
+  const auto u = [this](double mm) {
+    return ConvertX(static_cast<int>(std::lround(mm * 100)), mmHiMetric, FUnits);
+  };
+  const int left = u(paint.left() - full.left());
+  const int top = u(paint.top() - full.top());
+  const int right = FPaperWidth - u(full.right() - paint.right());
+  const int bottom = FPaperHeight - u(full.bottom() - paint.bottom());
+  return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+std::string TPrintPreview::GetPaperDescription() {
+  if (!FFormName.empty()) return FFormName;
+  if (!FSizeText.empty()) return FSizeText;
+  const double wmm = WholeMillimetres(FPaperWidth, FUnits, ReferenceDpiX());
+  const double hmm = WholeMillimetres(FPaperHeight, FUnits, ReferenceDpiY());
+  bool rotated = FOrientation == poLandscape;
+  const QPageSize::PageSizeId direct = QPageSize::id(QSizeF(wmm, hmm), QPageSize::Millimeter);
+  if (direct != QPageSize::Custom) {
+    FFormName = QPageSize::name(direct).toStdString();
+    return FFormName;
+  }
+  const QPageSize::PageSizeId swapped = QPageSize::id(QSizeF(hmm, wmm), QPageSize::Millimeter);
+  if (swapped != QPageSize::Custom) {
+    FSizeText = QPageSize::name(swapped).toStdString();
+    rotated = !rotated;
+  } else {
+    const bool metric = FUnits == mmLoMetric || FUnits == mmHiMetric ||
+                        ((FUnits != mmLoEnglish && FUnits != mmHiEnglish) &&
+                         QLocale().measurementSystem() == QLocale::MetricSystem);
+    if (metric) {
+      FSizeText =
+          QString::asprintf("%umm x %umm", static_cast<unsigned>(wmm), static_cast<unsigned>(hmm))
+              .toStdString();
+    } else {
+      const double win = std::round(ConvertX(FPaperWidth, FUnits, mmLoEnglish) / 10.0) / 10.0;
+      const double hin = std::round(ConvertY(FPaperHeight, FUnits, mmLoEnglish) / 10.0) / 10.0;
+      FSizeText = QString::asprintf("%g\" x %g\"", win, hin).toStdString();
+    }
+  }
+  if (rotated) FSizeText += " Rotated";
+  return FSizeText;
+}

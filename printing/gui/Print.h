@@ -1,0 +1,104 @@
+// The print window: turns the compare view into preview pages (a header of its
+// own, the body from the main window's page callback), shows them with page
+// thumbnails, and offers page and printer setup, printing, zoom, grayscale,
+// page deletion, copying a page and ".ppv" page files.
+#pragma once
+
+#include <QDialog>
+#include <QPrinter>
+#include <array>
+#include <string>
+
+#include "printing/PageSetup.h"
+#include "printing/PrintPageFunc.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TPrintPreview;
+class TThumbnailPreview;
+
+// The orientation chosen in the last print window of this run.
+extern bool PrintLandscape;
+
+class TF_Print : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TF_Print(QWidget* parent = nullptr);
+  ~TF_Print() override;
+
+  std::string TitleLeft, TitleRight;
+  int LineCount = 0;
+  QRect PageRect;  // body of a page in 0.1 mm
+  TPrintPageFunc OnPrintPage;
+  int ScrollBarWidth = 0;
+
+  TPrintPreview* PrintPreview = nullptr;
+  TThumbnailPreview* ThumbnailPreview = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QAction *btnOpen, *btnSave, *btnPageSetup, *btnPrinterSetup, *btnPrintableArea, *btnPrint,
+      *btnZoomOut, *btnZoom, *btnZoomIn, *btnGrayscale, *btnFirstPage, *btnPriorPage, *btnNextPage,
+      *btnLastPage;
+  QWidget* GrayscaleOptionsPanel = nullptr;
+  QSlider *Brightness, *Contrast;
+  QPushButton* btnGrayReset;
+  QStatusBar* StatusBar = nullptr;
+  std::array<QLabel*, 5> Panels{};
+  QMenu *ZoomPopupMenu, *ThumbViewerPopupMenu, *PagePopupMenu;
+  QAction *ZoomActualSize, *ZoomPageWidth, *ZoomPageHeight, *ZoomWholePage;
+  QAction *ReduceThumbnailSizeMenuItem, *EnlargeThumbnailSizeMenuItem, *Printselectedpages1,
+      *Deletethispage1, *DeleteAllMenuItem, *Printthispage1, *DeleteCurrent, *CopyCurrent;
+  TPageSetupData PageSetupDialog;
+  QPrinter Printer{QPrinter::HighResolution};
+
+  void SetupPage(bool Landscape);
+  // Creates all pages and shows the window modally unless it is shown already.
+  void PrintDocument(const std::string& titleLeft, const std::string& titleRight, int lineCount);
+  // Draws one page (header and body) on the preview's page; the next row.
+  int DrawPage(int FirstLine);
+  QString PanelText(int index) const;
+
+  // The commands behind the buttons, after their dialogs.
+  void CreatePages();
+  void PrintAllPages();
+  bool LoadPagesFromFile(const std::string& path);
+  bool SavePagesToFile(const std::string& path);
+  void ResizeThumbnailStrip(int zoom);
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool FBusyCursor = false;
+
+  void BuildToolBar();
+  void BuildMenus();
+  void BuildGrayscalePanel();
+  void BuildStatusBar();
+  void WirePreview();
+  void PreviewNewPage();
+  void PreviewChange();
+  void PreviewStateChange();
+  void PreviewZoomChange();
+  void PageSetupToPrinter();
+  void PageSetupFromPrinter();
+  void CmdZoomCycle();
+  void CmdPageSetup();
+  void CmdPrinterSetup();
+  void CmdPrint();
+  void CmdOpen();
+  void CmdSave();
+  void CmdGrayscale();
+  void CmdGoTo(int page);
+  void CmdDeleteSelected();
+  void CmdDeleteCurrent();
+  void CmdCopyCurrent();
+};

@@ -1,0 +1,187 @@
+// The print window's commands.
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+
+#include "foundation/Notifier.h"
+#include "printing/PreviewErrors.h"
+#include "printing/gui/Preview.h"
+#include "printing/gui/Print.h"
+#include "printing/gui/Thumbnails.h"
+
+namespace {
+const char kFilter[] = "Print Preview Files (*.ppv);;All Files (*)";
+}
+
+void TF_Print::CmdZoomCycle() {
+  switch (ZoomCycleFor(PrintPreview->ZoomState(), PrintPreview->Zoom()).Next) {
+    case ziActualSize:
+      PrintPreview->SetZoom(100);
+      break;
+    case ziPageWidth:
+      PrintPreview->SetZoomState(zsZoomToWidth);
+      break;
+    case ziPageHeight:
+      PrintPreview->SetZoomState(zsZoomToHeight);
+      break;
+    case ziWholePage:
+      PrintPreview->SetZoomState(zsZoomToFit);
+      break;
+    case ziNone:
+      break;
+  }
+}
+
+void TF_Print::PageSetupToPrinter() {
+  const TPageSetupData& d = PageSetupDialog;
+  const bool landscape = d.PageWidth > d.PageHeight;
+  const double w = std::min(d.PageWidth, d.PageHeight) / 100.0;
+  const double h = std::max(d.PageWidth, d.PageHeight) / 100.0;
+  const QPageLayout layout(
+      QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+      QMarginsF(d.MarginLeft / 100.0, d.MarginTop / 100.0, d.MarginRight / 100.0,
+                d.MarginBottom / 100.0),
+      QPageLayout::Millimeter);
+  Printer.setPageLayout(layout);
+}
+
+void TF_Print::PageSetupFromPrinter() {
+  const QPageLayout layout = Printer.pageLayout();
+  const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+  const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+  PageSetupDialog.PageWidth = static_cast<int>(std::lround(full.width() * 100));
+  PageSetupDialog.PageHeight = static_cast<int>(std::lround(full.height() * 100));
+  PageSetupDialog.MarginLeft = static_cast<int>(std::lround(m.left() * 100));
+  PageSetupDialog.MarginTop = static_cast<int>(std::lround(m.top() * 100));
+  PageSetupDialog.MarginRight = static_cast<int>(std::lround(m.right() * 100));
+  PageSetupDialog.MarginBottom = static_cast<int>(std::lround(m.bottom() * 100));
+}
+
+void TF_Print::CmdPageSetup() {
+  RaiseToMinimumMargins(PageSetupDialog);
+  PageSetupToPrinter();
+  QPageSetupDialog dlg(&Printer, this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  PageSetupFromPrinter();
+  RaiseToMinimumMargins(PageSetupDialog);
+  CreatePages();
+  ResizeThumbnailStrip(ThumbnailPreview->Zoom());
+}
+
+void TF_Print::CmdPrinterSetup() {
+  QPrintDialog dlg(&Printer, this);
+  dlg.setWindowTitle("Printer Setup");
+  if (dlg.exec() != QDialog::Accepted) return;
+  PrintPreview->GetPrinterOptions();
+  PrintPreview->SyncPageSetup(PageSetupDialog);
+  CreatePages();
+  ResizeThumbnailStrip(ThumbnailPreview->Zoom());
+}
+
+void TF_Print::CmdPrint() {
+  const TPrinterOrientation before = PrintPreview->Orientation();
+  PrintPreview->SetPrinterOptions();
+  QPrintDialog dlg(&Printer, this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  PrintPreview->GetPrinterOptions();
+  PrintPreview->SyncPageSetup(PageSetupDialog);
+  if (PrintPreview->Orientation() != before) {
+    CreatePages();
+    ResizeThumbnailStrip(ThumbnailPreview->Zoom());
+  }
+  PrintAllPages();
+}
+
+void TF_Print::PrintAllPages() { PrintPreview->PrintAll(); }
+
+void TF_Print::CmdOpen() {
+  QFileDialog dlg(this, "Load From File", QString(), kFilter);
+  dlg.setDefaultSuffix("ppv");
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+    LoadPagesFromFile(dlg.selectedFiles().first().toStdString());
+}
+
+void TF_Print::CmdSave() {
+  QFileDialog dlg(this, "Save To File", QString(), kFilter);
+  dlg.setDefaultSuffix("ppv");
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+    SavePagesToFile(dlg.selectedFiles().first().toStdString());
+}
+
+bool TF_Print::LoadPagesFromFile(const std::string& path) {
+  try {
+    PrintPreview->LoadFromFile(path);
+  } catch (const EPrintPreviewError& e) {
+    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
+    return false;
+  }
+  Panels[2]->setText(QString::fromStdString(PrintPreview->GetPaperDescription()));
+  Panels[3]->setText(PrintPreview->Orientation() == poLandscape ? "Landscape" : "Portrait");
+  ResizeThumbnailStrip(ThumbnailPreview->Zoom());
+  return true;
+}
+
+bool TF_Print::SavePagesToFile(const std::string& path) {
+  try {
+    PrintPreview->SaveToFile(path);
+  } catch (const EPrintPreviewError& e) {
+    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
+    return false;
+  }
+  return true;
+}
+
+void TF_Print::CmdGrayscale() {
+  setUpdatesEnabled(false);
+  if (PrintPreview->Grayscale() != 0) {
+    PrintPreview->SetGrayscale(0);
+    btnGrayscale->setChecked(false);
+    GrayscaleOptionsPanel->hide();
+  } else {
+    btnGrayscale->setChecked(true);
+    GrayscaleOptionsPanel->setPalette(ThumbnailPreview->palette());
+    GrayscaleOptionsPanel->setBackgroundRole(QPalette::Base);
+    GrayscaleOptionsPanel->show();
+    PrintPreview->SetGrayscale(gsPreview | gsPrint);
+  }
+  setUpdatesEnabled(true);
+  update();
+}
+
+void TF_Print::CmdGoTo(int page) {
+  ThumbnailPreview->clearSelection();
+  PrintPreview->GotoPage(page);
+}
+
+void TF_Print::CmdDeleteSelected() {
+  ThumbnailPreview->DeleteSelected();
+  PrintPreview->SetShowPrintableArea(!PrintPreview->ShowPrintableArea());
+  PrintPreview->SetShowPrintableArea(!PrintPreview->ShowPrintableArea());
+}
+
+void TF_Print::CmdDeleteCurrent() {
+  // "Delete this page" deletes the page shown, selected in the strip or not.
+  ThumbnailPreview->clearSelection();
+  PrintPreview->DeletePage(PrintPreview->CurrentPage());
+  PrintPreview->PaperViewControl()->InvalidateAll();
+}
+
+void TF_Print::CmdCopyCurrent() {
+  const int page = PrintPreview->CurrentPage();
+  if (page < 1) return;
+  QImage img(PrintPreview->LogicalExtent(), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PrintPreview->DrawPageImage(page, p, img.rect(), false);
+  }
+  QGuiApplication::clipboard()->setImage(img);
+}

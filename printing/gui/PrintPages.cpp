@@ -1,0 +1,157 @@
+// The print window's pages: setup, creating them with the header and the
+// callback's body, and the preview's notifications.
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "foundation/Settings.h"
+#include "foundation/VersInfo.h"
+#include "printing/gui/Preview.h"
+#include "printing/gui/Print.h"
+#include "printing/gui/Thumbnails.h"
+
+void TF_Print::WirePreview() {
+  PrintPreview->OnNewPage = [this] { PreviewNewPage(); };
+  PrintPreview->OnChange = [this] { PreviewChange(); };
+  PrintPreview->OnStateChange = [this] { PreviewStateChange(); };
+  PrintPreview->OnZoomChange = [this] { PreviewZoomChange(); };
+  PreviewStateChange();
+  PreviewZoomChange();
+}
+
+void TF_Print::SetupPage(bool Landscape) {
+  PrintPreview->SetOrientation(Landscape ? poLandscape : poPortrait);
+  Printer.setPageOrientation(Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  SetupPageData(PageSetupDialog, Landscape, Settings.PRLeft, Settings.PRTop, Settings.PRRight,
+                Settings.PRBottom);
+  PrintPreview->SetZoomState(static_cast<TZoomState>(std::clamp(Settings.PRPPZoomState, 0, 3)));
+}
+
+void TF_Print::PrintDocument(const std::string& titleLeft, const std::string& titleRight,
+                             int lineCount) {
+  TitleLeft = titleLeft;
+  TitleRight = titleRight;
+  repaint();
+  LineCount = lineCount;
+  CreatePages();
+  if (isVisible()) return;  // run again from inside the window
+  ResizeThumbnailStrip(Settings.PRTPZoom);
+  exec();
+}
+
+void TF_Print::CreatePages() {
+  PrintPreview->ApplyPageSetup(PageSetupDialog, PageRect);
+  PrintPreview->BeginDoc();
+  int row = 0;
+  for (;;) {
+    const int next = DrawPage(row);
+    // A callback that does not move on would make pages for ever.
+    if (next >= LineCount || next <= row) break;
+    row = next;
+    PrintPreview->NewPage();
+  }
+  PrintPreview->EndDoc();
+}
+
+int TF_Print::DrawPage(int FirstLine) {
+  QPainter& c = *PrintPreview->Canvas();
+  QFont body(QString::fromStdString(Settings.APFont.Name));
+  body.setPixelSize(
+      std::max(1, ConvertUnits(std::max(1, Settings.APFont.Size), 72, mmPoints, mmLoMetric)));
+  QFont head = body;
+  head.setPixelSize(ConvertUnits(8, 72, mmPoints, mmLoMetric));
+  c.setFont(head);
+  const QFontMetrics fm = c.fontMetrics();
+  const int h = fm.height();
+  const int left = PageRect.left();
+  const int right = PageRect.left() + PageRect.width();
+  const auto text = [&](int x, int y, const std::string& s) {
+    c.drawText(x, y + fm.ascent(), QString::fromStdString(s));
+  };
+  const auto centred = [&](int mid, int y, const std::string& s) {
+    text(mid - fm.horizontalAdvance(QString::fromStdString(s)) / 2, y, s);
+  };
+  int y = h;
+  text(left, y, "Tarvik Version " + GetFileVersionString());
+  const int m = left + (right - left) / 2;
+  centred(m, y, "Page " + std::to_string(PrintPreview->TotalPages() + 1));
+  y += h;
+  c.drawLine(left, y, right, y);
+  const int y2 = y + h / 3;
+  centred(left + (m - left) / 2, y2, TitleLeft);
+  centred(m + (right - m) / 2, y2, TitleRight);
+  c.setFont(body);
+  return OnPrintPage ? OnPrintPage(c, PageRect, FirstLine) : kPrintNothingLeft;
+}
+
+void TF_Print::PreviewNewPage() {
+  QPainter* c = PrintPreview->Canvas();
+  if (!c) return;
+  c->setPen(QPen(Qt::black, ConvertUnits(3, 96, mmLoMetric, PrintPreview->Units())));
+  c->setBrush(Qt::NoBrush);
+}
+
+void TF_Print::PreviewChange() {
+  const int cur = PrintPreview->CurrentPage();
+  const int total = PrintPreview->TotalPages();
+  Panels[0]->setText(QString::asprintf("Page %d of %d", cur, total));
+  btnFirstPage->setEnabled(cur > 1);
+  btnPriorPage->setEnabled(cur > 1);
+  btnNextPage->setEnabled(total > cur);
+  btnLastPage->setEnabled(total > cur);
+  if (PrintPreview->State() == psReady) {
+    btnSave->setEnabled(total > 0);
+    btnPrint->setEnabled(PrintPreview->PrinterInstalled() && total > 0);
+  }
+  if (PrintPreview->State() == psCreating) QApplication::processEvents();
+}
+
+void TF_Print::PreviewStateChange() {
+  const TPreviewState s = PrintPreview->State();
+  const bool idle = s == psReady;
+  if (idle) {
+    if (FBusyCursor) QApplication::restoreOverrideCursor();
+    FBusyCursor = false;
+    const bool pages = PrintPreview->TotalPages() > 0;
+    btnOpen->setEnabled(true);
+    btnPageSetup->setEnabled(true);
+    btnSave->setEnabled(pages);
+    btnPrint->setEnabled(PrintPreview->PrinterInstalled() && pages);
+    Panels[0]->setText(QString::asprintf("Page %d of %d", PrintPreview->CurrentPage(),
+                                         PrintPreview->TotalPages()));
+    Panels[4]->clear();
+  } else {
+    const Qt::CursorShape busy = s == psCreating ? Qt::BusyCursor : Qt::WaitCursor;
+    if (FBusyCursor)
+      QApplication::changeOverrideCursor(busy);
+    else
+      QApplication::setOverrideCursor(busy);
+    FBusyCursor = true;
+    for (QAction* a : {btnOpen, btnSave, btnPrint, btnPageSetup}) a->setEnabled(false);
+    if (s == psCreating) {
+      Panels[2]->setText(QString::fromStdString(PrintPreview->GetPaperDescription()));
+      Panels[3]->setText(PrintPreview->Orientation() == poLandscape ? "Landscape" : "Portrait");
+    }
+    const char* what = s == psCreating   ? "Creating pages..."
+                       : s == psPrinting ? "Printing pages..."
+                       : s == psLoading  ? "Loading pages from file..."
+                                         : "Saving pages to file...";
+    Panels[4]->setText(what);
+  }
+  repaint();
+}
+
+void TF_Print::PreviewZoomChange() {
+  const int zoom = PrintPreview->Zoom();
+  Panels[1]->setText(QString("%%1").arg(zoom));
+  btnZoomOut->setEnabled(zoom > PrintPreview->ZoomMin());
+  btnZoomIn->setEnabled(zoom < PrintPreview->ZoomMax());
+  const TZoomCycle cycle = ZoomCycleFor(PrintPreview->ZoomState(), zoom);
+  const std::array<QAction*, 5> items{nullptr, ZoomActualSize, ZoomPageWidth, ZoomPageHeight,
+                                      ZoomWholePage};
+  for (int i = 1; i < 5; ++i) items[i]->setChecked(i == cycle.Checked);
+  btnZoom->setIcon(items[cycle.Next]->icon());
+  btnZoom->setToolTip(cycle.Hint);
+}

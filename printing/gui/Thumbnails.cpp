@@ -1,0 +1,330 @@
+#include "printing/gui/Thumbnails.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "printing/IntegerList.h"
+#include "printing/PreviewUnits.h"
+#include "printing/gui/Preview.h"
+
+// The list holds no items of its own: only the count of the preview's pages.
+class TThumbnailModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int Count = 0;
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : Count; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole) return QString::number(index.row() + 1);
+    return {};
+  }
+  void Reset(int count) {
+    beginResetModel();
+    Count = count;
+    endResetModel();
+  }
+  void Changed(int first, int last) {
+    if (Count > 0) emit dataChanged(index(std::max(0, first)), index(std::min(Count - 1, last)));
+  }
+};
+
+namespace {
+
+class ThumbnailDelegate : public QStyledItemDelegate {
+ public:
+  explicit ThumbnailDelegate(TThumbnailPreview* view) : QStyledItemDelegate(view), view_(view) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    view_->DrawThumbnail(*p, option.rect, index.row() + 1, option.state & QStyle::State_Selected);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    const QSize t = view_->ThumbnailSize();
+    return QSize(t.width(), t.height() + option.fontMetrics.height() + 2);
+  }
+
+ private:
+  TThumbnailPreview* view_;
+};
+
+}  // namespace
+
+TThumbnailPreview::TThumbnailPreview(QWidget* parent)
+    : QListView(parent), FModel(new TThumbnailModel(this)) {
+  setViewMode(QListView::IconMode);
+  setMovement(QListView::Static);
+  setResizeMode(QListView::Adjust);
+  setUniformItemSizes(true);
+  setWrapping(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setModel(FModel);
+  setItemDelegate(new ThumbnailDelegate(this));
+  setMouseTracking(true);
+  FPaperView.OnChange = [this](int kind) {
+    if (kind == 2)
+      RebuildThumbnails();
+    else
+      viewport()->update();
+  };
+}
+
+TThumbnailPreview::~TThumbnailPreview() {
+  if (FPreview) FPreview->UnregisterThumbnailView(this);
+}
+
+void TThumbnailPreview::SetPrintPreview(TPrintPreview* preview) {
+  if (preview == FPreview) return;
+  if (FPreview) FPreview->UnregisterThumbnailView(this);
+  FPreview = preview;
+  if (FPreview) FPreview->RegisterThumbnailView(this);
+  RebuildThumbnails();
+}
+
+bool TThumbnailPreview::MultiSelect() const {
+  return selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+void TThumbnailPreview::SetMultiSelect(bool on) {
+  setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TThumbnailPreview::SetZoom(int zoom) {
+  if (zoom < 1 || zoom == FZoom) return;
+  FZoom = zoom;
+  RebuildThumbnails();
+}
+
+void TThumbnailPreview::SetGrayscale(TThumbnailGrayscale g) {
+  if (g == FGrayscale) return;
+  FGrayscale = g;
+  viewport()->update();
+}
+
+bool TThumbnailPreview::EffectiveGrayscale() const {
+  if (FGrayscale == tgsAlways) return true;
+  if (FGrayscale == tgsNever || !FPreview) return false;
+  return (FPreview->Grayscale() & gsPreview) != 0;
+}
+
+int TThumbnailPreview::ItemCount() const { return FModel->Count; }
+
+QSize TThumbnailPreview::PaperSize() const {
+  if (!FPreview) return {1, 1};
+  const QSize e = FPreview->LogicalExtent();
+  return QSize(std::max(1, MulDiv(e.width(), FZoom, 100)),
+               std::max(1, MulDiv(e.height(), FZoom, 100)));
+}
+
+QSize TThumbnailPreview::ThumbnailSize() const {
+  const int extra = 2 * FPaperView.BorderWidth() + FPaperView.ShadowWidth();
+  return PaperSize() + QSize(extra, extra);
+}
+
+void TThumbnailPreview::UpdateGrid() {
+  const QSize t = ThumbnailSize();
+  setGridSize(QSize(t.width() + SpacingHorizontal,
+                    t.height() + SpacingVertical + fontMetrics().height() + 2));
+}
+
+void TThumbnailPreview::RebuildThumbnails() {
+  UpdateGrid();
+  FModel->Reset(FPreview ? FPreview->TotalPages() : 0);
+  FMarkedPage = -1;
+  CurrentChanged();
+  viewport()->update();
+}
+
+void TThumbnailPreview::PagesInsertedOrRemoved(int, int) { RebuildThumbnails(); }
+
+void TThumbnailPreview::PagesChanged(int start, int end) { FModel->Changed(start - 1, end - 1); }
+
+void TThumbnailPreview::GrayscaleChanged() { viewport()->update(); }
+
+void TThumbnailPreview::CurrentChanged() {
+  const int marked = FPreview && FPreview->CurrentPage() > 0 ? FPreview->CurrentPage() - 1 : -1;
+  if (marked != FMarkedPage) {
+    FMarkedPage = marked;
+    if (marked >= 0 && marked < FModel->Count) {
+      const QModelIndex idx = FModel->index(marked);
+      if (currentIndex() != idx)
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+      scrollTo(idx);
+    }
+  }
+  viewport()->update();
+}
+
+QPoint TThumbnailPreview::ThumbOrigin(const QRect& itemRect) const {
+  return QPoint(itemRect.left() + (itemRect.width() - ThumbnailSize().width()) / 2, itemRect.top());
+}
+
+QRect TThumbnailPreview::MarkerRect() const {
+  if (!FPreview) return {};
+  const QRect v = FPreview->VisiblePageRect();
+  const int bw = FPaperView.BorderWidth();
+  QRect m(QPoint(MulDiv(v.left(), FZoom, 100) + bw, MulDiv(v.top(), FZoom, 100) + bw),
+          QSize(MulDiv(v.width(), FZoom, 100), MulDiv(v.height(), FZoom, 100)));
+  return m & QRect(QPoint(bw, bw), PaperSize());
+}
+
+QRect TThumbnailPreview::CurrentItemRect() const {
+  if (FMarkedPage < 0 || FMarkedPage >= FModel->Count) return {};
+  return visualRect(FModel->index(FMarkedPage));
+}
+
+void TThumbnailPreview::DrawThumbnail(QPainter& p, const QRect& itemRect, int pageNo,
+                                      bool selected) {
+  const QPoint o = ThumbOrigin(itemRect);
+  const QSize size = ThumbnailSize();
+  const int bw = FPaperView.BorderWidth();
+  const QRect pageRect(o + QPoint(bw, bw), PaperSize());
+  p.save();
+  p.translate(o);
+  DrawPaperFrame(p, size, bw, FPaperView.ShadowWidth(), FPaperView.BorderColor(),
+                 FPaperView.ShadowColor(), palette().color(QPalette::Base));
+  p.restore();
+  p.fillRect(pageRect, FPaperView.PaperColor());
+  if (FPreview) FPreview->DrawPageImage(pageNo, p, pageRect, EffectiveGrayscale());
+  if (FPreview && pageNo == FPreview->CurrentPage()) {
+    const QRect m = (FMode == mmResize && FDragging ? FDragRect : MarkerRect()).translated(o);
+    if (!m.isEmpty()) {
+      p.save();
+      p.setPen(QPen(MarkerColor, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(m.adjusted(1, 1, -1, -1));
+      p.fillRect(QRect(m.right() - 4, m.bottom() - 4, 5, 5), MarkerColor);
+      p.restore();
+    }
+  }
+  const QRect caption(itemRect.left(), o.y() + size.height() + 1, itemRect.width(),
+                      fontMetrics().height());
+  if (selected) p.fillRect(caption, palette().color(QPalette::Highlight));
+  p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+  p.drawText(caption, Qt::AlignCenter, QString::number(pageNo));
+}
+
+std::vector<int> TThumbnailPreview::SelectedPages() const {
+  std::vector<int> pages;
+  for (const QModelIndex& i : selectionModel()->selectedIndexes()) pages.push_back(i.row() + 1);
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+void TThumbnailPreview::DeleteSelected() {
+  if (!FPreview) return;
+  const std::vector<int> pages = SelectedPages();
+  // Highest first, so the lower numbers still name the same pages.
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) FPreview->DeletePage(*it);
+  clearSelection();
+}
+
+void TThumbnailPreview::PrintSelected() {
+  if (!FPreview) return;
+  TIntegerList list;
+  for (int p : SelectedPages()) list.Add(p);
+  FPreview->PrintPageList(list);
+}
+
+void TThumbnailPreview::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QListView::currentChanged(current, previous);
+  if (FPreview && current.isValid()) {
+    FMarkedPage = current.row();
+    FPreview->GotoPage(current.row() + 1);
+  }
+}
+
+void TThumbnailPreview::selectionChanged(const QItemSelection& selected,
+                                         const QItemSelection& deselected) {
+  QListView::selectionChanged(selected, deselected);
+  for (const QModelIndex& i : selected.indexes())
+    if (OnPageSelect) OnPageSelect(i.row() + 1);
+  for (const QModelIndex& i : deselected.indexes())
+    if (OnPageUnselect) OnPageUnselect(i.row() + 1);
+}
+
+TThumbnailPreview::MarkerMode TThumbnailPreview::ModeAt(QPoint pos) const {
+  const QRect item = CurrentItemRect();
+  if (item.isEmpty() || !FPreview) return mmNone;
+  const QRect m = MarkerRect().translated(ThumbOrigin(item));
+  if (m.isEmpty()) return mmNone;
+  if ((pos - m.bottomRight()).manhattanLength() <= 8 && std::abs(pos.x() - m.right()) <= 4 &&
+      std::abs(pos.y() - m.bottom()) <= 4)
+    return mmResize;
+  if (m.contains(pos) && FPreview->CanScroll()) return mmMove;
+  return mmNone;
+}
+
+void TThumbnailPreview::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  FMode = event->button() == Qt::LeftButton ? ModeAt(pos) : mmNone;
+  if (FMode == mmNone) return QListView::mousePressEvent(event);
+  FDragging = true;
+  FDragStart = pos;
+  FDragRect = MarkerRect();
+  if (FMode == mmMove) viewport()->setCursor(FPaperView.GrabCursor());
+  event->accept();
+}
+
+void TThumbnailPreview::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (!FDragging || !FPreview) {
+    const MarkerMode m = ModeAt(pos);
+    viewport()->setCursor(m == mmResize ? Qt::SizeFDiagCursor
+                          : m == mmMove ? FPaperView.DragCursor()
+                                        : FPaperView.Cursor());
+    return QListView::mouseMoveEvent(event);
+  }
+  const QPoint d = pos - FDragStart;
+  if (FMode == mmMove) {
+    FDragStart = pos;
+    QScrollBar* hb = FPreview->horizontalScrollBar();
+    QScrollBar* vb = FPreview->verticalScrollBar();
+    if (hb->maximum() > 0)
+      hb->setValue(
+          std::clamp(hb->value() + MulDiv(d.x(), FPreview->Zoom(), FZoom), 0, hb->maximum()));
+    if (vb->maximum() > 0)
+      vb->setValue(
+          std::clamp(vb->value() + MulDiv(d.y(), FPreview->Zoom(), FZoom), 0, vb->maximum()));
+  } else {
+    const QRect base = MarkerRect();
+    const int bw = FPaperView.BorderWidth();
+    const QRect page(QPoint(bw, bw), PaperSize());
+    QRect r(base.topLeft(),
+            QSize(std::max(8, base.width() + d.x()), std::max(8, base.height() + d.y())));
+    FDragRect = r & page;
+    viewport()->update();
+  }
+  event->accept();
+}
+
+void TThumbnailPreview::mouseReleaseEvent(QMouseEvent* event) {
+  if (!FDragging) return QListView::mouseReleaseEvent(event);
+  FDragging = false;
+  if (FMode == mmResize && FPreview && !FDragRect.isEmpty()) {
+    const int bw = FPaperView.BorderWidth();
+    const QRect r = FDragRect.translated(-bw, -bw);
+    FPreview->ZoomToRect(QRect(MulDiv(r.left(), 100, FZoom), MulDiv(r.top(), 100, FZoom),
+                               MulDiv(r.width(), 100, FZoom), MulDiv(r.height(), 100, FZoom)));
+  }
+  if (FMode == mmMove) viewport()->setCursor(FPaperView.DragCursor());
+  FMode = mmNone;
+  viewport()->update();
+  event->accept();
+}
+
+void TThumbnailPreview::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex idx = indexAt(event->position().toPoint());
+  if (idx.isValid() && OnPageDblClick) OnPageDblClick(idx.row() + 1);
+  QListView::mouseDoubleClickEvent(event);
+}
+
+void TThumbnailPreview::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex idx = indexAt(event->pos());
+  if (idx.isValid() && FPaperView.PopupMenu()) {
+    FPaperView.PopupMenu()->popup(event->globalPos());
+    return;
+  }
+  QListView::contextMenuEvent(event);
+}

@@ -1,0 +1,85 @@
+// The page thumbnails of a print preview: one small paper per page with its
+// number, the part of the current page in view marked on it. The marker can be
+// dragged to scroll the preview, or resized at its grip to zoom it.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "printing/gui/PaperPreview.h"
+
+class TPrintPreview;
+class TThumbnailModel;
+
+enum TThumbnailGrayscale : int { tgsPreview, tgsNever, tgsAlways };
+
+class TThumbnailPreview : public QListView {
+  Q_OBJECT
+ public:
+  explicit TThumbnailPreview(QWidget* parent = nullptr);
+  ~TThumbnailPreview() override;
+
+  TPrintPreview* PrintPreview() const { return FPreview; }
+  void SetPrintPreview(TPrintPreview* preview);
+  int Zoom() const { return FZoom; }
+  void SetZoom(int zoom);  // below 1 ignored
+  bool MultiSelect() const;
+  void SetMultiSelect(bool on);
+  TThumbnailGrayscale Grayscale() const { return FGrayscale; }
+  void SetGrayscale(TThumbnailGrayscale g);
+  TPaperPreviewOptions& PaperView() { return FPaperView; }
+  QColor MarkerColor = Qt::blue;
+  int SpacingHorizontal = 8;
+  int SpacingVertical = 8;
+
+  std::function<void(int pageNo)> OnPageClick, OnPageDblClick, OnPageSelect, OnPageUnselect;
+
+  // Calls from the preview (page numbers from 1).
+  void RebuildThumbnails();
+  void PagesInsertedOrRemoved(int start, int end);
+  void PagesChanged(int start, int end);
+  void GrayscaleChanged();
+  void CurrentChanged();
+
+  void DeleteSelected();
+  void PrintSelected();
+  std::vector<int> SelectedPages() const;         // ascending
+  int MarkedPage() const { return FMarkedPage; }  // item index, -1 for none
+  int ItemCount() const;
+  // One thumbnail: paper with frame and shadow.
+  QSize ThumbnailSize() const;
+  void DrawThumbnail(QPainter& p, const QRect& itemRect, int pageNo, bool selected);
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  enum MarkerMode { mmNone, mmMove, mmResize };
+  QPointer<TPrintPreview> FPreview;
+  TThumbnailModel* FModel;
+  TPaperPreviewOptions FPaperView;
+  TThumbnailGrayscale FGrayscale = tgsPreview;
+  int FZoom = 10;
+  int FMarkedPage = -1;
+  MarkerMode FMode = mmNone;
+  bool FDragging = false;
+  QPoint FDragStart;
+  QRect FDragRect;  // in thumbnail coordinates while resizing
+
+  bool EffectiveGrayscale() const;
+  QSize PaperSize() const;
+  QPoint ThumbOrigin(const QRect& itemRect) const;
+  QRect MarkerRect() const;  // in thumbnail coordinates
+  QRect CurrentItemRect() const;
+  MarkerMode ModeAt(QPoint pos) const;
+  void UpdateGrid();
+};

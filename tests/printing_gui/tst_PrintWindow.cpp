@@ -1,0 +1,405 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "foundation/Notifier.h"
+#include "foundation/Settings.h"
+#include "printing/gui/PagePainting.h"
+#include "printing/gui/Preview.h"
+#include "printing/gui/Print.h"
+#include "printing/gui/Thumbnails.h"
+
+namespace {
+
+constexpr int kRowHeight = 50;  // 5 mm
+
+// The rows of a test view: every row a thin bar; the first row of a page also
+// draws a mark whose width (in 0.1 mm) tells the page's first row.
+int DrawRows(QPainter& c, const QRect& body, int first, int lineCount) {
+  const int rows = body.height() / kRowHeight;
+  c.fillRect(QRect(body.left(), body.top(), 20 + first, 20), Qt::black);
+  int r = first;
+  for (; r < lineCount && r < first + rows; ++r)
+    c.drawLine(body.left(), body.top() + (r - first) * kRowHeight + 40, body.right(),
+               body.top() + (r - first) * kRowHeight + 40);
+  return r;
+}
+
+// The first row of a page, read back from its mark.
+int FirstRowOf(TPrintPreview& preview, int pageNo, const QRect& body) {
+  QImage img(QSize(preview.PaperWidth(), preview.PaperHeight()), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    preview.DrawPageImage(pageNo, p, img.rect(), false);
+  }
+  int w = 0;
+  while (img.pixel(body.left() + w, body.top() + 10) == qRgb(0, 0, 0)) ++w;
+  return w - 20;
+}
+
+class Recorder : public INotifier {
+ public:
+  std::vector<std::string> texts;
+  void ShowMessage(TMsgKind, const std::string&, const std::string& text) override {
+    texts.push_back(text);
+  }
+};
+
+int PdfPageCount(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray pdf = f.readAll();
+  static const QRegularExpression page("/Type\\s*/Page(?![a-zA-Z])");
+  return static_cast<int>(QString::fromLatin1(pdf).count(page));
+}
+
+}  // namespace
+
+class TestPrintWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_{QDir::tempPath() + "/tarvik_print_XXXXXX"};
+
+  // A shown print window whose pages come from DrawRows.
+  std::unique_ptr<TF_Print> Window(int lineCount, bool landscape = true) {
+    auto w = std::make_unique<TF_Print>();
+    w->OnPrintPage = [lineCount](QPainter& c, const QRect& r, int first) {
+      return DrawRows(c, r, first, lineCount);
+    };
+    w->SetupPage(landscape);
+    w->show();
+    w->PrintDocument("left.txt", "right.txt", lineCount);
+    return w;
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+
+  void pagesFollowTheRowsAndTheBody() {
+    auto w = Window(100);
+    const int rows = w->PageRect.height() / kRowHeight;
+    QVERIFY(rows > 5);
+    const int pages = (100 + rows - 1) / rows;
+    QCOMPARE(w->PrintPreview->TotalPages(), pages);
+    QCOMPARE(w->PanelText(0), QString("Page 1 of %1").arg(pages));
+    QCOMPARE(w->PanelText(3), QString("Landscape"));
+    QCOMPARE(w->PrintPreview->PaperWidth(), 2970);
+    // Margins from the settings, raised to the minimums: the body starts 12 mm down.
+    QCOMPARE(w->PageRect.top(), std::max(120, Settings.PRTop * 10));
+    for (int p = 1; p <= pages; ++p)
+      QCOMPARE(FirstRowOf(*w->PrintPreview, p, w->PageRect), (p - 1) * rows);
+    QCOMPARE(w->ThumbnailPreview->ItemCount(), pages);
+    w->close();
+  }
+
+  void callbackEndsOrNoneGiveOnePage() {
+    struct Case {
+      const char* name;
+      TPrintPageFunc func;
+      int lineCount;
+    };
+    const Case cases[] = {
+        {"image page", [](QPainter&, const QRect&, int) { return kPrintNothingLeft; }, 1000},
+        {"no callback", nullptr, 1000},
+        {"no rows", [](QPainter& c, const QRect& r, int f) { return DrawRows(c, r, f, 0); }, 0},
+        {"callback that does not move on", [](QPainter&, const QRect&, int f) { return f; }, 1000},
+    };
+    for (const Case& c : cases) {
+      TF_Print w;
+      w.OnPrintPage = c.func;
+      w.SetupPage(false);
+      w.show();
+      w.PrintDocument("a", "b", c.lineCount);
+      QVERIFY2(w.PrintPreview->TotalPages() == 1, c.name);
+      QCOMPARE(w.PrintPreview->Orientation(), poPortrait);
+      w.close();
+    }
+  }
+
+  void printingWritesAPdfWithEveryPage() {
+    auto w = Window(120);
+    const int pages = w->PrintPreview->TotalPages();
+    QVERIFY(pages >= 3);
+    const QString pdf = dir_.filePath("all.pdf");
+    w->Printer.setOutputFormat(QPrinter::PdfFormat);
+    w->Printer.setOutputFileName(pdf);
+    int progressEnd = -1;
+    w->PrintPreview->OnProgress = [&](int done, int total) {
+      if (done == total) progressEnd = total;
+    };
+    w->PrintAllPages();
+    QCOMPARE(progressEnd, pages);
+    QCOMPARE(PdfPageCount(pdf), pages);
+    QCOMPARE(w->PrintPreview->State(), psReady);
+
+    // A range past the end is clamped; a cancel on the second page stops the job.
+    const QString part = dir_.filePath("part.pdf");
+    w->Printer.setOutputFileName(part);
+    w->PrintPreview->PrintPages(2, 1000);
+    QCOMPARE(PdfPageCount(part), pages - 1);
+    bool after = false;
+    w->PrintPreview->OnAfterPrint = [&] { after = true; };
+    w->PrintPreview->OnPageProcessing = [](int pageNo, TPageProcessingChoice& c) {
+      if (pageNo == 2) c = pcCancellAll;
+    };
+    w->Printer.setOutputFileName(dir_.filePath("cancel.pdf"));
+    w->PrintAllPages();
+    QVERIFY(after);
+    QCOMPARE(w->PrintPreview->State(), psReady);
+    w->close();
+  }
+
+  void pageFilesRoundTripAndBadFilesKeepThePages() {
+    auto w = Window(80);
+    const int pages = w->PrintPreview->TotalPages();
+    const QString path = dir_.filePath("pages.ppv");
+    QVERIFY(w->SavePagesToFile(path.toStdString()));
+
+    auto other = Window(10, false);
+    QCOMPARE(other->PrintPreview->TotalPages(), 1);
+    QVERIFY(other->LoadPagesFromFile(path.toStdString()));
+    QCOMPARE(other->PrintPreview->TotalPages(), pages);
+    QCOMPARE(other->PrintPreview->Orientation(), poLandscape);
+    QCOMPARE(other->PrintPreview->PaperWidth(), 2970);
+    QCOMPARE(other->PanelText(2), QString("A4"));
+    const int rows = w->PageRect.height() / kRowHeight;
+    QCOMPARE(FirstRowOf(*other->PrintPreview, 2, w->PageRect), rows);
+
+    Recorder rec;
+    SetNotifier(&rec);
+    QFile bad(dir_.filePath("bad.ppv"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("ZVPIP\x05 this is not a page file at all");
+    bad.close();
+    QVERIFY(!other->LoadPagesFromFile(bad.fileName().toStdString()));
+    SetNotifier(nullptr);
+    QCOMPARE(rec.texts.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(rec.texts[0]), QString("The content cannot be loaded"));
+    QCOMPARE(other->PrintPreview->TotalPages(), pages);
+    QCOMPARE(other->PrintPreview->State(), psReady);
+    w->close();
+    other->close();
+  }
+
+  void thumbnailsDeleteSelectedPagesHighestFirst() {
+    auto w = Window(200);
+    const int rows = w->PageRect.height() / kRowHeight;
+    const int pages = w->PrintPreview->TotalPages();
+    QVERIFY(pages >= 6);
+    TThumbnailPreview* t = w->ThumbnailPreview;
+    auto* sel = t->selectionModel();
+    sel->select(t->model()->index(1, 0), QItemSelectionModel::Select);
+    sel->select(t->model()->index(4, 0), QItemSelectionModel::Select);
+    QCOMPARE(t->SelectedPages(), (std::vector<int>{2, 5}));
+    w->Deletethispage1->trigger();
+    QCOMPARE(w->PrintPreview->TotalPages(), pages - 2);
+    QCOMPARE(t->ItemCount(), pages - 2);
+    const std::vector<int> want{0, 2, 3, 5};
+    for (int i = 0; i < 4; ++i)
+      QCOMPARE(FirstRowOf(*w->PrintPreview, i + 1, w->PageRect), want[i] * rows);
+    // "Delete this page" takes the page shown even with nothing selected.
+    w->btnLastPage->trigger();
+    const int before = w->PrintPreview->TotalPages();
+    w->DeleteCurrent->trigger();
+    QCOMPARE(w->PrintPreview->TotalPages(), before - 1);
+    QCOMPARE(w->PrintPreview->CurrentPage(), before - 1);
+    w->DeleteAllMenuItem->trigger();
+    QCOMPARE(w->PrintPreview->TotalPages(), 0);
+    QCOMPARE(t->ItemCount(), 0);
+    QCOMPARE(t->MarkedPage(), -1);
+    QVERIFY(!w->btnSave->isEnabled());
+    QVERIFY(!w->btnPrint->isEnabled());
+    w->close();
+  }
+
+  void zoomButtonCyclesAndNamesTheNextStep() {
+    auto w = Window(10);
+    w->PrintPreview->SetZoom(80);
+    QCOMPARE(w->PanelText(1), QString("%80"));
+    QCOMPARE(w->btnZoom->toolTip(), QString("Zoom to actual size"));
+    const char* hints[] = {"Zoom to page width", "Zoom to page height", "Zoom to whole page",
+                           "Zoom to actual size"};
+    const TZoomState states[] = {zsZoomOther, zsZoomToWidth, zsZoomToHeight, zsZoomToFit};
+    for (int i = 0; i < 4; ++i) {
+      w->btnZoom->trigger();
+      QCOMPARE(w->PrintPreview->ZoomState(), states[i]);
+      QCOMPARE(w->btnZoom->toolTip(), QString(hints[i]));
+    }
+    QCOMPARE(w->PrintPreview->Zoom(), w->PrintPreview->Zoom());
+    w->btnZoom->trigger();
+    QCOMPARE(w->PrintPreview->Zoom(), 100);
+    w->btnZoomIn->trigger();
+    QCOMPARE(w->PrintPreview->Zoom(), 110);
+    QCOMPARE(w->PrintPreview->ZoomState(), zsZoomOther);
+    w->close();
+  }
+
+  void closingStoresTheWindowStateAndTheOrientation() {
+    Settings.PRTPZoom = 12;
+    auto w = Window(10, false);
+    QCOMPARE(w->ThumbnailPreview->Zoom(), 12);
+    w->EnlargeThumbnailSizeMenuItem->trigger();
+    w->ZoomPageHeight->trigger();
+    PrintLandscape = true;
+    w->close();
+    QCOMPARE(Settings.PRTPZoom, 13);
+    QCOMPARE(Settings.PRPPZoomState, int(zsZoomToHeight));
+    QVERIFY(!PrintLandscape);
+    QCOMPARE(w->PrintPreview->TotalPages(), 0);
+  }
+};
+
+class TestPreview : public QObject {
+  Q_OBJECT
+
+ private:
+  // A preview with one page: a red block 40 mm in from the paper's corner.
+  std::unique_ptr<TPrintPreview> OnePage(QSize size) {
+    auto p = std::make_unique<TPrintPreview>();
+    p->SetUnits(mmLoMetric);
+    p->resize(size);
+    p->show();
+    p->BeginDoc();
+    p->Canvas()->fillRect(QRect(400, 400, 800, 400), Qt::red);
+    p->EndDoc();
+    return p;
+  }
+
+ private slots:
+  void paperShowsThePage() {
+    auto p = OnePage({500, 700});
+    QCOMPARE(p->TotalPages(), 1);
+    QCOMPARE(p->CurrentPage(), 1);
+    TPaperPreview* paper = p->PaperViewControl();
+    QVERIFY(paper->isVisible());
+    QImage img(paper->size(), QImage::Format_RGB32);
+    img.fill(Qt::green);
+    paper->render(&img);
+    const QRect page = paper->PageRect();
+    const auto at = [&](int x01mm, int y01mm) {
+      return img.pixel(page.left() + x01mm * page.width() / 2100,
+                       page.top() + y01mm * page.height() / 2970);
+    };
+    QCOMPARE(at(800, 600), qRgb(255, 0, 0));      // inside the block
+    QCOMPARE(at(200, 200), qRgb(255, 255, 255));  // paper
+    QCOMPARE(at(2000, 2800), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(0, page.center().y()), qRgb(0, 0, 0));  // border
+    // Grayscale on screen turns the block gray.
+    p->SetGrayscale(gsPreview);
+    img.fill(Qt::green);
+    paper->render(&img);
+    const QRgb g = at(800, 600);
+    QVERIFY(qRed(g) == qGreen(g) && qGreen(g) == qBlue(g) && qRed(g) == 76);
+  }
+
+  void wholePageFitsTheWindowShape() {
+    auto wide = OnePage({900, 400});
+    QCOMPARE(wide->ZoomState(), zsZoomToFit);
+    QVERIFY(wide->PaperViewControl()->height() <= wide->contentsRect().height());
+    QVERIFY(wide->PaperViewControl()->height() >= wide->contentsRect().height() - 1);
+    auto tall = OnePage({200, 900});
+    QVERIFY(tall->PaperViewControl()->width() <= tall->contentsRect().width());
+    QVERIFY(tall->PaperViewControl()->width() >= tall->contentsRect().width() - 1);
+  }
+
+  void zoomByWheelAndKeysAndScrollsWhenLarger() {
+    auto p = OnePage({400, 400});
+    int fired = 0;
+    p->OnZoomChange = [&] { ++fired; };
+    p->SetZoom(100);
+    QCOMPARE(p->ZoomState(), zsZoomOther);
+    const QSize e = p->LogicalExtent();
+    const int frame =
+        2 * p->PaperViewControl()->BorderWidth() + p->PaperViewControl()->ShadowWidth();
+    QCOMPARE(p->PaperViewControl()->size(), e + QSize(frame, frame));
+    QVERIFY(p->CanScroll());
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p->viewport(), &up);
+    QCOMPARE(p->Zoom(), 110);
+    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -240), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p->viewport(), &down);
+    QCOMPARE(p->Zoom(), 90);
+    QTest::keyClick(p.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(p->Zoom(), 100);
+    p->SetZoom(5);
+    QCOMPARE(p->Zoom(), p->ZoomMin());
+    const int before = fired;
+    p->SetZoom(p->ZoomMin());  // unchanged: the setter still reports
+    QCOMPARE(fired, before + 1);
+    // Scrolling by keys.
+    p->SetZoom(200);
+    QTest::keyClick(p.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(p->verticalScrollBar()->value(), p->verticalScrollBar()->maximum());
+    QTest::keyClick(p.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(p->verticalScrollBar()->value(), 0);
+  }
+
+  void pagesFillTheirRectangleOnAnyResolution() {
+    auto p = OnePage({300, 300});
+    for (int dpi : {96, 300, 600}) {
+      QImage img(210, 297, QImage::Format_RGB32);  // 1 pixel per mm
+      img.setDotsPerMeterX(qRound(dpi / 0.0254));
+      img.setDotsPerMeterY(qRound(dpi / 0.0254));
+      img.fill(Qt::white);
+      {
+        QPainter painter(&img);
+        p->DrawPageImage(1, painter, img.rect(), false);
+      }
+      QCOMPARE(img.pixel(45, 45), qRgb(255, 0, 0));
+      QCOMPARE(img.pixel(115, 75), qRgb(255, 0, 0));
+      QCOMPARE(img.pixel(125, 45), qRgb(255, 255, 255));
+      QCOMPARE(img.pixel(45, 85), qRgb(255, 255, 255));
+    }
+  }
+
+  void paperSettingsAndDescription() {
+    TPrintPreview p;
+    p.SetUnits(mmLoMetric);
+    QCOMPARE(p.PaperType(), pA4);
+    QCOMPARE(QSize(p.PaperWidth(), p.PaperHeight()), QSize(2100, 2970));
+    p.SetOrientation(poLandscape);
+    QCOMPARE(QSize(p.PaperWidth(), p.PaperHeight()), QSize(2970, 2100));
+    QCOMPARE(p.PaperType(), pA4);
+    QCOMPARE(QString::fromStdString(p.GetPaperDescription()), QString("A4"));
+    p.SetOrientation(poPortrait);
+    p.SetPaperSize(1234, 567);
+    QCOMPARE(p.PaperType(), pCustom);
+    QCOMPARE(QString::fromStdString(p.GetPaperDescription()), QString("123mm x 57mm"));
+    p.SetPaperSize(2159, 2794);
+    QCOMPARE(p.PaperType(), pLetter);
+    // A portrait sheet that is a known size only when turned.
+    p.SetPaperSize(2970, 2100);
+    QCOMPARE(QString::fromStdString(p.GetPaperDescription()), QString("A4 Rotated"));
+    p.SetPaperType(pLedger);
+    QCOMPARE(QString::fromStdString(p.GetPaperDescription()), QString("Ledger / ANSI B"));
+    p.SetPaperSize(0, -5);
+    QCOMPARE(QSize(p.PaperWidth(), p.PaperHeight()), QSize(1, 1));
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  int status = 0;
+  {
+    TestPreview t;
+    status |= QTest::qExec(&t, argc, argv);
+  }
+  {
+    TestPrintWindow t;
+    status |= QTest::qExec(&t, argc, argv);
+  }
+  return status;
+}
+
+#include "tst_PrintWindow.moc"
