@@ -23,6 +23,7 @@
 #include "foundation/FCDataRows.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "mainwindow/gui/DiffBar.h"
 #include "mainwindow/gui/ErrorDlg.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatWin.h"
@@ -72,8 +73,7 @@ void TF_Main::BuildForm() {
   BuildMenus();
   BuildHeader();
   HC1 = new THeaderControl(this, Client);
-  P_DiffBar = new QWidget(Client);
-  P_DiffBar->setAutoFillBackground(true);
+  P_DiffBar = new TDiffBarPanel(this, Client);
   PaneL = new TPaneView(this, 1, Client);
   PaneR = new TPaneView(this, 2, Client);
   P_MID = new TMidPanel(this, Client);
@@ -121,6 +121,7 @@ void TF_Main::BuildMenus() {
   Center1 = View1->addAction("Center Splitter");
   Center1->setShortcut(Qt::Key_F2);
   connect(Center1, &QAction::triggered, this, [this] { Center1Click(); });
+  BuildInteractionMenus();
 }
 
 void TF_Main::BuildHeader() {
@@ -245,32 +246,7 @@ void TF_Main::closeEvent(QCloseEvent* event) {
 }
 
 void TF_Main::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      AbortRequested = true;
-      Session_->AbortRequested = true;
-      return;
-    case Qt::Key_Home:
-      ScrollTopTo(1);
-      return;
-    case Qt::Key_End:
-      ScrollTopTo(RowCountOfView() - PageRows + 1);
-      return;
-    case Qt::Key_PageDown:
-      ScrollTopTo(TopRow() + std::max(PageRows - 1, 1));
-      return;
-    case Qt::Key_PageUp:
-      ScrollTopTo(TopRow() - std::max(PageRows - 1, 1));
-      return;
-    case Qt::Key_Down:
-      ScrollTopTo(TopRow() + 1);
-      return;
-    case Qt::Key_Up:
-      ScrollTopTo(TopRow() - 1);
-      return;
-    default:
-      QMainWindow::keyPressEvent(event);
-  }
+  if (!FormKeyDown(event->key(), event->modifiers())) QMainWindow::keyPressEvent(event);
 }
 
 // ---- IFilePairView ----------------------------------------------------------
@@ -407,10 +383,5 @@ void TF_Main::GotoFirstDifference() {
   const bool hexWanted = HexPair && Settings.BCSelFirstDif && HexFilter == vfAll;
   const bool textWanted = !HexPair && Settings.TCSelFirstDif && TextFilter == vfAll;
   if (!(hexWanted || textWanted) || FileName[1].empty() || FileName[2].empty()) return;
-  for (int row = 0; row < LineRowCount; ++row) {
-    if (!RowHasDifference(row)) continue;
-    CurrentDiff = row;
-    ScrollIntoView(row);
-    return;
-  }
+  BB_DIFNEXTClick(false);
 }

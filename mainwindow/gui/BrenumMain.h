@@ -15,6 +15,7 @@
 #include "mainwindow/PaneLayout.h"
 #include "mainwindow/RetryPolicy.h"
 #include "mainwindow/StatusProgress.h"
+#include "mainwindow/ThumbnailBar.h"
 #include "mainwindow/gui/PaneColors.h"
 
 class QAction;
@@ -27,6 +28,9 @@ class QScrollBar;
 class QToolButton;
 class QWheelEvent;
 class TF_ErrorDlg;
+class TF_HoverText;
+class TFindDialog;
+class TfGotoLine;
 class THeaderControl;
 class TImagePanel;
 class TMidPanel;
@@ -121,6 +125,63 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void BorderDragTo(int formX);
   void BorderDragEnd();
 
+  // ---- Navigation, find, go to line (BrenumMainNav.cpp) ----
+  // Next difference; fromUser passes the rows of the current block first.
+  void BB_DIFNEXTClick(bool fromUser);
+  void BB_DIFPREVClick();
+  void Find1Click();
+  void FindDialog1Find();
+  void FindNext1Click();
+  void SearchText();
+  void GotoLine1Click();
+  // Goes to a line number of a side (the folder view: a row number).
+  void GotoLineNumber(int side, int number);
+  // Opens every folder and selects the first row below the deepest folders.
+  void ExpandToDeepest();
+  void ScrollToRow(int row);
+  // Handles a key of the form; false when it is not one of the form's keys.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  int CurrentRow() const;
+  void SetCurrentRow(int row);
+
+  // ---- Mouse, selection, context menus (BrenumMainMouse.cpp) ----
+  // Positions are in the coordinates the panes paint in (the client area).
+  void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+  void FormMouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
+  void FormMouseUp();
+  void FormDblClick();
+  void HoverMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                      const QPoint& global);
+  void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global);
+  void T_WHEELTimer();
+  // Selection by the commands: kind 0 all, 1 all but folders, 2 newer
+  // files, 3 different rows, 4 orphans, 5 invert.
+  void SelectRowsCmd(int side, int kind);
+  void RefreshSelection(bool repaintMiddle);
+  void ShowRowInEditors(int row);
+  void ShowRowPopup(Qt::KeyboardModifiers modifiers);
+  void ShowHoverText(int x, int y);
+  void HideHoverText();
+  void P_DiffBarMouseDown(int y);
+  void P_DiffBarMouseMove(int y);
+  void P_DiffBarMouseUp();
+  // The difference bar as drawn for the current view (rebuilt when stale).
+  const QImage& DiffBarImage();
+  std::uint32_t DiffBarColor(int row) const;
+
+  // ---- Pane commands (BrenumMainCommands.cpp) ----
+  void Copy1Click();
+  void TB_FILTERClick(int filter);
+  void BB_HEXClick();
+  void TB_DELETEClick();
+  void BB_COPYTOClick();
+  void CopyLinesToOtherPane();
+  void UpdateAfterDelete(int row, int side);
+  void Font1Click();
+  void PrinterFont1Click();
+  void UpdateUIState();
+  void RestoreFocus();
+
   // ---- State (names shared with every part of the window) ----
   bool AbortRequested = false;
   bool Busy = false;
@@ -151,6 +212,23 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   int HScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
   int DiffCount = 0;
   std::string FindText;
+  bool FindDialogOpen = false;
+  bool FirstPrintPage = true;
+  // Mouse state of the panes.
+  int MouseX = 0;
+  int MouseY = 0;
+  int ClickedRow = -1;
+  int SelectStartRow = -1;
+  Qt::KeyboardModifiers DragShift;
+  bool DragSelecting = false;
+  bool MiddlePanning = false;
+  int PanAnchorY = 0;
+  bool DblClickGuard = false;
+  bool DiffBarDrag = false;
+  int DiffBarRows = -1;
+  int DiffBarDiffs = -1;
+  TNBar DiffBar;
+  int WheelTag = 0;  // rows per T_WHEEL tick: positive scrolls up, negative down
   // Per-row state while a row is painted (read by the colour routine).
   bool ProblemL = false;
   bool ProblemR = false;
@@ -190,6 +268,32 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* Exit1 = nullptr;
   QAction* Center1 = nullptr;
   QAction* TB_VIEWMODE = nullptr;
+  QMenu* Edit1 = nullptr;
+  QMenu* Navigation1 = nullptr;
+  QMenu* Options1 = nullptr;
+  QMenu* pmLine = nullptr;
+  QMenu* pmFile = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* Find1 = nullptr;
+  QAction* FindNext1 = nullptr;
+  QAction* InvertSelection = nullptr;
+  QAction* NextDifference1 = nullptr;
+  QAction* PrevDifference1 = nullptr;
+  QAction* GotoLine1 = nullptr;
+  QAction* Font1 = nullptr;
+  QAction* PrinterFont1 = nullptr;
+  QAction* TB_FILTER = nullptr;
+  QAction* TB_HEX = nullptr;
+  QAction* TB_DELETE = nullptr;
+  QAction* TB_COPYTO = nullptr;
+  QAction* pmCopyLines = nullptr;
+  QAction* pmCopy = nullptr;
+  QAction* pmDelete = nullptr;
+  QTimer T_WHEEL;
+  TF_HoverText* F_HoverText = nullptr;
+  TfGotoLine* fGotoLine = nullptr;
+  TFindDialog* FindDialog1 = nullptr;
+  int FilterOnButton = 0;  // the filter a click on TB_FILTER switches to
   QTimer resizeTimer;
   QTimer paintTimer;
   QTimer timDelayDisable;
@@ -225,6 +329,13 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void SyncFromSession();
   int RowCountOfView() const;
   void SetFilterMenuCaptions();
+  void BuildInteractionMenus();
+  void BuildPopupMenus();
+  void RowHit(int x, int y, int& side, int& row) const;
+  // The full path of a folder row's entry on a side.
+  std::string RowPath(int side, int row) const;
+  void DeleteSelectedFiles();
+  void ClosePair();
 
   // Painter helpers (BrenumMainPaint.cpp).
   void SetRowColors(int side, int row, QColor& font, QColor& brush) const;

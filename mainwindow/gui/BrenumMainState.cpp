@@ -18,6 +18,7 @@
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
 #include "mainwindow/FileViewMode.h"
+#include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
@@ -203,9 +204,15 @@ void TF_Main::ApplyFileViewMode() {
 void TF_Main::ApplyFilter(int filter) {
   const int mode = GetDisplayMode();
   if (mode > 2 || filter < 0 || filter > 4) return;  // images and empty views have no rows
+  // Rows the filter hides are no longer selected: no command acts on rows
+  // the user cannot see.
+  const int previous = FilterOfMode(mode);
+  DropSelectionHiddenBy(static_cast<TViewFilter>(filter));
+  FilterOnButton = filter == vfAll ? previous : vfAll;
   if (mode == 0) {
     FolderFilter = static_cast<TViewFilter>(filter);
     BuildFolderRowMap();
+    if (TreeMode) ExpandAllFolders();
   } else {
     (mode == 1 ? TextFilter : HexFilter) = static_cast<TViewFilter>(filter);
     BuildLineRowMap(static_cast<TViewFilter>(filter));
@@ -260,6 +267,7 @@ void TF_Main::RefreshAll() {
   if (rows - TopRow() + 1 < PageRows) SetTopRow(std::max(1, rows - PageRows + 1));
   UpdateScrollRange();
   UpdateStatusBar();
+  UpdateUIState();
   RepaintPanes();
 }
 
@@ -275,6 +283,7 @@ void TF_Main::EnableUI() {
   timDelayDisable.stop();
   SetCommandsEnabled(true);
   UpdateViewModeAction();
+  UpdateUIState();
 }
 
 void TF_Main::SetCommandsEnabled(bool on) {
@@ -395,6 +404,7 @@ void TF_Main::RepaintPanes() {
   PaneL->update();
   PaneR->update();
   P_MID->update();
+  P_DiffBar->update();
   HC1->update();
   P_LImage->update();
   P_RImage->update();

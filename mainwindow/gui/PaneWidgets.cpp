@@ -19,6 +19,7 @@ TPaneView::TPaneView(TF_Main* owner, int side, QWidget* parent)
     : QWidget(parent), Owner_(owner), Side_(side) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  setMouseTracking(true);  // the hover text follows the mouse
 }
 
 void TPaneView::paintEvent(QPaintEvent* event) {
@@ -29,7 +30,29 @@ void TPaneView::paintEvent(QPaintEvent* event) {
   Owner_->PaintPane(p, Side_, event->rect().translated(origin));
 }
 
-void TPaneView::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+void TPaneView::wheelEvent(QWheelEvent* event) {
+  Owner_->HideHoverText();
+  Owner_->WheelOnPanes(event);
+}
+
+QPoint TPaneView::FormPos(const QMouseEvent* event) const {
+  return event->position().toPoint() + pos();
+}
+
+void TPaneView::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = FormPos(event);
+  Owner_->FormMouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TPaneView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = FormPos(event);
+  Owner_->FormMouseMove(event->modifiers(), p.x(), p.y());
+}
+
+void TPaneView::mouseReleaseEvent(QMouseEvent*) { Owner_->FormMouseUp(); }
+
+// The second click of a double click is not a new press.
+void TPaneView::mouseDoubleClickEvent(QMouseEvent*) { Owner_->FormDblClick(); }
 
 TMidPanel::TMidPanel(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
   setCursor(Qt::SplitHCursor);

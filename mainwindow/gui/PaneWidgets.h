@@ -20,8 +20,14 @@ class TPaneView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // The event's position in the coordinates the window paints in.
+  QPoint FormPos(const QMouseEvent* event) const;
   TF_Main* Owner_;
   int Side_;
 };

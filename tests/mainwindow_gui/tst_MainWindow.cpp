@@ -195,6 +195,9 @@ class TstMainWindow : public QObject {
   void DifferingAndFillerRowsPaintInTheirColours() {
     Compare("same\nold line\nkeep\n", "same\nnew text\nkeep\nextra\n");
     TF_Main& w = Window();
+    // The compare selects its first difference; the unselected colours are looked at here.
+    QVERIFY(IsRowSelected(1, 1) || IsRowSelected(2, 1));
+    ClearSelection(3);
     QCOMPARE(LineRowCount, 4);
     QCOMPARE(w.TopRow(), 1);
     const TColorSet& c = Colours();

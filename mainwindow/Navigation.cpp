@@ -1,0 +1,85 @@
+#include "mainwindow/Navigation.h"
+
+#include <algorithm>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+
+namespace {
+
+bool IsFolderRow(int row) { return GetRowFolderState(row) != fsNotFolder; }
+
+bool DiffersAsFile(int row) { return RowHasDifference(row) && !IsFolderRow(row); }
+
+}  // namespace
+
+int ClampTopRow(int top, int rows, int pageRows) {
+  return std::clamp(top, 1, std::max(rows - pageRows + 1, 1));
+}
+
+int TopRowForRow(int row, int top, int pageRows, int rows) {
+  if (row + 1 >= top && row + 1 < top + pageRows) return top;
+  return ClampTopRow(row + 1 - std::max(5, pageRows / 2), rows, pageRows);
+}
+
+TDiffBlock FindNextDifference(int start, bool skipCurrent) {
+  TDiffBlock block;
+  int row = std::max(start, 0);
+  if (skipCurrent)
+    while (row < GetRowCount() && DiffersAsFile(row)) ++row;
+  // The row count grows while collapsed folders open, so it is read anew.
+  for (; row < GetRowCount(); ++row) {
+    if (FolderView && TreeMode && GetRowFolderState(row) == fsCollapsed) ToggleFolder(row);
+    if (!DiffersAsFile(row)) continue;
+    block.First = row;
+    block.Side = NewerSide(row);
+    block.Last = row;
+    while (block.Last + 1 < GetRowCount() && DiffersAsFile(block.Last + 1)) ++block.Last;
+    break;
+  }
+  return block;
+}
+
+TDiffBlock FindPreviousDifference(int start) {
+  TDiffBlock block;
+  int row = std::min(start, GetRowCount() - 1);
+  if (row > 0)
+    while (row >= 0 && RowHasDifference(row)) --row;
+  while (row >= 0 && !DiffersAsFile(row)) --row;
+  if (row < 0) return block;
+  block.Last = row;
+  block.Side = NewerSide(row);
+  while (row > 0 && DiffersAsFile(row - 1)) --row;
+  block.First = row;
+  return block;
+}
+
+void SelectDiffBlock(const TDiffBlock& block) {
+  ClearSelection(3);
+  if (!block.Found()) return;
+  for (int row = block.First; row <= block.Last; ++row) SetRowSelected(block.Side, row, true);
+}
+
+int LastLineNumber(int side) {
+  if (side != 1 && side != 2) return 0;
+  const int slotCount = std::min<long long>(LineCount, static_cast<long long>(Lines[side].size()));
+  for (int s = slotCount - 1; s >= 0; --s)
+    if (!Lines[side][s]->Filler) return Lines[side][s]->Number;
+  return 0;
+}
+
+int RowOfLineNumber(int side, int number) {
+  if (FolderView) return number >= 1 && number <= FolderRowCount ? number - 1 : -1;
+  if (side != 1 && side != 2) return -1;
+  for (int row = 0; row < LineRowCount; ++row) {
+    const TViewEntry* rec = Lines[side][LineRowMap[row]];
+    if (!rec->Filler && rec->Number == number) return row;
+  }
+  return -1;
+}
+
+TGotoCheck CheckGotoLine(int number, int maxCurrent, int side) {
+  if (number < 1 || number > maxCurrent) return TGotoCheck::OutOfRange;
+  if (RowOfLineNumber(side, number) < 0) return TGotoCheck::NotInFilter;
+  return TGotoCheck::Ok;
+}

@@ -1,0 +1,43 @@
+// Moving through a compare without widgets: the next and previous block of
+// differing rows, the top row that brings a row into view, and the row of a
+// line number for "Goto Line". Rows are positions in the visible-row map of
+// the current view (0-based); top rows are 1-based.
+#pragma once
+
+// A block of consecutive differing rows, selected on Side.
+struct TDiffBlock {
+  int First = -1;  // topmost row; -1 when nothing was found
+  int Last = -1;
+  int Side = 1;  // the side whose rows are newer (1 when equal)
+  bool Found() const { return First >= 0; }
+};
+
+// The top row limited to 1 .. rows - pageRows + 1.
+int ClampTopRow(int top, int rows, int pageRows);
+
+// The top row that shows a 0-based row: unchanged when the row lies on the
+// page, otherwise the row lands a few rows below the top.
+int TopRowForRow(int row, int top, int pageRows, int rows);
+
+// The next block at or below start; with skipCurrent the rows of the block
+// that start lies in are passed first. Collapsed folders met on the way in
+// the tree view are expanded, so their children are searched next.
+TDiffBlock FindNextDifference(int start, bool skipCurrent);
+
+// The block above start (the block start lies in is passed first); folders
+// are not expanded. First is the block's topmost row.
+TDiffBlock FindPreviousDifference(int start);
+
+// Clears the selection of both sides and selects the block's rows on its side.
+void SelectDiffBlock(const TDiffBlock& block);
+
+// The highest line number of a side (0 when it has none).
+int LastLineNumber(int side);
+
+// The first visible row whose line on side has the number (-1 when none).
+// In the folder view the row is number - 1 when it exists.
+int RowOfLineNumber(int side, int number);
+
+// What the "Goto Line" dialog says about a number.
+enum class TGotoCheck { Ok, OutOfRange, NotInFilter };
+TGotoCheck CheckGotoLine(int number, int maxCurrent, int side);

@@ -1,0 +1,298 @@
+// Commands on the selection and on the view: the clipboard, the filter and
+// HEX buttons, deleting files or closing the pair, copying lines into the
+// other file, the fonts, and the enabling of the commands for the view.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/Settings.h"
+#include "foundation/ffFileOps.h"
+#include "foundation/ffLastError.h"
+#include "mainwindow/FindText.h"
+#include "mainwindow/PaneSelection.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/FindDlg.h"
+#include "mainwindow/gui/HoverText.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+TFontData FontData(const QFont& f) {
+  TFontData d;
+  d.Name = f.family().toStdString();
+  d.Size = f.pointSize() > 0 ? f.pointSize() : 9;
+  d.Style = static_cast<std::uint8_t>((f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) |
+                                      (f.underline() ? fsUnderline : 0) |
+                                      (f.strikeOut() ? fsStrikeOut : 0));
+  return d;
+}
+
+QFont FontOf(const TFontData& d) {
+  QFont f(QString::fromStdString(d.Name));
+  f.setPointSize(d.Size > 0 ? d.Size : 9);
+  f.setBold(d.Style & fsBold);
+  f.setItalic(d.Style & fsItalic);
+  return f;
+}
+
+}  // namespace
+
+void TF_Main::Copy1Click() {
+  if (GetDisplayMode() > 2 || CountSelected(false) == 0) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string text = SelectedRowsText(GetActiveSide(), "\n");
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  QApplication::restoreOverrideCursor();
+}
+
+void TF_Main::TB_FILTERClick(int filter) {
+  if (CommandBusy) return;
+  CommandBusy = true;
+  ApplyFilter(filter < 0 ? FilterOnButton : filter);
+  CommandBusy = false;
+  RestoreFocus();
+}
+
+void TF_Main::BB_HEXClick() {
+  if (CommandBusy || Busy) return;
+  CommandBusy = true;
+  if (FolderView) {
+    ExpandAllFolders();
+    UpdateScrollRange();
+    RefreshAll();
+  } else if (!FileName[1].empty() || !FileName[2].empty()) {
+    HexMode = !HexMode;
+    QApplication::processEvents();
+    CompareFilePair(true);
+  }
+  TB_HEX->setChecked(HexMode);
+  CommandBusy = false;
+}
+
+void TF_Main::TB_DELETEClick() {
+  if (FolderView) {
+    if (CountSelected(false) > 0) DeleteSelectedFiles();
+    return;
+  }
+  ClosePair();
+}
+
+void TF_Main::DeleteSelectedFiles() {
+  const int side = GetActiveSide();
+  const int total = CountSelected(false);
+  const QString what = total == 1 ? "the selected item" : QString("%1 selected items").arg(total);
+  if (QMessageBox::question(this, " Velloran ",
+                            "Move " + what + " of the " + (side == 1 ? "left" : "right") +
+                                " pane to the trash?") != QMessageBox::Yes)
+    return;
+  DisableUI(false);
+  QStringList failed;
+  // A selected folder selects what lies below it; its rows appear after it
+  // and are visited later in the same pass.
+  for (int row = 0; row < FolderRowCount; ++row) {
+    if (!IsRowSelected(side, row)) continue;
+    if (GetRowFolderState(row) != fsNotFolder) {
+      SelectFolderContents(side, row);
+      SetRowSelected(side, row, false);
+      continue;
+    }
+    if (GetRowStatus(side, row) != esOK) continue;
+    // Files go to the trash, never straight away: a wrong click can be undone.
+    if (DeleteFileOrRecycle(RowPath(side, row), true))
+      UpdateAfterDelete(row, side);
+    else
+      failed << QString::fromStdString(RowPath(side, row));
+  }
+  UpdateScrollRange();
+  RefreshSelection(true);
+  EnableUI();
+  RefreshAll();
+  if (!failed.isEmpty())
+    QMessageBox::warning(this, " Velloran ", "Could not delete:\n" + failed.join("\n"));
+}
+
+void TF_Main::UpdateAfterDelete(int row, int side) {
+  if (row < 0 || row >= FolderRowCount) {
+    RepaintPanes();
+    return;
+  }
+  const int entry = RowToEntry(row);
+  TViewEntry* rec = Entries[side][entry];
+  TViewEntry* other = Entries[OtherSide(side)][entry];
+  SetRowSelected(side, row, false);
+  rec->Status = esDeleted;
+  rec->Time = 0;
+  SetEntryMark(entry, 2);
+  if (RowHasDifference(row)) {
+    if (other->Status != esOK) {
+      SetEntryDiffFlag(entry, false);  // gone on both sides: no longer a difference
+      DiffCount = std::max(DiffCount - 1, 0);
+    }
+  } else {
+    SetEntryDiffFlag(entry, true);
+    ++DiffCount;
+  }
+}
+
+void TF_Main::ClosePair() {
+  if (GetDisplayMode() == 0 || Busy) return;
+  if ((Modified[1] || Modified[2]) &&
+      QMessageBox::question(this, " Velloran ",
+                            "A file was changed and not saved. Close the compare anyway?") !=
+          QMessageBox::Yes)
+    return;
+  for (int side = 1; side <= 2; ++side) {
+    if (ImageLoaded[side]) ClearImagePane(side, true);
+    ClearPane(side, true);
+    Session().SetSideFile(side, "", "");
+  }
+  DiffCount = PrevDiffCount;
+  if (FileViewMode) {
+    FileViewMode = false;
+    P_MID->setVisible(true);
+  }
+  M_LOpenErr->hide();
+  M_ROpenErr->hide();
+  RowMapDirty = true;
+  SetDisplayMode(0);
+  EnableUI();
+  if (CurrentRowFolder >= 0) ScrollIntoView(CurrentRowFolder);
+  RefreshAll();
+}
+
+void TF_Main::BB_COPYTOClick() {
+  if (GetDisplayMode() == 1) CopyLinesToOtherPane();
+  RestoreFocus();
+}
+
+void TF_Main::CopyLinesToOtherPane() {
+  const int source = ActiveSideFile;
+  const int target = OtherSide(source);
+  if (Settings.TCReadOnly || HexPair || FileViewMode || CountSelected(false) == 0) return;
+  if (FileType[source] != 2 || FileType[target] != 2) {
+    QMessageBox::warning(this, " Velloran ", "Unicode files cannot be modified!");
+    return;
+  }
+  const QString question = source == 1
+                               ? "Copy the selected line(s) from left pane into right pane?"
+                               : "Copy the selected line(s) from right pane into left pane?";
+  if (QMessageBox::question(this, " Velloran ", question) != QMessageBox::Yes) return;
+  for (int slot = 0; slot < LineCount; ++slot) {
+    if (!LineSel[source][slot]) continue;
+    LineSel[source][slot] = 0;
+    TViewEntry*& from = Lines[source][slot];
+    TViewEntry*& to = Lines[target][slot];
+    if (!from->Filler && !to->Filler && from->Text == to->Text) continue;
+    if (from->Filler) {
+      FreeViewEntry(to);
+      to = FillerRec;
+    } else {
+      if (to->Filler) to = NewViewEntry();
+      to->Text = from->Text;
+      from->Differs = 0;
+    }
+    Modified[target] = true;
+  }
+  // The target's lines are numbered anew; rows that are fillers on both
+  // sides go, in one pass.
+  int number = 0;
+  for (int slot = 0; slot < LineCount; ++slot)
+    if (!Lines[target][slot]->Filler) Lines[target][slot]->Number = ++number;
+  SideLineCount[target] = number;
+  int kept = 0;
+  for (int slot = 0; slot < LineCount; ++slot) {
+    if (Lines[1][slot]->Filler && Lines[2][slot]->Filler) continue;
+    Lines[1][kept] = Lines[1][slot];
+    Lines[2][kept] = Lines[2][slot];
+    ++kept;
+  }
+  for (int slot = kept; slot < LineCount; ++slot) Lines[1][slot] = Lines[2][slot] = FillerRec;
+  LineCount = kept;
+  (target == 1 ? P_LImage : P_RImage)->hide();
+  FreeLineMarkup();
+  SyncSessionState();
+  Session().RunTextCompare();
+  SyncFromSession();
+  BuildLineRowMap(TextFilter);
+  RefreshAll();
+}
+
+void TF_Main::Font1Click() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, FontOf(Settings.AFFont), this,
+                                          " Select Display Font ", QFontDialog::MonospacedFonts);
+  if (!ok) return;
+  Settings.AFFont = FontData(font);
+  ApplyPaneFont();
+  if (F_HoverText) F_HoverText->SetHoverFont(font);
+  LayoutVertical(GetDisplayMode());
+  LayoutPanes(GetDisplayMode());
+  FirstPrintPage = true;
+  RefreshAll();
+}
+
+void TF_Main::PrinterFont1Click() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, FontOf(Settings.APFont), this,
+                                          " Select Printer Font ", QFontDialog::MonospacedFonts);
+  if (ok) Settings.APFont = FontData(font);
+  FirstPrintPage = true;
+}
+
+void TF_Main::RestoreFocus() {
+  if (vScrollBar->isVisible() && vScrollBar->isEnabled())
+    vScrollBar->setFocus();
+  else if (isVisible())
+    setFocus();
+}
+
+void TF_Main::UpdateUIState() {
+  if (!Edit1) return;
+  const int mode = GetDisplayMode();
+  const bool rowsShown = mode <= 2 && RowCountOfView() > 0;
+  const int selected = mode <= 2 ? CountSelected(false) : 0;
+  Edit1->setEnabled(mode != 3);
+  Navigation1->setEnabled(mode != 3);
+  Copy1->setEnabled(selected > 0);
+  Find1->setEnabled(rowsShown);
+  FindNext1->setEnabled(rowsShown && !FindText.empty());
+  InvertSelection->setEnabled(rowsShown);
+  const int rows = RowCountOfView();
+  bool nav;
+  if (mode == 0)
+    nav = DiffCount > 0 && FolderFilter == vfAll;
+  else
+    nav = (mode == 1 || mode == 2) && DiffCount > 0 && !FileViewMode;
+  nav = nav && rows > 0;
+  NextDifference1->setEnabled(nav);
+  PrevDifference1->setEnabled(nav);
+  GotoLine1->setEnabled(mode == 1 || mode == 2);
+  TB_HEX->setChecked(HexMode);
+  TB_HEX->setText(mode == 0 ? "Expand all folders"
+                  : HexMode ? "Switch HEX-Mode OFF"
+                            : "Switch HEX-Mode ON");
+  TB_FILTER->setEnabled(mode <= 2);
+  if (mode == 0) {
+    TB_DELETE->setEnabled(selected > 0);
+    TB_DELETE->setText(selected == 1 ? "Delete selected file ..." : "Delete selected files ...");
+    TB_COPYTO->setEnabled(false);  // copying files is the folder compare's tool
+  } else {
+    TB_DELETE->setEnabled(mode != 4);
+    const QString kind = mode == 3 ? "image " : "file ";
+    TB_DELETE->setText(FileViewMode ? "Close \"" + kind + "view\""
+                                    : "Close \"" + kind + "compare\" view");
+    TB_COPYTO->setEnabled(mode == 1 && selected > 0 && !Settings.TCReadOnly && !HexPair &&
+                          !FileViewMode);
+  }
+  TB_COPYTO->setText("Copy selected line(s) ...");
+}

@@ -1,0 +1,388 @@
+// The mouse on the panes: selecting rows, drag selection with automatic
+// scrolling, middle-button panning, folders opened by click, the hover
+// text, the difference bar and the context menus.
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <cstdlib>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "mainwindow/Navigation.h"
+#include "mainwindow/PaneSelection.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/HoverText.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+bool Shift(Qt::KeyboardModifiers m) { return m & Qt::ShiftModifier; }
+bool Ctrl(Qt::KeyboardModifiers m) { return m & Qt::ControlModifier; }
+
+int CharCount(const std::string& s) { return static_cast<int>(QString::fromStdString(s).size()); }
+
+}  // namespace
+
+void TF_Main::RowHit(int x, int y, int& side, int& row) const {
+  side = x < SplitX ? 1 : 2;
+  row = RowAtY(y, TopRow(), PaneTop, std::max(RowHeight, 1));
+}
+
+std::string TF_Main::RowPath(int side, int row) const {
+  std::string root = RootFolder[side];
+  std::string name = GetEntryName(side, row);
+  if (!root.empty() && root.back() == '/' && !name.empty() && name.front() == '/') root.pop_back();
+  if (!root.empty() && root.back() != '/' && !name.empty() && name.front() != '/') root += '/';
+  return root + name;
+}
+
+void TF_Main::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+  if (DblClickGuard || !menuBar()->isEnabled()) {
+    DblClickGuard = false;
+    return;
+  }
+  if (GetDisplayMode() > 2) return;  // the image panels have their own mouse
+  if (button == Qt::MiddleButton) {
+    HideHoverText();
+    PanAnchorY = y;
+    MiddlePanning = true;
+    setCursor(Qt::SizeVerCursor);
+    WheelTag = 0;
+    T_WHEEL.start();
+    return;
+  }
+  MouseX = x;
+  MouseY = y;
+  int side = 1;
+  int row = -1;
+  RowHit(x, y, side, row);
+  (FolderView ? ActiveSideFolder : ActiveSideFile) = side;
+  if (row < 0 || row >= RowCountOfView()) {
+    ClickedRow = -1;
+    if (button == Qt::RightButton) ShowRowPopup(modifiers);
+    ClearSelection(3);
+    RefreshSelection(false);
+    UpdateUIState();
+    return;
+  }
+  ClickedRow = row;
+  DiffSelected = false;
+  const int indent = FolderView && TreeMode ? GetRowLevel(row) * CharWidth * 2 + 16 : 0;
+  ClearSelection(OtherSide(side));
+  if (button == Qt::RightButton) {
+    ShowRowPopup(modifiers);
+    return;
+  }
+  if (button != Qt::LeftButton) return;
+  if (indent > 0 && x > TextX(side) && x < TextX(side) + indent) {
+    ToggleFolder(row);  // the tree lines and the icon open and close the folder
+    UpdateScrollRange();
+  }
+  SelectRows(side, Shift(modifiers), Ctrl(modifiers), row, CurrentDiff);
+  SetCurrentRow(row);
+  ShowRowInEditors(row);
+  if (CountSelected(false) == 0) {
+    CurrentDiff = -1;
+    E_Line1->clear();
+    E_Line2->clear();
+  }
+  RefreshSelection(false);
+  UpdateUIState();
+  UpdateStatusBar();
+  DragSelecting = true;
+  SelectStartRow = row;
+}
+
+void TF_Main::FormMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {
+  if (DragSelecting) {
+    DragShift = modifiers;
+    if (y >= PaneTop && y < PaneBottom) {
+      WheelTag = 0;
+      T_WHEEL.stop();
+      int side = 1;
+      int row = -1;
+      RowHit(x, y, side, row);
+      if (row != SelectStartRow && row >= 0 && row < RowCountOfView()) {
+        SelectStartRow = row;
+        // A drag extends the selection from the row where it started.
+        SelectRows(GetActiveSide(), true, Ctrl(DragShift), row, CurrentDiff);
+        HideHoverText();
+        RefreshSelection(false);
+      }
+    } else if (y >= PaneBottom) {
+      WheelTag = (PaneBottom - y) / std::max(RowHeight, 1) - 1;
+      T_WHEEL.start();
+    } else {
+      WheelTag = (PaneTop - y) / std::max(RowHeight, 1) + 1;
+      T_WHEEL.start();
+    }
+    return;
+  }
+  if (MiddlePanning) {
+    WheelTag = (PanAnchorY - y) / 10;
+    return;
+  }
+  ShowHoverText(x, y);
+}
+
+void TF_Main::T_WHEELTimer() {
+  const int top = TopRow();
+  const int last = std::max(RowCountOfView() - PageRows + 1, 1);
+  if ((WheelTag >= 1 && top >= 2) || (WheelTag < 0 && top < last)) {
+    SetTopRow(top - WheelTag);
+    if (TopRow() != top) {
+      UpdateScrollRange();
+      RepaintPanes();
+    }
+  }
+  if (DragSelecting && WheelTag != 0) {
+    const int row =
+        WheelTag < 0 ? std::min(TopRow() + PageRows - 2, RowCountOfView() - 1) : TopRow() - 1;
+    SelectRows(GetActiveSide(), true, Ctrl(DragShift), row, CurrentDiff);
+    SelectStartRow = row;
+    RefreshSelection(false);
+  }
+}
+
+void TF_Main::FormMouseUp() {
+  T_WHEEL.stop();
+  WheelTag = 0;
+  if (MiddlePanning) unsetCursor();
+  MiddlePanning = false;
+  DragSelecting = false;
+  UpdateStatusBar();
+}
+
+void TF_Main::FormDblClick() {
+  HideHoverText();
+  if (GetDisplayMode() != 0 || MouseY > PaneBottom || ClickedRow < 0 ||
+      ClickedRow >= FolderRowCount || !menuBar()->isEnabled())
+    return;
+  DblClickGuard = true;
+  const int row = ClickedRow;
+  if (GetRowFolderState(row) == fsNotFolder) {
+    if (GetRowStatus(1, row) != esInfo) {
+      // The row's pair becomes the file pair and is compared.
+      for (int side = 1; side <= 2; ++side) {
+        const std::string path = RowPath(side, row);
+        const auto cut = path.find_last_of('/');
+        const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut + 1);
+        Session().SetSideFile(side, folder, path.substr(folder.size()));
+      }
+      HexMode = false;
+      CompareFilePair(true);
+    }
+  } else {
+    const int indent = TreeMode ? GetRowLevel(row) * CharWidth * 2 + 16 : 0;
+    const bool inIndent = (MouseX > TextX(1) && MouseX < TextX(1) + indent) ||
+                          (MouseX > TextX(2) && MouseX < TextX(2) + indent);
+    if (!inIndent) {
+      ToggleFolder(row);
+      UpdateScrollRange();
+      RefreshSelection(true);
+    }
+  }
+  DblClickGuard = false;
+}
+
+void TF_Main::HoverMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                             const QPoint& global) {
+  const QPoint p = Client->mapFromGlobal(global);
+  FormMouseDown(button, modifiers, p.x(), p.y());
+}
+
+void TF_Main::HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global) {
+  const QPoint p = Client->mapFromGlobal(global);
+  FormMouseMove(modifiers, p.x(), p.y());
+}
+
+void TF_Main::SelectRowsCmd(int side, int kind) {
+  if (GetDisplayMode() > 2 || (side != 1 && side != 2)) return;
+  (FolderView ? ActiveSideFolder : ActiveSideFile) = side;
+  ClearSelection(OtherSide(side));
+  if (kind <= 1) {
+    SelectAllRows(side);
+    if (kind == 1) UnselectFolders(side);
+  } else {
+    SelectRows(side, false, false, 1 - kind, CurrentDiff);  // kinds 2..5 are codes -1..-4
+  }
+  UpdateScrollRange();
+  const int first = FirstSelectedRow();
+  if (first >= 0) ScrollIntoView(first);
+  RefreshSelection(true);
+  UpdateStatusBar();
+  UpdateUIState();
+}
+
+void TF_Main::RefreshSelection(bool repaintMiddle) {
+  if (FolderView) {
+    // Missing, deleted and unreadable entries cannot be acted on.
+    auto actionable = [](int side, int row) {
+      const TEntryStatus s = GetRowStatus(side, row);
+      return s == esOK || s == esFolder;
+    };
+    for (int row = 0; row < FolderRowCount; ++row) {
+      if (IsRowSelected(1, row)) {
+        if (!actionable(1, row)) SetRowSelected(1, row, false);
+      } else if (IsRowSelected(2, row) && !actionable(2, row)) {
+        SetRowSelected(2, row, false);
+      }
+    }
+  }
+  if (repaintMiddle) P_MID->update();
+  RepaintPanes();
+}
+
+void TF_Main::ShowRowInEditors(int row) {
+  if (!Settings.GSEditLines || row < 0 || row >= RowCountOfView()) return;
+  if (FolderView) {
+    if (GetRowStatus(1, row) == esInfo) return;
+    E_Line1->setText(QString::fromStdString(RowPath(1, row)));
+    E_Line2->setText(QString::fromStdString(RowPath(2, row)));
+    return;
+  }
+  E_Line1->setText(QString::fromStdString(GetRowText(1, row)));
+  if (!FileViewMode) E_Line2->setText(QString::fromStdString(GetRowText(2, row)));
+}
+
+void TF_Main::ShowRowPopup(Qt::KeyboardModifiers modifiers) {
+  const int side = GetActiveSide();
+  if (ClickedRow >= 0 && !IsRowSelected(side, ClickedRow)) {
+    SelectRows(side, Shift(modifiers), Ctrl(modifiers), ClickedRow, CurrentDiff);
+    RefreshSelection(false);
+    UpdateUIState();
+  }
+  HideHoverText();
+  const int files = CountSelected(true);
+  const int total = CountSelected(false);
+  const int folders = total - files;
+  const QString plural = total == 1 ? "" : "s";
+  const QString target = side == 1 ? "right" : "left";
+  const QPoint at = Client->mapToGlobal(QPoint(MouseX, MouseY));
+  if (!FolderView) {
+    pmCopyLines->setText("Copy line" + plural + " to " + target + " pane ...");
+    pmCopyLines->setEnabled(!HexPair && !FileViewMode && total > 0);
+    pmLine->popup(at);
+    return;
+  }
+  QString selection = " selected folders and files";
+  if (files == 0) selection = " selected folder" + plural;
+  if (folders == 0) selection = " selected file" + plural;
+  pmCopy->setText("Copy" + selection + " to " + target + " ...");
+  pmDelete->setText("Delete" + selection + " ...");
+  pmDelete->setEnabled(total > 0);
+  pmFile->popup(at);
+}
+
+void TF_Main::HideHoverText() {
+  if (F_HoverText) F_HoverText->HideHoverText();
+}
+
+void TF_Main::ShowHoverText(int x, int y) {
+  const int mode = GetDisplayMode();
+  const bool wanted = (mode == 0 && Settings.FCHoverText) || (mode == 1 && Settings.TCHoverText) ||
+                      (mode == 2 && Settings.BCHoverText);
+  if (!wanted || !F_HoverText) {
+    HideHoverText();
+    return;
+  }
+  int side = 1;
+  int row = -1;
+  RowHit(x, y, side, row);
+  if (row < 0 || row >= RowCountOfView()) {
+    HideHoverText();
+    return;
+  }
+  if (row == F_HoverText->HoverRow && side == F_HoverText->HoverSide) return;
+  const bool tree = FolderView && TreeMode;
+  int left, right;
+  if (tree) {
+    left = ColumnX[side == 1 ? 1 : 7];
+    right = ColumnX[side == 1 ? 2 : 8] - 2;
+  } else {
+    left = (side == 1 ? TextLeftX : TextRightX) + 1;
+    right = side == 1 ? ColumnX[5] - 2 : PaneRight - 3;
+  }
+  std::string text;
+  if (x >= left && x <= right && y < PaneBottom - RowHeight) text = GetRowText(side, row);
+  const int indent = tree ? (GetRowLevel(row) * 2 + 3) * CharWidth : -1;
+  const bool fits = (right - left - indent) / std::max(CharWidth, 1) >= CharCount(text);
+  if (text.empty() || (fits && HScrollPos <= 1)) {
+    F_HoverText->HideHoverText();
+    F_HoverText->HoverRow = row;
+    F_HoverText->HoverSide = side;
+    return;
+  }
+  const int rowY = PaneTop + (row - TopRow() + 1) * RowHeight;
+  const QPoint at = Client->mapToGlobal(QPoint(left + indent - 1, rowY));
+  F_HoverText->ShowHoverText(at.x(), at.y(), text);
+  F_HoverText->HoverRow = row;
+  F_HoverText->HoverSide = side;
+}
+
+// ---- Difference bar -----------------------------------------------------------
+
+std::uint32_t TF_Main::DiffBarColor(int row) const {
+  if (!RowHasDifference(row)) return 0;
+  const TColorSet& c = ActiveColors();
+  if (!RowBothPresent(row)) return c.OrphanedCol;
+  if (FolderView && GetRowFolderState(row) != fsNotFolder) return c.ModFldCol;
+  return c.DiffCol;
+}
+
+const QImage& TF_Main::DiffBarImage() {
+  const TColorSet& c = ActiveColors();
+  DiffBar.SetColors(c.TNBarBgCol, c.TNBarSlCol);
+  const int mode = GetDisplayMode();
+  const int rows = mode <= 2 ? RowCountOfView() : 0;
+  const bool resized = DiffBar.Image.size() != P_DiffBar->size();
+  if (DiffBarDirty || resized || rows != DiffBarRows || DiffCount != DiffBarDiffs) {
+    DiffBar.SetPanelSize(P_DiffBar->width(), P_DiffBar->height());
+    DiffBar.GetColor = [this](int row) { return DiffBarColor(row); };
+    DiffBar.Rebuild(rows, PageRows, RowHeight);
+    DiffBarDirty = false;
+    DiffBarRows = rows;
+    DiffBarDiffs = DiffCount;
+  }
+  DiffBar.Paint(rows > 0 ? TopRow() - 1 : -1);
+  return DiffBar.Image;
+}
+
+void TF_Main::P_DiffBarMouseDown(int y) {
+  const int rows = RowCountOfView();
+  if (GetDisplayMode() > 2 || rows <= 0 || rows <= PageRows) return;
+  DiffBarDrag = true;
+  const bool onThumb = y >= DiffBar.ThumbTop && y <= DiffBar.ThumbBottom && DiffBar.ThumbTop >= 0;
+  const int r = std::abs(DiffBar.RowAtY(y, false));
+  int top = r + 1;
+  if (!onThumb) {
+    // A click beside the thumb goes to the first difference near the spot.
+    const int reach = DiffBar.RowsPerPixel() * 10 + 1;
+    int target = r;
+    for (int row = r; row < r + reach && row < rows - PageRows; ++row) {
+      if (!RowHasDifference(row)) continue;
+      target = row;
+      break;
+    }
+    top = target - PageRows / 3;
+  }
+  SetTopRow(top);
+  UpdateScrollRange();
+  UpdateStatusBar();
+  RepaintPanes();
+}
+
+void TF_Main::P_DiffBarMouseMove(int y) {
+  if (!DiffBarDrag) return;
+  SetTopRow(std::abs(DiffBar.RowAtY(y, true)) + 1);
+  UpdateScrollRange();
+  UpdateStatusBar();
+  RepaintPanes();
+}
+
+void TF_Main::P_DiffBarMouseUp() { DiffBarDrag = false; }

@@ -1,0 +1,24 @@
+// The panel of the difference bar: shows what the window's TNBar drew and
+// hands clicks and drags to the window, which scrolls the panes.
+#pragma once
+
+#include <QWidget>
+
+class TF_Main;
+
+class TDiffBarPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  TDiffBarPanel(TF_Main* owner, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  TF_Main* Owner_;
+};

@@ -1,0 +1,328 @@
+// The main window's interaction offscreen: difference navigation and its
+// keys, find, go to line, selection by mouse, the difference bar, the
+// clipboard, filters, the hover text and the context menu.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/FindDlg.h"
+#include "mainwindow/gui/GotoLine.h"
+#include "mainwindow/gui/HoverText.h"
+#include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+std::string SelectedOn(int side) {
+  std::string s;
+  for (int row = 0; row < GetRowCount(); ++row) s += IsRowSelected(side, row) ? '1' : '0';
+  return s;
+}
+
+// Closes the next modal box once it is up and keeps its text.
+void CloseNextBox(QString& text) {
+  QTimer::singleShot(0, [&text] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) text = box->text();
+      w->close();
+    }
+  });
+}
+
+}  // namespace
+
+class TstInteraction : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir Dir_;
+  std::unique_ptr<TF_Main> W_;
+
+  QString Write(const char* name, const QByteArray& bytes) {
+    const QString path = Dir_.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+
+  TF_Main& Window() { return *W_; }
+
+  void Compare(const QByteArray& left, const QByteArray& right) {
+    Window().OpenSideFile(1, Write("left.txt", left).toStdString());
+    Window().OpenSideFile(2, Write("right.txt", right).toStdString());
+  }
+
+  // Rows 1-2 and 5 differ (0-based); line 4 of the left stands alone.
+  void TwoBlocks() { Compare("a\nb\nc\nd\ne\nf\ng\n", "a\nB\nC\ne\nF\ng\n"); }
+
+  // The middle of a row of a pane, in the pane's coordinates.
+  QPoint RowPoint(int row, int x = 20) {
+    return QPoint(x, (row - Window().TopRow() + 1) * Window().RowHeight + Window().RowHeight / 2);
+  }
+
+ private slots:
+  void init() {
+    Settings = TSettings();
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    Settings.AFW = 1000;
+    Settings.AFH = 600;
+    InstallPaletteColorResolver();
+    InitViewData();
+    W_ = std::make_unique<TF_Main>();
+    W_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W_.get()));
+  }
+
+  void cleanup() {
+    W_.reset();
+    InitViewData();
+  }
+
+  void NextAndPreviousDifferenceByKeys() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    // The compare selects its first block.
+    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.CurrentRowFile, 1);
+    const int side = w.ActiveSideFile;
+    QCOMPARE(SelectedOn(side).substr(0, 5), std::string("01110"));
+    QVERIFY(w.NextDifference1->isEnabled());
+    w.FormKeyDown(Qt::Key_F5, Qt::NoModifier);
+    QCOMPARE(w.CurrentDiff, 5);
+    QCOMPARE(w.CurrentRowFile, 5);
+    // F5 on the last difference: nothing moves.
+    w.FormKeyDown(Qt::Key_F5, Qt::NoModifier);
+    QCOMPARE(w.CurrentRowFile, 5);
+    w.FormKeyDown(Qt::Key_F6, Qt::NoModifier);
+    QCOMPARE(w.CurrentRowFile, 1);
+    QVERIFY(IsRowSelected(w.ActiveSideFile, 3));
+    // F6 at the first block: nothing above it.
+    w.FormKeyDown(Qt::Key_F6, Qt::NoModifier);
+    QCOMPARE(w.CurrentRowFile, 1);
+    // While the window is busy the keys do nothing.
+    w.DisableUI(false);
+    w.FormKeyDown(Qt::Key_F5, Qt::NoModifier);
+    QCOMPARE(w.CurrentRowFile, 1);
+    // Esc still asks the work to stop.
+    w.FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    QVERIFY(w.AbortRequested);
+    w.EnableUI();
+    // Ctrl+A selects every row of the active side.
+    w.ActiveSideFile = 2;
+    w.FormKeyDown(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(SelectedOn(2), std::string(LineRowCount, '1'));
+    QCOMPARE(SelectedOn(1), std::string(LineRowCount, '0'));
+  }
+
+  void FindForwardBackwardAndNotFound() {
+    Compare("one\ntwo\nNeedle\nfour\nneedle\n", "one\ntwo\nthree\nfour\nfive\n");
+    TF_Main& w = Window();
+    ClearSelection(3);
+    w.FindText = "needle";
+    w.FindRow = 0;
+    w.SearchText();
+    QCOMPARE(w.CurrentRowFile, 2);  // case ignored
+    QCOMPARE(w.FindRow, 3);
+    QVERIFY(IsRowSelected(1, 2));
+    w.FindNext1Click();
+    QCOMPARE(w.CurrentRowFile, 4);
+    QCOMPARE(SelectedOn(1), std::string("00001"));
+    // Up from the last hit with match case: only "Needle" on row 2 fits.
+    w.Find1Click();
+    TFindDialog* dialog = w.FindDialog1;
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->RB_Up->setChecked(true);
+    dialog->CB_MatchCase->setChecked(true);
+    w.FindRow = 5;
+    w.FindText = "Needle";
+    w.SearchText();
+    QCOMPARE(w.CurrentRowFile, 2);
+    dialog->close();
+    QVERIFY(!w.FindDialogOpen);
+    // Nowhere: the message names the text.
+    QString shown;
+    CloseNextBox(shown);
+    w.FindText = "absent";
+    w.FindRow = 0;
+    w.SearchText();
+    QCOMPARE(shown, QString("'absent' not found!"));
+  }
+
+  void GotoLineChecksAndGoes() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    TfGotoLine dialog(&w);
+    dialog.MaxLeft = 7;
+    dialog.MaxRight = 6;
+    dialog.ApplySide();
+    QCOMPARE(dialog.L_Range->text(), QString("Range: 1 .. 7"));
+    dialog.eLineNo->setText("0");
+    QVERIFY(!dialog.B_Goto->isEnabled());
+    QCOMPARE(dialog.L_NotInView->text(), QString("Line number is out of range!"));
+    dialog.eLineNo->setText("8");
+    QVERIFY(!dialog.B_Goto->isEnabled());
+    dialog.eLineNo->setText("7");
+    QVERIFY(dialog.B_Goto->isEnabled());
+    dialog.rbGTR->setChecked(true);
+    QCOMPARE(dialog.L_Range->text(), QString("Range: 1 .. 6"));
+    QVERIFY(!dialog.B_Goto->isEnabled());
+    // A line the filter hides.
+    w.ApplyFilter(vfDiff);
+    dialog.rbGTL->setChecked(true);
+    dialog.eLineNo->setText("1");
+    QCOMPARE(dialog.L_NotInView->text(),
+             QString("Line number is not available in current filter!"));
+    QVERIFY(!dialog.B_Goto->isEnabled());
+    w.ApplyFilter(vfAll);
+    // Going to line 4 of the right side: row 4, selected on the right only.
+    w.GotoLineNumber(2, 4);
+    QCOMPARE(w.CurrentRowFile, 4);
+    QCOMPARE(w.ActiveSideFile, 2);
+    QCOMPARE(SelectedOn(2), std::string("0000100"));
+    QCOMPARE(SelectedOn(1), std::string("0000000"));
+  }
+
+  void ClickShiftClickAndCtrlClickSelect() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    QCOMPARE(SelectedOn(1), std::string("0100000"));
+    QCOMPARE(w.ActiveSideFile, 1);
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::ShiftModifier, RowPoint(4));
+    QCOMPARE(SelectedOn(1), std::string("0111100"));
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::ControlModifier, RowPoint(2));
+    QCOMPARE(SelectedOn(1), std::string("0101100"));
+    // A click on the other side clears this side's selection.
+    QTest::mouseClick(w.PaneR, Qt::LeftButton, Qt::NoModifier, RowPoint(6));
+    QCOMPARE(SelectedOn(1), std::string("0000000"));
+    QCOMPARE(SelectedOn(2), std::string("0000001"));
+    QCOMPARE(w.ActiveSideFile, 2);
+    QCOMPARE(w.E_Line2->text(), QString("g"));
+    // Below the last row: nothing stays selected.
+    QTest::mouseClick(w.PaneR, Qt::LeftButton, Qt::NoModifier, RowPoint(20));
+    QCOMPARE(SelectedOn(2), std::string("0000000"));
+    // Dragging selects from the pressed row to the row under the mouse.
+    QTest::mousePress(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+    QMouseEvent move(QEvent::MouseMove, RowPoint(3), w.PaneL->mapToGlobal(RowPoint(3)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.PaneL, &move);
+    QTest::mouseRelease(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QCOMPARE(SelectedOn(1), std::string("1111000"));
+  }
+
+  void CopiesSelectedLinesToTheClipboard() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    ClearSelection(3);
+    w.ActiveSideFile = 1;
+    for (int row : {0, 1, 3}) SetRowSelected(1, row, true);
+    w.Copy1Click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("a\nb\nd\n"));
+    // The right side of row 3 is a filler: an empty line stands for it.
+    ClearSelection(3);
+    w.ActiveSideFile = 2;
+    for (int row : {2, 3, 4}) SetRowSelected(2, row, true);
+    w.Copy1Click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("C\n\ne\n"));
+  }
+
+  void FiltersChangeTheRowMapAndDropHiddenSelections() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    ClearSelection(3);
+    SelectAllRows(1);
+    w.TB_FILTERClick(vfDiff);
+    QCOMPARE(LineRowCount, 4);
+    QCOMPARE(CountSelected(false), 4);  // the equal rows are no longer selected
+    QCOMPARE(w.windowTitle(), QString(" Velloran   -   Show different lines "));
+    w.TB_FILTERClick(-1);  // the button goes back to all rows
+    QCOMPARE(LineRowCount, 7);
+    QCOMPARE(TextFilter, vfAll);
+    w.TB_FILTERClick(-1);  // and again to the filter before
+    QCOMPARE(TextFilter, vfDiff);
+    w.TB_FILTERClick(vfOrphan);
+    QCOMPARE(LineRowCount, 1);
+    QCOMPARE(CountSelected(false), 1);
+  }
+
+  void DiffBarMarksAtTheirHeights() {
+    QByteArray left, right;
+    for (int i = 1; i <= 300; ++i) {
+      left += "line " + QByteArray::number(i) + "\n";
+      right += (i == 250 ? "changed" : "line " + QByteArray::number(i)) + "\n";
+    }
+    Settings.TCSelFirstDif = false;
+    Compare(left, right);
+    TF_Main& w = Window();
+    QVERIFY(w.P_DiffBar->isVisible());
+    const QImage bar = w.P_DiffBar->grab().toImage();
+    const TNBar& nb = w.DiffBar;
+    QCOMPARE(nb.RowCount, 300);
+    const int y = static_cast<int>(std::nearbyint(249 * nb.Scale)) + 1;
+    const QColor diff = ToQColor(w.ActiveColors().DiffCol);
+    QCOMPARE(bar.pixelColor(bar.width() / 2, y), diff);
+    // Far from the mark: the background colour.
+    QVERIFY(bar.pixelColor(bar.width() / 2, bar.height() * 3 / 4 + 20) != diff);
+    // A click on the mark scrolls the difference into the page.
+    w.P_DiffBarMouseDown(y);
+    w.P_DiffBarMouseUp();
+    QVERIFY(w.TopRow() <= 250 && w.TopRow() + w.PageRows > 250);
+  }
+
+  void HoverShowsTheWholeTextOfItsSide() {
+    const QByteArray longLeft = QByteArray(400, 'L') + "\n";
+    const QByteArray longRight = QByteArray(400, 'R') + "\n";
+    Compare("short\n" + longLeft, "short\n" + longRight);
+    TF_Main& w = Window();
+    QVERIFY(w.F_HoverText);
+    // A text that fits: no hover text.
+    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight / 2);
+    QVERIFY(!w.F_HoverText->Timer1.isActive());
+    // The long row on the right: the right side's text, wrapped.
+    w.FormMouseMove(Qt::NoModifier, w.TextRightX + 20, w.PaneTop + w.RowHeight + 2);
+    QVERIFY(w.F_HoverText->Timer1.isActive());
+    QCOMPARE(w.F_HoverText->HoverRow, 1);
+    std::string joined;
+    for (const std::string& line : w.F_HoverText->Lines) joined += line;
+    QVERIFY(!joined.empty());
+    QCOMPARE(joined, std::string(joined.size(), 'R'));
+    QVERIFY(w.F_HoverText->LineCount <= 7);
+    // The same row on the left: the left side's text.
+    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight + 2);
+    QCOMPARE(w.F_HoverText->Lines.front().front(), 'L');
+  }
+
+  void ContextMenuSelectsAndNamesTheTarget() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    ClearSelection(3);
+    QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QVERIFY(IsRowSelected(1, 2));
+    QCOMPARE(w.pmCopyLines->text(), QString("Copy line to right pane ..."));
+    w.pmLine->close();
+    SetRowSelected(1, 1, true);
+    QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QCOMPARE(SelectedOn(1), std::string("0110000"));  // a selected row keeps the selection
+    QCOMPARE(w.pmCopyLines->text(), QString("Copy lines to right pane ..."));
+    w.pmLine->close();
+  }
+};
+
+QTEST_MAIN(TstInteraction)
+#include "tst_Interaction.moc"
