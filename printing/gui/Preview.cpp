@@ -216,18 +216,31 @@ void TPrintPreview::BeginDoc() {
 
 void TPrintPreview::NewPage() {
   if (FState != psCreating) return;
-  if (FCanvas) {
-    if (OnEndPage) OnEndPage();
-    ClosePage();
+  try {
+    if (FCanvas) {
+      if (OnEndPage) OnEndPage();
+      ClosePage();
+    }
+    StartPage();
+  } catch (...) {
+    AbortDoc();
+    throw;
   }
-  StartPage();
   ++FPageCounter;
   if (OnNewPage) OnNewPage();
 }
 
+void TPrintPreview::AbortDoc() {
+  if (FCanvas && FCanvas->isActive()) FCanvas->end();
+  FCanvas.reset();
+  FPage.reset();
+  FPageCounter = 0;
+  SetState(psReady);
+}
+
 void TPrintPreview::EndDoc() {
   if (FState != psCreating) return;
-  StateGuard idle([this] { SetState(psReady); });
+  StateGuard idle([this] { AbortDoc(); });
   if (OnEndPage) OnEndPage();
   FPageCounter = 0;
   ClosePage();

@@ -187,6 +187,8 @@ class TPrintPreview : public QScrollArea {
   int FWheelDelta = 0;
 
   void SetState(TPreviewState s);
+  // Drops the page being recorded and returns to idle (after a failure).
+  void AbortDoc();
   int ReferenceDpiX() const;
   int ReferenceDpiY() const;
   void UpdateExtends();

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "printing/Grayscale.h"
+#include "printing/PreviewErrors.h"
 #include "printing/gui/PagePainting.h"
 #include "printing/gui/Preview.h"
 #include "printing/gui/Thumbnails.h"
@@ -126,7 +127,13 @@ void TPrintPreview::scrollContentsBy(int dx, int dy) {
 
 void TPrintPreview::DrawPageImage(int pageNo, QPainter& canvas, const QRect& rect, bool grayscale) {
   if (pageNo < 1 || pageNo > TotalPages() || rect.isEmpty()) return;
-  const QPicture& page = FPages.Metafiles(pageNo - 1);
+  const QPicture* found = nullptr;
+  try {
+    found = &FPages.Metafiles(pageNo - 1);
+  } catch (const EPrintPreviewError&) {
+    return;  // a page the cache file cannot give back is left blank, not fatal to painting
+  }
+  const QPicture& page = *found;
   const QSize paper(FPaperWidth, FPaperHeight);
   if (!grayscale) {
     PlayPage(canvas, page, rect, paper);

@@ -183,7 +183,7 @@ void TF_Print::BuildMenus() {
     ThumbnailPreview->SetZoom(ThumbnailPreview->Zoom() + 1);
   });
   connect(Printselectedpages1, &QAction::triggered, this,
-          [this] { ThumbnailPreview->PrintSelected(); });
+          [this] { Guarded([this] { ThumbnailPreview->PrintSelected(); }); });
   connect(Printthispage1, &QAction::triggered, this, [this] {
     PrintPreview->PrintPages(PrintPreview->CurrentPage(), PrintPreview->CurrentPage());
   });

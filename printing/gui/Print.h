@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPrinter>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "printing/PageSetup.h"
@@ -101,4 +102,6 @@ class TF_Print : public QDialog {
   void CmdDeleteSelected();
   void CmdDeleteCurrent();
   void CmdCopyCurrent();
+  // Runs a job that may fail with an exception and shows the failure.
+  void Guarded(const std::function<void()>& job);
 };

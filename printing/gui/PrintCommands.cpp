@@ -98,7 +98,17 @@ void TF_Print::CmdPrint() {
   PrintAllPages();
 }
 
-void TF_Print::PrintAllPages() { PrintPreview->PrintAll(); }
+void TF_Print::Guarded(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& e) {
+    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
+  }
+}
+
+void TF_Print::PrintAllPages() {
+  Guarded([this] { PrintPreview->PrintAll(); });
+}
 
 void TF_Print::CmdOpen() {
   QFileDialog dlg(this, "Load From File", QString(), kFilter);

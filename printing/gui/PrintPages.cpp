@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "foundation/Notifier.h"
 #include "foundation/Settings.h"
 #include "foundation/VersInfo.h"
 #include "printing/gui/Preview.h"
@@ -43,16 +44,20 @@ void TF_Print::PrintDocument(const std::string& titleLeft, const std::string& ti
 
 void TF_Print::CreatePages() {
   PrintPreview->ApplyPageSetup(PageSetupDialog, PageRect);
-  PrintPreview->BeginDoc();
-  int row = 0;
-  for (;;) {
-    const int next = DrawPage(row);
-    // A callback that does not move on would make pages for ever.
-    if (next >= LineCount || next <= row) break;
-    row = next;
-    PrintPreview->NewPage();
+  try {
+    PrintPreview->BeginDoc();
+    int row = 0;
+    for (;;) {
+      const int next = DrawPage(row);
+      // A callback that does not move on would make pages for ever.
+      if (next >= LineCount || next <= row) break;
+      row = next;
+      PrintPreview->NewPage();
+    }
+    PrintPreview->EndDoc();
+  } catch (const std::exception& e) {
+    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
   }
-  PrintPreview->EndDoc();
 }
 
 int TF_Print::DrawPage(int FirstLine) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <vector>
 
 #include "printing/MetafileList.h"
+#include "printing/PreviewErrors.h"
 #include "support_Pages.h"
 
 namespace {
@@ -128,4 +130,24 @@ TEST(MetafileList, CacheSizeNeverBelowOneAndShrinksAtOnce) {
   list.SetCacheSize(0);
   EXPECT_EQ(list.CacheSize(), 1);
   EXPECT_EQ(list.CachedCount(), 1);
+}
+
+TEST(MetafileList, NoCacheFileLeavesTheListAsItWas) {
+  const QByteArray old = qgetenv("TMPDIR");
+  const std::string blocked = TempDir() + "/not-a-folder";
+  {
+    QFile f(QString::fromStdString(blocked));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  qputenv("TMPDIR", QByteArray::fromStdString(blocked + "/sub"));
+  TMetafileList list;
+  list.SetCacheSize(1);
+  list.Add(MakePage(10));
+  EXPECT_THROW(list.Add(MakePage(11)), EPrintPreviewError);
+  qputenv("TMPDIR", old);
+  if (old.isEmpty()) qunsetenv("TMPDIR");
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(Ids(list), std::vector<int>{10});
+  list.Add(MakePage(11));  // with a usable folder again
+  EXPECT_EQ(Ids(list), (std::vector<int>{10, 11}));
 }

@@ -139,6 +139,11 @@ class TestPrintWindow : public QObject {
     w->PrintAllPages();
     QCOMPARE(progressEnd, pages);
     QCOMPARE(PdfPageCount(pdf), pages);
+    {
+      QFile f(pdf);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QVERIFY(f.readAll().contains("/MediaBox [0 0 842.000000 595.000000]"));  // A4 landscape
+    }
     QCOMPARE(w->PrintPreview->State(), psReady);
 
     // A range past the end is clamped; a cancel on the second page stops the job.
@@ -239,6 +244,58 @@ class TestPrintWindow : public QObject {
     QCOMPARE(w->PrintPreview->Zoom(), 100);
     w->btnZoomIn->trigger();
     QCOMPARE(w->PrintPreview->Zoom(), 110);
+    QCOMPARE(w->PrintPreview->ZoomState(), zsZoomOther);
+    w->close();
+  }
+
+  void failuresWhileMakingPagesAreShownAndTheWindowStaysUsable() {
+    const QByteArray old = qgetenv("TMPDIR");
+    QFile block(dir_.filePath("block"));
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+    qputenv("TMPDIR", (block.fileName() + "/sub").toUtf8());
+    Recorder rec;
+    SetNotifier(&rec);
+    TF_Print w;
+    w.OnPrintPage = [](QPainter& c, const QRect& r, int f) { return DrawRows(c, r, f, 500); };
+    w.PrintPreview->SetCacheSize(1);
+    w.SetupPage(true);
+    w.show();
+    w.PrintDocument("a", "b", 500);
+    SetNotifier(nullptr);
+    if (old.isEmpty())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", old);
+    QCOMPARE(rec.texts.size(), size_t(1));
+    QVERIFY(QString::fromStdString(rec.texts[0]).contains("page cache file"));
+    QCOMPARE(w.PrintPreview->State(), psReady);
+    QVERIFY(w.btnPageSetup->isEnabled());
+    w.CreatePages();  // works again with a usable folder
+    QVERIFY(w.PrintPreview->TotalPages() > 2);
+    w.close();
+  }
+
+  void markerResizedOnTheThumbnailZoomsThePreview() {
+    auto w = Window(10);
+    w->PrintPreview->SetZoom(100);
+    QVERIFY(w->PrintPreview->CanScroll());
+    TThumbnailPreview* t = w->ThumbnailPreview;
+    const QRect item = t->visualRect(t->model()->index(0, 0));
+    const QPoint origin(item.left() + (item.width() - t->ThumbnailSize().width()) / 2, item.top());
+    const QRect v = w->PrintPreview->VisiblePageRect();
+    const int z = t->Zoom();
+    const QPoint grip = origin + QPoint(MulDiv(v.left(), z, 100) + MulDiv(v.width(), z, 100) - 1,
+                                        MulDiv(v.top(), z, 100) + MulDiv(v.height(), z, 100) - 1);
+    QTest::mousePress(t->viewport(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(t->viewport(), grip - QPoint(500, 500));
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, grip - QPoint(500, 500));
+    // The marker is held at 8 x 8 pixels: the zoom that shows that much of the page.
+    const QRect shown(0, 0, MulDiv(8, 100, z), MulDiv(8, 100, z));
+    const int frame = 2 * w->PrintPreview->PaperViewControl()->BorderWidth() +
+                      w->PrintPreview->PaperViewControl()->ShadowWidth();
+    QCOMPARE(w->PrintPreview->Zoom(),
+             ZoomForRect(w->PrintPreview->contentsRect().size(), shown, {frame, frame}));
     QCOMPARE(w->PrintPreview->ZoomState(), zsZoomOther);
     w->close();
   }
