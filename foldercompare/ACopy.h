@@ -128,6 +128,7 @@ class TAdvCopyRun {
   std::int64_t TotalToCopy = 0;
   std::int64_t PresentBytes = 0;
   const CopyRing* Ring() const { return Ring_.get(); }
+  CopyRing* Ring() { return Ring_.get(); }
   // True when the log was written (B_ShowLog may be enabled).
   bool LogSaved() const { return LogSaved_; }
   bool Completed() const { return Completed_; }

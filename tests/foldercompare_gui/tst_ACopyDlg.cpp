@@ -1,0 +1,110 @@
+// The copy dialog driving a whole copy offscreen: Start, the run, the rows
+// handed back, the lamp and the caption; and a Cancel before Start.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foldercompare/gui/ACopyDlg.h"
+#include "foldercompare/gui/GraphWin.h"
+#include "foldercompare/gui/LED.h"
+#include "foundation/Settings.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+class TstACopyDlg : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    root_ =
+        std::filesystem::temp_directory_path() / ("tarvik_acopydlg_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "src");
+    Settings = TSettings{};
+    Settings.CSAutoClose = true;
+    Settings.CSNumDatBuf = 100;
+    Settings.CSBufSize = 0;
+    Settings.CSGraph = true;
+  }
+  void cleanup() { std::filesystem::remove_all(root_); }
+
+  void CopiesAfterStart() {
+    std::string big(300000, 'x'), small = "hello";
+    std::ofstream(root_ / "src/big") << big;
+    std::ofstream(root_ / "src/small") << small;
+    TLogChannels logs((root_ / "copylog").string());
+    TAdvCopy dlg(logs);
+    std::vector<int> rows;
+    dlg.OnUpdateAfterCopy = [&](int row, int) { rows.push_back(row); };
+    dlg.ClearCopyList(1);
+    const std::string src = (root_ / "src").string() + "/";
+    const std::string dst = (root_ / "dst").string() + "/";
+    dlg.AddCopyItem(src, "big", dst, "big", 4, 300000, -1);
+    dlg.AddCopyItem(src, "small", dst, "small", 7, 5, -1);
+    bool graphShown = false;
+    QTimer::singleShot(50, &dlg, [&] {
+      QVERIFY(dlg.isVisible());
+      QCOMPARE(dlg.B_Ok->text(), QString("Start"));
+      QVERIFY(dlg.L_NumFiles->text().startsWith("2"));
+      graphShown = dlg.Graph() && dlg.Graph()->isVisible();
+      dlg.B_Ok->click();
+    });
+    dlg.RunCopy();
+    QVERIFY(graphShown);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(ReadAll(root_ / "dst/big"), big);
+    QCOMPARE(ReadAll(root_ / "dst/small"), small);
+    QCOMPARE(rows, (std::vector<int>{4, 7, -1}));
+    QVERIFY(dlg.windowTitle().contains(" completed "));
+    QCOMPARE(dlg.ledWrite->LedColor(), 0xC0C0C0u);
+    QCOMPARE(dlg.State(), cstIdle);
+  }
+
+  void CancelBeforeStartCopiesNothing() {
+    std::ofstream(root_ / "src/a") << "abc";
+    TLogChannels logs((root_ / "copylog").string());
+    TAdvCopy dlg(logs);
+    dlg.ClearCopyList(2);
+    dlg.AddCopyItem((root_ / "src").string() + "/", "a", (root_ / "dst").string() + "/", "a", 0, 3,
+                    -1);
+    QTimer::singleShot(50, &dlg, [&] { dlg.B_Cancel->click(); });
+    dlg.RunCopy();
+    QVERIFY(!std::filesystem::exists(root_ / "dst/a"));
+    QCOMPARE(dlg.Run().ItemCount(), 0);
+    QVERIFY(!dlg.isVisible());
+  }
+
+  void AttributeOnlyCaption() {
+    TLogChannels logs((root_ / "copylog").string());
+    TAdvCopy dlg(logs);
+    dlg.CB_CopyAttr->setChecked(true);
+    dlg.CB_AttrOnly->setChecked(false);
+    QCOMPARE(dlg.CB_AttrOnly->text(),
+             QString("Copy only source-file dates and attributes (no content copy!)"));
+    dlg.CB_CopyAttr->setChecked(false);
+    QCOMPARE(dlg.CB_AttrOnly->text(), QString("Copy only source-file dates (no content copy!)"));
+    dlg.CB_AttrOnly->setChecked(true);
+    QVERIFY(!dlg.CB_OverWrite->isEnabled());
+    QCOMPARE(dlg.L_TotalFilesize->text(), QString("0 Byte"));
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+QTEST_MAIN(TstACopyDlg)
+#include "tst_ACopyDlg.moc"
