@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "foldercompare/BatchFolders.h"
 #include "foundation/Console.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataText.h"
@@ -190,6 +191,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
   const std::string& cmd = params.Param(1);
   if (cmd == "/f") {
     code = BatchCompareFiles(params);
+  } else if (cmd == "/d") {
+    code = BatchCompareFolders(params, [](const std::string& line) { ConsoleWriteLn(line); });
   } else {
     const std::string& usage = BatchUsageText();  // ends with its own line break
     ConsoleWriteLn(usage.substr(0, usage.size() - 1));
