@@ -21,11 +21,16 @@ namespace {
 class TViewEntryPool {
  public:
   TViewEntry* Take() {
-    if (free_.empty()) AddChunk();
-    TViewEntry* rec = free_.back();
-    free_.pop_back();
     ++live_;
-    return rec;
+    if (!free_.empty()) {
+      TViewEntry* rec = free_.back();
+      free_.pop_back();
+      return rec;
+    }
+    // Fresh records are handed out in order from the newest chunk: no list of
+    // them is built, so a load touches only the records it uses.
+    if (next_ == end_) AddChunk();
+    return next_++;
   }
 
   void Give(TViewEntry* rec) {
@@ -41,9 +46,8 @@ class TViewEntryPool {
 
   void AddChunk() {
     chunks_.push_back(std::make_unique<TViewEntry[]>(kChunk));
-    TViewEntry* base = chunks_.back().get();
-    free_.reserve(free_.size() + kChunk);
-    for (std::size_t i = kChunk; i-- > 0;) free_.push_back(base + i);
+    next_ = chunks_.back().get();
+    end_ = next_ + kChunk;
   }
 
   void Release() {
@@ -51,17 +55,19 @@ class TViewEntryPool {
     chunks_.shrink_to_fit();
     free_.clear();
     free_.shrink_to_fit();
+    next_ = end_ = nullptr;
   }
 
   std::vector<std::unique_ptr<TViewEntry[]>> chunks_;
-  std::vector<TViewEntry*> free_;
+  std::vector<TViewEntry*> free_;  // records given back, reused first
+  TViewEntry* next_ = nullptr;     // the newest chunk's records not handed out yet
+  TViewEntry* end_ = nullptr;
   std::size_t live_ = 0;
 };
 
-TViewEntryPool& Pool() {
-  static TViewEntryPool pool;
-  return pool;
-}
+TViewEntryPool gPool;
+
+TViewEntryPool& Pool() { return gPool; }
 
 TViewEntry gFiller;
 

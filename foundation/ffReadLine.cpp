@@ -2,6 +2,10 @@
 // UTF-16 lines and hex-dump lines, with the block handling they share.
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -26,10 +30,40 @@ constexpr std::array<bool, 256> MakeStopBytes() {
 }
 constexpr std::array<bool, 256> kStop = MakeStopBytes();
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time: only a byte below 32 can be a stop byte, and most
+// lines have none but their end. True when pos is left on a stop byte; else
+// fewer than sixteen bytes remain from pos.
+inline bool SkipToStopWide(const unsigned char* buf, int& pos, int fill, bool& high) {
+  const __m128i k31 = _mm_set1_epi8(31);
+  unsigned highSeen = 0;
+  while (pos + 16 <= fill) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + pos));
+    unsigned low =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, k31), v)));
+    const unsigned hi = static_cast<unsigned>(_mm_movemask_epi8(v));
+    for (; low != 0; low &= low - 1) {
+      const int t = __builtin_ctz(low);
+      if (!kStop[buf[pos + t]]) continue;
+      if ((highSeen | (hi & ((1u << t) - 1u))) != 0) high = true;
+      pos += t;
+      return true;
+    }
+    highSeen |= hi;
+    pos += 16;
+  }
+  if (highSeen != 0) high = true;
+  return false;
+}
+#endif
+
 // Skips to the next stop byte (or fill) and returns its position; high is
 // set when a skipped byte is above 127. Eight bytes at a time while none of
 // them is below 32, which is nearly all text.
 inline int SkipToStop(const unsigned char* buf, int pos, int fill, bool& high) {
+#if defined(__SSE2__)
+  if (SkipToStopWide(buf, pos, fill, high)) return pos;
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::uint64_t seen = 0;

@@ -172,7 +172,9 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   auto take = [&](std::string_view text) -> bool {
     TViewEntry* rec = NewViewEntry();
     rec->Number = offsets ? count * bytesPerLine : count + 1;
-    rec->Text.assign(text);
+    // Built at its exact size: assigning into the empty string would round a
+    // short line's block up to twice the inline capacity.
+    rec->Text = std::string(text);
     if (stripTrailing) StripTrailingBlanks(rec->Text);
     if (rec->Text.size() > widest) widest = std::max(widest, Utf8CellCount(rec->Text));
     done += hex ? bytesPerLine : static_cast<std::int64_t>(text.size()) + 2;

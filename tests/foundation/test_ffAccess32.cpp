@@ -1,6 +1,7 @@
 // Line reading: line ends, TABs, ^Z, encodings and hex-dump lines.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -308,4 +309,24 @@ TEST_F(FfRead, TheFirstLineEndIsTheFilesLineEnd) {
     EXPECT_EQ(ffReadLineEnd(slot), c.end) << c.bytes;
     ffClose(slot);
   }
+}
+
+// Lines of every length, with bytes above 127, control bytes and TABs at
+// every place relative to the line end, over several read blocks: each line
+// comes back whole, expanded and decoded, whatever part of the file it sits in.
+TEST_F(FfRead, RandomAnsiLinesAreReadExactly) {
+  std::mt19937 rng(7);
+  const char pool[] = {'a', 'Z', ' ', '9', '\xE9', '\x80', '\x01', '\x1b', '\t', '~'};
+  Lines expected;
+  std::string bytes;
+  for (int i = 0; i < 4000; ++i) {
+    std::string line(rng() % 70, 'x');
+    for (char& c : line) c = rng() % 4 == 0 ? pool[rng() % sizeof pool] : 'a' + rng() % 26;
+    std::string expanded;
+    for (char c : line) expanded += c == '\t' ? std::string(4, ' ') : std::string(1, c);
+    expected.push_back(Win1252ToUtf8(expanded));
+    bytes += line + (rng() % 2 ? "\r\n" : "\n");
+  }
+  ASSERT_GT(bytes.size(), 2u * ffBlockSize);
+  EXPECT_EQ(Read(bytes, fkAnsi).lines, expected);
 }
