@@ -177,6 +177,63 @@ void TPrintPreview::SetPrintableAreaColor(QColor c) {
   if (FShowPrintableArea && FCurrentPage > 0) FPaper->InvalidatePage();
 }
 
+// ---- overlays ----
+
+std::unique_ptr<QPicture> TPrintPreview::RecordOverlay(
+    int pageNo, const std::function<void(int, QPainter&)>& draw) {
+  auto pic = std::make_unique<QPicture>();
+  QPainter p;
+  if (!p.begin(pic.get())) throw EPreviewOutOfMemory();
+  QFont f = font();
+  f.setPixelSize(
+      std::max(1, ConvertUnits(f.pointSize() > 0 ? f.pointSize() : 8, 72, mmPoints, FUnits)));
+  p.setFont(f);
+  draw(pageNo, p);
+  p.end();
+  return pic;
+}
+
+void TPrintPreview::UpdateAnnotation(int pageNo) {
+  FAnnotationPage.reset();
+  if (FAnnotation && pageNo > 0 && OnAnnotation)
+    FAnnotationPage = RecordOverlay(pageNo, OnAnnotation);
+}
+
+void TPrintPreview::UpdateBackground(int pageNo) {
+  FBackgroundPage.reset();
+  if (FBackground && pageNo > 0 && OnBackground)
+    FBackgroundPage = RecordOverlay(pageNo, OnBackground);
+}
+
+void TPrintPreview::UpdateOverlays() {
+  UpdateBackground(FCurrentPage);
+  UpdateAnnotation(FCurrentPage);
+}
+
+void TPrintPreview::SetAnnotation(bool v) {
+  if (v == FAnnotation) return;
+  FAnnotation = v;
+  UpdateAnnotation(FCurrentPage);
+  FPaper->InvalidatePage();
+}
+
+void TPrintPreview::SetBackground(bool v) {
+  if (v == FBackground) return;
+  FBackground = v;
+  UpdateBackground(FCurrentPage);
+  FPaper->InvalidatePage();
+}
+
+void TPrintPreview::DrawInPageUnits(QPainter& canvas, const QRect& rect, int pageNo,
+                                    const std::function<void(int, QPainter&)>& draw) {
+  if (!draw) return;
+  canvas.save();
+  canvas.translate(rect.topLeft());
+  canvas.scale(double(rect.width()) / FPaperWidth, double(rect.height()) / FPaperHeight);
+  draw(pageNo, canvas);
+  canvas.restore();
+}
+
 // ---- recording ----
 
 void TPrintPreview::StartPage() {
@@ -282,6 +339,7 @@ void TPrintPreview::GotoPage(int pageNo) {
   pageNo = std::clamp(pageNo, 1, TotalPages());
   if (pageNo == FCurrentPage) return;
   FCurrentPage = pageNo;
+  UpdateOverlays();
   FPaper->InvalidatePage();
   ThumbnailsCurrent();
   if (OnChange) OnChange();
@@ -309,6 +367,7 @@ void TPrintPreview::Clear() { FPages.Clear(); }
 void TPrintPreview::PagesChanged(int start, int end) {
   if (end < 0 && TotalPages() == 0) {
     FCurrentPage = 0;
+    UpdateOverlays();
     FPaper->hide();
     ThumbnailsRebuild();
     if (OnChange) OnChange();
@@ -320,7 +379,10 @@ void TPrintPreview::PagesChanged(int start, int end) {
     UpdateZoomEx();
   }
   FCurrentPage = std::clamp(FCurrentPage, 1, TotalPages());
-  if (FCurrentPage - 1 >= start && FCurrentPage - 1 <= end) FPaper->InvalidatePage();
+  if (FCurrentPage - 1 >= start && FCurrentPage - 1 <= end) {
+    UpdateOverlays();
+    FPaper->InvalidatePage();
+  }
   if (start == 0)
     ThumbnailsRebuild();
   else

@@ -37,6 +37,11 @@ enum TGrayscaleOption : unsigned { gsPreview = 1, gsPrint = 2 };
 using TGrayscaleOptions = unsigned;
 enum TPageProcessingChoice : int { pcAccept, pcIgnore, pcCancellAll };
 
+// Document properties that are only held (no writer reads them).
+struct TPDFDocumentInfo {
+  std::string Producer, Creator, Author, Subject, Title, Keywords;
+};
+
 class TPrintPreview : public QScrollArea {
   Q_OBJECT
  public:
@@ -48,8 +53,17 @@ class TPrintPreview : public QScrollArea {
       OnZoomChange, OnPaperChange, OnBeforePrint, OnAfterPrint;
   std::function<void(int done, int total)> OnProgress;
   std::function<void(int pageNo, TPageProcessingChoice& choice)> OnPageProcessing;
+  // Overlays in page units: on screen over and under the current page
+  // (with Annotation / Background on), and on every printed page.
+  std::function<void(int pageNo, QPainter&canvas)> OnAnnotation, OnBackground, OnPrintAnnotation,
+      OnPrintBackground;
 
   // Properties.
+  bool Annotation() const { return FAnnotation; }
+  void SetAnnotation(bool v);
+  bool Background() const { return FBackground; }
+  void SetBackground(bool v);
+  TPDFDocumentInfo PDFDocumentInfo;
   int CacheSize() const { return FPages.CacheSize(); }
   void SetCacheSize(int v) { FPages.SetCacheSize(v); }
   TGrayscaleOptions Grayscale() const { return FGrayscale; }
@@ -185,10 +199,19 @@ class TPrintPreview : public QScrollArea {
   QPoint FGrabStart;
   bool FGrabbing = false;
   int FWheelDelta = 0;
+  bool FAnnotation = false, FBackground = false;
+  std::unique_ptr<QPicture> FAnnotationPage, FBackgroundPage;
 
   void SetState(TPreviewState s);
   // Drops the page being recorded and returns to idle (after a failure).
   void AbortDoc();
+  void UpdateAnnotation(int pageNo);
+  void UpdateBackground(int pageNo);
+  void UpdateOverlays();
+  std::unique_ptr<QPicture> RecordOverlay(int pageNo,
+                                          const std::function<void(int, QPainter&)>& draw);
+  void DrawInPageUnits(QPainter& canvas, const QRect& rect, int pageNo,
+                       const std::function<void(int, QPainter&)>& draw);
   int ReferenceDpiX() const;
   int ReferenceDpiY() const;
   void UpdateExtends();
@@ -201,6 +224,7 @@ class TPrintPreview : public QScrollArea {
   void PaintPage(QPainter& canvas, const QRect& pageRect);
   void DrawPrintableArea(QPainter& canvas, const QRect& pageRect);
   void PrintPage(int pageNo, QPainter& canvas, const QRect& rect);
+  void DrawPageOnPrinter(int pageNo, QPainter& canvas, const QRect& rect);
   TSheetFrame SheetFrame() const;
   void ZoomChanged();
   void ThumbnailsRebuild();

@@ -71,6 +71,12 @@ void TPrintPreview::PrintPageList(const TIntegerList& pages) {
 }
 
 void TPrintPreview::PrintPage(int pageNo, QPainter& canvas, const QRect& rect) {
+  DrawInPageUnits(canvas, rect, pageNo, OnPrintBackground);
+  DrawPageOnPrinter(pageNo, canvas, rect);
+  DrawInPageUnits(canvas, rect, pageNo, OnPrintAnnotation);
+}
+
+void TPrintPreview::DrawPageOnPrinter(int pageNo, QPainter& canvas, const QRect& rect) {
   if (!(FGrayscale & gsPrint)) {
     PlayPage(canvas, FPages.Metafiles(pageNo - 1), rect, QSize(FPaperWidth, FPaperHeight));
     return;

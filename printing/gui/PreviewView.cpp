@@ -154,7 +154,10 @@ void TPrintPreview::DrawPageImage(int pageNo, QPainter& canvas, const QRect& rec
 }
 
 void TPrintPreview::PaintPage(QPainter& canvas, const QRect& pageRect) {
+  const QSize paper(FPaperWidth, FPaperHeight);
+  if (FBackgroundPage) PlayPage(canvas, *FBackgroundPage, pageRect, paper);
   DrawPageImage(FCurrentPage, canvas, pageRect, (FGrayscale & gsPreview) != 0);
+  if (FAnnotationPage) PlayPage(canvas, *FAnnotationPage, pageRect, paper);
   if (FShowPrintableArea && FCurrentPage > 0) DrawPrintableArea(canvas, pageRect);
 }
 

@@ -46,6 +46,7 @@ TF_Print::TF_Print(QWidget* parent) : QDialog(parent) {
   PrintPreview->PaperView().SetBorderWidth(3);
   PrintPreview->SetPrintableAreaColor(Qt::red);
   PrintPreview->PrintJobTitle = "Tarvik";
+  PrintPreview->PDFDocumentInfo.Creator = "Tarvik";
   PrintPreview->SetPrinter(&Printer);
 
   ThumbnailPreview = new TThumbnailPreview(this);

@@ -63,6 +63,9 @@ TThumbnailPreview::TThumbnailPreview(QWidget* parent)
   setModel(FModel);
   setItemDelegate(new ThumbnailDelegate(this));
   setMouseTracking(true);
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+    if (OnPageClick) OnPageClick(i.row() + 1);
+  });
   FPaperView.OnChange = [this](int kind) {
     if (kind == 2)
       RebuildThumbnails();

@@ -358,6 +358,43 @@ class TestPreview : public QObject {
     QVERIFY(qRed(g) == qGreen(g) && qGreen(g) == qBlue(g) && qRed(g) == 76);
   }
 
+  void overlaysOnScreenAndOnEveryPrintedPage() {
+    auto p = OnePage({500, 700});
+    p->OnAnnotation = [](int, QPainter& c) { c.fillRect(QRect(1500, 2500, 300, 300), Qt::blue); };
+    p->OnBackground = [](int, QPainter& c) { c.fillRect(QRect(0, 0, 2100, 2970), Qt::yellow); };
+    TPaperPreview* paper = p->PaperViewControl();
+    const auto render = [&] {
+      QImage img(paper->size(), QImage::Format_RGB32);
+      paper->render(&img);
+      return img;
+    };
+    const auto at = [&](const QImage& img, int x, int y) {
+      const QRect page = paper->PageRect();
+      return img.pixel(page.left() + x * page.width() / 2100,
+                       page.top() + y * page.height() / 2970);
+    };
+    QImage off = render();
+    QCOMPARE(at(off, 1600, 2600), qRgb(255, 255, 255));
+    p->SetAnnotation(true);
+    p->SetBackground(true);
+    QImage on = render();
+    QCOMPARE(at(on, 1600, 2600), qRgb(0, 0, 255));
+    QCOMPARE(at(on, 200, 200), qRgb(255, 255, 0));
+    QCOMPARE(at(on, 800, 600), qRgb(255, 0, 0));  // the page lies over the background
+
+    int background = 0, annotation = 0;
+    p->OnPrintBackground = [&](int, QPainter&) { ++background; };
+    p->OnPrintAnnotation = [&](int, QPainter&) { ++annotation; };
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("o.pdf"));
+    p->SetPrinter(&printer);
+    p->PrintAll();
+    QCOMPARE(background, 1);
+    QCOMPARE(annotation, 1);
+  }
+
   void wholePageFitsTheWindowShape() {
     auto wide = OnePage({900, 400});
     QCOMPARE(wide->ZoomState(), zsZoomToFit);
