@@ -93,10 +93,16 @@ class FailingIo : public IffIo {
   std::atomic<long long> WriteFailAt{-1};  // bytes written before the failure
   std::atomic<int> WriteFailTimes{1};
   std::atomic<long long> ReadFailAt{-1};  // file offset of a failing read
+  std::atomic<long long> ReadEofAt{-1};   // the file seems to end here
   std::atomic<long long> Written{0};
   std::thread::id Main = std::this_thread::get_id();
 
   ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    long long eof = ReadEofAt.load();
+    if (eof >= 0) {
+      if (offset >= eof) return 0;
+      count = std::min<std::size_t>(count, static_cast<std::size_t>(eof - offset));
+    }
     long long at = ReadFailAt.load();
     if (at >= 0 && offset <= at && at < offset + static_cast<off_t>(count)) {
       if (offset < at)

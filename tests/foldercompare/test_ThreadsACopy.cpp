@@ -483,3 +483,25 @@ TEST_F(ThreadsACopy, AFailedItemIsDrainedFromAFullRing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source that shrinks while it is copied ends before its size: a read
+// error, never a whole file.
+TEST_F(ThreadsACopy, ASourceThatEndsEarlyIsNotReportedWhole) {
+  std::string a = Pattern(100000, 110);
+  Add("a", &a);
+  FailingIo io;
+  io.ReadEofAt = 70000;
+  IoGuard guard(io);
+  prompter.KeepAnswer = edYes;
+  run.Run(opt);
+  const std::string& r = run.Items()[0].Result;
+  EXPECT_NE(r.find("PARTLY processed (65536 from 100000 Bytes): [Read Error 38"), std::string::npos)
+      << r;
+  EXPECT_EQ(run.ReadErrors(), -1);
+  CheckTruth({Dst("a")});
+  ExpectRingEmpty();
+}
+
+}  // namespace
