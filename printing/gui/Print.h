@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <array>
 #include <functional>
@@ -79,6 +80,7 @@ class TF_Print : public QDialog {
 
  private:
   bool FBusyCursor = false;
+  QElapsedTimer FPumpClock;
 
   void BuildToolBar();
   void BuildMenus();

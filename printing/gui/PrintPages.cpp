@@ -110,7 +110,12 @@ void TF_Print::PreviewChange() {
     btnSave->setEnabled(total > 0);
     btnPrint->setEnabled(PrintPreview->PrinterInstalled() && total > 0);
   }
-  if (PrintPreview->State() == psCreating) QApplication::processEvents();
+  // Keeps the window alive and shows pages as they come, at most every 50 ms
+  // so that long documents are not made at the pace of repaints.
+  if (PrintPreview->State() == psCreating && (!FPumpClock.isValid() || FPumpClock.hasExpired(50))) {
+    QApplication::processEvents();
+    FPumpClock.start();
+  }
 }
 
 void TF_Print::PreviewStateChange() {
