@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QProcess>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/OnlineUpdate.h"
 #include "mainwindow/gui/PaneColors.h"
 
 namespace {
@@ -27,9 +30,14 @@ int RunWindow(int argc, char** argv) {
   {
     TF_Main window;
     window.show();
+    // The automatic update check, once the window is up; it never blocks it.
+    QTimer::singleShot(0, &window, [&window] { window.CheckforUpdates1Click(false); });
     result = app.exec();
   }
   SaveSettings(PrgDir->GetIniFile());
+  // An installed update starts once this program has saved its settings.
+  if (const std::string next = TakePendingRestart(); !next.empty())
+    QProcess::startDetached(QString::fromStdString(next), app.arguments().mid(1));
   return result;
 }
 

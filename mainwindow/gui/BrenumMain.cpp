@@ -24,6 +24,7 @@
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/DiffBar.h"
+#include "mainwindow/SettingsApply.h"
 #include "mainwindow/gui/ErrorDlg.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatWin.h"
@@ -122,6 +123,7 @@ void TF_Main::BuildMenus() {
   Center1->setShortcut(Qt::Key_F2);
   connect(Center1, &QAction::triggered, this, [this] { Center1Click(); });
   BuildInteractionMenus();
+  BuildDialogMenus();
 }
 
 void TF_Main::BuildHeader() {

@@ -27,10 +27,12 @@ class QPlainTextEdit;
 class QScrollBar;
 class QToolButton;
 class QWheelEvent;
+class ISettingsTarget;
 class TF_ErrorDlg;
 class TF_HoverText;
 class TFindDialog;
 class TfGotoLine;
+class TfColors;
 class THeaderControl;
 class TImagePanel;
 class TMidPanel;
@@ -181,6 +183,24 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void PrinterFont1Click();
   void UpdateUIState();
   void RestoreFocus();
+
+  // ---- Dialogs (BrenumMainDialogs.cpp) ----
+  void BB_SETINGSClick();
+  void Colors1Click();
+  void AboutTarvik1Click();
+  // manual: the user asked; otherwise only when the configured interval passed.
+  void CheckforUpdates1Click(bool manual);
+  // The properties of a row's item on a side (the loaded file in the file views).
+  void ShowProperties(int side, int row);
+  void PropertiesAttrChanged(int side, int row, int attr);
+  void PropertiesRenamed(int side, int row, const std::string& newName);
+  void PropertiesTimeChanged(int side, int row, std::int64_t modified);
+  // Makes colour set index the active one and repaints.
+  void SetColorSet(int index);
+  // Compares the loaded lines again without reading the files.
+  void RecompareLoadedLines();
+  QMenu* Help1 = nullptr;
+  TfColors* fColors = nullptr;
 
   // ---- State (names shared with every part of the window) ----
   bool AbortRequested = false;
@@ -350,6 +370,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   int VisibleChars(int side) const;
   void DrawCells(QPainter& p, int x, int y, std::string_view text, int cellCount);
 
+  void BuildDialogMenus();
+  std::unique_ptr<ISettingsTarget> SettingsTarget_;
   std::unique_ptr<TRetryPolicy> Retry_;
   std::unique_ptr<TFilePairSession> Session_;
   std::unique_ptr<TStatusProtocol> Status_;

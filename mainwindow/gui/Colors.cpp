@@ -1,0 +1,293 @@
+#include "mainwindow/gui/Colors.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "foundation/ColorMath.h"
+#include "foundation/Settings.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor ToQColor(std::uint32_t c) {
+  const std::uint32_t rgb = ResolveColor(c);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+enum TSampleKind { skFont, skBrush, skGradient };
+
+struct TSampleDef {
+  const char* Name;
+  TSampleKind Kind;
+  const char* Hint;
+};
+
+// Per key (in the set's order): the sample control, its twin (if any) and
+// the hint that titles the colour dialog.
+struct TKeyDef {
+  TSampleDef First;
+  const char* Twin;
+};
+
+const TKeyDef kKeys[TColorSet::kCount] = {
+    {{"lTextColorL", skFont, " Equal lines/files left "}, nullptr},
+    {{"lTextColorR", skFont, " Equal lines/files right "}, nullptr},
+    {{"shTextBG", skBrush, " Background color of window "}, nullptr},
+    {{"lModTextColorL", skFont, " Modified lines/files "}, "lModTextColorR"},
+    {{"shDiffTextCol", skBrush, " Background color of modified lines "}, nullptr},
+    {{"lLineNoL", skFont, " Text color of line numbers "}, "lLineNoR"},
+    {{"shLineNoBGL", skBrush, " Background color of line numbers "}, "shLineNoBGR"},
+    {{"lSelLNCol", skFont, " Line number of the selected line "}, nullptr},
+    {{"shSelLNCol", skBrush, " Background of the selected line number "}, nullptr},
+    {{"lHeadlineCol", skFont, " Headline text "}, nullptr},
+    {{"shHeadlineCol", skBrush, " Headline background "}, nullptr},
+    {{"lStatuslineCol", skFont, " Statusline text "}, nullptr},
+    {{"shStatuslineCol", skBrush, " Statusline background "}, nullptr},
+    {{"lEditlineCol", skFont, " Editline text "}, nullptr},
+    {{"shEditlineCol", skBrush, " Editline background "}, nullptr},
+    {{"Image1", skGradient, " Toolbar gradient start color "}, nullptr},
+    {{"Image2", skGradient, " Toolbar gradient end color "}, nullptr},
+    {{"shSplitter", skBrush, " Splitter "}, nullptr},
+    {{"shAddBgCol", skBrush, " Background of added lines/files "}, nullptr},
+    {{"shDelBgCol", skBrush, " Background of deleted lines/files "}, nullptr},
+    {{"lSelTextColor", skFont, " Selected lines/files "}, nullptr},
+    {{"shSelTextBgCol", skBrush, " Background of selected lines/files "}, nullptr},
+    {{"lSelFldColor", skFont, " Selected folders "}, nullptr},
+    {{"shSelFldBgCol", skBrush, " Background of selected folders "}, nullptr},
+    {{"lModFldColorL", skFont, " Folder containing modifications "}, "lModFldColorR"},
+    {{"shModFldBgCol", skBrush, " Background of folders containing modifications "}, nullptr},
+    {{"shSelMateBgCol", skBrush, " Background of the counterpart of the selected line "}, nullptr},
+    {{"shThumbnail", skBrush, " Background of the thumbnail bar "}, nullptr},
+    {{"shThumbSlider", skBrush, " Slider of the thumbnail bar "}, nullptr},
+    {{"lAddTextColor", skFont, " Inserted and deleted lines/files "}, "lDelTextColor"},
+};
+
+// Reports a mouse release on a sample.
+class TSampleFilter : public QObject {
+ public:
+  TSampleFilter(TfColors* owner, int key) : QObject(owner), Owner_(owner), Key_(key) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) Owner_->SampleClick(Key_);
+    return false;
+  }
+
+ private:
+  TfColors* Owner_;
+  int Key_;
+};
+
+}  // namespace
+
+TfColors::TfColors(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setWindowTitle(" Colors ");
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  Samples.resize(TColorSet::kCount);
+  for (int key = 0; key < TColorSet::kCount; ++key) {
+    const TKeyDef& def = kKeys[key];
+    for (const char* name : {def.First.Name, def.Twin}) {
+      if (!name) continue;
+      auto* sample = new QLabel(this);
+      sample->setObjectName(name);
+      sample->setText(def.First.Kind == skFont ? QString(def.First.Hint).trimmed() : QString());
+      sample->setToolTip(def.First.Hint);
+      sample->setMinimumSize(60, 18);
+      sample->setAutoFillBackground(def.First.Kind != skFont);
+      sample->setCursor(Qt::PointingHandCursor);
+      sample->installEventFilter(new TSampleFilter(this, key));
+      Samples[key].push_back(sample);
+    }
+    const int row = key % 15;
+    const int column = (key / 15) * 3;
+    grid->addWidget(Samples[key][0], row, column);
+    if (Samples[key].size() > 1) grid->addWidget(Samples[key][1], row, column + 1);
+  }
+  layout->addLayout(grid);
+  auto* line = new QHBoxLayout;
+  CB_ColorSet = new QComboBox(this);
+  CB_ColorSet->setEditable(true);
+  CB_ColorSet->setInsertPolicy(QComboBox::NoInsert);
+  CB_ColorSet->setMinimumWidth(160);
+  B_SaveColSet = new QPushButton("  Save ColorSet", this);
+  B_DelColSet = new QPushButton("Delete ColorSet", this);
+  B_Cancel = new QPushButton(" Cancel", this);
+  B_Ok = new QPushButton("  OK  ", this);
+  B_Apply = new QPushButton("  Apply  ", this);
+  line->addWidget(CB_ColorSet);
+  for (QPushButton* b : {B_SaveColSet, B_DelColSet, B_Cancel, B_Ok, B_Apply}) line->addWidget(b);
+  layout->addLayout(line);
+  connect(CB_ColorSet, QOverload<int>::of(&QComboBox::activated), this,
+          &TfColors::CB_ColorSetSelect);
+  connect(CB_ColorSet, &QComboBox::editTextChanged, this, [this] {
+    if (!Loading_) UpdateButtons();
+  });
+  connect(B_SaveColSet, &QPushButton::clicked, this, &TfColors::B_SaveColSetClick);
+  connect(B_DelColSet, &QPushButton::clicked, this, &TfColors::B_DelColSetClick);
+  connect(B_Ok, &QPushButton::clicked, this, &TfColors::B_OkClick);
+  connect(B_Apply, &QPushButton::clicked, this, &TfColors::B_ApplyClick);
+  connect(B_Cancel, &QPushButton::clicked, this, &TfColors::B_CancelClick);
+  T_Flash.setInterval(50);
+  connect(&T_Flash, &QTimer::timeout, this, &TfColors::T_FlashTimer);
+}
+
+void TfColors::PaintSample(int key) {
+  const QColor colour = ToQColor(Edited_[key]);
+  for (QLabel* sample : Samples[key]) {
+    QPalette pal = sample->palette();
+    if (kKeys[key].First.Kind == skFont)
+      pal.setColor(QPalette::WindowText, colour);
+    else
+      pal.setColor(QPalette::Window, colour);
+    sample->setPalette(pal);
+  }
+}
+
+void TfColors::ShowSetColors() {
+  Edited_ = Settings.ColorSets[Model_.EditIdx];
+  for (int key = 0; key < TColorSet::kCount; ++key) PaintSample(key);
+}
+
+void TfColors::StoreEditedColors() {
+  Settings.ColorSets[Model_.EditIdx] = Edited_;
+  Model_.Dirty = false;
+}
+
+void TfColors::ShowColors(QPoint position, bool allowApply) {
+  Loading_ = true;
+  Model_.Load(Settings);
+  Model_.AllowApply = allowApply;
+  CB_ColorSet->clear();
+  for (const std::string& item : Model_.Items) CB_ColorSet->addItem(Q(item));
+  CB_ColorSet->setCurrentIndex(Model_.EditIdx);
+  ShowSetColors();
+  Loading_ = false;
+  UpdateButtons();
+  move(position);
+  show();
+  raise();
+}
+
+void TfColors::UpdateButtons() {
+  const TColorButtons b = Model_.Buttons(CB_ColorSet->currentText().toStdString());
+  B_Ok->setEnabled(b.Ok);
+  B_Apply->setEnabled(b.Apply);
+  B_SaveColSet->setEnabled(b.Save);
+  B_DelColSet->setEnabled(b.Delete);
+}
+
+void TfColors::CB_ColorSetSelect(int index) {
+  if (index < 0 || index >= kColorSetCount) return;
+  Model_.EditIdx = index;
+  // A free slot keeps the colours shown, so they can be saved under a name.
+  if (CB_ColorSet->itemText(index) != kFreeColorSetName) {
+    ShowSetColors();
+    Model_.Dirty = false;
+  }
+  UpdateButtons();
+}
+
+void TfColors::SampleClick(int key) {
+  std::uint32_t colour = ResolveColor(Edited_[key]);
+  const std::string title = kKeys[key].First.Hint;
+  bool ok = false;
+  if (PickColor) {
+    ok = PickColor(colour, title);
+  } else {
+    const QColor chosen = QColorDialog::getColor(ToQColor(colour), this, Q(title));
+    ok = chosen.isValid();
+    colour =
+        static_cast<std::uint32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+  }
+  if (!ok || colour == Edited_[key]) return;
+  Edited_[key] = colour;
+  PaintSample(key);
+  Model_.Dirty = true;
+  UpdateButtons();
+}
+
+bool TfColors::Ask(const std::string& caption, const std::string& text) {
+  if (AskYesNo) return AskYesNo(caption, text);
+  QString body = Q(text);
+  body.replace('\r', '\n');
+  QMessageBox box(QMessageBox::Warning, Q(caption), body, QMessageBox::Yes | QMessageBox::No, this);
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool TfColors::SaveSet() {
+  const std::string name = CB_ColorSet->currentText().left(255).toStdString();
+  if (!IsNotBuiltInName(name)) return true;  // a built-in set is applied as it is
+  Model_.ChooseSaveSlot(name);
+  const std::string question = Model_.ReplaceQuestion(name);
+  if (!question.empty() && !Ask("Replace color set?", question)) return false;
+  if (Model_.Save(Settings, name, Edited_)) {
+    CB_ColorSet->setItemText(Model_.EditIdx, Q(name));
+    CB_ColorSet->setCurrentIndex(Model_.EditIdx);
+  }
+  UpdateButtons();
+  return true;
+}
+
+void TfColors::B_SaveColSetClick() { SaveSet(); }
+
+void TfColors::B_DelColSetClick() {
+  const std::string name = Model_.Items[Model_.EditIdx];
+  if (!Ask("Delete color set?", "Do you really want to delete the color set \"" + name + "\"?"))
+    return;
+  Model_.Delete(Settings, [](const std::string& section) { return DeleteIniSection(section); });
+  Loading_ = true;
+  for (int i = 0; i < kColorSetCount; ++i) CB_ColorSet->setItemText(i, Q(Model_.Items[i]));
+  CB_ColorSet->setCurrentIndex(0);
+  Loading_ = false;
+  CB_ColorSetSelect(0);
+  B_ApplyClick();
+  UpdateButtons();
+}
+
+void TfColors::B_OkClick() {
+  if (!SaveSet()) return;
+  hide();
+  if (OnColorSet) OnColorSet(Model_.EditIdx);
+}
+
+void TfColors::B_ApplyClick() {
+  if (!SaveSet()) return;
+  if (OnColorSet) OnColorSet(Model_.EditIdx);
+}
+
+void TfColors::B_CancelClick() {
+  hide();
+  // The active set again: a preview of an unsaved edit is undone.
+  if (OnColorSet) OnColorSet(Settings.COSetIdx);
+}
+
+void TfColors::InitFlash(std::uint32_t start, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                         int ticks) {
+  Pulse_.InitFlash(start, r, g, b, ticks);
+}
+
+void TfColors::SetFlashing(bool on) {
+  if (!OnFlash) return;
+  const std::uint32_t colour = Pulse_.SetFlashing(on);
+  OnFlash(colour);
+  if (on)
+    T_Flash.start();
+  else
+    T_Flash.stop();
+}
+
+void TfColors::T_FlashTimer() {
+  if (!OnFlash) {
+    T_Flash.stop();
+    return;
+  }
+  OnFlash(Pulse_.Tick());
+}

@@ -1,0 +1,74 @@
+// The colour-set editor: the ten colour sets, the 30 colours of one set on a
+// mock-up of the main window (click a sample to change its colour), saving
+// under a name in one of the five user slots, deleting a user set and
+// applying a set. The same window drives the pulsing colour that the
+// folder-compare dialog shows while it scans.
+#pragma once
+
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/ColorSets.h"
+#include "mainwindow/ColorEdit.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class TfColors : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TfColors(QWidget* parent = nullptr);
+
+  void ShowColors(QPoint position, bool allowApply);
+  void ShowSetColors();
+  void StoreEditedColors();
+  void UpdateButtons();
+  void InitFlash(std::uint32_t start, std::uint8_t r, std::uint8_t g, std::uint8_t b, int ticks);
+  void SetFlashing(bool on);
+
+  void CB_ColorSetSelect(int index);
+  void B_SaveColSetClick();
+  void B_DelColSetClick();
+  void B_OkClick();
+  void B_ApplyClick();
+  void B_CancelClick();
+  // A click on the sample of colour key (0..29): the colour dialog.
+  void SampleClick(int key);
+
+  // The colour being edited for each key, as the mock-up shows it.
+  const TColorSet& EditedColors() const { return Edited_; }
+  const TColorEditModel& Model() const { return Model_; }
+
+  std::function<void(int index)> OnColorSet;
+  std::function<void(std::uint32_t colour)> OnFlash;
+  // Seams for the dialogs (a colour dialog and message boxes unless set).
+  std::function<bool(std::uint32_t& colour, const std::string& title)> PickColor;
+  std::function<bool(const std::string& caption, const std::string& text)> AskYesNo;
+
+  QComboBox* CB_ColorSet = nullptr;
+  QPushButton* B_SaveColSet = nullptr;
+  QPushButton* B_DelColSet = nullptr;
+  QPushButton* B_Cancel = nullptr;
+  QPushButton* B_Ok = nullptr;
+  QPushButton* B_Apply = nullptr;
+  QTimer T_Flash;
+  // The samples of each key (a twin shows the same colour).
+  std::vector<std::vector<QLabel*>> Samples;
+
+ private:
+  bool SaveSet();
+  void PaintSample(int key);
+  bool Ask(const std::string& caption, const std::string& text);
+  void T_FlashTimer();
+
+  TColorEditModel Model_;
+  TColorSet Edited_{};
+  TColorPulse Pulse_;
+  bool Loading_ = false;
+};

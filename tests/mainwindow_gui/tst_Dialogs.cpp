@@ -1,0 +1,387 @@
+// The main window's dialogs offscreen: about box, help window, properties,
+// colour-set editor and settings dialog.
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <memory>
+
+#include "foundation/FCData.h"
+#include "foundation/Notifier.h"
+#include "foundation/PrgDir.h"
+#include "foundation/Settings.h"
+#include "foundation/VersInfo.h"
+#include "foundation/ffFileInfo.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/Colors.h"
+#include "mainwindow/gui/FC_SettingNew.h"
+#include "mainwindow/gui/HelpWnd.h"
+#include "mainwindow/gui/Info.h"
+#include "mainwindow/gui/Properties.h"
+
+namespace {
+
+class TCaptureNotifier : public INotifier {
+ public:
+  std::vector<std::string> Texts;
+  void ShowMessage(TMsgKind, const std::string&, const std::string& text) override {
+    Texts.push_back(text);
+  }
+};
+
+class TRecordingTarget : public ISettingsTarget {
+ public:
+  int Reloads = 0, Recompares = 0, BarWidth = -1;
+  void ShowInvalidValue(const std::string&, const std::string&) override {}
+  void SetDiffBarWidth(int w) override { BarWidth = w; }
+  void ReloadPair() override { ++Reloads; }
+  void RecomparePair() override { ++Recompares; }
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+}
+
+}  // namespace
+
+class TstDialogs : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir Dir_;
+  TCaptureNotifier Notes_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(Dir_.isValid());
+    InitViewData();
+    SetNotifier(&Notes_);
+  }
+  void cleanupTestCase() { SetNotifier(nullptr); }
+  void init() {
+    Settings = TSettings();
+    Notes_.Texts.clear();
+  }
+
+  void aboutBoxShowsVersion() {
+    QWidget owner;
+    TProgrammInfo* box = ShowAboutBox(&owner);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->InfoPrgName->text(), QString("Tarvik"));
+    QCOMPARE(box->InfoVers->text(), QString::fromStdString("Version " + GetFileVersionString()));
+    QVERIFY(box->InfoDate->text().startsWith("Release date: 20"));
+    QCOMPARE(box->lAddInfo->text(), QString("Special thanks to:"));
+    QVERIFY(box->Timer1.isActive());
+    QCOMPARE(box->Timer1.interval(), 60000);
+    // Esc closes it; the next showing comes back where it was.
+    box->move(123, 77);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!box->isVisible());
+    TProgrammInfo* again = ShowAboutBox(&owner);
+    QCOMPARE(again, box);
+    QCOMPARE(again->pos(), QPoint(123, 77));
+  }
+
+  void helpWindowShowsTextWithBreaksAndColours() {
+    QWidget owner;
+    TF_Help* help = HelpWindow(&owner);
+    help->ShowHelp("", "first line\rsecond {\\cf2 red} line");
+    QCOMPARE(help->windowTitle(), QString("Help"));
+    QCOMPARE(help->RE_Help->toPlainText(), QString("first line\nsecond red line"));
+    const QTextBlock second = help->RE_Help->document()->findBlockByNumber(1);
+    bool red = false;
+    for (auto it = second.begin(); !it.atEnd(); ++it)
+      if (it.fragment().text() == "red")
+        red = it.fragment().charFormat().foreground().color() == QColor(255, 0, 0);
+    QVERIFY(red);
+    help->ShowHelp("Folder Pair Lists", "other text");
+    QCOMPARE(HelpWindow(&owner), help);
+    QCOMPARE(help->windowTitle(), QString("Help: Folder Pair Lists"));
+    QCOMPARE(help->RE_Help->toPlainText(), QString("other text"));
+  }
+
+  void propertiesRenameNeverReplaces() {
+    const QString a = Dir_.filePath("a.txt");
+    const QString b = Dir_.filePath("b.txt");
+    WriteFile(a, "alpha");
+    WriteFile(b, "beta");
+    std::vector<std::string> renamed;
+    TfProperties dialog;
+    dialog.OnRenamed = [&](int, const std::string& name) { renamed.push_back(name); };
+    dialog.Fill(4, a.toStdString(), 0);
+    QCOMPARE(dialog.lType->text(), QString("File"));
+    QCOMPARE(dialog.eName->text(), QString("a.txt"));
+    QVERIFY(!dialog.bCancel->isEnabled());
+    dialog.eName->setText("b.txt");  // taken: refused
+    dialog.ApplyChanges();
+    QCOMPARE(ReadAll(b), QByteArray("beta"));
+    QCOMPARE(ReadAll(a), QByteArray("alpha"));
+    QVERIFY(renamed.empty());
+    QCOMPARE(Notes_.Texts.size(), size_t(1));
+
+    dialog.Fill(4, a.toStdString(), 0);
+    QTest::keyClicks(dialog.eName, "x");  // "a.txtx"
+    QVERIFY(dialog.bCancel->isEnabled());
+    dialog.ApplyChanges();
+    QVERIFY(!QFile::exists(a));
+    QCOMPARE(ReadAll(Dir_.filePath("a.txtx")), QByteArray("alpha"));
+    QCOMPARE(renamed, std::vector<std::string>{"a.txtx"});
+
+    // A name with a folder part would move the file: refused.
+    dialog.Fill(4, Dir_.filePath("a.txtx").toStdString(), 0);
+    dialog.eName->setText("../moved.txt");
+    dialog.ApplyChanges();
+    QVERIFY(QFile::exists(Dir_.filePath("a.txtx")));
+    QCOMPARE(renamed.size(), size_t(1));
+  }
+
+  void propertiesReadOnlyAndNoChange() {
+    const QString f = Dir_.filePath("ro.txt");
+    WriteFile(f, "x");
+    std::vector<int> attrs;
+    int times = 0;
+    TfProperties dialog;
+    dialog.OnAttrChanged = [&](int, int attr) { attrs.push_back(attr); };
+    dialog.OnTimeChanged = [&](int, TFileTime) { ++times; };
+    dialog.OnRenamed = [&](int, const std::string&) { ++times; };
+    // Nothing changed: nothing applied, no callback.
+    dialog.Fill(1, f.toStdString(), 0);
+    dialog.ApplyChanges();
+    QVERIFY(attrs.empty());
+    QCOMPARE(times, 0);
+
+    dialog.Fill(1, f.toStdString(), 0);
+    QVERIFY(!dialog.cbReadOnly->isChecked());
+    dialog.cbReadOnly->setChecked(true);
+    QCOMPARE(dialog.NewAttr & ffAttrReadOnly, ffAttrReadOnly);
+    dialog.ApplyChanges();
+    QCOMPARE(attrs, std::vector<int>{dialog.NewAttr});
+    struct stat st {};
+    QCOMPARE(::stat(f.toLocal8Bit().constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0222, 0u);
+    dialog.Fill(1, f.toStdString(), 0);
+    QVERIFY(dialog.cbReadOnly->isChecked());
+    dialog.cbReadOnly->setChecked(false);
+    dialog.ApplyChanges();
+    QVERIFY(::stat(f.toLocal8Bit().constData(), &st) == 0 && (st.st_mode & 0200));
+  }
+
+  void propertiesModifiedTime() {
+    const QString f = Dir_.filePath("t.txt");
+    WriteFile(f, "x");
+    TFileTime reported = 0;
+    TfProperties dialog;
+    dialog.OnTimeChanged = [&](int, TFileTime t) { reported = t; };
+    dialog.Fill(1, f.toStdString(), 0);
+    dialog.dModified->setDate(QDate(2020, 5, 17));
+    dialog.tModified->setTime(QTime(8, 30, 15));
+    dialog.ApplyChanges();
+    QVERIFY(reported != 0);
+    std::int64_t size = 0;
+    int attr = 0;
+    TFileTime c = 0, a = 0, m = 0;
+    ffGetFileDetails(Dir_.path().toStdString() + "/", "t.txt", size, attr, c, a, m);
+    QCOMPARE(ToString(m), ToString(reported));
+    const TLocalDateTime local = FileTimeToLocalDateTime(m);
+    QCOMPARE(local.Year, 2020);
+    QCOMPARE(local.Hour, 8);
+    QCOMPARE(local.Second, 15);
+  }
+
+  void propertiesOfFolderAndRoot() {
+    QVERIFY(QDir(Dir_.path()).mkpath("sub/inner"));
+    WriteFile(Dir_.filePath("sub/one.txt"), "12345");
+    TfProperties dialog;
+    dialog.Fill(0, Dir_.filePath("sub").toStdString(), 1);
+    QCOMPARE(dialog.lType->text(), QString("Folder"));
+    QVERIFY(dialog.eName->isReadOnly());
+    QVERIFY(!dialog.cbArchive->isEnabled());
+    QVERIFY(!dialog.cbArchive->isChecked());
+    QCOMPARE(dialog.lContains->text(), QString("1 Files, 1 Folders"));
+    dialog.Fill(0, "/", 1);
+    QCOMPARE(dialog.lType->text(), QString("Root"));
+    QVERIFY(!dialog.cbReadOnly->isEnabled());
+    // A missing item shows the error instead of values.
+    dialog.Fill(0, Dir_.filePath("missing.txt").toStdString(), 0);
+    QVERIFY(!dialog.lError->isHidden());
+    QVERIFY(dialog.lError->text().contains("File not found"));
+  }
+
+  void colourEditorChangesUserSetAndDeletesIt() {
+    const QString ini = Dir_.filePath("colors.ini");
+    WriteFile(ini, "[ColorSets]\nCOSetName5=Mine\n[ColorSet:Mine]\nTextColL=255\n[Keep]\nK=1\n");
+    PrgDir = std::make_unique<TPrgDir>(Dir_.filePath("tarvik").toStdString(),
+                                       std::vector<std::string>{"/IniFile=" + ini.toStdString()});
+    Settings.ColorSetNames[5] = "Mine";
+    Settings.ColorSets[5] = BuiltInColorSet(0);
+    Settings.COSetIdx = 5;
+    std::vector<int> applied;
+    TfColors colors;
+    colors.OnColorSet = [&](int i) { applied.push_back(i); };
+    colors.PickColor = [](std::uint32_t& c, const std::string& title) {
+      c = 0x00123456;
+      return title == " Background color of window ";
+    };
+    colors.AskYesNo = [](const std::string&, const std::string&) { return true; };
+    colors.ShowColors(QPoint(0, 0), true);
+    QCOMPARE(colors.CB_ColorSet->currentText(), QString("Mine"));
+    QVERIFY(colors.B_DelColSet->isEnabled());
+    colors.SampleClick(2);  // TextBgCol
+    QCOMPARE(colors.EditedColors().TextBgCol, 0x00123456u);
+    QVERIFY(colors.Model().Dirty);
+    QCOMPARE(Settings.ColorSets[5].TextBgCol, BuiltInColorSet(0).TextBgCol);  // not stored yet
+    colors.B_ApplyClick();
+    QCOMPARE(Settings.ColorSets[5].TextBgCol, 0x00123456u);
+    QCOMPARE(applied, std::vector<int>{5});
+
+    colors.B_DelColSetClick();
+    const QByteArray text = ReadAll(ini);
+    QVERIFY2(!text.contains("ColorSet:Mine"), text.constData());
+    QVERIFY(text.contains("[Keep]"));
+    QCOMPARE(Settings.ColorSetNames[5], std::string("-"));
+    QCOMPARE(colors.CB_ColorSet->itemText(5), QString("-"));
+    QCOMPARE(colors.CB_ColorSet->currentIndex(), 0);
+    QCOMPARE(applied.back(), 0);
+    PrgDir.reset();
+  }
+
+  void colourEditorBuiltInNeedsNewNameAndCancelReapplies() {
+    std::vector<int> applied;
+    TfColors colors;
+    colors.OnColorSet = [&](int i) { applied.push_back(i); };
+    colors.PickColor = [](std::uint32_t& c, const std::string&) {
+      c = 0x00010203;
+      return true;
+    };
+    colors.ShowColors(QPoint(0, 0), false);
+    QCOMPARE(colors.CB_ColorSet->currentText(), QString("Sky Blue"));
+    QVERIFY(colors.B_Ok->isEnabled());
+    QVERIFY(!colors.B_Apply->isEnabled());  // not allowed by the caller
+    colors.SampleClick(0);
+    QVERIFY(!colors.B_Ok->isEnabled());
+    QVERIFY(!colors.B_SaveColSet->isEnabled());
+    colors.CB_ColorSet->setEditText("My Blue");
+    QVERIFY(colors.B_Ok->isEnabled());
+    QVERIFY(colors.B_SaveColSet->isEnabled());
+    colors.B_CancelClick();
+    QCOMPARE(applied, std::vector<int>{2});
+    QCOMPARE(Settings.ColorSetNames[5], std::string("-"));
+  }
+
+  void settingsDialogPagesAndLabels() {
+    TRecordingTarget target;
+    auto* dialog = new TF_SettingsNew(nullptr, target);
+    QCOMPARE(F_SettingsNew, dialog);
+    QCOMPARE(dialog->TV_Select->topLevelItemCount(), 9);  // no "Tweaks" without "tweak"
+    QCOMPARE(dialog->SelectedPage(), 1);
+    QCOMPARE(dialog->P_Title->text(), QString("   General"));
+    QCOMPARE(dialog->Label("L_MaxEBCSizeRange")->text(), QString("KiB (Range: 0..256)"));
+    QCOMPARE(dialog->L_Version->text(),
+             QString::fromStdString("Version " + GetFileVersionString()));
+    QVERIFY(dialog->Radio("RB_DTF0")->text().startsWith(" "));
+    // The thumbnail width follows its check box.
+    dialog->Check("CB_GSShowDiffBar")->setChecked(false);
+    QVERIFY(!dialog->Edit("E_GSTNBarWidth")->isEnabled());
+    dialog->SelectPage(7);  // "Copy"
+    QCOMPARE(dialog->P_Title->text(), QString("   Copy"));
+    dialog->B_CancelClick();
+    QCOMPARE(F_SettingsNew, nullptr);
+    QCOMPARE(SettingsLastPageIndex, 7);
+    Settings.GSBinaryUnits = false;
+    auto* second = new TF_SettingsNew(nullptr, target);
+    QCOMPARE(second->SelectedPage(), 7);
+    QCOMPARE(second->Label("L_MaxEBCSizeRange")->text(), QString("KiB (Range: 0..262)"));
+    second->B_CancelClick();
+    SettingsLastPageIndex = 1;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void settingsDialogRefusesOutOfRange() {
+    TRecordingTarget target;
+    std::vector<std::string> warnings;
+    auto* dialog = new TF_SettingsNew(nullptr, target);
+    dialog->ShowWarning = [&](const std::string& title, const std::string& message) {
+      warnings.push_back(title + "|" + message);
+    };
+    dialog->Edit("E_Top")->setText("11");
+    dialog->Edit("E_GSTNBarWidth")->setText("43");
+    dialog->B_OkClick(true);
+    QCOMPARE(F_SettingsNew, dialog);  // stays open
+    QCOMPARE(warnings.size(), size_t(1));
+    QCOMPARE(warnings[0], std::string("Invalid value on Tab: \"Display & Printer\"|Invalid entry "
+                                      "(11) in field:\r\" Top page margin\" \r\rThe valid range "
+                                      "is: 12..50"));
+    QCOMPARE(Settings.GSTNBarWidth, 43);  // checked before the margin
+    QCOMPARE(target.BarWidth, 43);
+
+    dialog->Edit("E_Top")->setText("12");
+    dialog->Edit("E_TabSize")->setText("");
+    warnings.clear();
+    dialog->B_OkClick(false);
+    QCOMPARE(warnings.size(), size_t(1));
+    QCOMPARE(warnings[0], std::string("Invalid value on Tab: Text Compare|Invalid entry () in "
+                                      "field:\r\"Tab size\"\r\rThe valid range is: 1..16"));
+
+    // Valid values: Apply stores them and keeps the dialog; OK closes it.
+    dialog->Edit("E_TabSize")->setText("1 6");
+    dialog->Check("CB_IgnoreCase")->setChecked(true);
+    dialog->B_OkClick(false);
+    QCOMPARE(Settings.TCTabSize, 16);
+    QVERIFY(Settings.TCIgnCase);
+    QCOMPARE(target.Reloads, 1);  // the tab width reads the pair again
+    QCOMPARE(F_SettingsNew, dialog);
+    dialog->B_OkClick(true);
+    QCOMPARE(target.Reloads, 1);  // nothing changed since Apply
+    QCOMPARE(target.Recompares, 0);
+    QCOMPARE(F_SettingsNew, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void mainWindowOpensAndClosesSettings() {
+    TF_Main window;
+    window.BB_SETINGSClick();
+    QVERIFY(F_SettingsNew != nullptr);
+    QVERIFY(!window.Options1->isEnabled() || !window.menuBar()->isEnabled());
+    // Apply reaches the window: the difference bar takes the new width.
+    F_SettingsNew->Edit("E_GSTNBarWidth")->setText("30");
+    F_SettingsNew->B_OkClick(true);
+    QCOMPARE(F_SettingsNew, nullptr);
+    QCOMPARE(window.P_DiffBar->width(), 31);
+    QVERIFY(window.menuBar()->isEnabled());
+    // The colour editor makes its set the active one.
+    window.Colors1Click();
+    QVERIFY(window.fColors->isVisible());
+    window.fColors->CB_ColorSetSelect(4);
+    window.fColors->B_OkClick();
+    QCOMPARE(Settings.COSetIdx, 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+ private:
+  static QString ToString(TFileTime t) { return QString::number(t / 10000000); }
+};
+
+QTEST_MAIN(TstDialogs)
+#include "tst_Dialogs.moc"
