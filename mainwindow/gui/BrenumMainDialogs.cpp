@@ -52,6 +52,7 @@ class TMainSettingsTarget : public ISettingsTarget {
 }  // namespace
 
 void TF_Main::BuildDialogMenus() {
+  ApplyHintsSetting();
   QAction* properties = File1->addAction("Properties ...");
   connect(properties, &QAction::triggered, this, [this] {
     const int side = GetActiveSide();
@@ -107,7 +108,7 @@ void TF_Main::SetColorSet(int index) {
 
 void TF_Main::Colors1Click() {
   if (!fColors) {
-    fColors = new TfColors(this);
+    fColors = ColorsWindow(this);
     fColors->OnColorSet = [this](int index) { SetColorSet(index); };
   }
   fColors->ShowColors(pos() + QPoint(60, 60), true);

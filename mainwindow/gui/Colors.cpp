@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +16,8 @@
 #include "foundation/Settings.h"
 
 namespace {
+
+QPointer<TfColors> Window;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -290,4 +293,9 @@ void TfColors::T_FlashTimer() {
     return;
   }
   OnFlash(Pulse_.Tick());
+}
+
+TfColors* ColorsWindow(QWidget* owner) {
+  if (!Window) Window = new TfColors(owner);
+  return Window;
 }

@@ -72,3 +72,7 @@ class TfColors : public QWidget {
   TColorPulse Pulse_;
   bool Loading_ = false;
 };
+
+// The one colour-set editor, created by the first call as a window owned by
+// owner; the folder-compare dialog takes its pulsing colour from it.
+TfColors* ColorsWindow(QWidget* owner);

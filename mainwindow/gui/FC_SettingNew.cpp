@@ -1,5 +1,6 @@
 #include "mainwindow/gui/FC_SettingNew.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -30,6 +32,15 @@ int SettingsLastPageIndex = 1;
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Swallows tool-tip requests while hints are switched off.
+class THintFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::ToolTip && !Settings.GSShowHints;
+  }
+};
 
 // The four file-time formats of the file layer, as date-time patterns.
 const char* const kDateFormats[4] = {"dd.MM.yyyy HH:mm:ss", "yyyy.MM.dd HH:mm:ss",
@@ -528,6 +539,14 @@ void TF_SettingsNew::LoadControls() {
   KeepDependentsInStep();
 }
 
+void ApplyHintsSetting() {
+  static QPointer<THintFilter> filter;
+  if (!filter && qApp) {
+    filter = new THintFilter(qApp);
+    qApp->installEventFilter(filter);
+  }
+}
+
 TSettingsForm TF_SettingsNew::FormValues() const {
   TSettingsForm f;
   const auto text = [this](const char* name) { return Edit(name)->text().toStdString(); };
@@ -712,6 +731,7 @@ void TF_SettingsNew::B_OkClick(bool closeAfter) {
   const TApplyResult r = ApplySettingsForm(FormValues(), Settings, target);
   setEnabled(true);
   if (!r.Ok) return;
+  ApplyHintsSetting();
   if (closeAfter) B_CancelClick();
 }
 

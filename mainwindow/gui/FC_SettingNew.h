@@ -83,3 +83,6 @@ extern TF_SettingsNew* F_SettingsNew;
 extern int SettingsLastLeft;
 extern int SettingsLastTop;
 extern int SettingsLastPageIndex;
+
+// Tool tips are shown exactly when the setting "Show Hints" is on.
+void ApplyHintsSetting();

@@ -370,12 +370,13 @@ void TF_Update::DownloadProgram() {
   });
   QNetworkReply* reply = Reply_;
   if (!reply) return;
-  L_Status2->setText("Connecting ...");
+  L_Status1->setText("Connecting ...");
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     if (Target_ && !UpdateAbort) Target_->write(reply->readAll());
   });
   connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
     if (UpdateState != usDownloading) return;
+    if (Expected_ < 0) L_Status1->setText("Download started ...");
     Expected_ = total;
     if (total <= 0) return;
     const int percent = static_cast<int>((got * 100 + total / 2) / total);

@@ -183,6 +183,49 @@ class TstOnlineUpdate : public QObject {
     QVERIFY(Update_->BackgroundCheckFailed());
   }
 
+  void programDownloadIsKeptOnlyWhenWhole() {
+    const QByteArray newer = Bumped(GetFileVersionString());
+    Server_->Files[Base_ + "version-check.php"] = {200, newer};
+    Server_->Files[Base_ + "TarvikHistory.txt"] = {200, "notes"};
+    QCOMPARE(RunCheck(true), int(usAvailable));
+    const QString updateFile = QCoreApplication::applicationFilePath() + ".update";
+    QFile::remove(updateFile);
+    std::string asked;
+    Update_->AskInstall = [&](const std::string& caption, const std::string&) {
+      asked = caption;
+      return false;  // the test program is never replaced
+    };
+    // A server error: nothing is left behind, the user may try again.
+    Server_->Files[Base_ + "download-tarvik.php"] = {500, "oops"};
+    QSignalSpy done(Update_.get(), &TF_Update::Finished);
+    Update_->B_Action1Click();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(Update_->UpdateState, int(usAvailable));
+    QCOMPARE(Update_->L_Status1->text(), QString("Download failed - Please try again!"));
+    QVERIFY(!QFile::exists(updateFile));
+    QVERIFY(Update_->B_Action1->isEnabled());
+    QVERIFY(asked.empty());
+
+    const QByteArray program =
+        "\x7f"
+        "ELF" +
+        QByteArray(100000, 'x');
+    Server_->Files[Base_ + "download-tarvik.php"] = {200, program};
+    Update_->B_Action1Click();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(Update_->UpdateState, int(usDownloaded));
+    QCOMPARE(Update_->B_Action1->text(), QString("   Install Tarvik"));
+    QCOMPARE(asked, " Installing application version " + newer.toStdString());
+    QFile file(updateFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), program);
+    file.close();
+    QVERIFY(TakePendingRestart().empty());  // not installed: nothing to start
+    // Cancel removes the download.
+    Update_->B_Action2Click();
+    QVERIFY(!QFile::exists(updateFile));
+  }
+
   void invalidVersionString() {
     Server_->Files[Base_ + "version-check.php"] = {200, "<html>maintenance</html>"};
     QCOMPARE(RunCheck(true), int(usInvalidVersion));
