@@ -128,6 +128,8 @@ class THeuristicDiff {
   std::vector<std::pair<int32_t, int32_t>> Anchors() const {
     std::vector<std::pair<int32_t, int32_t>> once;  // (x, y), x increasing
     const int32_t n = static_cast<int32_t>(a_.size()), m = static_cast<int32_t>(b_.size());
+    // Sized once: growing by doubling would copy (and touch) it several times.
+    once.reserve(static_cast<size_t>(std::min(n, m)));
     uint32_t maxVal = 0;
     for (T v : a_) maxVal = std::max<uint32_t>(maxVal, v);
     for (T v : b_) maxVal = std::max<uint32_t>(maxVal, v);
@@ -169,6 +171,8 @@ class THeuristicDiff {
     // each tail, and a y above the last tail (the usual case: most anchors
     // are in order) is appended without a search.
     std::vector<int32_t> tails, tailY, prev(once.size(), -1);
+    tails.reserve(once.size());
+    tailY.reserve(once.size());
     for (int32_t k = 0; k < static_cast<int32_t>(once.size()); ++k) {
       const int32_t y = once[k].second;
       size_t pos = tailY.size();
@@ -186,6 +190,7 @@ class THeuristicDiff {
       }
     }
     std::vector<std::pair<int32_t, int32_t>> out;
+    out.reserve(tails.size());
     for (int32_t k = tails.empty() ? -1 : tails.back(); k >= 0; k = prev[k]) out.push_back(once[k]);
     std::reverse(out.begin(), out.end());
     return out;

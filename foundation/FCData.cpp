@@ -164,7 +164,13 @@ void ResetArray(TEntryArray& array, std::size_t slotCount) {
 
 void InitViewData() {
   ResetFiller();
+  // A text compare may need a row for every line of both sides. The room is
+  // reserved, not touched: growing into it later copies no million slots.
+  constexpr std::size_t kRowRoom = 2 * static_cast<std::size_t>(MaxViewEntries) + 1;
+  LineRowMap.reserve(kRowRoom);
   for (int side = 1; side <= 2; ++side) {
+    Lines[side].reserve(kRowRoom);
+    LineSel[side].reserve(kRowRoom);
     LineSel[side].assign(MaxViewEntries, 0);
     EntrySel[side].assign(MaxViewEntries, 0);
     ResetArray(Lines[side], MaxViewEntries);
