@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -208,6 +209,37 @@ class TstDialogs : public QObject {
     QCOMPARE(local.Year, 2020);
     QCOMPARE(local.Hour, 8);
     QCOMPARE(local.Second, 15);
+  }
+
+  void propertiesRenameAndTimeTogether() {
+    const QString f = Dir_.filePath("both.txt");
+    WriteFile(f, "x");
+    TfProperties dialog;
+    dialog.Fill(1, f.toStdString(), 0);
+    dialog.eName->setText("both2.txt");
+    dialog.dModified->setDate(QDate(2019, 1, 2));
+    dialog.ApplyChanges();
+    // The time reaches the file under its new name.
+    std::int64_t size = 0;
+    int attr = 0;
+    TFileTime c = 0, a = 0, m = 0;
+    ffGetFileDetails(Dir_.path().toStdString() + "/", "both2.txt", size, attr, c, a, m);
+    QCOMPARE(FileTimeToLocalDateTime(m).Year, 2019);
+    QVERIFY(Notes_.Texts.empty());
+    QCOMPARE(dialog.Path, Dir_.filePath("both2.txt").toStdString());
+  }
+
+  void helpWindowStopsAboveScreenBottom() {
+    QWidget owner;
+    TF_Help* help = HelpWindow(&owner);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r";
+    help->ShowHelp("long", text);
+    const int screen = help->screen()->availableGeometry().height();
+    QCOMPARE(help->maximumHeight(), screen - 100);
+    QVERIFY(help->height() <= screen - 100);
+    help->ShowHelp("short", "one line");
+    QVERIFY(help->height() < screen - 100);
   }
 
   void propertiesOfFolderAndRoot() {
