@@ -118,8 +118,15 @@ void TF_Main::AboutTarvik1Click() { ShowAboutBox(this); }
 
 void TF_Main::CheckforUpdates1Click(bool manual) {
   TF_Update* update = UpdateWindow(this);
-  if (!update->Initialised) update->Init("Tarvik", " Velloran ");
-  update->CloseMainWindow = [this] { return close(); };
+  if (!update->Initialised) {
+    update->Init("Tarvik", " Velloran ");
+    update->CloseMainWindow = [this] { return close(); };
+    connect(update, &TF_Update::Finished, this, [this](int state) {
+      if (state == usDownloaded || !isVisible()) return;
+      UpdateStatusBar();
+      if (!QApplication::activeModalWidget()) RestoreFocus();
+    });
+  }
   // The automatic check at start is off while the user checks by hand.
   if (!manual && Settings.SUAutoUpdate == 0) return;
   update->CheckForUpdate(pos() + QPoint(60, 60), manual);

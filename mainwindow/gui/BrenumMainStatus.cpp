@@ -10,6 +10,7 @@
 #include "foundation/Settings.h"
 #include "mainwindow/StatusBarText.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/OnlineUpdate.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace {
@@ -67,6 +68,7 @@ void TF_Main::UpdateStatusBar() {
   s.MaxZoomReached = MaxZoomReached;
   s.CompareToMode = CompareToMode;
   s.ShowTimes = Settings.TSShowTimes;
+  s.UpdateFailed = UpdateBackgroundCheckFailed();
   P_StatusBar->setText(QString::fromStdString(BuildStatusBarText(s)));
 }
 

@@ -464,6 +464,8 @@ TF_Update* UpdateWindow(QWidget* owner) {
   return Window;
 }
 
+bool UpdateBackgroundCheckFailed() { return Window && Window->BackgroundCheckFailed(); }
+
 std::string TakePendingRestart() {
   std::string path;
   path.swap(PendingRestart);

@@ -114,6 +114,9 @@ class TF_Update : public QDialog {
 // The update window (created by the first call, owned by owner).
 TF_Update* UpdateWindow(QWidget* owner);
 
+// True when the last automatic check failed unseen (the status line says so).
+bool UpdateBackgroundCheckFailed();
+
 // The program that an installed update left in place, to be started once
 // the main window has closed; empty when none. Taking it clears it.
 std::string TakePendingRestart();

@@ -1,6 +1,7 @@
 // The update check against a small HTTP server on 127.0.0.1: a newer
 // version, the same version and a server error, each for a manual and an
 // automatic check. Nothing here installs anything.
+#include <QApplication>
 #include <QLabel>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -12,9 +13,11 @@
 #include <QTest>
 #include <memory>
 
+#include "foundation/FCData.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "foundation/VersInfo.h"
+#include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/OnlineUpdate.h"
 
 namespace {
@@ -224,6 +227,25 @@ class TstOnlineUpdate : public QObject {
     // Cancel removes the download.
     Update_->B_Action2Click();
     QVERIFY(!QFile::exists(updateFile));
+  }
+
+  void failedAutomaticCheckShowsInStatusLine() {
+    InitViewData();
+    Settings.SUAutoUpdate = 1;
+    Server_->close();
+    TF_Main window;
+    window.show();
+    TF_Update* update = UpdateWindow(&window);
+    QSignalSpy done(update, &TF_Update::Finished);
+    window.CheckforUpdates1Click(false);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.takeFirst().at(0).toInt(), int(usFailed));
+    QVERIFY(!update->isVisible());
+    QVERIFY(window.P_StatusBar->text().contains("ERROR: Update failed!"));
+    // "Manually": no automatic check at all.
+    Settings.SUAutoUpdate = 0;
+    window.CheckforUpdates1Click(false);
+    QCOMPARE(update->UpdateState, int(usFailed));  // no check was started
   }
 
   void invalidVersionString() {
