@@ -234,6 +234,7 @@ void TF_Main::closeEvent(QCloseEvent* event) {
       return;
     }
   }
+  CloseDialogs();
   StatusWin->close();
   const bool maximized = isMaximized();
   Settings.AFZ = maximized;

@@ -199,6 +199,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void SetColorSet(int index);
   // Compares the loaded lines again without reading the files.
   void RecompareLoadedLines();
+  // Part of the close: the settings dialog is cancelled, the editors hidden.
+  void CloseDialogs();
   QMenu* Help1 = nullptr;
   TfColors* fColors = nullptr;
 

@@ -98,6 +98,11 @@ void TF_Main::BB_SETINGSClick() {
   dialog->show();
 }
 
+void TF_Main::CloseDialogs() {
+  if (F_SettingsNew) F_SettingsNew->B_CancelClick();
+  if (fColors) fColors->hide();
+}
+
 void TF_Main::SetColorSet(int index) {
   if (index < 0 || index >= kColorSetCount) return;
   if (Settings.ColorSetNames[index] == kFreeColorSetName) return;

@@ -408,6 +408,11 @@ class TstDialogs : public QObject {
     window.fColors->CB_ColorSetSelect(4);
     window.fColors->B_OkClick();
     QCOMPARE(Settings.COSetIdx, 4);
+    // Closing the window cancels an open settings dialog.
+    window.BB_SETINGSClick();
+    QVERIFY(F_SettingsNew != nullptr);
+    window.close();
+    QCOMPARE(F_SettingsNew, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
