@@ -167,7 +167,16 @@ int TF_Update::CheckForUpdate(QPoint position, bool manual) {
     QMessageBox::critical(parentWidget(), "Update error", "Update not initialized!");
     return usNotInitialised;
   }
-  if (Reply_) return UpdateState;  // a check or download runs already
+  if (Reply_) {
+    // A check or download runs already; a manual request shows it.
+    if (manual && !Manual_ && UpdateState == usChecking) {
+      Manual_ = true;
+      BackgroundCheck = false;
+      move(position);
+      show();
+    }
+    return UpdateState;
+  }
   UpdateState = usUpToDate;
   if (!manual && !IsUpdateDue()) return UpdateState;
   BetaNewer = false;
