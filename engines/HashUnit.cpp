@@ -74,6 +74,14 @@ uint32_t Crc32(const void* P, int64_t Len) {
     p += 8;
     Len -= 8;
   }
+  if (Len >= 4) {  // half a step: most lines end with a few bytes left
+    const uint32_t lo =
+        c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    c = kCrc[3][lo & 0xFF] ^ kCrc[2][(lo >> 8) & 0xFF] ^ kCrc[1][(lo >> 16) & 0xFF] ^
+        kCrc[0][lo >> 24];
+    p += 4;
+    Len -= 4;
+  }
   while (Len-- > 0) c = (c >> 8) ^ kCrc[0][(c ^ *p++) & 0xFF];
   return ~c;
 }
