@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "printing/IntegerList.h"
+#include "printing/PictureCheck.h"
 #include "printing/PreviewErrors.h"
 #include "printing/StreamIo.h"
 
@@ -16,6 +17,7 @@ QByteArray PictureBytes(const QPicture& page) {
 bool PictureFromBytes(const QByteArray& bytes, QPicture& page) {
   page = QPicture();
   if (bytes.isEmpty()) return true;
+  if (!IsSafePicture(bytes)) return false;
   QByteArray copy = bytes;
   QBuffer buf(&copy);
   buf.open(QIODevice::ReadOnly);

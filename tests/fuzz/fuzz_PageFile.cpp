@@ -3,9 +3,11 @@
 //   clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I. \
 //     $(pkg-config --cflags Qt6Gui) tests/fuzz/fuzz_PageFile.cpp \
 //     printing/PageFile.cpp printing/MetafileList.cpp printing/IntegerList.cpp \
+//     printing/PictureCheck.cpp \
 //     printing/StreamIo.cpp printing/TemporaryFileStream.cpp printing/PaperTable.cpp \
 //     printing/PreviewUnits.cpp $(pkg-config --libs Qt6Gui) -o /tmp/fuzz_PageFile
 //   QT_QPA_PLATFORM=offscreen /tmp/fuzz_PageFile -max_len=65536 -max_total_time=300
+//   QT_QPA_PLATFORM=offscreen TARVIK_FUZZ_RECORDS=1 /tmp/fuzz_PageFile -max_len=8192 -timeout=10
 //
 // The first input byte picks the cache size (so both the in-memory and the
 // temporary-file paths are taken); every page that loads is played onto an
@@ -13,9 +15,7 @@
 // With TARVIK_FUZZ_RECORDS=1 in the environment and the first byte's high bit
 // set, the rest of the input becomes the records of one page with a correct
 // checksum, so Qt's picture player sees record streams that the checksum
-// otherwise keeps out. Qt 6.4 reserves container sizes read from those
-// records (pen dash lists, font families, polygons) before reading them, so
-// this mode finds huge allocations inside Qt within seconds.
+// otherwise keeps out: it tries the record check in front of Qt's player.
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
