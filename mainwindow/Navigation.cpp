@@ -78,6 +78,8 @@ int RowOfLineNumber(int side, int number) {
   return -1;
 }
 
+int SnapHexColumn(int position) { return 1 + (std::max(position, 1) - 1) / 3 * 3; }
+
 TGotoCheck CheckGotoLine(int number, int maxCurrent, int side) {
   if (number < 1 || number > maxCurrent) return TGotoCheck::OutOfRange;
   if (RowOfLineNumber(side, number) < 0) return TGotoCheck::NotInFilter;

@@ -38,6 +38,10 @@ int LastLineNumber(int side);
 // In the folder view the row is number - 1 when it exists.
 int RowOfLineNumber(int side, int number);
 
+// A horizontal position of the hex view snapped to the start of a byte
+// column (1 + a multiple of 3).
+int SnapHexColumn(int position);
+
 // What the "Goto Line" dialog says about a number.
 enum class TGotoCheck { Ok, OutOfRange, NotInFilter };
 TGotoCheck CheckGotoLine(int number, int maxCurrent, int side);

@@ -18,6 +18,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ffFileOps.h"
 #include "foundation/ffLastError.h"
+#include "mainwindow/FileViewMode.h"
 #include "mainwindow/FindText.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/BrenumMain.h"
@@ -135,7 +136,9 @@ void TF_Main::UpdateAfterDelete(int row, int side) {
   SetEntryMark(entry, 2);
   if (RowHasDifference(row)) {
     if (other->Status != esOK) {
-      SetEntryDiffFlag(entry, false);  // gone on both sides: no longer a difference
+      // Gone on both sides: no longer a difference.
+      SetEntryDiffFlag(entry, false);
+      rec->Differs = other->Differs = 0;
       DiffCount = std::max(DiffCount - 1, 0);
     }
   } else {
@@ -203,25 +206,18 @@ void TF_Main::CopyLinesToOtherPane() {
     }
     Modified[target] = true;
   }
-  // The target's lines are numbered anew; rows that are fillers on both
-  // sides go, in one pass.
+  // The target's lines are numbered anew; the fillers leave both sides
+  // (each in one pass) and the compare lines the sides up again.
   int number = 0;
   for (int slot = 0; slot < LineCount; ++slot)
     if (!Lines[target][slot]->Filler) Lines[target][slot]->Number = ++number;
-  SideLineCount[target] = number;
-  int kept = 0;
-  for (int slot = 0; slot < LineCount; ++slot) {
-    if (Lines[1][slot]->Filler && Lines[2][slot]->Filler) continue;
-    Lines[1][kept] = Lines[1][slot];
-    Lines[2][kept] = Lines[2][slot];
-    ++kept;
-  }
-  for (int slot = kept; slot < LineCount; ++slot) Lines[1][slot] = Lines[2][slot] = FillerRec;
-  LineCount = kept;
-  (target == 1 ? P_LImage : P_RImage)->hide();
   FreeLineMarkup();
+  RemoveFillerLines(1);
+  RemoveFillerLines(2);
+  LineCount = std::max(SideLineCount[1], SideLineCount[2]);
+  (target == 1 ? P_LImage : P_RImage)->hide();
   SyncSessionState();
-  Session().RunTextCompare();
+  Session().RunCompareOrReload(false);
   SyncFromSession();
   BuildLineRowMap(TextFilter);
   RefreshAll();

@@ -18,6 +18,7 @@
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
 #include "mainwindow/FileViewMode.h"
+#include "mainwindow/Navigation.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneWidgets.h"
@@ -380,6 +381,11 @@ void TF_Main::OnHScroll(int value) {
     return;
   }
   HScrollPos = std::max(value, 1);
+  if (HexPair && HScrollPos != SnapHexColumn(HScrollPos)) {
+    HScrollPos = SnapHexColumn(HScrollPos);  // whole byte columns only
+    const QSignalBlocker block(hScrollBar);
+    hScrollBar->setValue(HScrollPos);
+  }
   UpdateStatusBar();
   RepaintPanes();
 }

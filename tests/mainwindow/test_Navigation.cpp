@@ -96,6 +96,11 @@ TEST(Navigation, TopRowForRowKeepsVisibleRowsAndClamps) {
   EXPECT_EQ(ClampTopRow(95, 100, 20), 81);
 }
 
+TEST(Navigation, HexPositionsSnapToByteColumns) {
+  for (auto [in, want] : {std::pair{1, 1}, {2, 1}, {3, 1}, {4, 4}, {5, 4}, {7, 7}, {0, 1}})
+    EXPECT_EQ(SnapHexColumn(in), want) << in;
+}
+
 TEST(Navigation, GotoLineFindsRowsAndChecksTheFilter) {
   TwoBlocks();
   EXPECT_EQ(LastLineNumber(1), 7);

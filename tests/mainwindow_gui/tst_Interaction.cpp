@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,12 +20,14 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
+#include "foundation/ffFileOps.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/FindDlg.h"
 #include "mainwindow/gui/GotoLine.h"
 #include "mainwindow/gui/HoverText.h"
 #include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
+#include "tests/foundation/FCDataTestTree.h"
 
 namespace {
 
@@ -42,6 +45,32 @@ void CloseNextBox(QString& text) {
       w->close();
     }
   });
+}
+
+// Answers the next modal message box with a button once it is up.
+// It looks again until the box is there.
+void AnswerNextBox(QMessageBox::StandardButton answer, QString* text = nullptr, int tries = 200) {
+  QTimer::singleShot(10, [answer, text, tries] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+      if (tries > 0) AnswerNextBox(answer, text, tries - 1);
+      return;
+    }
+    if (text) *text = box->text();
+    // Clicked from the box's own event loop: a box still being shown would
+    // otherwise be answered before it waits.
+    if (QAbstractButton* b = box->button(answer))
+      QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+    else
+      QMetaObject::invokeMethod(box, "close", Qt::QueuedConnection);
+  });
+}
+
+std::vector<std::string> Trashed;
+
+bool RecordTrash(const std::string& name) {
+  Trashed.push_back(name);
+  return true;
 }
 
 }  // namespace
@@ -321,6 +350,81 @@ class TstInteraction : public QObject {
     QCOMPARE(SelectedOn(1), std::string("0110000"));  // a selected row keeps the selection
     QCOMPARE(w.pmCopyLines->text(), QString("Copy lines to right pane ..."));
     w.pmLine->close();
+  }
+
+  void DeleteMovesFilesToTheTrashAndUpdatesTheRows() {
+    TF_Main& w = Window();
+    InitViewData();
+    FolderView = true;
+    Settings.FCTreeView = false;
+    TreeMode = false;
+    MakeTree({{"/same.txt"}, {"/only-left.txt", false, true, esOK, esFileNotFound}, {"/z.txt"}});
+    // z.txt is listed but gone from the disk.
+    QDir(Dir_.path()).mkpath("left");
+    Write("left/same.txt", "x");
+    Write("left/only-left.txt", "y");
+    const std::string root = Dir_.path().toStdString() + "/left/";
+    RootFolder[1] = root;
+    RootFolder[2] = Dir_.path().toStdString() + "/right/";
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    QCOMPARE(FolderRowCount, 3);
+    w.DiffCount = 1;
+    Trashed.clear();
+    ffSetTrashFunction(&RecordTrash);
+    w.ActiveSideFolder = 1;
+    for (int row = 0; row < 3; ++row) SetRowSelected(1, row, true);
+    AnswerNextBox(QMessageBox::No);
+    w.TB_DELETEClick();
+    QVERIFY(Trashed.empty());  // refused: nothing goes
+    AnswerNextBox(QMessageBox::Yes);
+    QString failure;
+    QTimer::singleShot(50, [&failure] { AnswerNextBox(QMessageBox::Ok, &failure); });
+    w.TB_DELETEClick();
+    ffSetTrashFunction(nullptr);
+    QCOMPARE(Trashed, (std::vector<std::string>{root + "same.txt", root + "only-left.txt"}));
+    QCOMPARE(int(GetRowStatus(1, 0)), int(esDeleted));
+    // The file that could not go is named and its row stays as it was.
+    QVERIFY(failure.contains("z.txt"));
+    QCOMPARE(int(GetRowStatus(1, 2)), int(esOK));
+    // The equal file deleted on one side now differs; the orphan deleted is no difference.
+    QVERIFY(RowHasDifference(0));
+    QVERIFY(!RowHasDifference(1));
+    QCOMPARE(w.DiffCount, 1);
+    // Only the row that failed stays selected.
+    QCOMPARE(CountSelected(false), 1);
+    QVERIFY(IsRowSelected(1, 2));
+  }
+
+  void CopyingLinesIntoTheOtherFile() {
+    // Plain ASCII sides read as ANSI, which may be changed.
+    Compare("first\nold\nonly left\nend\n", "first\nnew\nend\nextra\n");
+    TF_Main& w = Window();
+    QCOMPARE(int(FileType[1]), 2);
+    QCOMPARE(int(FileType[2]), 2);
+    ClearSelection(3);
+    w.ActiveSideFile = 1;
+    for (int row = 0; row < LineRowCount; ++row) SetRowSelected(1, row, true);
+    AnswerNextBox(QMessageBox::Yes);
+    w.CopyLinesToOtherPane();
+    // The right side is now the left file; its extra line went with its filler row.
+    QVERIFY(Modified[2]);
+    QVERIFY(!Modified[1]);
+    QCOMPARE(SideLineCount[2], 4);
+    QCOMPARE(LineCount, 4);
+    QCOMPARE(w.DiffCount, 0);
+    for (int row = 0; row < LineRowCount; ++row)
+      QCOMPARE(GetLineRowText(2, row), GetLineRowText(1, row));
+    // A UTF-8 side is refused.
+    Compare("\xc3\xa9t\xc3\xa9\nb\n", "\xc3\xa9t\xc3\xa9\nc\n");
+    QVERIFY(FileType[1] != 2);
+    SetRowSelected(1, 1, true);
+    w.ActiveSideFile = 1;
+    QString shown;
+    AnswerNextBox(QMessageBox::Ok, &shown);
+    w.CopyLinesToOtherPane();
+    QCOMPARE(shown, QString("Unicode files cannot be modified!"));
+    QCOMPARE(GetLineRowText(2, 1), std::string("c"));
   }
 };
 
