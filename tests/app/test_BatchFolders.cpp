@@ -1,0 +1,337 @@
+// End-to-end runs of the folder batch mode ("/d"): the built program runs as
+// a child process with no display at all (DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM unset), over folder trees made in a temp folder per test.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#ifndef TARVIK_EXE
+#error "TARVIK_EXE must name the built program"
+#endif
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program that runs this long is hanging (a FIFO opened, a lost wait).
+constexpr auto kHangLimit = std::chrono::seconds(120);
+
+struct RunResult {
+  int Exit = -1;  // -1 when the program did not exit normally
+  bool Hung = false;
+  std::string Out, Err;
+  bool HasBanner = false;
+  std::vector<std::string> Body;  // stdout lines after the three-line banner
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void SplitBanner(RunResult& r) {
+  std::vector<std::string> lines = SplitLines(r.Out);
+  r.HasBanner = lines.size() >= 3 && lines[0].empty() && lines[1] == "Tarvik.exe - Velloran" &&
+                lines[2].rfind("Version ", 0) == 0;
+  r.Body.assign(lines.begin() + (r.HasBanner ? 3 : 0), lines.end());
+}
+
+// Runs the program with args in cwd, without any display variable; stdout
+// and stderr go to files so that no pipe can stall the child.
+RunResult RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
+                     const fs::path& scratch) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view v(*e);
+    if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
+        v.starts_with("QT_QPA_PLATFORM="))
+      continue;
+    env.emplace_back(v);
+  }
+  std::vector<std::string> all{TARVIK_EXE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+
+  RunResult r;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execve(TARVIK_EXE, argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return r;
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      r.Hung = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!r.Hung && WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
+  r.Out = ReadAll(outPath);
+  r.Err = ReadAll(errPath);
+  SplitBanner(r);
+  return r;
+}
+
+std::string Describe(const RunResult& r) {
+  return "exit " + std::to_string(r.Exit) + (r.Hung ? " (hung)" : "") + "\n--- stdout:\n" +
+         r.Out.substr(0, 4000) + "\n--- stderr:\n" + r.Err.substr(0, 4000);
+}
+
+std::string NotEqual(int n) {
+  return "Folders are NOT equal: " + std::to_string(n) + " different files!";
+}
+
+class BatchFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "tarvik_batchd_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    Dir_ = fs::canonical(tmpl);
+    Scratch_ = Dir_ / ".run";
+    fs::create_directories(Scratch_);
+    // Not there: every run starts from the default settings.
+    Ini_ = Dir_ / "cfg" / "tarvik.ini";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Dir_, ec);
+  }
+
+  // A file of the tree with a fixed time (seconds since 1970).
+  void File(const std::string& rel, std::string_view bytes, long mtime = 1500000000) {
+    const fs::path p = Dir_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    struct timeval tv[2] = {{mtime, 0}, {mtime, 0}};
+    ASSERT_EQ(::utimes(p.c_str(), tv), 0) << p;
+  }
+  // The same file on both sides.
+  void Both(const std::string& rel, std::string_view bytes) {
+    File("L/" + rel, bytes);
+    File("R/" + rel, bytes);
+  }
+  void Folder(const std::string& rel) { fs::create_directories(Dir_ / rel); }
+  std::string Path(const std::string& rel) const { return (Dir_ / rel).string(); }
+  void Settings(const std::string& lines) {
+    fs::create_directories(Ini_.parent_path());
+    std::ofstream(Ini_, std::ios::binary) << "[ Velloran ]\n" << lines;
+  }
+
+  // "/d" with args (relative to the temp folder, which is the current one),
+  // and the settings file as the last argument.
+  RunResult Batch(std::vector<std::string> args) {
+    args.insert(args.begin(), "/d");
+    args.push_back("/IniFile=" + Ini_.string());
+    return RunProgram(args, Dir_, Scratch_);
+  }
+  void ExpectVerdict(const std::vector<std::string>& args, int exitCode, int diffs) {
+    RunResult r = Batch(args);
+    EXPECT_EQ(r.Exit, exitCode) << Describe(r);
+    EXPECT_TRUE(r.HasBanner) << Describe(r);
+    ASSERT_FALSE(r.Body.empty()) << Describe(r);
+    EXPECT_EQ(r.Body[0], diffs == 0 ? "Folders are equal" : NotEqual(diffs)) << Describe(r);
+    EXPECT_EQ(r.Body.size(), 1u) << Describe(r);
+  }
+
+  fs::path Dir_, Scratch_, Ini_;
+};
+
+TEST_F(BatchFolders, EqualTreesAndADifferingFile) {
+  Both("a.txt", "alpha");
+  Both("sub/b.txt", "beta");
+  ExpectVerdict({"L", "R"}, 0, 0);
+  ExpectVerdict({"L", "R", "/cs"}, 0, 0);
+  File("R/a.txt", "alpha!");  // another size
+  ExpectVerdict({"L", "R"}, 1, 1);
+  // Absolute names and trailing slashes name the same folders.
+  ExpectVerdict({Path("L") + "/", Path("R") + "/"}, 1, 1);
+}
+
+TEST_F(BatchFolders, FilesOnlyOnTheRightAreFoundUnderEmptyLeftFolders) {
+  Folder("L/empty");
+  File("R/empty/new.txt", "n");
+  File("R/empty/deeper/more.txt", "m");
+  // Without sub-folders only the roots count: both are empty of files.
+  ExpectVerdict({"L", "R"}, 0, 0);
+  ExpectVerdict({"L", "R", "/cs"}, 1, 2);
+  // An empty left root.
+  Folder("L0");
+  File("R0/top.txt", "t");
+  File("R0/d/inner.txt", "i");
+  ExpectVerdict({"L0", "R0"}, 1, 1);
+  ExpectVerdict({"L0", "R0", "/cs"}, 1, 2);
+}
+
+TEST_F(BatchFolders, ListingNamesBothRootsAndBothSidesOfEveryDifference) {
+  Both("same.txt", "s");
+  File("L/size.txt", "1");
+  File("R/size.txt", "12");
+  File("L/left.txt", "l");
+  File("R/sub/right.txt", "r");
+  Folder("L/sub");
+  RunResult r = Batch({"L", "R", "/cs", "/ld"});
+  ASSERT_EQ(r.Exit, 1) << Describe(r);
+  ASSERT_EQ(r.Body.size(), 3u + 2 * 3) << Describe(r);
+  EXPECT_EQ(r.Body[0], NotEqual(3));
+  EXPECT_EQ(r.Body[1], "Folder1: L/");
+  EXPECT_EQ(r.Body[2], "Folder2: R/");
+  std::string all;
+  for (int row = 0; row < 3; ++row) {
+    const std::string& left = r.Body[3 + 2 * row];
+    const std::string& right = r.Body[4 + 2 * row];
+    // "1: " + the row's number + ": " + the row's text, then the same for side 2.
+    const std::string number = std::to_string(row + 1) + ": ";
+    EXPECT_EQ(left.rfind("1: ", 0), 0u) << left;
+    EXPECT_EQ(right.rfind("2: ", 0), 0u) << right;
+    EXPECT_NE(left.find(number), std::string::npos) << left;
+    EXPECT_NE(right.find(number), std::string::npos) << right;
+    all += left + "\n" + right + "\n";
+  }
+  // Each differing file stands on both sides; a missing side says so.
+  EXPECT_NE(all.find("File not found:"), std::string::npos) << all;
+  for (const char* name : {"size.txt", "left.txt", "sub/right.txt"}) {
+    std::size_t first = all.find(name);
+    ASSERT_NE(first, std::string::npos) << name << "\n" << all;
+    EXPECT_NE(all.find(name, first + 1), std::string::npos) << name << "\n" << all;
+  }
+  EXPECT_EQ(all.find("same.txt"), std::string::npos) << all;
+  // An equal pair: the verdict alone, also with "/ld".
+  ExpectVerdict({"L", "L", "/cs", "/ld"}, 0, 0);
+}
+
+TEST_F(BatchFolders, AttributesTimesAndSubFoldersByOption) {
+  Both("attr.txt", "a");
+  ASSERT_EQ(::chmod(Path("R/attr.txt").c_str(), 0444), 0);  // read-only on the right
+  ExpectVerdict({"L", "R"}, 1, 1);
+  ExpectVerdict({"L", "R", "/ia"}, 0, 0);
+
+  File("L/time.txt", "t", 1500000000);
+  File("R/time.txt", "t", 1500000100);
+  ExpectVerdict({"L", "R", "/ia"}, 1, 1);
+  ExpectVerdict({"L", "R", "/ia", "/it"}, 0, 0);
+
+  File("L/sub/s.txt", "1");
+  File("R/sub/s.txt", "22");
+  ExpectVerdict({"L", "R", "/ia", "/it"}, 0, 0);
+  ExpectVerdict({"L", "R", "/ia", "/it", "/cs"}, 1, 1);
+  // Options are seen only from the fourth parameter on, and only exactly.
+  ExpectVerdict({"L", "R", "/IA", "/it"}, 1, 1);
+}
+
+TEST_F(BatchFolders, IncludeExcludeAndFolderPatterns) {
+  Both("keep.txt", "k");
+  File("L/other.bin", "1");
+  File("R/other.bin", "22");
+  File("L/tmp/t.txt", "1");
+  File("R/tmp/t.txt", "22");
+  ExpectVerdict({"L", "R", "/cs"}, 1, 2);
+  ExpectVerdict({"L", "R", "/cs", "/ip", "*.txt"}, 1, 1);
+  ExpectVerdict({"L", "R", "/cs", "/ip", "\"*.txt\"", "/ef", "tmp"}, 0, 0);
+  ExpectVerdict({"L", "R", "/cs", "/ep", "\"*.bin\""}, 1, 1);
+  ExpectVerdict({"L", "R", "/cs", "/ep", "*.bin", "/ef", "\"t*;x\""}, 0, 0);
+  // A right-only file that the include patterns leave out is no difference.
+  File("R/extra.bin", "e");
+  ExpectVerdict({"L", "R", "/ip", "*.txt"}, 0, 0);
+}
+
+TEST_F(BatchFolders, ContentIsComparedAtTheSettingsLevelAndNothingHangs) {
+  File("L/c.txt", "abc");
+  File("R/c.txt", "abd");  // same size and time
+  ExpectVerdict({"L", "R"}, 0, 0);
+  // A folder pair list setting does not replace the command line's pair.
+  Settings("FCContent=8\nFCUseFPL=1\n");
+  ExpectVerdict({"L", "R"}, 1, 1);
+  // A FIFO of the same name on both sides is never opened.
+  ASSERT_EQ(::mkfifo(Path("L/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(Path("R/pipe").c_str(), 0644), 0);
+  File("R/c.txt", "abc");
+  ExpectVerdict({"L", "R", "/cs"}, 0, 0);
+}
+
+TEST_F(BatchFolders, FoldersThatCannotBeComparedEndWithTheirExitCodes) {
+  Both("a.txt", "a");
+  File("plain", "x");
+  struct Case {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Line;  // the start of the one line after the banner
+  } cases[] = {
+      {{"none", "R"}, 2, "ERROR: "},
+      {{"plain/sub", "R"}, 2, "ERROR: "},  // a path through a regular file
+      {{"plain", "R"}, 2, "ERROR: "},
+      {{"L", "none"}, 3, "ERROR: "},
+      {{"L", "plain"}, 3, "ERROR: "},
+      {{"none", "none2"}, 2, "ERROR: "},  // the left side is named first
+      {{"", "R"}, 9, "ERROR: Invalid Foldername!"},
+      {{"L", ""}, 9, "ERROR: Invalid Foldername!"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Batch(c.Args);
+    EXPECT_EQ(r.Exit, c.Exit) << Describe(r);
+    EXPECT_TRUE(r.HasBanner) << Describe(r);
+    ASSERT_EQ(r.Body.size(), 1u) << Describe(r);
+    EXPECT_EQ(r.Body[0].rfind(c.Line, 0), 0u) << Describe(r);
+    EXPECT_GT(r.Body[0].size(), std::string("ERROR: ").size()) << Describe(r);
+  }
+  // The reason names the folder.
+  RunResult r = Batch({"L", "none"});
+  ASSERT_EQ(r.Body.size(), 1u) << Describe(r);
+  EXPECT_NE(r.Body[0].find("none"), std::string::npos) << Describe(r);
+  // A single name.
+  r = RunProgram({"/d", "L"}, Dir_, Scratch_);
+  EXPECT_EQ(r.Exit, 9) << Describe(r);
+  EXPECT_EQ(r.Body, std::vector<std::string>{"ERROR: Invalid Foldername!"}) << Describe(r);
+}
+
+}  // namespace
