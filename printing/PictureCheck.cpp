@@ -1,35 +1,52 @@
 #include "printing/PictureCheck.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPicture>
+#include <QPixmap>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <optional>
+#include <vector>
+
+// Qt reads a record field by field and does not resynchronise on the record's
+// length, so checking sizes inside records is only sound when every record is
+// exactly as long as what Qt reads from it. The sizes are therefore learnt from
+// pictures that this Qt records itself, and a page may hold only the record
+// types that Qt's picture recorder writes, each exactly that long.
 
 namespace {
 
-// Record types of the picture format (as Qt numbers them).
 enum : unsigned char {
-  kLineSegments = 11,
+  kEllipse = 7,
   kPolyline = 12,
+  kPixmap = 17,
+  kTiledPixmap = 24,
+  kBrushOrigin = 43,
   kPolygon = 13,
-  kCubicBezier = 14,
-  kDrawTextItem = 21,
-  kDrawPoints = 22,
-  kDrawPath = 25,
+  kImage = 18,
+  kTextItem = 21,
+  kPath = 25,
   kBegin = 30,
-  kSetFont = 45,
-  kSetPen = 46,
-  kSetBrush = 47,
-  kSetClipRegion = 61,
-  kSetClipPath = 62
+  kEnd = 31,
+  kFont = 45,
+  kPen = 46,
+  kBrush = 47,
+  kTransform = 55,
+  kClipRegion = 61,
+  kClipPath = 62,
+  kRenderHint = 63,
+  kComposition = 64,
+  kClipEnabled = 65,
+  kOpacity = 66
 };
 
+constexpr qint64 kHeader = 10, kBeginBytes = 2 + 16 + 4;
 constexpr qint64 kBrushBytes = 1 + 11 + 72;  // style, colour, transform
-constexpr qint64 kPathElementBytes = 20;     // type, x, y
-constexpr qint64 kPointFBytes = 16;
-constexpr qint64 kRectBytes = 16;
 
-// A record's bytes with checked big-endian reads.
 struct Data {
   const unsigned char* p;
   qint64 n;
@@ -38,7 +55,7 @@ struct Data {
     return (std::uint32_t(p[at]) << 24) | (std::uint32_t(p[at + 1]) << 16) |
            (std::uint32_t(p[at + 2]) << 8) | std::uint32_t(p[at + 3]);
   }
-  // The end of a string at `at` (length in bytes, 0xFFFFFFFF for a null one).
+  // End of a string at `at` (byte length, 0xFFFFFFFF for a null one).
   std::optional<qint64> StringEnd(qint64 at) const {
     const auto len = U32(at);
     if (!len) return std::nullopt;
@@ -48,125 +65,275 @@ struct Data {
   }
 };
 
-bool ListFits(const Data& d, qint64 at, qint64 itemBytes) {
-  const auto count = d.U32(at);
-  return count && qint64(*count) * itemBytes <= d.n - at - 4;
-}
+struct Record {
+  unsigned char type;
+  Data data;
+};
 
-// A brush: only the styles without extra data (solid, patterns, none).
-std::optional<qint64> BrushEnd(const Data& d, qint64 at) {
-  if (at >= d.n) return std::nullopt;
-  const unsigned style = d.p[at];
-  if (style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern ||
-      style == Qt::ConicalGradientPattern || style == Qt::TexturePattern)
+// The records after the begin record, as their lengths frame them.
+std::optional<std::vector<Record>> Frame(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qint64 n = bytes.size();
+  if (n < kHeader + kBeginBytes || !bytes.startsWith("QPIC") || p[kHeader] != kBegin)
     return std::nullopt;
-  if (at + kBrushBytes > d.n) return std::nullopt;
-  return at + kBrushBytes;
+  std::vector<Record> out;
+  qint64 pos = kHeader + kBeginBytes;
+  while (pos < n) {
+    if (pos + 2 > n) return std::nullopt;
+    const unsigned char type = p[pos];
+    qint64 len = p[pos + 1];
+    pos += 2;
+    if (len == 255) {
+      const auto big = Data{p, n}.U32(pos);
+      if (!big) return std::nullopt;
+      len = *big;
+      pos += 4;
+    }
+    if (len > n - pos) return std::nullopt;
+    out.push_back({type, Data{p + pos, len}});
+    pos += len;
+  }
+  return out;
 }
 
-bool PenFits(const Data& d) {
-  // style, cosmetic, width, brush, miter limit, dash pattern ...
-  const auto brushEnd = BrushEnd(d, 2 + 1 + 8);
-  return brushEnd && ListFits(d, *brushEnd + 8, 8);
+// Sizes that this Qt writes, learnt once.
+struct Layout {
+  bool ok = false;
+  std::map<unsigned char, qint64> fixed;
+  qint64 polylineBase = 0, polygonBase = 0, pathBase = 0, clipPathBase = 0;
+  qint64 penBase = 0, regionTail = 0, fontFixed = 0, fontTail = 0, textTail = 0;
+  std::map<unsigned char, std::pair<qint64, qint64>> images;  // bytes before and after the PNG
+};
+
+std::optional<qint64> FontEnd(const Layout& l, const Data& d, qint64 at);
+std::optional<qint64> PngEnd(const Data& d, qint64 at);
+
+QByteArray Recorded(const std::function<void(QPainter&)>& draw) {
+  QPicture pic;
+  QPainter p(&pic);
+  draw(p);
+  p.end();
+  return QByteArray(pic.data(), pic.size());
 }
 
-// Bytes between the style name and the family list of a font, found once from
-// a font recorded here.
-std::optional<qint64> FontFixedBytes() {
-  static const std::optional<qint64> fixed = []() -> std::optional<qint64> {
-    QPicture pic;
-    QPainter p(&pic);
-    QFont f(QStringLiteral("QZ"));
-    f.setPixelSize(20);
-    p.setFont(f);
-    p.drawText(0, 0, QStringLiteral("x"));
-    p.end();
-    const QByteArray b(pic.data(), pic.size());
-    const QByteArray family("\0\0\0\x04\0Q\0Z", 8);
-    const QByteArray list = QByteArray("\0\0\0\x01", 4) + family;
-    const qsizetype rec = b.indexOf(QByteArray(1, char(kSetFont)));
-    if (rec < 0) return std::nullopt;
-    const qsizetype start = b.indexOf(family, rec);
-    if (start < 0) return std::nullopt;
-    const qsizetype afterStyle = start + family.size() + 4;  // null style name
-    const qsizetype at = b.indexOf(list, afterStyle);
-    if (at < 0) return std::nullopt;
-    return at - afterStyle;
-  }();
-  return fixed;
+const Record* Find(const std::vector<Record>& recs, unsigned char type) {
+  for (const Record& r : recs)
+    if (r.type == type) return &r;
+  return nullptr;
 }
 
-bool FontFits(const Data& d, qint64 at) {
-  const auto fixed = FontFixedBytes();
-  if (!fixed) return true;  // layout unknown to this Qt: left to Qt
+QFont SampleFont() {
+  QFont f(QStringLiteral("QZ"));
+  f.setPixelSize(20);
+  return f;
+}
+
+Layout Learn() {
+  Layout l;
+  static QByteArray keep[5];  // the records below point into these
+  keep[0] = Recorded([](QPainter& p) {
+    p.setOpacity(0.5);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.translate(3, 4);
+    p.setClipRect(0, 0, 3, 3);
+    p.setPen(QPen(Qt::red, 2));
+    p.setBrush(Qt::blue);
+    p.drawEllipse(0, 0, 5, 5);
+    p.drawPolyline(QPolygon({QPoint(1, 2), QPoint(3, 4)}));
+    p.drawPolygon(QPolygon({QPoint(1, 2), QPoint(3, 4), QPoint(5, 6)}));
+  });
+  keep[1] = Recorded([](QPainter& p) {
+    QPainterPath path;
+    path.moveTo(1, 2);
+    path.lineTo(3, 4);
+    p.setClipPath(path);
+    p.drawPath(path);
+  });
+  keep[2] = Recorded([](QPainter& p) {
+    p.setFont(SampleFont());
+    p.drawText(0, 0, QStringLiteral("AB"));
+  });
+  keep[3] = Recorded([](QPainter& p) {
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    p.drawImage(QRect(0, 0, 8, 8), img);
+  });
+  keep[4] = Recorded([](QPainter& p) {
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QPixmap px = QPixmap::fromImage(img);
+    p.setBrushOrigin(3, 3);
+    p.drawPixmap(0, 0, px);
+    p.drawTiledPixmap(QRect(0, 0, 20, 20), px);
+  });
+  std::vector<Record> all;
+  for (const QByteArray& b : keep) {
+    const auto recs = Frame(b);
+    if (!recs) return l;
+    all.insert(all.end(), recs->begin(), recs->end());
+  }
+  for (unsigned char t : {kEllipse, kEnd, kTransform, kRenderHint, kComposition, kClipEnabled,
+                          kOpacity, kBrushOrigin})
+    if (const Record* r = Find(all, t)) l.fixed[t] = r->data.n;
+  const auto base = [&](unsigned char t, qint64 per) -> std::optional<qint64> {
+    const Record* r = Find(all, t);
+    if (!r) return std::nullopt;
+    const auto n = r->data.U32(0);
+    if (!n) return std::nullopt;
+    return r->data.n - per * qint64(*n);
+  };
+  const auto polyline = base(kPolyline, 16), polygon = base(kPolygon, 16);
+  const auto path = base(kPath, 20), clipPath = base(kClipPath, 20);
+  const Record* pen = Find(all, kPen);
+  const Record* brush = Find(all, kBrush);
+  const Record* region = Find(all, kClipRegion);
+  const Record* font = Find(all, kFont);
+  const Record* text = Find(all, kTextItem);
+  if (!polyline || !polygon || !path || !clipPath || !pen || !brush || !region || !font || !text ||
+      brush->data.n != kBrushBytes)
+    return l;
+  l.polylineBase = *polyline;
+  l.polygonBase = *polygon;
+  l.pathBase = *path;
+  l.clipPathBase = *clipPath;
+  const auto dashes = pen->data.U32(2 + 1 + 8 + kBrushBytes + 8);
+  if (!dashes) return l;
+  l.penBase = pen->data.n - 8 * qint64(*dashes);
+  const auto regionBytes = region->data.U32(0);
+  if (!regionBytes) return l;
+  l.regionTail = region->data.n - 4 - qint64(*regionBytes);
+  // Font: family "QZ", null style name, fixed part, the family list {"QZ"}, the rest.
+  const QByteArray list("\0\0\0\x01\0\0\0\x04\0Q\0Z", 12);
+  const QByteArray fontBytes(reinterpret_cast<const char*>(font->data.p), font->data.n);
+  const qsizetype at = fontBytes.indexOf(list, 8 + 4);
+  if (at < 0) return l;
+  l.fontFixed = at - (8 + 4);
+  l.fontTail = font->data.n - (at + list.size());
+  const auto textEnd = text->data.StringEnd(16);
+  const auto textFont = textEnd ? FontEnd(l, text->data, *textEnd) : std::nullopt;
+  if (!textFont) return l;
+  l.textTail = text->data.n - *textFont;
+  for (unsigned char t : {kImage, kPixmap, kTiledPixmap}) {
+    const Record* image = Find(all, t);
+    if (!image) return l;
+    const QByteArray bytes(reinterpret_cast<const char*>(image->data.p), image->data.n);
+    const qint64 head = bytes.indexOf("\x89PNG");
+    const auto png = head >= 0 ? PngEnd(image->data, head) : std::nullopt;
+    if (!png) return l;
+    l.images[t] = {head, image->data.n - *png};
+  }
+  l.ok = true;
+  return l;
+}
+
+const Layout& Sizes() {
+  static const Layout layout = Learn();
+  return layout;
+}
+
+std::optional<qint64> FontEnd(const Layout& l, const Data& d, qint64 at) {
   const auto family = d.StringEnd(at);
-  if (!family) return false;
-  const auto style = d.StringEnd(*family);
-  return style && ListFits(d, *style + *fixed, 4);
+  const auto style = family ? d.StringEnd(*family) : std::nullopt;
+  if (!style) return std::nullopt;
+  qint64 pos = *style + l.fontFixed;
+  const auto count = d.U32(pos);
+  if (!count || qint64(*count) * 4 > d.n - pos - 4) return std::nullopt;
+  pos += 4;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const auto end = d.StringEnd(pos);
+    if (!end) return std::nullopt;
+    pos = *end;
+  }
+  pos += l.fontTail;
+  if (pos > d.n) return std::nullopt;
+  return pos;
 }
 
-bool RegionFits(const Data& d) {
-  const auto bytes = d.U32(0);
-  if (!bytes) return false;
-  if (*bytes == 0xFFFFFFFFu || *bytes == 0) return true;
-  if (qint64(*bytes) > d.n - 4 || *bytes < 8) return false;
-  const Data inner{d.p + 4, qint64(*bytes)};
-  const auto id = inner.U32(0);
-  return id && *id == 10 && ListFits(inner, 4, kRectBytes);  // a list of rectangles
+// The end of a PNG stream at `at`: signature, then chunks up to IEND.
+std::optional<qint64> PngEnd(const Data& d, qint64 at) {
+  static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (at + 8 > d.n || std::memcmp(d.p + at, kSig, 8) != 0) return std::nullopt;
+  qint64 pos = at + 8;
+  for (;;) {
+    const auto len = d.U32(pos);
+    if (!len || pos + 12 + qint64(*len) > d.n) return std::nullopt;
+    const bool end = std::memcmp(d.p + pos + 4, "IEND", 4) == 0;
+    pos += 12 + qint64(*len);
+    if (end) return pos;
+  }
 }
 
-bool RecordFits(unsigned char type, const Data& d) {
-  switch (type) {
-    case kLineSegments:
+bool SimpleBrush(const Data& d, qint64 at) {
+  if (at >= d.n) return false;
+  const unsigned style = d.p[at];
+  return style != Qt::LinearGradientPattern && style != Qt::RadialGradientPattern &&
+         style != Qt::ConicalGradientPattern && style != Qt::TexturePattern;
+}
+
+bool ListExact(const Data& d, qint64 base, qint64 per) {
+  const auto n = d.U32(0);
+  return n && qint64(*n) * per <= d.n && d.n == base + qint64(*n) * per;
+}
+
+bool RecordExact(const Layout& l, const Record& r) {
+  const Data& d = r.data;
+  if (auto it = l.fixed.find(r.type); it != l.fixed.end()) return d.n == it->second;
+  switch (r.type) {
     case kPolyline:
+      return ListExact(d, l.polylineBase, 16);
     case kPolygon:
-    case kCubicBezier:
-    case kDrawPoints:
-      return ListFits(d, 0, kPointFBytes);
-    case kDrawPath:
-    case kSetClipPath:
-      return ListFits(d, 0, kPathElementBytes);
-    case kSetClipRegion:
-      return RegionFits(d);
-    case kSetPen:
-      return PenFits(d);
-    case kSetBrush:
-      return BrushEnd(d, 0).has_value();
-    case kSetFont:
-      return FontFits(d, 0);
-    case kDrawTextItem: {
-      const auto text = d.StringEnd(kPointFBytes);
-      return text && FontFits(d, *text);
+      return ListExact(d, l.polygonBase, 16);
+    case kPath:
+      return ListExact(d, l.pathBase, 20);
+    case kClipPath:
+      return ListExact(d, l.clipPathBase, 20);
+    case kBrush:
+      return SimpleBrush(d, 0) && d.n == kBrushBytes;
+    case kPen: {
+      const qint64 at = 2 + 1 + 8 + kBrushBytes + 8;
+      const auto n = d.U32(at);
+      return SimpleBrush(d, 11) && n && qint64(*n) * 8 <= d.n && d.n == l.penBase + 8 * qint64(*n);
+    }
+    case kClipRegion: {
+      const auto bytes = d.U32(0);
+      if (!bytes) return false;
+      const qint64 nb = *bytes == 0xFFFFFFFFu ? 0 : qint64(*bytes);
+      if (d.n != 4 + nb + l.regionTail) return false;
+      if (nb == 0) return true;
+      const Data inner{d.p + 4, nb};
+      const auto id = inner.U32(0);
+      const auto rects = inner.U32(4);
+      return id && *id == 10 && rects && nb == 8 + 16 * qint64(*rects);  // a list of rectangles
+    }
+    case kFont: {
+      const auto end = FontEnd(l, d, 0);
+      return end && *end == d.n;
+    }
+    case kTextItem: {
+      const auto text = d.StringEnd(16);
+      const auto font = text ? FontEnd(l, d, *text) : std::nullopt;
+      return font && *font + l.textTail == d.n;
+    }
+    case kImage:
+    case kPixmap:
+    case kTiledPixmap: {
+      const auto& [head, tail] = l.images.at(r.type);
+      const auto png = PngEnd(d, head);
+      return png && *png + tail == d.n;
     }
     default:
-      return true;
+      return false;
   }
 }
 
 }  // namespace
 
 bool IsSafePicture(const QByteArray& bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const qint64 n = bytes.size();
-  // "QPIC", checksum, version; then the begin record: type, length byte,
-  // bounding rectangle, record count.
-  constexpr qint64 kHeader = 10, kBeginBytes = 2 + 16 + 4;
-  if (n < kHeader + kBeginBytes || !bytes.startsWith("QPIC") || p[kHeader] != kBegin) return false;
-  qint64 pos = kHeader + kBeginBytes;
-  while (pos < n) {
-    if (pos + 2 > n) return false;
-    const unsigned char type = p[pos];
-    qint64 len = p[pos + 1];
-    pos += 2;
-    if (len == 255) {
-      const auto big = Data{p, n}.U32(pos);
-      if (!big) return false;
-      len = *big;
-      pos += 4;
-    }
-    if (len > n - pos) return false;
-    if (!RecordFits(type, Data{p + pos, len})) return false;
-    pos += len;
-  }
+  const Layout& l = Sizes();
+  const auto recs = Frame(bytes);
+  if (!l.ok || !recs) return false;
+  for (const Record& r : *recs)
+    if (!RecordExact(l, r)) return false;
   return true;
 }

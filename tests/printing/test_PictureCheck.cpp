@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
+#include <QPixmap>
 #include <functional>
 
 #include "printing/MetafileList.h"
@@ -81,6 +82,38 @@ TEST(PictureCheck, PagesAsThisProgramDrawsThemPass) {
         p.drawImage(QRect(0, 0, 80, 80), img);
       }),
       PictureBytes(MakePage(3)),
+      Record([](QPainter& p) {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QPixmap px = QPixmap::fromImage(img);
+        p.drawPixmap(0, 0, px);
+        p.drawTiledPixmap(QRect(0, 0, 20, 20), px);
+      }),
+      Record([](QPainter& p) {
+        p.drawPoints(QPolygon({QPoint(1, 1), QPoint(2, 2)}));
+        p.drawRoundedRect(QRect(0, 0, 10, 10), 2, 2);
+        p.drawArc(QRect(0, 0, 10, 10), 0, 1000);
+        p.drawLines(QList<QLine>{QLine(0, 0, 1, 1), QLine(2, 2, 3, 3)});
+        p.fillRect(QRect(0, 0, 9, 9), QBrush(Qt::red, Qt::Dense4Pattern));
+        p.setBrushOrigin(3, 3);
+        p.scale(2, 2);
+        p.rotate(10);
+        p.setClipping(false);
+        p.setPen(QPen(Qt::blue, 0, Qt::DotLine));
+        p.drawLine(0, 0, 9, 9);
+      }),
+      Record([](QPainter& p) {
+        QFont f("Courier New", 12);
+        f.setBold(true);
+        f.setItalic(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 100, 20), Qt::AlignCenter, "Hi");
+        QFont g;
+        g.setFamilies({"A", "B", "C"});
+        p.setFont(g);
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.drawText(0, 20, "Y");
+      }),
   };
   for (const QByteArray& page : pages) {
     EXPECT_TRUE(IsSafePicture(page));
@@ -111,6 +144,23 @@ TEST(PictureCheck, ListSizesPastTheRecordAreRefused) {
     QPicture back;
     EXPECT_FALSE(PictureFromBytes(bad, back)) << c.name;
   }
+}
+
+TEST(PictureCheck, RecordsLongerOrShorterThanQtReadsAreRefused) {
+  // Qt reads a record field by field without moving to its stated end, so a
+  // record with padding would make it read the padding as the next record.
+  QByteArray page = Record(kDashPen);
+  const qsizetype pen = page.indexOf(char(46), 32);
+  ASSERT_GT(pen, 0);
+  const int len = static_cast<unsigned char>(page[pen + 1]);
+  QByteArray padded = page;
+  padded.insert(pen + 2 + len, QByteArray(8, char(46)));
+  padded[pen + 1] = static_cast<char>(len + 8);
+  EXPECT_FALSE(IsSafePicture(padded));
+  QByteArray nop = page;
+  nop.insert(32, QByteArray("\x00\x08\x00\x00\x00\x00\x00\x00\x00\x00",
+                            10));  // an empty record with a length
+  EXPECT_FALSE(IsSafePicture(nop));
 }
 
 TEST(PictureCheck, BrokenFramingIsRefused) {
