@@ -28,9 +28,13 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-void StripTrailingBlanks(std::string& s) {
+// True when blanks were cut.
+bool StripTrailingBlanks(std::string& s) {
   auto end = s.find_last_not_of(' ');
-  s.resize(end == std::string::npos ? 0 : end + 1);
+  const std::size_t size = end == std::string::npos ? 0 : end + 1;
+  if (size == s.size()) return false;
+  s.resize(size);
+  return true;
 }
 
 }  // namespace
@@ -146,6 +150,8 @@ void TFilePairSession::LoadSide(int side, int initialError) {
   if (slot != ffNoSlot) {
     ffSetSlotKind(slot, kind);
     ReadLines(side, slot, HexPair);
+    result.ReadChanges = ffReadChanges(slot);
+    result.LineEnd = ffReadLineEnd(slot);
     ffClose(slot);
     if (ffLastError != 0 && result.ReadError == 0) result.ReadError = ffLastError;
   }
@@ -175,7 +181,7 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
     // Built at its exact size: assigning into the empty string would round a
     // short line's block up to twice the inline capacity.
     rec->Text = std::string(text);
-    if (stripTrailing) StripTrailingBlanks(rec->Text);
+    if (stripTrailing && StripTrailingBlanks(rec->Text)) result.BlanksStripped = true;
     if (rec->Text.size() > widest) widest = std::max(widest, Utf8CellCount(rec->Text));
     done += hex ? bytesPerLine : static_cast<std::int64_t>(text.size()) + 2;
     lines[count++] = rec;
@@ -241,6 +247,15 @@ void TFilePairSession::LoadImageSide(int side) {
     SideLineCount[side] = 0;
   }
   View_.ShowStatus("");
+}
+
+void TFilePairSession::MarkSideSaved(int side) {
+  TSideLoadResult& r = Result_[side == 2 ? 2 : 1];
+  r.ReadChanges = 0;
+  r.BlanksStripped = false;
+  r.Truncated = false;
+  r.ReadError = 0;
+  r.Aborted = false;
 }
 
 std::string TFilePairSession::GetCompareLine(int side, int row) const {

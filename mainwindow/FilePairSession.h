@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/FCData.h"
+#include "foundation/ffAccess32.h"
 #include "mainwindow/RetryPolicy.h"
 
 // What loading one side came to. A side counts as loaded whole only when all
@@ -18,6 +19,12 @@ struct TSideLoadResult {
   int ReadError = 0;       // a read failed midway; the lines before it are kept
   bool Truncated = false;  // the file has more than MaxTextLines lines
   bool Aborted = false;    // the user stopped the load
+  // Where the lines differ from the file's bytes because of the reading
+  // (ffReadChanges bits), whether trailing blanks were cut, and the file's
+  // line end: saving the side back asks about the first and keeps the last.
+  unsigned ReadChanges = 0;
+  bool BlanksStripped = false;
+  TffLineEnd LineEnd = TffLineEnd::CrLf;
 
   bool Whole() const { return ErrorCode == 0 && ReadError == 0 && !Truncated && !Aborted; }
 };
@@ -64,6 +71,8 @@ class TFilePairSession {
   void CancelCompare();
 
   const TSideLoadResult& LoadResult(int side) const { return Result_[side == 2 ? 2 : 1]; }
+  // The side's file now holds exactly its lines (it was just saved).
+  void MarkSideSaved(int side);
 
   // Main-window state that this class reads and writes.
   bool AbortRequested = false;

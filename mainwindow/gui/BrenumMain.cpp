@@ -122,6 +122,7 @@ void TF_Main::BuildMenus() {
   Center1 = View1->addAction("Center Splitter");
   Center1->setShortcut(Qt::Key_F2);
   connect(Center1, &QAction::triggered, this, [this] { Center1Click(); });
+  BuildFileMenus();
   BuildInteractionMenus();
   BuildDialogMenus();
 }
@@ -204,8 +205,23 @@ void TF_Main::OnCreate() {
 
 void TF_Main::resizeTimerTimer() {
   resizeTimer.stop();
+  const int tag = ResizeTimerTag;
+  if (tag == 3) {
+    ResizeTimerTag = 0;
+    return;
+  }
+  if (tag == 2) {
+    // The deferred close: the close protocol runs again on it.
+    ResizeTimerTag = 0;
+    close();
+    return;
+  }
   Relayout();
-  StartupDone = true;
+  if (tag == 1) {
+    ResizeTimerTag = 0;
+    StartupAction();
+    StartupDone = true;
+  }
 }
 
 void TF_Main::paintTimerTimer() {
@@ -222,30 +238,6 @@ void TF_Main::resizeEvent(QResizeEvent* event) {
     Relayout();
   else
     resizeTimer.start();
-}
-
-void TF_Main::closeEvent(QCloseEvent* event) {
-  if (Busy || CompareRunning) {
-    // A running compare is stopped first; the close is tried again later.
-    CancelCompare();
-    if (--CloseCountdown > 0) {
-      event->ignore();
-      QTimer::singleShot(200, this, &QWidget::close);
-      return;
-    }
-  }
-  CloseDialogs();
-  StatusWin->close();
-  const bool maximized = isMaximized();
-  Settings.AFZ = maximized;
-  if (!maximized) {
-    const QRect g = normalGeometry();
-    Settings.AFL = g.left();
-    Settings.AFT = g.top();
-    Settings.AFW = g.width();
-    Settings.AFH = g.height();
-  }
-  event->accept();
 }
 
 void TF_Main::keyPressEvent(QKeyEvent* event) {
@@ -307,6 +299,7 @@ void TF_Main::Pump() {
 
 void TF_Main::N1OpenFileClick(int side) {
   if (Busy || Opening) return;  // a compare runs: its files stay as they are
+  if (!AskSaveModified()) return;
   // The dialog starts in the side's folder, else the other side's.
   QString start = Q(FileFolder[side]);
   if (start.isEmpty()) start = Q(FileFolder[OtherSide(side)]);
@@ -326,6 +319,7 @@ void TF_Main::OpenSideFile(int side, const std::string& path) {
   Session_->SetSideFile(side, ExtractFilePathA(absolute), ExtractFileNameA(absolute));
   CompareFilePair(true);
   Opening = false;
+  ScheduleHistoryStore();
 }
 
 void TF_Main::SyncSessionState() {

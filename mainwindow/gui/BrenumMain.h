@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -204,6 +205,67 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QMenu* Help1 = nullptr;
   TfColors* fColors = nullptr;
 
+  // ---- Recent pairs, saving a side, close protocol (BrenumMainClose.cpp) ----
+  void ScheduleHistoryStore();
+  void StoreFilePairHistory();
+  void T_HISTTimer();
+  void BuildRecentFilesMenu();
+  void BuildRecentFoldersMenu();
+  // A recent pair by its history index; fromItem: chosen in the menu (the
+  // start-up action re-opens index 0 without asking anything).
+  void FPClick1(int index, bool fromItem);
+  void FPClick2(int index, bool fromItem);
+  void UpdateSaveItems();
+  void N1SaveFileClick(int side);
+  bool AskSaveModified();
+  bool SaveSide(int side);
+  // One close request; false refuses it.
+  bool FormCloseQuery();
+  void DeferClose();
+  void FormClose();
+  void StartupAction();
+  // Opens the folder-compare dialog (mode, recent index or -1); set by
+  // whoever owns that dialog.
+  std::function<void(int mode, int recentIndex)> OpenFolderCompare;
+  // Stands in for the message boxes of this part when set (tests): gets the
+  // text and the buttons, returns the button pressed.
+  std::function<int(const std::string& text, int buttons)> MessageHook;
+  int MessageBox(const std::string& text, int buttons, int icon);
+  QMenu* Lastusedfiles1 = nullptr;
+  QMenu* Lastusedfolders1 = nullptr;
+  QAction* N1SaveFile = nullptr;
+  QAction* N2SaveFile = nullptr;
+  QAction* RecentFilesEmptyItem = nullptr;
+  QTimer T_HIST;
+  bool HistoryPending = false;
+  int ResizeTimerTag = 1;  // the next resizeTimer tick: 1 start-up, 2 deferred close, 3 reset
+
+  // ---- Folder-view and file commands (BrenumMainFiles.cpp) ----
+  void pmCompareFilesClick();
+  // action 0 start, 1 finish, 2 cancel.
+  void SetCompareToMode(int action);
+  void pmOpeninexternalEditorClick(bool folderRow);
+  // kind 0 the folder row, 1 the file row, 2 the file of the file views.
+  bool pmExploreClick(int kind);
+  void pmOpenAllFoldersClick();
+  void pmOpenAllSubFoldersClick();
+  void pmCloseAllFoldersClick();
+  void pmCloseAllSubFoldersClick();
+  void Selectallfilesinthisfolder1Click();
+  void pmSelectAllInFolderAndSubfolders1Click();
+  void UpdateFolderTreeItems();
+  // "Treat file as": code is the file kind (0 detect .. 6 UTF-16).
+  void pmAnsifile1Click(int code);
+  // Shows a folder in the file manager (tests set it); null: the desktop's.
+  std::function<bool(const std::string& folder)> OpenInFileManager;
+  int CompareToOffset = -1;
+  int CompareToSide = 1;
+  Qt::CursorShape SavedCursor = Qt::ArrowCursor;
+  QMenu* pmFolder = nullptr;
+  QMenu* pmTreatAs = nullptr;
+  QAction* pmOpenAllFolders1 = nullptr;
+  QAction* pmCloseAllFolders1 = nullptr;
+
   // ---- State (names shared with every part of the window) ----
   bool AbortRequested = false;
   bool Busy = false;
@@ -373,6 +435,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void DrawCells(QPainter& p, int x, int y, std::string_view text, int cellCount);
 
   void BuildDialogMenus();
+  void BuildFileMenus();
+  void BuildFolderMenus();
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
   std::unique_ptr<TRetryPolicy> Retry_;
   std::unique_ptr<TFilePairSession> Session_;

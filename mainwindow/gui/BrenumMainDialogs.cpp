@@ -11,6 +11,7 @@
 #include "foundation/FCDataRows.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "mainwindow/EntryDiffState.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/SettingsApply.h"
 #include "mainwindow/gui/BrenumMain.h"
@@ -164,6 +165,10 @@ void TF_Main::PropertiesAttrChanged(int side, int row, int attr) {
   if (FolderView && row >= 0) {
     TViewEntry* rec = Entries[side][RowToEntry(row)];
     if (rec && !rec->Filler) rec->Attr = static_cast<std::uint32_t>(attr);
+    const TViewEntry* other = Entries[OtherSide(side)][RowToEntry(row)];
+    if (rec && other && !rec->Filler && !other->Filler)
+      DiffCount = UpdateEntryDiffState(kMarkAttr, row, EntryAttrsDiffer(rec->Attr, other->Attr),
+                                       Settings.FCAttr != 0, DiffCount);
   }
   RefreshAll();
 }
@@ -173,6 +178,12 @@ void TF_Main::PropertiesRenamed(int side, int row, const std::string& newName) {
     TViewEntry* rec = Entries[side][RowToEntry(row)];
     if (rec && !rec->Filler) rec->Text = AppendPathName(ExtractFileDirA(rec->Text), newName);
     if (rec && rec->Text.front() == '/') rec->Text.erase(0, 1);
+    const TViewEntry* other = Entries[OtherSide(side)][RowToEntry(row)];
+    if (rec && other && !rec->Filler && !other->Filler)
+      DiffCount = UpdateEntryDiffState(
+          kMarkName, row,
+          EntryNamesDiffer(ExtractFileNameA(rec->Text), ExtractFileNameA(other->Text)), true,
+          DiffCount);
   } else {
     FileName[side] = newName;
     Session().RefreshSideFileInfo(side);
@@ -185,6 +196,10 @@ void TF_Main::PropertiesTimeChanged(int side, int row, std::int64_t modified) {
   if (FolderView && row >= 0) {
     TViewEntry* rec = Entries[side][RowToEntry(row)];
     if (rec && !rec->Filler) rec->Time = modified;
+    const TViewEntry* other = Entries[OtherSide(side)][RowToEntry(row)];
+    if (rec && other && !rec->Filler && !other->Filler)
+      DiffCount = UpdateEntryDiffState(kMarkTime, row, rec->Time != other->Time,
+                                       Settings.FCDateTime, DiffCount);
   } else {
     Session().RefreshSideFileInfo(side);
   }

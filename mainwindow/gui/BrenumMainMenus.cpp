@@ -104,4 +104,5 @@ void TF_Main::BuildPopupMenus() {
           [this] { Copy1Click(); });
   connect(pmFile->addAction("Select all"), &QAction::triggered, this,
           [this] { SelectRowsCmd(GetActiveSide(), 1); });
+  BuildFolderMenus();
 }

@@ -85,6 +85,10 @@ void TF_Main::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
   }
   SelectRows(side, Shift(modifiers), Ctrl(modifiers), row, CurrentDiff);
   SetCurrentRow(row);
+  if (CompareToMode && FolderView && GetRowFolderState(row) == fsNotFolder) {
+    SetCompareToMode(1);  // the second file of Compare-To
+    return;
+  }
   ShowRowInEditors(row);
   if (CountSelected(false) == 0) {
     CurrentDiff = -1;

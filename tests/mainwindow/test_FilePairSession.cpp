@@ -284,3 +284,20 @@ TEST_F(FilePairSessionTest, LineWidthCountsCharacters) {
   EXPECT_EQ(MaxLineLen[1], 3);
   EXPECT_EQ(MaxLineLen[2], 4);
 }
+
+TEST_F(FilePairSessionTest, LoadRecordsReadChangesAndLineEnd) {
+  Settings.TCIgnTrailBl = true;
+  Compare(Write("a.txt", "a\tb\nplain  \n"), Write("b.txt", "one\r\ntwo\r\n"));
+  const TSideLoadResult& left = session_.LoadResult(1);
+  EXPECT_EQ(left.ReadChanges & ffTabsExpanded, ffTabsExpanded);
+  EXPECT_TRUE(left.BlanksStripped);
+  EXPECT_EQ(left.LineEnd, TffLineEnd::Lf);
+  const TSideLoadResult& right = session_.LoadResult(2);
+  EXPECT_EQ(right.ReadChanges, 0u);
+  EXPECT_FALSE(right.BlanksStripped);
+  EXPECT_EQ(right.LineEnd, TffLineEnd::CrLf);
+  session_.MarkSideSaved(1);
+  EXPECT_EQ(session_.LoadResult(1).ReadChanges, 0u);
+  EXPECT_FALSE(session_.LoadResult(1).BlanksStripped);
+  EXPECT_EQ(session_.LoadResult(1).LineEnd, TffLineEnd::Lf);  // the file keeps its line end
+}

@@ -1,0 +1,25 @@
+// The main window's close protocol: every close request counts down from
+// five; open dialogs and a running compare are stopped first and the close is
+// tried again on the next timer tick; modified panes are asked about; the
+// fifth request closes without asking anything.
+#pragma once
+
+struct TCloseState {
+  bool ColorEditorOpen = false;
+  bool SettingsOpen = false;
+  bool FolderCompareOpen = false;
+  bool CompareRunning = false;
+};
+
+struct TCloseDecision {
+  bool CloseNow = false;             // close without any question
+  bool CancelColorEditor = false;    // then the request goes on
+  bool CancelSettings = false;       // then the close is deferred
+  bool CancelFolderCompare = false;  // set idle; then the close is deferred
+  bool AbortCompare = false;         // then the close is deferred
+  bool AskSaveModified = false;      // its answer decides the close
+  bool Defer = false;                // refuse now, try again on the next tick
+};
+
+// One close request; countdown is the window's CloseCountdown (5 at creation).
+TCloseDecision FormCloseQuery(int& countdown, const TCloseState& state);

@@ -1,0 +1,44 @@
+#include "mainwindow/EntryDiffState.h"
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/TarvikUtils.h"
+
+namespace {
+
+// Both sides' records of the entry, and the left one's parents when it turns different.
+void SetDiffers(int entry, bool flag) {
+  SetEntryDiffFlag(entry, flag);
+  for (int side = 1; side <= 2; ++side) {
+    TViewEntry* rec =
+        entry < static_cast<int>(Entries[side].size()) ? Entries[side][entry] : nullptr;
+    if (rec && !rec->Filler) rec->Differs = flag ? 1 : 0;
+  }
+}
+
+}  // namespace
+
+int UpdateEntryDiffState(std::uint8_t mark, int row, bool differs, bool countIt, int count) {
+  const int entry = RowToEntry(row);
+  if (entry < 0) return count;
+  const bool rowDiffers = FolderRowDiffers(row);
+  if (differs && countIt && !rowDiffers) {
+    SetDiffers(entry, true);
+    SetEntryMark(entry, mark);
+    return count + 1;
+  }
+  if (!differs && rowDiffers && GetEntryMark(entry) == mark) {
+    SetDiffers(entry, false);
+    SetEntryMark(entry, 0);
+    return count > 0 ? count - 1 : 0;
+  }
+  return count;
+}
+
+bool EntryNamesDiffer(const std::string& left, const std::string& right) {
+  return !SameTextAZ(left, right);
+}
+
+bool EntryAttrsDiffer(std::uint32_t left, std::uint32_t right) {
+  return ((left ^ right) & 7u) != 0;
+}

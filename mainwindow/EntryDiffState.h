@@ -1,0 +1,22 @@
+// A folder-result row whose file was changed from the properties dialog
+// (renamed, new time, new attributes) may turn equal or different; only a
+// difference of the kind that was changed is taken back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Marks written into an entry by such a change.
+inline constexpr std::uint8_t kMarkAttr = 1;
+inline constexpr std::uint8_t kMarkTime = 3;
+inline constexpr std::uint8_t kMarkName = 4;
+
+// Row becomes different (when it differs, counts, and was equal) with the
+// mark, or equal again (when it no longer differs and differed by exactly
+// this mark). Returns the difference count after the change.
+int UpdateEntryDiffState(std::uint8_t mark, int row, bool differs, bool countIt, int count);
+
+// The tests of the three changes: names without regard to the case of A..Z,
+// the low three attribute bits (read-only, hidden, system), times exactly.
+bool EntryNamesDiffer(const std::string& left, const std::string& right);
+bool EntryAttrsDiffer(std::uint32_t left, std::uint32_t right);

@@ -1,0 +1,50 @@
+#include "mainwindow/RecentPairs.h"
+
+bool PairComplete(const TFilePairHistoryEntry& pair) {
+  return !pair.PathL.empty() && !pair.PathR.empty() && !pair.NameL.empty() && !pair.NameR.empty();
+}
+
+int FindFilePair(const TFilePairHistory& history, const TFilePairHistoryEntry& pair) {
+  for (int i = 0; i < kHistoryCount; ++i)
+    if (history[i] == pair) return i;
+  return -1;
+}
+
+THistoryAction DecideHistoryStore(const TFilePairHistory& history,
+                                  const TFilePairHistoryEntry& current) {
+  if (!PairComplete(current)) return THistoryAction::Nothing;
+  const int found = FindFilePair(history, current);
+  if (found == 0) return THistoryAction::Nothing;
+  if (found < 0 && current.NameL != current.NameR) return THistoryAction::Wait;
+  return THistoryAction::StoreNow;
+}
+
+bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair) {
+  if (!PairComplete(pair)) return false;
+  TFilePairHistory next{};
+  next[0] = pair;
+  int n = 1;
+  for (int i = 0; i < kHistoryCount && n < kHistoryCount; ++i) {
+    const TFilePairHistoryEntry& old = history[i];
+    if (old == pair || old.NameL.empty() || old.NameR.empty()) continue;
+    next[n++] = old;
+  }
+  history = next;
+  return true;
+}
+
+std::string RecentPairCaption(int n, const std::string& left, const std::string& right) {
+  return "&" + std::to_string(n) + "  " + left + "   =>?<=   " + right + " ";
+}
+
+std::string RecentFolderCaption(int n, const std::string& left, const std::string& right) {
+  std::string caption = RecentPairCaption(n, left, right);
+  for (char& c : caption)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return caption;
+}
+
+int RecentIndexFromName(const std::string& name) {
+  if (name.size() < 3 || name[2] < '0' || name[2] > '9') return 0;
+  return name[2] - '0';
+}

@@ -1,0 +1,43 @@
+// The recent file pairs: when a pair enters the history and how the list
+// moves. A pair with two different file names waits before it is stored, so
+// that pairs only glanced at do not push real ones out; the window runs the
+// timer, these routines decide.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "foundation/Settings.h"
+
+using TFilePairHistory = std::array<TFilePairHistoryEntry, kHistoryCount>;
+
+enum class THistoryAction {
+  Nothing,   // the pair is incomplete or already the newest: leave the timer as it is
+  StoreNow,  // stop a waiting store and store the pair at once
+  Wait,      // stop a waiting store and start the wait for this pair
+};
+
+// True when all four fields are set.
+bool PairComplete(const TFilePairHistoryEntry& pair);
+
+// Index of the pair in the history (folders and names equal byte for byte), -1 when absent.
+int FindFilePair(const TFilePairHistory& history, const TFilePairHistoryEntry& pair);
+
+// What to do when the current pair is about to change or the view changes.
+THistoryAction DecideHistoryStore(const TFilePairHistory& history,
+                                  const TFilePairHistoryEntry& current);
+
+// Puts the pair at index 0; the rest keep their order without it and without
+// entries that lack a name; the oldest drops out only when the list
+// overflows. False (and no change)
+// when the pair is incomplete.
+bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair);
+
+// The caption of a recent-pair menu item: "&" n "  " left "   =>?<=   " right " ".
+std::string RecentPairCaption(int n, const std::string& left, const std::string& right);
+// The folder pairs' variant: the same, with A..Z lower-cased.
+std::string RecentFolderCaption(int n, const std::string& left, const std::string& right);
+
+// The history index of a menu item's name ("FP3", "DP0"): the digit after the
+// two-letter prefix; 0 when the name has none.
+int RecentIndexFromName(const std::string& name);

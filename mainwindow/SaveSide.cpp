@@ -1,0 +1,251 @@
+#include "mainwindow/SaveSide.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "foundation/FileErrorText.h"
+#include "foundation/ffFileOps.h"
+#include "foundation/ffLastError.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+constexpr int kPumpEvery = 128;
+
+struct TStep {
+  bool Ok = true;
+  int Error = 0;
+  TffOperation Op = ffoWrite;
+  bool Aborted = false;
+};
+
+TStep Failed(TffOperation op) {
+  TStep s;
+  s.Ok = false;
+  s.Error = ffLastError != 0 ? ffLastError : winerr::kAccessDenied;
+  s.Op = op;
+  return s;
+}
+
+bool Ask(TRetryPolicy& retry, const std::string& path, const TStep& step) {
+  return retry.AskRetry(path, FileErrorText(-step.Error, step.Op), false, dirWrite);
+}
+
+// The permission bits a new file gets from this process.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0)
+      return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return 0644;
+}
+
+// The file a save writes to: a symbolic link is followed, so the link stays.
+std::string SaveTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string target(real);
+  ::free(real);
+  return target;
+}
+
+// A fresh, unique file beside path; empty on failure (ffLastError set).
+std::string MakeTempFile(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string templ = folder + "." + name + ".tarvik-XXXXXX";
+  int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+  if (fd < 0) {
+    ffLastError = MapErrnoForPath(errno, templ);
+    return {};
+  }
+  ::close(fd);
+  return templ;
+}
+
+TStep WriteLines(int slot, std::span<TViewEntry* const> lines, const TSideWriteFormat& format,
+                 const TSideSaveHooks& hooks) {
+  ffSetWriteFormat(slot, format.Encoding, format.LineEnd);
+  ffLastError = 0;
+  bool first = true;
+  int written = 0;
+  for (const TViewEntry* rec : lines) {
+    if (!rec || rec->Filler) continue;
+    if (first && format.ByteOrderMark) {
+      ffWriteLn(slot, "\xEF\xBB\xBF" + rec->Text);
+    } else {
+      ffWriteLn(slot, rec->Text);
+    }
+    first = false;
+    if (ffLastError != 0) return Failed(ffoWrite);
+    if (++written % kPumpEvery == 0) {
+      if (hooks.Pump) hooks.Pump();
+      if (hooks.AbortRequested && hooks.AbortRequested()) {
+        TStep s;
+        s.Ok = false;
+        s.Aborted = true;
+        return s;
+      }
+    }
+  }
+  ffFlush(slot);
+  if (ffLastError != 0) return Failed(ffoWrite);
+  return {};
+}
+
+// One attempt at the whole temporary file.
+TStep WriteTempOnce(const std::string& temp, std::span<TViewEntry* const> lines,
+                    const TSideWriteFormat& format, const TSideSaveHooks& hooks, mode_t mode) {
+  const int slot = ffOpen(temp, 1);
+  if (slot == ffNoSlot) return Failed(ffoOpenWrite);
+  TStep step = WriteLines(slot, lines, format, hooks);
+  const int keep = ffLastError;
+  ffClose(slot);
+  if (!step.Ok) {
+    ffLastError = keep;
+    return step;
+  }
+  if (ffLastError != 0) return Failed(ffoCloseWrite);
+  // The new content is on disk before it takes the old file's place.
+  int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ffLastError = MapErrnoForPath(errno, temp);
+    return Failed(ffoCloseWrite);
+  }
+  ::fchmod(fd, mode & 07777);
+  const int synced = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (synced != 0) {
+    ffLastError = MapErrnoForPath(err, temp);
+    return Failed(ffoCloseWrite);
+  }
+  return {};
+}
+
+TStep EnsureFolder(const std::string& folder, const std::string& path, TRetryPolicy& retry) {
+  if (folder.empty()) return {};
+  while (true) {
+    std::string f = folder;
+    if (ForceDirectoriesA(f)) return {};
+    TStep s = Failed(ffoCreateDir);
+    if (!Ask(retry, path, s)) return s;
+  }
+}
+
+TSideSaveResult ResultOf(const TStep& s) {
+  TSideSaveResult r;
+  r.Saved = s.Ok;
+  r.ErrorCode = s.Ok ? 0 : s.Error;
+  r.Operation = s.Op;
+  r.Aborted = s.Aborted;
+  return r;
+}
+
+// The backup rotation moved the old file to generation 1 and left an empty
+// placeholder; the temporary file now replaces the placeholder. When that
+// fails the old content goes back under its name.
+TStep PutInPlace(const std::string& temp, const std::string& path, bool hadFile) {
+  if (::rename(temp.c_str(), path.c_str()) == 0) return {};
+  ffLastError = MapErrnoForPath(errno, path);
+  TStep s = Failed(ffoReName);
+  if (hadFile) ::rename(ffBackupName(path, 1).c_str(), path.c_str());
+  return s;
+}
+
+}  // namespace
+
+TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd) {
+  TSideWriteFormat f;
+  f.LineEnd = lineEnd;
+  f.Encoding = kind >= 3 && kind <= 6 ? TffEncoding::Utf8 : TffEncoding::Win1252;
+  f.ByteOrderMark = kind == 3 || kind == 5;
+  return f;
+}
+
+std::string ReadChangesQuestion(int side, const TReadChanges& c) {
+  if (!c.Any()) return {};
+  std::string text = side == 2 ? "The text in the right pane" : "The text in the left pane";
+  text += " differs from its file where the file was read:\r\n";
+  if (c.Bits & ffTabsExpanded) text += "\r\n- TABs were expanded to blanks";
+  if (c.BlanksStripped) text += "\r\n- trailing blanks were removed";
+  if (c.Bits & ffBytesMended) text += "\r\n- invalid bytes were replaced";
+  if (c.Bits & ffTextAfterCtrlZ) text += "\r\n- the text after ^Z was not read";
+  if (c.Truncated) text += "\r\n- the lines past the limit were not read";
+  if (c.ReadError) text += "\r\n- reading stopped at an error: the rest of the file is missing";
+  if (c.Aborted) text += "\r\n- reading was stopped: the rest of the file is missing";
+  if (c.Utf16) text += "\r\n- the file is UTF-16 and will be written as UTF-8";
+  text += "\r\n\r\nSaving writes the pane as shown. Save it anyway?";
+  return text;
+}
+
+TSideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
+                              std::span<TViewEntry* const> lines, const TSideWriteFormat& format,
+                              TRetryPolicy& retry, const TSideSaveHooks& hooks) {
+  const std::string path = SaveTarget(folder + name);
+  const auto slash = path.find_last_of('/');
+  TStep step =
+      EnsureFolder(slash == std::string::npos ? folder : path.substr(0, slash + 1), path, retry);
+  if (!step.Ok) return ResultOf(step);
+
+  struct stat st {};
+  const bool hadFile = ::stat(path.c_str(), &st) == 0;
+  if (hadFile && !S_ISREG(st.st_mode)) {
+    ffLastError = winerr::kAccessDenied;
+    return ResultOf(Failed(ffoOpenWrite));
+  }
+  const mode_t mode = hadFile ? st.st_mode : NewFileMode();
+
+  std::string temp;
+  while (true) {
+    temp = MakeTempFile(path);
+    step = temp.empty() ? Failed(ffoOpenWrite) : WriteTempOnce(temp, lines, format, hooks, mode);
+    if (step.Ok) break;
+    const int error = ffLastError;
+    if (!temp.empty()) ::unlink(temp.c_str());
+    ffLastError = error;
+    if (step.Aborted || !Ask(retry, path, step)) return ResultOf(step);
+  }
+  if (hadFile) {
+    // Root may save another user's file: it stays theirs.
+    [[maybe_unused]] const int owned = ::chown(temp.c_str(), st.st_uid, st.st_gid);
+    if (!MakeBackupFile(path)) {
+      step = Failed(ffoReName);
+      ::unlink(temp.c_str());
+      return ResultOf(step);
+    }
+  }
+  step = PutInPlace(temp, path, hadFile);
+  if (!step.Ok) ::unlink(temp.c_str());
+  if (step.Ok) ffLastError = 0;
+  return ResultOf(step);
+}
+
+std::string SaveModifiedQuestion(int side, bool fileViewMode) {
+  const std::string word = side == 2 ? "right " : (fileViewMode ? "" : "left ");
+  return "The file in the " + word + "pane is modified!\r\nDo you want to save it?";
+}
+
+bool AskSaveModifiedSides(TPerSide<bool>& modified, bool fileViewMode,
+                          const std::function<int(const std::string&)>& ask,
+                          const std::function<bool(int side)>& save) {
+  for (int side = 1; side <= 2; ++side) {
+    if (!modified[side]) continue;
+    const int answer = ask(SaveModifiedQuestion(side, fileViewMode));
+    if (answer == 0) {
+      if (save(side)) modified[side] = false;
+    } else if (answer == 1) {
+      modified[side] = false;
+    }
+  }
+  return !modified[1] && !modified[2];
+}

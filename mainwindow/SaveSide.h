@@ -1,0 +1,72 @@
+// Writing an edited side back to its file, without widgets.
+//
+// The new content goes to a temporary file in the same folder first; only
+// after it was written and closed without error are the backup generations
+// rotated (the old file becomes generation 1) and the temporary file renamed
+// over the old name, with the old file's permission bits. A write that fails
+// at any step leaves the old file as it was and reports the error; nothing is
+// ever left half written under the file's own name.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "foundation/FCData.h"
+#include "foundation/FileErrorText.h"
+#include "foundation/ffAccess32.h"
+#include "mainwindow/RetryPolicy.h"
+
+// How a side goes back to disk: ANSI sides in Windows-1252, UTF-8 sides as
+// UTF-8 (with the byte order mark they had), UTF-16 sides as UTF-8 (the file
+// layer writes 8-bit lines only); the line end the file had.
+struct TSideWriteFormat {
+  TffEncoding Encoding = TffEncoding::Win1252;
+  TffLineEnd LineEnd = TffLineEnd::CrLf;
+  bool ByteOrderMark = false;
+};
+TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd);
+
+// Where the pane's text differs from the file's bytes because of how it was
+// read. Saving such a side writes the pane as shown, so the user is asked.
+struct TReadChanges {
+  unsigned Bits = 0;            // ffTabsExpanded | ffBytesMended | ffTextAfterCtrlZ
+  bool BlanksStripped = false;  // trailing blanks were removed
+  bool Truncated = false;       // lines past the limit were not read
+  bool ReadError = false;       // reading stopped at an error
+  bool Aborted = false;         // reading was stopped by the user
+  bool Utf16 = false;           // the file is UTF-16 and is written as UTF-8
+  bool Any() const { return Bits || BlanksStripped || Truncated || ReadError || Aborted || Utf16; }
+};
+
+// The question asked before such a side is saved; empty when nothing changed.
+std::string ReadChangesQuestion(int side, const TReadChanges& changes);
+
+// What a save asks of its surroundings.
+struct TSideSaveHooks {
+  std::function<void()> Pump;            // every 128 lines
+  std::function<bool()> AbortRequested;  // polled with Pump
+};
+
+struct TSideSaveResult {
+  bool Saved = false;
+  int ErrorCode = 0;                  // ffLastError of the failed step
+  TffOperation Operation = ffoWrite;  // the step that failed
+  bool Aborted = false;               // stopped by the user; the file is untouched
+};
+
+// Writes the non-filler records of lines to folder + name. The folder is
+// created when missing. Every failed step asks retry (write direction, no
+// all-buttons); a retry of a write starts the temporary file anew.
+TSideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
+                              std::span<TViewEntry* const> lines, const TSideWriteFormat& format,
+                              TRetryPolicy& retry, const TSideSaveHooks& hooks = {});
+
+// The modified sides, asked about in order left then right. ask gets the
+// message and answers 0 yes (save), 1 no (drop the edits), 2 cancel; save
+// saves a side and tells whether it is saved now. True when neither side is
+// modified afterwards.
+std::string SaveModifiedQuestion(int side, bool fileViewMode);
+bool AskSaveModifiedSides(TPerSide<bool>& modified, bool fileViewMode,
+                          const std::function<int(const std::string&)>& ask,
+                          const std::function<bool(int side)>& save);

@@ -1,0 +1,282 @@
+// The main window's recent pairs, saving a side and the close protocol.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "foundation/FCData.h"
+#include "foundation/FileErrorText.h"
+#include "foundation/PrgDir.h"
+#include "foundation/Settings.h"
+#include "mainwindow/CloseProtocol.h"
+#include "mainwindow/RecentPairs.h"
+#include "mainwindow/SaveSide.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/Colors.h"
+#include "mainwindow/gui/ErrorDlg.h"
+#include "mainwindow/gui/FC_SettingNew.h"
+#include "mainwindow/gui/PaneWidgets.h"
+#include "mainwindow/gui/StatWin.h"
+
+namespace {
+
+constexpr int kMenuPathWidth = 400;  // pixels a path may take in a recent-pair item
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+TFilePairHistoryEntry CurrentPair() {
+  return {FileFolder[1], FileFolder[2], FileName[1], FileName[2]};
+}
+
+}  // namespace
+
+void TF_Main::BuildFileMenus() {
+  File1->addSeparator();
+  N1SaveFile = File1->addAction("Save left file");
+  N2SaveFile = File1->addAction("Save right file");
+  connect(N1SaveFile, &QAction::triggered, this, [this] { N1SaveFileClick(1); });
+  connect(N2SaveFile, &QAction::triggered, this, [this] { N1SaveFileClick(2); });
+  File1->addSeparator();
+  Lastusedfiles1 = File1->addMenu("Recent file pairs");
+  Lastusedfolders1 = File1->addMenu("Recent folder pairs");
+  T_HIST.setInterval(30000);
+  connect(&T_HIST, &QTimer::timeout, this, [this] { T_HISTTimer(); });
+  BuildRecentFilesMenu();
+  BuildRecentFoldersMenu();
+  UpdateSaveItems();
+}
+
+int TF_Main::MessageBox(const std::string& text, int buttons, int icon) {
+  if (MessageHook) return MessageHook(text, buttons);
+  QMessageBox box(static_cast<QMessageBox::Icon>(icon), " Velloran ", Q(text),
+                  static_cast<QMessageBox::StandardButtons>(buttons), this);
+  return box.exec();
+}
+
+// ---- Recent pairs ------------------------------------------------------------------
+
+void TF_Main::ScheduleHistoryStore() {
+  switch (DecideHistoryStore(Settings.AFHist, CurrentPair())) {
+    case THistoryAction::Nothing:
+      return;
+    case THistoryAction::StoreNow:
+      T_HIST.stop();
+      HistoryPending = false;
+      StoreFilePairHistory();
+      return;
+    case THistoryAction::Wait:
+      T_HIST.stop();
+      T_HIST.start();
+      HistoryPending = true;
+      return;
+  }
+}
+
+void TF_Main::StoreFilePairHistory() {
+  if (StoreFilePair(Settings.AFHist, CurrentPair())) BuildRecentFilesMenu();
+}
+
+void TF_Main::T_HISTTimer() {
+  if (Opening) return;  // the timer fires again later
+  T_HIST.stop();
+  HistoryPending = false;
+  StoreFilePairHistory();
+}
+
+void TF_Main::BuildRecentFilesMenu() {
+  if (!Lastusedfiles1) return;
+  Lastusedfiles1->clear();
+  RecentFilesEmptyItem = nullptr;
+  const QFontMetrics metrics(font());
+  int n = 0;
+  for (int i = 0; i < kHistoryCount; ++i) {
+    const TFilePairHistoryEntry& e = Settings.AFHist[i];
+    if (e.NameL.empty() || e.NameR.empty()) continue;
+    const std::string left = MinimizePath(metrics, e.PathL + e.NameL, kMenuPathWidth);
+    const std::string right = MinimizePath(metrics, e.PathR + e.NameR, kMenuPathWidth);
+    QAction* item = Lastusedfiles1->addAction(Q(RecentPairCaption(n++, left, right)));
+    item->setObjectName("FP" + QString::number(i));
+    connect(item, &QAction::triggered, this, [this, i] { FPClick1(i, true); });
+  }
+  if (n == 0) {
+    RecentFilesEmptyItem = Lastusedfiles1->addAction("Empty");
+    RecentFilesEmptyItem->setEnabled(false);
+  }
+}
+
+void TF_Main::BuildRecentFoldersMenu() {
+  if (!Lastusedfolders1) return;
+  Lastusedfolders1->clear();
+  const QFontMetrics metrics(font());
+  int n = 0;
+  for (int i = 0; i < kHistoryCount; ++i) {
+    const std::string& l = Settings.FCFoldersL[i];
+    const std::string& r = Settings.FCFoldersR[i];
+    if (l.empty() || r.empty()) continue;
+    QAction* item = Lastusedfolders1->addAction(Q(RecentFolderCaption(
+        n++, MinimizePath(metrics, l, kMenuPathWidth), MinimizePath(metrics, r, kMenuPathWidth))));
+    item->setObjectName("DP" + QString::number(i));
+    connect(item, &QAction::triggered, this, [this, i] { FPClick2(i, true); });
+  }
+  if (n == 0) Lastusedfolders1->addAction("Empty")->setEnabled(false);
+}
+
+void TF_Main::FPClick1(int index, bool fromItem) {
+  if (Busy || index < 0 || index >= kHistoryCount) return;
+  if (fromItem && !AskSaveModified()) return;
+  const TFilePairHistoryEntry pair = Settings.AFHist[index];
+  if (!PairComplete(pair)) return;
+  if (FileViewMode) BB_VIEWMODEClick();
+  Session().SetSideFile(1, pair.PathL, pair.NameL);
+  Session().SetSideFile(2, pair.PathR, pair.NameR);
+  if (index > 0) StoreFilePairHistory();
+  HexMode = false;
+  CompareFilePair(true);
+}
+
+void TF_Main::FPClick2(int index, bool fromItem) {
+  if (Busy || index < 0 || index >= kHistoryCount) return;
+  if (fromItem && !AskSaveModified()) return;
+  if (FileViewMode) BB_VIEWMODEClick();
+  if (OpenFolderCompare) OpenFolderCompare(0, index);
+}
+
+// ---- Saving ------------------------------------------------------------------------------
+
+void TF_Main::UpdateSaveItems() {
+  if (N1SaveFile) N1SaveFile->setEnabled(Modified[1]);
+  if (N2SaveFile) N2SaveFile->setEnabled(Modified[2]);
+}
+
+void TF_Main::N1SaveFileClick(int side) {
+  if (Modified[side]) {
+    SaveSide(side);
+    UpdateSaveItems();
+    UpdatePaneHeaders();
+    if (!Modified[side]) RefreshAll();
+  }
+  RestoreFocus();
+}
+
+bool TF_Main::AskSaveModified() {
+  const bool go = AskSaveModifiedSides(
+      Modified, FileViewMode,
+      [this](const std::string& text) {
+        const int b = MessageBox(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                 QMessageBox::Question);
+        return b == QMessageBox::Yes ? 0 : b == QMessageBox::No ? 1 : 2;
+      },
+      [this](int side) { return SaveSide(side); });
+  UpdateSaveItems();
+  UpdatePaneHeaders();
+  return go;
+}
+
+bool TF_Main::SaveSide(int side) {
+  const std::string path = GetSidePathName(side);
+  if (HexPair || ImageLoaded[side] || FileName[side].empty()) {
+    // Hex lines and pictures are views of a file, not its text.
+    MessageBox("The file was not saved!", QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
+  const TSideLoadResult& loaded = Session().LoadResult(side);
+  TReadChanges changes;
+  changes.Bits = loaded.ReadChanges;
+  changes.BlanksStripped = loaded.BlanksStripped;
+  changes.Truncated = loaded.Truncated;
+  changes.ReadError = loaded.ReadError != 0;
+  changes.Aborted = loaded.Aborted;
+  changes.Utf16 = FileType[side] == 5 || FileType[side] == 6;
+  if (changes.Any() &&
+      MessageBox(ReadChangesQuestion(side, changes), QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::Warning) != QMessageBox::Yes)
+    return false;
+
+  ShowStatus((side == 1 ? "Saving left file: " : "Saving right file: ") + path);
+  F_ErrorDlg->Reset(y() + height() / 2 - F_ErrorDlg->height() / 2, x() + 150);
+  Retry_->Reset();
+  TSideSaveHooks hooks;
+  hooks.Pump = [this] { QApplication::processEvents(); };
+  hooks.AbortRequested = [this] { return AbortRequested; };
+  const TSideWriteFormat format = SideWriteFormat(FileType[side], loaded.LineEnd);
+  const std::span<TViewEntry* const> lines(Lines[side].data(),
+                                           static_cast<std::size_t>(std::max(LineCount, 0)));
+  const TSideSaveResult result =
+      WriteSideFile(FileFolder[side], FileName[side], lines, format, *Retry_, hooks);
+  if (result.Saved) {
+    Modified[side] = false;
+    Session().MarkSideSaved(side);
+    if (FileType[side] == 5 || FileType[side] == 6) FileType[side] = format.ByteOrderMark ? 3 : 4;
+  }
+  Session().RefreshSideFileInfo(side);
+  if (Modified[side]) {
+    std::string text = "The file was not saved!";
+    if (!result.Saved && !result.Aborted)
+      text += "\r\n\r\n" + FileErrorText(-result.ErrorCode, result.Operation) + "\r\n" + path;
+    MessageBox(text, QMessageBox::Ok, QMessageBox::Warning);
+  }
+  ShowStatus("");
+  return !Modified[side];
+}
+
+// ---- Close protocol -------------------------------------------------------------------
+
+bool TF_Main::FormCloseQuery() {
+  TCloseState state;
+  state.ColorEditorOpen = fColors && fColors->isVisible();
+  state.SettingsOpen = F_SettingsNew != nullptr;
+  state.CompareRunning = Busy || CompareRunning;
+  const TCloseDecision d = ::FormCloseQuery(CloseCountdown, state);
+  if (d.CloseNow) return true;
+  if (d.CancelColorEditor) fColors->B_CancelClick();
+  if (d.CancelSettings) F_SettingsNew->B_CancelClick();
+  if (d.AbortCompare) CancelCompare();
+  if (d.Defer) {
+    DeferClose();
+    return false;
+  }
+  return AskSaveModified();
+}
+
+void TF_Main::DeferClose() {
+  ResizeTimerTag = 2;
+  resizeTimer.start();
+}
+
+void TF_Main::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TF_Main::FormClose() {
+  if (HistoryPending) {
+    T_HIST.stop();
+    HistoryPending = false;
+    StoreFilePairHistory();
+  }
+  CloseDialogs();
+  StatusWin->close();
+  const bool maximized = isMaximized();
+  Settings.AFZ = maximized;
+  if (!maximized) {
+    const QRect g = normalGeometry();
+    Settings.AFL = g.left();
+    Settings.AFT = g.top();
+    Settings.AFW = g.width();
+    Settings.AFH = g.height();
+  }
+}
+
+void TF_Main::StartupAction() {
+  if (Settings.SUAutoLoad == 1) {
+    FPClick1(0, false);
+  } else if (Settings.SUAutoLoad == 2 && OpenFolderCompare) {
+    OpenFolderCompare(0, -1);
+  }
+}

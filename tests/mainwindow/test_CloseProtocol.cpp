@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "mainwindow/CloseProtocol.h"
+
+TEST(CloseProtocol, FifthRequestClosesWhateverIsOpen) {
+  TCloseState busy;
+  busy.SettingsOpen = busy.FolderCompareOpen = busy.CompareRunning = busy.ColorEditorOpen = true;
+  int countdown = 5;
+  for (int i = 1; i <= 4; ++i) {
+    TCloseDecision d = FormCloseQuery(countdown, busy);
+    EXPECT_FALSE(d.CloseNow) << "request " << i;
+    EXPECT_TRUE(d.Defer) << "request " << i;
+  }
+  EXPECT_TRUE(FormCloseQuery(countdown, busy).CloseNow);
+  EXPECT_TRUE(FormCloseQuery(countdown, busy).CloseNow);  // and every later one
+}
+
+TEST(CloseProtocol, StepsInTheirOrder) {
+  struct Case {
+    TCloseState state;
+    bool cancelColors, cancelSettings, cancelFolder, abort, ask, defer;
+  } cases[] = {
+      {{false, false, false, false}, false, false, false, false, true, false},
+      {{true, false, false, false}, true, false, false, false, true, false},
+      {{true, true, true, true}, true, true, false, false, false, true},
+      {{false, false, true, true}, false, false, true, false, false, true},
+      {{false, false, false, true}, false, false, false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    int countdown = 5;
+    TCloseDecision d = FormCloseQuery(countdown, c.state);
+    EXPECT_EQ(countdown, 4);
+    EXPECT_EQ(d.CancelColorEditor, c.cancelColors);
+    EXPECT_EQ(d.CancelSettings, c.cancelSettings);
+    EXPECT_EQ(d.CancelFolderCompare, c.cancelFolder);
+    EXPECT_EQ(d.AbortCompare, c.abort);
+    EXPECT_EQ(d.AskSaveModified, c.ask);
+    EXPECT_EQ(d.Defer, c.defer);
+    EXPECT_FALSE(d.CloseNow);
+  }
+}

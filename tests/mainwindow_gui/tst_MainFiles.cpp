@@ -1,0 +1,315 @@
+// The main window's recent pairs, saving, close protocol, start-up action and
+// the folder-view file commands, offscreen on a temporary tree.
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+}
+
+// Answers the window's message boxes from a list and records the texts.
+struct TAnswers {
+  std::vector<int> Replies;
+  std::vector<std::string> Texts;
+  std::function<int(const std::string&, int)> Hook() {
+    return [this](const std::string& text, int) {
+      Texts.push_back(text);
+      if (Replies.empty()) return static_cast<int>(QMessageBox::Cancel);
+      int r = Replies.front();
+      Replies.erase(Replies.begin());
+      return r;
+    };
+  }
+};
+
+}  // namespace
+
+class TstMainFiles : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir Dir_;
+  std::string Path(const QString& name) const { return (Dir_.path() + "/" + name).toStdString(); }
+  std::unique_ptr<TF_Main> NewWindow(TAnswers& answers) {
+    auto w = std::make_unique<TF_Main>();
+    w->MessageHook = answers.Hook();
+    return w;
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(Dir_.isValid()); }
+  void init() {
+    Settings = TSettings{};
+    InitViewData();
+  }
+
+  void savesAModifiedSideWithItsLineEnd() {
+    WriteFile(Dir_.path() + "/l.txt", "one\r\ntwo\r\n");
+    WriteFile(Dir_.path() + "/r.txt", "one\nTWO\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("l.txt"));
+    w->OpenSideFile(2, Path("r.txt"));
+    QCOMPARE(w->GetDisplayMode(), 1);
+    QVERIFY(!w->N2SaveFile->isEnabled());
+    // The right pane gets the left line, as copying lines does.
+    for (int slot = 0; slot < LineCount; ++slot)
+      if (!Lines[2][slot]->Filler && Lines[2][slot]->Text == "TWO") Lines[2][slot]->Text = "two";
+    Modified[2] = true;
+    w->UpdateSaveItems();
+    QVERIFY(w->N2SaveFile->isEnabled());
+    w->N1SaveFileClick(2);
+    QVERIFY(!Modified[2]);
+    QVERIFY(!w->N2SaveFile->isEnabled());
+    QCOMPARE(ReadAll(Dir_.path() + "/r.txt"), QByteArray("one\ntwo\n"));
+    QCOMPARE(ReadAll(Dir_.path() + "/r.txt.~1~"), QByteArray("one\nTWO\n"));
+    QVERIFY(answers.Texts.empty());
+  }
+
+  void sideChangedByReadingIsSavedOnlyWhenAgreed() {
+    WriteFile(Dir_.path() + "/tab.txt", "a\tb\n");
+    WriteFile(Dir_.path() + "/o.txt", "x\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("tab.txt"));
+    w->OpenSideFile(2, Path("o.txt"));
+    Modified[1] = true;
+    answers.Replies = {QMessageBox::No};
+    QVERIFY(!w->SaveSide(1));
+    QCOMPARE(answers.Texts.size(), std::size_t(1));
+    QVERIFY(answers.Texts[0].find("TABs") != std::string::npos);
+    QVERIFY(Modified[1]);
+    QCOMPARE(ReadAll(Dir_.path() + "/tab.txt"), QByteArray("a\tb\n"));
+    QVERIFY(!QFile::exists(Dir_.path() + "/tab.txt.~1~"));
+
+    answers.Replies = {QMessageBox::Yes};
+    QVERIFY(w->SaveSide(1));
+    QCOMPARE(ReadAll(Dir_.path() + "/tab.txt"),
+             QByteArray("a    b\n"));  // a TAB reads as four blanks
+    Modified[1] = true;                // saved once, the file is as shown: no question now
+    answers.Texts.clear();
+    QVERIFY(w->SaveSide(1));
+    QVERIFY(answers.Texts.empty());
+  }
+
+  void fifthCloseRequestClosesWithoutAsking() {
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->show();
+    Modified[1] = true;
+    FileName[1] = "x.txt";
+    for (int i = 0; i < 4; ++i) QVERIFY(!w->close());  // Cancel each time
+    QCOMPARE(answers.Texts.size(), std::size_t(4));
+    QVERIFY(answers.Texts[0].find("left pane is modified") != std::string::npos);
+    QVERIFY(w->close());
+    QCOMPARE(answers.Texts.size(), std::size_t(4));
+    Modified[1] = false;
+  }
+
+  void closeAnsweredNoDropsTheEdits() {
+    WriteFile(Dir_.path() + "/keep.txt", "k\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->show();
+    FileFolder[1] = Dir_.path().toStdString() + "/";
+    FileName[1] = "keep.txt";
+    Modified[1] = true;
+    answers.Replies = {QMessageBox::No};
+    QVERIFY(w->close());
+    QVERIFY(!Modified[1]);
+    QCOMPARE(ReadAll(Dir_.path() + "/keep.txt"), QByteArray("k\n"));
+  }
+
+  void closeWhileComparingIsDeferred() {
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->show();
+    w->CompareRunning = true;
+    QVERIFY(!w->close());
+    QVERIFY(w->AbortRequested);
+    QCOMPARE(w->ResizeTimerTag, 2);
+    w->CompareRunning = false;
+    QTRY_VERIFY(!w->isVisible());  // the next tick closes it
+    QCOMPARE(w->CloseCountdown, 3);
+  }
+
+  void historyStoresAndMoves() {
+    WriteFile(Dir_.path() + "/same.txt", "s\n");
+    QDir(Dir_.path()).mkpath("other");
+    WriteFile(Dir_.path() + "/other/same.txt", "t\n");
+    WriteFile(Dir_.path() + "/a.txt", "a\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    QVERIFY(w->Lastusedfiles1->actions().first()->text() == "Empty");
+    w->OpenSideFile(1, Path("same.txt"));
+    w->OpenSideFile(2, Path("other/same.txt"));
+    // Equal names: stored at once.
+    QCOMPARE(Settings.AFHist[0].NameL, std::string("same.txt"));
+    QVERIFY(!w->HistoryPending);
+    QCOMPARE(w->Lastusedfiles1->actions().size(), 1);
+    QCOMPARE(w->Lastusedfiles1->actions().first()->objectName(), QString("FP0"));
+
+    w->OpenSideFile(2, Path("a.txt"));
+    QVERIFY(w->HistoryPending);  // different names wait
+    QVERIFY(w->T_HIST.isActive());
+    QCOMPARE(Settings.AFHist[1].NameL, std::string());
+    w->T_HISTTimer();
+    QVERIFY(!w->HistoryPending);
+    QCOMPARE(Settings.AFHist[0].NameR, std::string("a.txt"));
+    QCOMPARE(Settings.AFHist[1].NameR, std::string("same.txt"));
+
+    // The older pair, re-opened from the menu, comes to the front and is loaded.
+    w->FPClick1(1, true);
+    QCOMPARE(Settings.AFHist[0].NameR, std::string("same.txt"));
+    QCOMPARE(Settings.AFHist[1].NameR, std::string("a.txt"));
+    QCOMPARE(FileName[2], std::string("same.txt"));
+    QCOMPARE(GetSidePathName(2), Path("other/same.txt"));
+  }
+
+  void startupReopensTheNewestPair() {
+    WriteFile(Dir_.path() + "/s1.txt", "1\n");
+    WriteFile(Dir_.path() + "/s2.txt", "2\n");
+    const std::string folder = Dir_.path().toStdString() + "/";
+    Settings.AFHist[0] = {folder, folder, "s1.txt", "s2.txt"};
+    Settings.SUAutoLoad = 1;
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    QTRY_VERIFY(w->StartupDone);
+    QCOMPARE(FileName[1], std::string("s1.txt"));
+    QCOMPARE(FileName[2], std::string("s2.txt"));
+    QCOMPARE(w->GetDisplayMode(), 1);
+    QCOMPARE(w->DiffCount, 1);
+  }
+
+  void folderRowCommands() {
+    // Two roots with a folder "d" holding "f.txt" and "g.txt" on both sides.
+    QDir(Dir_.path()).mkpath("L/d");
+    QDir(Dir_.path()).mkpath("R/d");
+    WriteFile(Dir_.path() + "/L/d/f.txt", "same\n");
+    WriteFile(Dir_.path() + "/R/d/f.txt", "same\n");
+    WriteFile(Dir_.path() + "/L/d/g.txt", "left g\n");
+    WriteFile(Dir_.path() + "/R/d/G2.txt", "right g\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    RootFolder[1] = Path("L") + "/";
+    RootFolder[2] = Path("R") + "/";
+    for (int side = 1; side <= 2; ++side) {
+      AddFolderEntry(0, 0, 16, Entries[side], "d", 1);
+      AddFileEntry(1, 0, "d/f.txt", Entries[side], 5, 7);
+      AddFileEntry(2, 0, side == 1 ? "d/g.txt" : "d/G2.txt", Entries[side], 7, 7);
+      Entries[side][0]->FolderState = fsExpanded;
+    }
+    Entries[1][2]->Differs = Entries[2][2]->Differs = 1;
+    SetEntryMark(2, 4);
+    FolderList[FolderListCount++] = 0;
+    EntryCount = 3;
+    Settings.FCTreeView = true;
+    RowMapDirty = true;
+    w->SetDisplayMode(0);
+    w->DiffCount = 1;
+    QCOMPARE(FolderRowCount, 1);  // a new row map starts collapsed
+    w->pmOpenAllFoldersClick();
+    QCOMPARE(FolderRowCount, 3);
+
+    // Compare files of a row.
+    w->CurrentRowFolder = 1;
+    w->pmCompareFilesClick();
+    QCOMPARE(w->GetDisplayMode(), 1);
+    QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
+    QCOMPARE(GetSidePathName(2), Path("R/d/f.txt"));
+    QCOMPARE(w->DiffCount, 0);
+
+    // Back to the folder view: Compare-To pairs rows that differ.
+    w->SetDisplayMode(0);
+    w->DiffCount = 1;
+    w->CurrentRowFolder = 1;
+    w->ActiveSideFolder = 1;
+    w->SetCompareToMode(0);
+    QVERIFY(w->CompareToMode);
+    w->ActiveSideFolder = 2;
+    w->CurrentRowFolder = 2;
+    w->SetCompareToMode(1);
+    QVERIFY(!w->CompareToMode);
+    QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
+    QCOMPARE(GetSidePathName(2), Path("R/d/G2.txt"));
+    QCOMPARE(w->DiffCount, 1);
+
+    // Rename so that the names match (case aside): the row turns equal.
+    w->SetDisplayMode(0);
+    w->DiffCount = 1;
+    QVERIFY(FolderRowDiffers(2));
+    w->PropertiesRenamed(2, 2, "G.TXT");
+    QVERIFY(!FolderRowDiffers(2));
+    QCOMPARE(w->DiffCount, 0);
+    // Only the archive bit changed: no difference.
+    w->PropertiesAttrChanged(2, 1, 32);
+    QVERIFY(!FolderRowDiffers(1));
+    QCOMPARE(w->DiffCount, 0);
+    w->PropertiesAttrChanged(2, 1, 1);  // read-only now
+    QVERIFY(FolderRowDiffers(1));
+    QCOMPARE(w->DiffCount, 1);
+
+    // Locate: a folder opens, a vanished file does nothing.
+    std::vector<std::string> opened;
+    w->OpenInFileManager = [&](const std::string& f) {
+      opened.push_back(f);
+      return true;
+    };
+    w->ActiveSideFolder = 1;
+    w->CurrentRowFolder = 0;
+    QVERIFY(w->pmExploreClick(0));
+    w->CurrentRowFolder = 1;
+    QFile::remove(Dir_.path() + "/L/d/f.txt");
+    QVERIFY(!w->pmExploreClick(1));
+    QCOMPARE(opened, std::vector<std::string>{Path("L/d")});
+
+    // Collapse and expand all.
+    w->pmCloseAllFoldersClick();
+    QCOMPARE(FolderRowCount, 1);
+    w->pmOpenAllFoldersClick();
+    QCOMPARE(FolderRowCount, 3);
+    w->CurrentRowFolder = 0;
+    w->Selectallfilesinthisfolder1Click();
+    QVERIFY(IsRowSelected(1, 1));
+    QVERIFY(IsRowSelected(1, 2));
+    QVERIFY(!IsRowSelected(1, 0));
+  }
+
+  void treatFileAsRereadsTheSide() {
+    WriteFile(Dir_.path() + "/u.txt", QByteArray("A\0B\0", 4));
+    WriteFile(Dir_.path() + "/v.txt", "AB\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("u.txt"));
+    w->OpenSideFile(2, Path("v.txt"));
+    w->ActiveSideFile = 1;
+    w->pmAnsifile1Click(6);
+    QCOMPARE(FileType[1], TFileKind(6));
+    QCOMPARE(Lines[1][0]->Text, std::string("AB"));
+    QCOMPARE(w->DiffCount, 0);
+    QCOMPARE(w->GetDisplayMode(), 1);
+  }
+};
+
+QTEST_MAIN(TstMainFiles)
+#include "tst_MainFiles.moc"
