@@ -4,6 +4,7 @@
 
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
 
 namespace {
 
@@ -76,6 +77,57 @@ int RowOfLineNumber(int side, int number) {
     if (!rec->Filler && rec->Number == number) return row;
   }
   return -1;
+}
+
+namespace {
+
+// Shows the folder result to the accessors for as long as it lives.
+class TFolderViewScope {
+ public:
+  TFolderViewScope() : Saved_(FolderView) { FolderView = true; }
+  ~TFolderViewScope() { FolderView = Saved_; }
+  TFolderViewScope(const TFolderViewScope&) = delete;
+  TFolderViewScope& operator=(const TFolderViewScope&) = delete;
+
+ private:
+  bool Saved_;
+};
+
+}  // namespace
+
+int NextFileRow(int row, bool down) {
+  const TFolderViewScope scope;
+  if (row < 0 || row >= FolderRowCount) return -1;
+  for (;;) {
+    row += down ? 1 : -1;
+    if (row < 0 || row >= FolderRowCount) return -1;
+    const TFolderState state = GetRowFolderState(row);
+    if (state == fsNotFolder) {
+      if (GetRowStatus(1, row) == esInfo) continue;  // a note, not a file
+      return row;
+    }
+    if (state != fsCollapsed) continue;
+    const int added = std::max(ToggleFolder(row), 0);
+    // Going up, the folder's last child is the next row to look at.
+    if (!down && added > 0) row += added + 1;
+  }
+}
+
+TPairPaths PairFromRow(int row) {
+  const TFolderViewScope scope;
+  TPairPaths p;
+  for (int side = 1; side <= 2; ++side) {
+    std::string root = RootFolder[side];
+    std::string name = GetEntryName(side, row);
+    while (!root.empty() && root.back() == '/' && !name.empty() && name.front() == '/')
+      name.erase(0, 1);
+    if (!root.empty() && root.back() != '/' && !name.empty() && name.front() != '/') root += '/';
+    const std::string path = root + name;
+    const auto cut = path.find_last_of('/');
+    p.Folder[side] = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    p.Name[side] = path.substr(p.Folder[side].size());
+  }
+  return p;
 }
 
 int SnapHexColumn(int position) { return 1 + (std::max(position, 1) - 1) / 3 * 3; }

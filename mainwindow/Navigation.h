@@ -4,6 +4,8 @@
 // the current view (0-based); top rows are 1-based.
 #pragma once
 
+#include <string>
+
 // A block of consecutive differing rows, selected on Side.
 struct TDiffBlock {
   int First = -1;  // topmost row; -1 when nothing was found
@@ -41,6 +43,21 @@ int RowOfLineNumber(int side, int number);
 // A horizontal position of the hex view snapped to the start of a byte
 // column (1 + a multiple of 3).
 int SnapHexColumn(int position);
+
+// The folder result stays in the view data while a file pair of it is
+// shown; these walk its rows whatever view is shown.
+
+// The next (down) or previous file row of the folder result from row,
+// skipping folders; collapsed folders on the way are opened. -1 at either end.
+int NextFileRow(int row, bool down);
+
+// The folder (with "/" at its end) and the file name of a folder row's
+// entry on each side: the side's root folder + the entry's name.
+struct TPairPaths {
+  std::string Folder[3];
+  std::string Name[3];
+};
+TPairPaths PairFromRow(int row);
 
 // What the "Goto Line" dialog says about a number.
 enum class TGotoCheck { Ok, OutOfRange, NotInFilter };

@@ -141,6 +141,10 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void GotoLineNumber(int side, int number);
   // Opens every folder and selects the first row below the deepest folders.
   void ExpandToDeepest();
+  // The next (down) or previous file pair of the folder result is compared.
+  void NextPrevFile(bool down);
+  // The current file pair becomes the pair of a folder row.
+  void SetPairFromRow(int row);
   void ScrollToRow(int row);
   // Handles a key of the form; false when it is not one of the form's keys.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -184,6 +188,14 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void PrinterFont1Click();
   void UpdateUIState();
   void RestoreFocus();
+
+  // ---- Line editors (BrenumMainEdit.cpp) ----
+  void E_LineEnter();
+  // The user changed the text of a side's editor: it becomes the line of
+  // the current row.
+  void E_LineChange(int side, const QString& text);
+  bool LineEditorReadOnly(int side) const;
+  void UpdateLineEditors();
 
   // ---- Dialogs (BrenumMainDialogs.cpp) ----
   void BB_SETINGSClick();
@@ -370,6 +382,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* TB_HEX = nullptr;
   QAction* TB_DELETE = nullptr;
   QAction* TB_COPYTO = nullptr;
+  QAction* TB_NEXTFILE = nullptr;
+  QAction* TB_PREVFILE = nullptr;
   QAction* pmCopyLines = nullptr;
   QAction* pmCopy = nullptr;
   QAction* pmDelete = nullptr;
@@ -415,6 +429,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void SetFilterMenuCaptions();
   void BuildInteractionMenus();
   void BuildPopupMenus();
+  void SetupLineEditors();
   void RowHit(int x, int y, int& side, int& row) const;
   // The full path of a folder row's entry on a side.
   std::string RowPath(int side, int row) const;

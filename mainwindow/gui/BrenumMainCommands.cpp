@@ -254,6 +254,7 @@ void TF_Main::RestoreFocus() {
 
 void TF_Main::UpdateUIState() {
   if (!Edit1) return;
+  UpdateLineEditors();
   const int mode = GetDisplayMode();
   const bool rowsShown = mode <= 2 && RowCountOfView() > 0;
   const int selected = mode <= 2 ? CountSelected(false) : 0;
@@ -291,4 +292,9 @@ void TF_Main::UpdateUIState() {
                           !FileViewMode);
   }
   TB_COPYTO->setText("Copy selected line(s) ...");
+  // Stepping through the files of the folder result while a pair is shown.
+  const bool fileViews = mode >= 1 && mode <= 3;
+  TB_NEXTFILE->setEnabled(fileViews && CurrentRowFolder >= 0 &&
+                          CurrentRowFolder < FolderRowCount - 1);
+  TB_PREVFILE->setEnabled(fileViews && CurrentRowFolder > 0);
 }

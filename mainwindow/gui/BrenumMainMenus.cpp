@@ -70,6 +70,10 @@ void TF_Main::BuildInteractionMenus() {
   TB_HEX->setCheckable(true);
   TB_COPYTO = Item(View1, "Copy selected line(s) ...");
   TB_DELETE = Item(View1, "Close view");
+  TB_NEXTFILE = Item(View1, "Next file");
+  TB_PREVFILE = Item(View1, "Previous file");
+  connect(TB_NEXTFILE, &QAction::triggered, this, [this] { NextPrevFile(true); });
+  connect(TB_PREVFILE, &QAction::triggered, this, [this] { NextPrevFile(false); });
   connect(TB_FILTER, &QAction::triggered, this, [this] { TB_FILTERClick(-1); });
   connect(TB_HEX, &QAction::triggered, this, [this] { BB_HEXClick(); });
   connect(TB_COPYTO, &QAction::triggered, this, [this] { BB_COPYTOClick(); });
@@ -85,6 +89,7 @@ void TF_Main::BuildInteractionMenus() {
   T_WHEEL.setInterval(50);
   connect(&T_WHEEL, &QTimer::timeout, this, [this] { T_WHEELTimer(); });
   F_HoverText = new TF_HoverText(this);
+  SetupLineEditors();
 }
 
 void TF_Main::BuildPopupMenus() {

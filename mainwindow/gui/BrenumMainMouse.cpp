@@ -171,13 +171,7 @@ void TF_Main::FormDblClick() {
   const int row = ClickedRow;
   if (GetRowFolderState(row) == fsNotFolder) {
     if (GetRowStatus(1, row) != esInfo) {
-      // The row's pair becomes the file pair and is compared.
-      for (int side = 1; side <= 2; ++side) {
-        const std::string path = RowPath(side, row);
-        const auto cut = path.find_last_of('/');
-        const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut + 1);
-        Session().SetSideFile(side, folder, path.substr(folder.size()));
-      }
+      SetPairFromRow(row);
       HexMode = false;
       CompareFilePair(true);
     }

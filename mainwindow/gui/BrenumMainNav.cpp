@@ -174,6 +174,35 @@ void TF_Main::ScrollToRow(int row) {
   RepaintPanes();
 }
 
+void TF_Main::SetPairFromRow(int row) {
+  const TPairPaths p = PairFromRow(row);
+  for (int side = 1; side <= 2; ++side) Session().SetSideFile(side, p.Folder[side], p.Name[side]);
+}
+
+void TF_Main::NextPrevFile(bool down) {
+  if (CommandBusy || Busy || CurrentRowFolder < 0) return;
+  CommandBusy = true;
+  const int side = ActiveSideFolder;
+  const bool shown = FolderView;
+  FolderView = true;  // the folder result's rows, whatever view is shown
+  SetRowSelected(side, CurrentRowFolder, false);
+  FolderView = shown;
+  const int row = NextFileRow(CurrentRowFolder, down);
+  if (row < 0) {
+    CurrentRowFolder = 0;
+    CommandBusy = false;
+    return;
+  }
+  CurrentRowFolder = row;
+  FolderView = true;
+  SetRowSelected(side, row, true);
+  FolderView = shown;
+  SetPairFromRow(row);
+  HexMode = false;
+  CommandBusy = false;
+  CompareFilePair(true);
+}
+
 void TF_Main::ExpandToDeepest() {
   if (!FolderView) return;
   ExpandAllFolders();

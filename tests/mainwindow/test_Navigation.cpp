@@ -96,6 +96,40 @@ TEST(Navigation, TopRowForRowKeepsVisibleRowsAndClamps) {
   EXPECT_EQ(ClampTopRow(95, 100, 20), 81);
 }
 
+TEST(Navigation, NextAndPreviousFileRowsOpenFoldersOnTheWay) {
+  InitViewData();
+  FolderView = true;
+  TreeMode = true;
+  MakeTree(
+      {{"/a.txt"}, {"/sub", true}, {"/sub/x.txt"}, {"/sub/y.txt"}, {"/empty", true}, {"/z.txt"}});
+  BuildFolderRowMap();
+  ASSERT_EQ(FolderRowCount, 4);  // a.txt, sub, empty, z.txt
+  // Shown as a file pair: the walk still sees the folder rows.
+  FolderView = false;
+  const int x = NextFileRow(0, true);
+  EXPECT_FALSE(FolderView);
+  FolderView = true;
+  EXPECT_EQ(GetEntryName(1, x), "/sub/x.txt");
+  EXPECT_EQ(FolderRowCount, 6);
+  EXPECT_EQ(GetEntryName(1, NextFileRow(x + 1, true)), "/z.txt");  // past the empty folder
+  CollapseAllFolders();
+  ASSERT_EQ(FolderRowCount, 4);
+  // Going up from z.txt: past the empty folder into sub, whose last file comes first.
+  const int y = NextFileRow(3, false);
+  EXPECT_EQ(GetEntryName(1, y), "/sub/y.txt");
+  EXPECT_EQ(NextFileRow(0, false), -1);
+  EXPECT_EQ(NextFileRow(FolderRowCount - 1, true), -1);
+  EXPECT_EQ(NextFileRow(-1, true), -1);
+  RootFolder[1] = "/l/";
+  RootFolder[2] = "/r";
+  const TPairPaths p = PairFromRow(y);
+  EXPECT_EQ(p.Folder[1], "/l/sub/");
+  EXPECT_EQ(p.Name[1], "y.txt");
+  EXPECT_EQ(p.Folder[2], "/r/sub/");
+  EXPECT_EQ(p.Name[2], "y.txt");
+  InitViewData();
+}
+
 TEST(Navigation, HexPositionsSnapToByteColumns) {
   for (auto [in, want] : {std::pair{1, 1}, {2, 1}, {3, 1}, {4, 4}, {5, 4}, {7, 7}, {0, 1}})
     EXPECT_EQ(SnapHexColumn(in), want) << in;

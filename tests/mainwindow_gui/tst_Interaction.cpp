@@ -426,6 +426,74 @@ class TstInteraction : public QObject {
     QCOMPARE(shown, QString("Unicode files cannot be modified!"));
     QCOMPARE(GetLineRowText(2, 1), std::string("c"));
   }
+
+  void NextAndPreviousFileOfTheFolderResult() {
+    TF_Main& w = Window();
+    QDir(Dir_.path()).mkpath("l");
+    QDir(Dir_.path()).mkpath("r");
+    Write("l/a.txt", "a\n");
+    Write("r/a.txt", "a\n");
+    Write("l/b.txt", "one\ntwo\n");
+    Write("r/b.txt", "one\nTWO\n");
+    InitViewData();
+    FolderView = true;
+    Settings.FCTreeView = false;
+    TreeMode = false;
+    MakeTree({{"/a.txt"}, {"/b.txt", false, true}});
+    RootFolder[1] = Dir_.path().toStdString() + "/l/";
+    RootFolder[2] = Dir_.path().toStdString() + "/r/";
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    w.CurrentRowFolder = 0;
+    w.NextPrevFile(true);
+    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(FileName[1], std::string("b.txt"));
+    QCOMPARE(FileFolder[2], RootFolder[2]);
+    QCOMPARE(w.CurrentRowFolder, 1);
+    QCOMPARE(GetLineRowText(2, 1), std::string("TWO"));
+    QVERIFY(w.TB_PREVFILE->isEnabled());
+    QVERIFY(!w.TB_NEXTFILE->isEnabled());
+    w.NextPrevFile(false);
+    QCOMPARE(FileName[1], std::string("a.txt"));
+    QCOMPARE(w.CurrentRowFolder, 0);
+    // Past the first file: the walk ends and the pair stays.
+    w.NextPrevFile(false);
+    QCOMPARE(FileName[1], std::string("a.txt"));
+    QCOMPARE(w.CurrentRowFolder, 0);
+  }
+
+  void LineEditorChangesTheCurrentLine() {
+    Compare("first\nold\nend\n", "first\nnew\nend\n");
+    TF_Main& w = Window();
+    QCOMPARE(w.CurrentDiff, 1);
+    QVERIFY(!w.E_Line2->isReadOnly());
+    QCOMPARE(w.E_Line2->text(), QString("new"));
+    const int before = w.DiffCount;
+    QVERIFY(before > 0);
+    w.E_LineEnter();
+    QVERIFY(DiffSelected);
+    w.E_LineChange(2, "old");
+    QCOMPARE(GetLineRowText(2, 1), std::string("old"));
+    QVERIFY(Modified[2]);
+    QVERIFY(!LineRowDiffers(1));
+    QCOMPARE(w.DiffCount, before - 1);
+    // Typing on to something else makes the row differ again.
+    w.E_LineChange(2, "old!");
+    QVERIFY(LineRowDiffers(1));
+    QCOMPARE(w.DiffCount, before);
+    // Without a current line nothing is written.
+    w.CurrentDiff = -1;
+    w.E_LineChange(2, "nothing");
+    QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
+    // Read only: with the setting, and for a UTF-8 side.
+    Settings.TCReadOnly = true;
+    w.UpdateUIState();
+    QVERIFY(w.E_Line1->isReadOnly() && w.E_Line2->isReadOnly());
+    Settings.TCReadOnly = false;
+    Compare("\xc3\xa9t\xc3\xa9\nb\n", "plain\nc\n");
+    QVERIFY(w.E_Line1->isReadOnly());
+    QVERIFY(!w.E_Line2->isReadOnly());
+  }
 };
 
 QTEST_MAIN(TstInteraction)
