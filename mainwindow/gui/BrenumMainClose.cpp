@@ -151,6 +151,7 @@ void TF_Main::UpdateSaveItems() {
 }
 
 void TF_Main::N1SaveFileClick(int side) {
+  if (Busy) return;
   if (Modified[side]) {
     SaveSide(side);
     UpdateSaveItems();
@@ -197,6 +198,11 @@ bool TF_Main::SaveSide(int side) {
   ShowStatus((side == 1 ? "Saving left file: " : "Saving right file: ") + path);
   F_ErrorDlg->Reset(y() + height() / 2 - F_ErrorDlg->height() / 2, x() + 150);
   Retry_->Reset();
+  // A stop asked for earlier (a cancelled load) must not end this save; and
+  // while the save pumps messages no other command may start.
+  AbortRequested = false;
+  const bool wasBusy = Busy;
+  Busy = true;
   TSideSaveHooks hooks;
   hooks.Pump = [this] { QApplication::processEvents(); };
   hooks.AbortRequested = [this] { return AbortRequested; };
@@ -205,6 +211,7 @@ bool TF_Main::SaveSide(int side) {
                                            static_cast<std::size_t>(std::max(LineCount, 0)));
   const TSideSaveResult result =
       WriteSideFile(FileFolder[side], FileName[side], lines, format, *Retry_, hooks);
+  Busy = wasBusy;
   if (result.Saved) {
     Modified[side] = false;
     Session().MarkSideSaved(side);

@@ -90,6 +90,8 @@ void TF_Main::BuildFolderMenus() {
     connect(item, &QAction::triggered, this, [this, code] { pmAnsifile1Click(code); });
   }
   connect(pmLine, &QMenu::aboutToShow, this, [this] { HideHoverText(); });
+  // A rebuilt folder row map tells whether the tree is on.
+  ViewDataHooks.EnableFolderTreeItems = [this](bool) { UpdateFolderTreeItems(); };
 }
 
 void TF_Main::pmCompareFilesClick() {

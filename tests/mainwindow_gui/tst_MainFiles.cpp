@@ -11,6 +11,7 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
+#include "foundation/ffIo.h"
 #include "mainwindow/gui/BrenumMain.h"
 
 namespace {
@@ -39,6 +40,17 @@ struct TAnswers {
       Replies.erase(Replies.begin());
       return r;
     };
+  }
+};
+
+// Every block write fails as on a full disk.
+struct TFullDisk : IffIo {
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  ssize_t Write(int, const void*, std::size_t) override {
+    errno = ENOSPC;
+    return -1;
   }
 };
 
@@ -84,6 +96,64 @@ class TstMainFiles : public QObject {
     QCOMPARE(ReadAll(Dir_.path() + "/r.txt"), QByteArray("one\ntwo\n"));
     QCOMPARE(ReadAll(Dir_.path() + "/r.txt.~1~"), QByteArray("one\nTWO\n"));
     QVERIFY(answers.Texts.empty());
+  }
+
+  void earlierStopDoesNotEndASave() {
+    QByteArray left, right;
+    for (int i = 0; i < 400; ++i) {
+      left += "line " + QByteArray::number(i) + "\n";
+      right += "line " + QByteArray::number(i % 7 ? i : -i) + "\n";
+    }
+    WriteFile(Dir_.path() + "/big1.txt", left);
+    WriteFile(Dir_.path() + "/big2.txt", right);
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("big1.txt"));
+    w->OpenSideFile(2, Path("big2.txt"));
+    Modified[2] = true;
+    w->AbortRequested = true;  // left over from a cancelled load
+    QVERIFY(w->SaveSide(2));
+    QCOMPARE(ReadAll(Dir_.path() + "/big2.txt"), right);
+    QVERIFY(answers.Texts.empty());
+  }
+
+  void failedSaveKeepsFileAndEditsAndSaysSo() {
+    WriteFile(Dir_.path() + "/f1.txt", "a\n");
+    WriteFile(Dir_.path() + "/f2.txt", "b\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("f1.txt"));
+    w->OpenSideFile(2, Path("f2.txt"));
+    Modified[2] = true;
+    TFullDisk disk;
+    ffSetIo(&disk);
+    answers.Replies = {QMessageBox::Yes, QMessageBox::Ok};
+    const bool go = w->AskSaveModified();  // as opening another file would ask
+    ffSetIo(nullptr);
+    QVERIFY(!go);
+    QVERIFY(Modified[2]);
+    QCOMPARE(answers.Texts.size(), std::size_t(2));
+    QVERIFY(answers.Texts[1].find("The file was not saved!") == 0);
+    QVERIFY(answers.Texts[1].find("Write Error 112") != std::string::npos);
+    QCOMPARE(ReadAll(Dir_.path() + "/f2.txt"), QByteArray("b\n"));
+    QVERIFY(!QFile::exists(Dir_.path() + "/f2.txt.~1~"));
+    Modified[2] = false;
+  }
+
+  void recentFolderPairs() {
+    Settings.FCFoldersL[0] = "/Data/Left";
+    Settings.FCFoldersR[0] = "/Data/Right";
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    QCOMPARE(w->Lastusedfolders1->actions().size(), 1);
+    QAction* item = w->Lastusedfolders1->actions().first();
+    QCOMPARE(item->objectName(), QString("DP0"));
+    QVERIFY(item->text().contains("/data/left   =>?<=   /data/right"));
+    QCOMPARE(Settings.FCFoldersL[0], std::string("/Data/Left"));  // the stored pair keeps its case
+    int opened = -2;
+    w->OpenFolderCompare = [&](int, int index) { opened = index; };
+    item->trigger();
+    QCOMPARE(opened, 0);
   }
 
   void sideChangedByReadingIsSavedOnlyWhenAgreed() {
