@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPicture>
 #include <QPixmap>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -271,6 +272,39 @@ bool SimpleBrush(const Data& d, qint64 at) {
          style != Qt::ConicalGradientPattern && style != Qt::TexturePattern;
 }
 
+std::optional<double> Double(const Data& d, qint64 at) {
+  const auto hi = d.U32(at), lo = d.U32(at + 4);
+  if (!hi || !lo) return std::nullopt;
+  const std::uint64_t bits = (std::uint64_t(*hi) << 32) | *lo;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+bool InRange(std::optional<double> v, double lo, double hi) {
+  return v && std::isfinite(*v) && *v >= lo && *v <= hi;
+}
+
+// A pen as Qt writes one: a known style, cap and join, a sane width, and a
+// dash pattern whose dashes are not so short that stroking a line would make
+// billions of them.
+bool PenExact(const Layout& l, const Data& d) {
+  constexpr qint64 kDashes = 2 + 1 + 8 + kBrushBytes + 8;
+  const auto head = d.U32(0);
+  const auto n = d.U32(kDashes);
+  if (!head || !n || !SimpleBrush(d, 11) || qint64(*n) * 8 > d.n ||
+      d.n != l.penBase + 8 * qint64(*n))
+    return false;
+  const unsigned bits = *head >> 16;
+  const unsigned style = bits & 0x0F;
+  if (style > Qt::CustomDashLine || (bits & ~0x1FFu) != 0 || ((bits & 0x30) == 0x30)) return false;
+  if (!InRange(Double(d, 3), 0, 1e6)) return false;
+  if (style == Qt::CustomDashLine && *n == 0) return false;
+  for (std::uint32_t i = 0; i < *n; ++i)
+    if (!InRange(Double(d, kDashes + 4 + 8 * qint64(i)), 1e-3, 1e6)) return false;
+  return true;
+}
+
 bool ListExact(const Data& d, qint64 base, qint64 per) {
   const auto n = d.U32(0);
   return n && qint64(*n) * per <= d.n && d.n == base + qint64(*n) * per;
@@ -290,11 +324,8 @@ bool RecordExact(const Layout& l, const Record& r) {
       return ListExact(d, l.clipPathBase, 20);
     case kBrush:
       return SimpleBrush(d, 0) && d.n == kBrushBytes;
-    case kPen: {
-      const qint64 at = 2 + 1 + 8 + kBrushBytes + 8;
-      const auto n = d.U32(at);
-      return SimpleBrush(d, 11) && n && qint64(*n) * 8 <= d.n && d.n == l.penBase + 8 * qint64(*n);
-    }
+    case kPen:
+      return PenExact(l, d);
     case kClipRegion: {
       const auto bytes = d.U32(0);
       if (!bytes) return false;
