@@ -39,6 +39,8 @@ void TF_Main::BuildFileMenus() {
   connect(N1SaveFile, &QAction::triggered, this, [this] { N1SaveFileClick(1); });
   connect(N2SaveFile, &QAction::triggered, this, [this] { N1SaveFileClick(2); });
   File1->addSeparator();
+  // The save items follow the panes' modified marks whenever the menu opens.
+  connect(File1, &QMenu::aboutToShow, this, [this] { UpdateSaveItems(); });
   Lastusedfiles1 = File1->addMenu("Recent file pairs");
   Lastusedfolders1 = File1->addMenu("Recent folder pairs");
   T_HIST.setInterval(30000);

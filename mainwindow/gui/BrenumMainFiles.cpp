@@ -46,6 +46,11 @@ void TF_Main::BuildFolderMenus() {
   QAction* explore = pmFile->addAction("Locate in file manager");
   connect(explore, &QAction::triggered, this,
           [this] { pmExploreClick(GetRowFolderState(CurrentRowFolder) == fsNotFolder ? 1 : 0); });
+  QAction* properties = pmFile->addAction("Properties ...");
+  connect(properties, &QAction::triggered, this, [this] {
+    SetCompareToMode(2);
+    ShowProperties(ActiveSideFolder, CurrentRowFolder);
+  });
   pmFile->addSeparator();
   pmOpenAllFolders1 = pmFile->addAction("Open all folders");
   connect(pmOpenAllFolders1, &QAction::triggered, this, [this] { pmOpenAllFoldersClick(); });
@@ -82,6 +87,8 @@ void TF_Main::BuildFolderMenus() {
   connect(lineEditor, &QAction::triggered, this, [this] { pmOpeninexternalEditorClick(false); });
   QAction* lineExplore = pmLine->addAction("Locate in file manager");
   connect(lineExplore, &QAction::triggered, this, [this] { pmExploreClick(2); });
+  connect(pmLine->addAction("Properties ..."), &QAction::triggered, this,
+          [this] { ShowProperties(ActiveSideFile, -1); });
   pmTreatAs = pmLine->addMenu("Treat file as");
   const char* kinds[] = {"Autodetect", "BINARY file",          "ANSI file",  "UTF-8 file with BOM",
                          "UTF-8 file", "UTF-16 file with BOM", "UTF-16 file"};

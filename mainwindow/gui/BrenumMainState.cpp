@@ -128,8 +128,10 @@ void TF_Main::UpdateViewModeAction() {
 
 void TF_Main::BB_VIEWMODEClick() {
   if (CommandBusy || Busy) return;
+  if (!FolderView && GetDisplayMode() != 4 && Modified[2] && !AskSaveModified()) return;
   CommandBusy = true;
   if (FolderView) {
+    SetCompareToMode(2);
     Settings.FCTreeView = !Settings.FCTreeView;
     const int entry = CurrentRowFolder >= 0 ? RowToEntry(CurrentRowFolder) : -1;
     BuildFolderRowMap();
@@ -164,6 +166,7 @@ void TF_Main::BB_VIEWMODEClick() {
 }
 
 void TF_Main::ApplyFileViewMode() {
+  ScheduleHistoryStore();
   P_MID->setVisible(!FileViewMode);
   const int previous = GetDisplayMode();
   SetDisplayMode(4);

@@ -140,6 +140,27 @@ class TstMainFiles : public QObject {
     Modified[2] = false;
   }
 
+  void fileViewModeAsksAboutAModifiedRightSide() {
+    WriteFile(Dir_.path() + "/v1.txt", "a\n");
+    WriteFile(Dir_.path() + "/v2.txt", "b\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("v1.txt"));
+    w->OpenSideFile(2, Path("v2.txt"));
+    Modified[2] = true;
+    answers.Replies = {QMessageBox::Cancel};
+    w->BB_VIEWMODEClick();
+    QVERIFY(!FileViewMode);
+    QVERIFY(Modified[2]);
+    answers.Replies = {QMessageBox::No};
+    w->BB_VIEWMODEClick();
+    QVERIFY(FileViewMode);
+    QVERIFY(!Modified[2]);
+    QCOMPARE(answers.Texts.size(), std::size_t(2));
+    w->BB_VIEWMODEClick();
+    QVERIFY(!FileViewMode);
+  }
+
   void recentFolderPairs() {
     Settings.FCFoldersL[0] = "/Data/Left";
     Settings.FCFoldersR[0] = "/Data/Right";
