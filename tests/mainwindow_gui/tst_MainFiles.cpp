@@ -1,11 +1,13 @@
 // The main window's recent pairs, saving, close protocol, start-up action and
 // the folder-view file commands, offscreen on a temporary tree.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "foundation/FCData.h"
@@ -13,6 +15,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ffIo.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/FC_SettingNew.h"
 
 namespace {
 
@@ -241,6 +244,39 @@ class TstMainFiles : public QObject {
     QCOMPARE(w->ResizeTimerTag, 2);
     w->CompareRunning = false;
     QTRY_VERIFY(!w->isVisible());  // the next tick closes it
+    QCOMPARE(w->CloseCountdown, 3);
+  }
+
+  void openFileCancelledAtTheSaveQuestionChangesNothing() {
+    WriteFile(Dir_.path() + "/o1.txt", "a\n");
+    WriteFile(Dir_.path() + "/o2.txt", "b\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("o1.txt"));
+    w->OpenSideFile(2, Path("o2.txt"));
+    Modified[1] = true;
+    // Should a file dialog open after all, it is closed again.
+    QTimer::singleShot(3000, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    answers.Replies = {QMessageBox::Cancel};
+    w->N1OpenFileClick(2);
+    QCOMPARE(answers.Texts.size(), std::size_t(1));
+    QVERIFY(Modified[1]);
+    QCOMPARE(FileName[2], std::string("o2.txt"));
+    QVERIFY(!w->Opening);
+    Modified[1] = false;
+  }
+
+  void closeWithSettingsOpenCancelsThemFirst() {
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->show();
+    w->BB_SETINGSClick();
+    QVERIFY(F_SettingsNew != nullptr);
+    QVERIFY(!w->close());
+    QVERIFY(F_SettingsNew == nullptr);
+    QTRY_VERIFY(!w->isVisible());
     QCOMPARE(w->CloseCountdown, 3);
   }
 
