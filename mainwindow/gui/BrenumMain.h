@@ -189,6 +189,19 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void UpdateUIState();
   void RestoreFocus();
 
+  // ---- Image mouse (BrenumMainImage.cpp) ----
+  void ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                      const QPoint& global);
+  void ImageMouseMove(const QPoint& global);
+  // Shows the other picture drawn onto the target side's with XOR: equal
+  // pixels turn black.
+  void ImageXor(int target);
+  QImage XorImage(int side) const;
+  void TB_1to1Click();
+  QPoint ImageOffset;  // the common drag offset of both pictures
+  QPoint ImageDragStart;
+  int ImageXorSide = 0;  // the side showing the XOR picture, 0 none
+
   // ---- Line editors (BrenumMainEdit.cpp) ----
   void E_LineEnter();
   // The user changed the text of a side's editor: it becomes the line of
@@ -383,6 +396,9 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* TB_DELETE = nullptr;
   QAction* TB_COPYTO = nullptr;
   QAction* TB_NEXTFILE = nullptr;
+  QAction* TB_XOR_L = nullptr;
+  QAction* TB_XOR_R = nullptr;
+  QAction* TB_1to1 = nullptr;
   QAction* TB_PREVFILE = nullptr;
   QAction* pmCopyLines = nullptr;
   QAction* pmCopy = nullptr;

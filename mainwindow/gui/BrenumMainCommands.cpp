@@ -297,4 +297,8 @@ void TF_Main::UpdateUIState() {
   TB_NEXTFILE->setEnabled(fileViews && CurrentRowFolder >= 0 &&
                           CurrentRowFolder < FolderRowCount - 1);
   TB_PREVFILE->setEnabled(fileViews && CurrentRowFolder > 0);
+  const bool images = mode == 3 && ImageLoaded[1] && ImageLoaded[2];
+  TB_XOR_L->setEnabled(images);
+  TB_XOR_R->setEnabled(images);
+  TB_1to1->setEnabled(mode == 3);
 }

@@ -72,6 +72,12 @@ void TF_Main::BuildInteractionMenus() {
   TB_DELETE = Item(View1, "Close view");
   TB_NEXTFILE = Item(View1, "Next file");
   TB_PREVFILE = Item(View1, "Previous file");
+  TB_XOR_L = Item(View1, "Image difference in the left pane");
+  TB_XOR_R = Item(View1, "Image difference in the right pane");
+  TB_1to1 = Item(View1, "Images at 1:1");
+  connect(TB_XOR_L, &QAction::triggered, this, [this] { ImageXor(1); });
+  connect(TB_XOR_R, &QAction::triggered, this, [this] { ImageXor(2); });
+  connect(TB_1to1, &QAction::triggered, this, [this] { TB_1to1Click(); });
   connect(TB_NEXTFILE, &QAction::triggered, this, [this] { NextPrevFile(true); });
   connect(TB_PREVFILE, &QAction::triggered, this, [this] { NextPrevFile(false); });
   connect(TB_FILTER, &QAction::triggered, this, [this] { TB_FILTERClick(-1); });

@@ -98,7 +98,8 @@ QRect TImagePanel::ImageRect() const {
   // at the top-left corner.
   const int x = w < width() ? (width() - w) / 2 : 0;
   const int y = h < height() ? (height() - h) / 2 : 0;
-  return QRect(x, y, w, h);
+  // Both pictures move together when the user drags one of them.
+  return QRect(QPoint(x, y) + Owner_->ImageOffset, QSize(w, h));
 }
 
 void TImagePanel::paintEvent(QPaintEvent*) {
@@ -107,10 +108,19 @@ void TImagePanel::paintEvent(QPaintEvent*) {
   const QImage& image = PaneImage[Side_];
   if (image.isNull() || !ImageLoaded[Side_]) return;
   p.setRenderHint(QPainter::SmoothPixmapTransform, Owner_->HScrollPos < 100);
-  p.drawImage(ImageRect(), image);
+  p.drawImage(ImageRect(), Owner_->ImageXorSide == Side_ ? Owner_->XorImage(Side_) : image);
 }
 
 void TImagePanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+
+void TImagePanel::mousePressEvent(QMouseEvent* event) {
+  Owner_->ImageMouseDown(Side_, event->button(), event->modifiers(),
+                         event->globalPosition().toPoint());
+}
+
+void TImagePanel::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) Owner_->ImageMouseMove(event->globalPosition().toPoint());
+}
 
 THeaderControl::THeaderControl(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {}
 

@@ -462,6 +462,39 @@ class TstInteraction : public QObject {
     QCOMPARE(w.CurrentRowFolder, 0);
   }
 
+  void ImageMouseDragsXorsAndCloses() {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    QVERIFY(picture.save(Dir_.filePath("a.png")));
+    QVERIFY(picture.save(Dir_.filePath("b.png")));
+    TF_Main& w = Window();
+    w.OpenSideFile(1, Dir_.filePath("a.png").toStdString());
+    w.OpenSideFile(2, Dir_.filePath("b.png").toStdString());
+    QCOMPARE(w.GetDisplayMode(), 3);
+    QVERIFY(w.TB_XOR_L->isEnabled());
+    w.TB_1to1Click();
+    QCOMPARE(w.HScrollPos, 100);
+    const QRect before = w.P_LImage->ImageRect();
+    const QRect beforeRight = w.P_RImage->ImageRect();
+    // Dragging moves both pictures by the mouse's way.
+    w.ImageMouseDown(1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    w.ImageMouseMove(QPoint(110, 105));
+    QCOMPARE(w.P_LImage->ImageRect().topLeft(), before.topLeft() + QPoint(10, 5));
+    QCOMPARE(w.P_RImage->ImageRect().topLeft(), beforeRight.topLeft() + QPoint(10, 5));
+    QCOMPARE(w.ImageOffset, QPoint(10, 5));
+    // Ctrl+click: equal pixels turn black on the clicked side only.
+    w.ImageMouseDown(1, Qt::LeftButton, Qt::ControlModifier, QPoint(0, 0));
+    const QRect r = w.P_LImage->ImageRect();
+    QCOMPARE(w.P_LImage->grab().toImage().pixelColor(r.center()), QColor(Qt::black));
+    QCOMPARE(w.P_RImage->grab().toImage().pixelColor(w.P_RImage->ImageRect().center()),
+             QColor(200, 40, 40));
+    w.TB_1to1Click();
+    QCOMPARE(w.ImageOffset, QPoint(0, 0));
+    // A right click closes the pair.
+    w.ImageMouseDown(2, Qt::RightButton, Qt::NoModifier, QPoint(0, 0));
+    QCOMPARE(w.GetDisplayMode(), 0);
+  }
+
   void LineEditorChangesTheCurrentLine() {
     Compare("first\nold\nend\n", "first\nnew\nend\n");
     TF_Main& w = Window();
