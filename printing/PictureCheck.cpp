@@ -100,6 +100,7 @@ std::optional<std::vector<Record>> Frame(const QByteArray& bytes) {
 // Sizes that this Qt writes, learnt once.
 struct Layout {
   bool ok = false;
+  QByteArray version;  // format version as this Qt writes it
   std::map<unsigned char, qint64> fixed;
   qint64 polylineBase = 0, polygonBase = 0, pathBase = 0, clipPathBase = 0;
   qint64 penBase = 0, regionTail = 0, fontFixed = 0, fontTail = 0, textTail = 0;
@@ -168,6 +169,7 @@ Layout Learn() {
     p.drawPixmap(0, 0, px);
     p.drawTiledPixmap(QRect(0, 0, 20, 20), px);
   });
+  l.version = keep[0].mid(6, 4);
   std::vector<Record> all;
   for (const QByteArray& b : keep) {
     const auto recs = Frame(b);
@@ -363,7 +365,8 @@ bool RecordExact(const Layout& l, const Record& r) {
 bool IsSafePicture(const QByteArray& bytes) {
   const Layout& l = Sizes();
   const auto recs = Frame(bytes);
-  if (!l.ok || !recs) return false;
+  // Older formats are read another way; only this Qt's own is taken.
+  if (!l.ok || !recs || bytes.mid(6, 4) != l.version) return false;
   for (const Record& r : *recs)
     if (!RecordExact(l, r)) return false;
   return true;

@@ -168,6 +168,9 @@ TEST(PictureCheck, BrokenFramingIsRefused) {
   EXPECT_FALSE(IsSafePicture(page.left(page.size() - 1)));
   EXPECT_FALSE(IsSafePicture(page.left(20)));
   EXPECT_FALSE(IsSafePicture(QByteArray("QPIC")));
+  QByteArray oldFormat = page;
+  oldFormat[7] = 3;  // format 3 has no bounding rectangle: read another way
+  EXPECT_FALSE(IsSafePicture(oldFormat));
   QByteArray bigLength = page;
   bigLength.append(char(1)).append(char(255)).append(QByteArray("\x7f\xff\xff\xff", 4));
   EXPECT_FALSE(IsSafePicture(bigLength));
