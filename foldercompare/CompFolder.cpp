@@ -77,6 +77,7 @@ bool TCmpFolderRun::StartPreScan(const TCmpFolderOptions& options) {
 }
 
 bool TCmpFolderRun::StartSinglePreScan() {
+  StopWatcher();  // no list to watch
   FolderL_ = Opt_.FolderL;
   FolderR_ = Opt_.FolderR;
   if (FolderL_.empty()) {
@@ -100,25 +101,30 @@ bool TCmpFolderRun::StartListPreScan() {
     Host_.ShowError("Missing FPL name!");
     return false;
   }
+  // Editing the list restarts the pre-scan: the host hears of each change,
+  // also of a list that cannot be used yet, so that fixing it counts.
+  if (!Watcher_ || WatchedList_ != Opt_.ListFile) {
+    StopWatcher();
+    Watcher_ = std::make_unique<TFileChangeWatcher>(
+        [this](const std::string& path) { Host_.ListFileChanged(path); });
+    Watcher_->AddFile(Opt_.ListFile);
+    Watcher_->Start();
+    WatchedList_ = Opt_.ListFile;
+  }
   TFolderPairList fpl;
   if (!fpl.LoadFile(Opt_.ListFile, Opt_.ListParams)) {
     for (const TFPLMessage& m : fpl.Messages())
       if (m.Kind == TMsgKind::Error) Host_.ShowError(m.Text);
     return false;
   }
-  // Editing the list restarts the pre-scan: the host hears of each change.
-  if (!Watcher_) {
-    Watcher_ = std::make_unique<TFileChangeWatcher>(
-        [this](const std::string& path) { Host_.ListFileChanged(path); });
-    Watcher_->AddFile(Opt_.ListFile);
-    Watcher_->Start();
-  }
   AllocPreScanList(List_);
   ListPairs_.clear();
+  ListLineStart_.clear();
   TFolderPair pair;
   while (!Flags_.StopRequested && fpl.ParseFPLLine(pair) == TFPLLineResult::Valid) {
     if (pair.FolderL.empty() || !DriveReady(pair.FolderL[0])) break;
     ListPairs_.push_back(pair);
+    ListLineStart_.push_back(List_->Items.size());
     // The lines run one after the other into the same list.
     PreScan_ =
         std::make_unique<TPreScanFolder>(PreScanParams(pair.FolderL, pair.FolderR, pair.SubFolders,
@@ -165,6 +171,7 @@ bool TCmpFolderRun::Start() {
   if (!Opt_.ListMode && !PathAvailable(FolderR_)) {
     std::string text = FolderMissingText("Folder2", FolderR_, ffLastError);
     if (!Opt_.Interactive) {
+      RightFolderOK_ = false;  // tells the caller which side is missing
       Host_.ShowError(text);
       Opt_.Interactive = true;  // the next Start asks
       return false;
@@ -255,6 +262,7 @@ void TCmpFolderRun::Run() {
 
 void TCmpFolderRun::RunFolderPair() {
   RootLenL_ = FolderL_.size();
+  SubFolders_ = S_.FCSubDir;
   Host_.TotalProgress(0, TotalProgressMax());
   Clock_.StartPair();
   CompareFolderPair();

@@ -130,6 +130,8 @@ class TCmpFolderRun : private IContentHost {
   bool WatchingList() const { return Watcher_ != nullptr; }
   int EntryNo() const { return EntryNo_; }
   bool MaxEntryHit() const { return MaxEntryHit_; }
+  // False when the right folder is missing (the run then either goes on
+  // without it or did not start).
   bool RightFolderOK() const { return RightFolderOK_; }
   const TPreScanFlags& PreScanFlags() const { return Flags_; }
   const TPreScanList* PreScanItems() const { return List_.get(); }
@@ -198,6 +200,7 @@ class TCmpFolderRun : private IContentHost {
   TPreScanFlags Flags_;
   std::unique_ptr<TPreScanList> List_;
   std::vector<TFolderPair> ListPairs_;
+  std::vector<std::size_t> ListLineStart_;  // each list line's first item in the list
   std::unique_ptr<TPreScanFolder> PreScan_;
   std::shared_ptr<const TffFileMasks> Masks_;
   std::int64_t PreScanBytes_ = 0;
@@ -207,6 +210,7 @@ class TCmpFolderRun : private IContentHost {
   TCmpClock Clock_;
   std::int64_t FileTotal_ = 0;
   std::unique_ptr<TFileChangeWatcher> Watcher_;
+  std::string WatchedList_;  // the file Watcher_ watches
   int EntryNo_ = 0;
   bool MaxEntryHit_ = false;
   bool RightFolderOK_ = true;
@@ -214,6 +218,7 @@ class TCmpFolderRun : private IContentHost {
   bool Skip_ = false;
   bool ContentOn_ = false;
   bool NeedFolderChain_ = false;
+  bool SubFolders_ = false;  // the current pair's right-only walk enters folders
   bool LogOpen_ = false;
   std::string FolderL_, FolderR_;
   std::string ListMasks_;

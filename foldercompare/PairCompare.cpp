@@ -32,7 +32,15 @@ std::string FolderOf(const std::string& rel) {
 
 void TCmpFolderRun::CompareFolderPair() {
   if (!List_) return;
-  for (const TPreScanItem& item : List_->Items) {
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < List_->Items.size(); ++i) {
+    const TPreScanItem& item = List_->Items[i];
+    // A list line's own "+s" decides whether its right-only walk enters
+    // folders.
+    if (Opt_.ListMode && line < ListLineStart_.size()) {
+      while (line + 1 < ListLineStart_.size() && ListLineStart_[line + 1] <= i) ++line;
+      SubFolders_ = ListPairs_[line].SubFolders;
+    }
     if (item.Flag == 1)
       HeaderItem(item);
     else
@@ -332,7 +340,7 @@ void TCmpFolderRun::ScanEntries(const std::string& rightFolder,
   bool chainDone = false;
   for (const TDirName& n : names) {
     if (CmpFolderState != cfsRunning) return;
-    if (n.IsFolder ? !S_.FCSubDir : !Masks_->FilePasses(n.Name)) continue;
+    if (n.IsFolder ? !SubFolders_ : !Masks_->FilePasses(n.Name)) continue;
     if (leftListed && HasDirName(leftNames, n.Name, n.IsFolder)) continue;  // the left pass
     if (n.IsFolder) {
       if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/");

@@ -47,7 +47,9 @@ class CompFolderTest : public ::testing::Test {
     ok = run.CompareFolders(opt);
     counters = run.Counters();
     maxEntry = run.MaxEntryHit();
+    rightFolderOK = run.RightFolderOK();
     std::map<std::string, Row> out;
+    if (!ok) return out;  // the view is left as it was
     for (int i = 0; i < EntryCount; ++i) {
       const TViewEntry* a = Entries[1][i];
       const TViewEntry* b = Entries[2][i];
@@ -62,6 +64,7 @@ class CompFolderTest : public ::testing::Test {
   bool interactive = false;
   bool ok = false;
   bool maxEntry = false;
+  bool rightFolderOK = true;
   TCmpCounters counters;
 };
 
@@ -198,6 +201,12 @@ TEST_F(CompFolderTest, MissingRightFolder) {
   EXPECT_TRUE(Compare(t.Path("L"), t.Path("none")).empty());
   EXPECT_FALSE(ok);
   EXPECT_EQ(CmpFolderState, cfsIdle);
+  // The caller learns which side was missing (the batch mode's exit code).
+  EXPECT_FALSE(rightFolderOK);
+  t.File("R/a.txt", "1");
+  Compare(t.Path("none"), t.Path("R"));
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(rightFolderOK);
   // Asked and continued: every left file is present only on the left, with
   // the right side's path not found.
   struct Yes : ICmpFolderHost {
@@ -531,6 +540,38 @@ TEST_F(CompFolderTest, FolderPairList) {
   EXPECT_EQ(run.Counters().Errors, 1);
   ASSERT_EQ(prompter.Files.size(), 1u);
   EXPECT_EQ(prompter.Files[0], t.Path("missing") + "/");
+}
+
+}  // namespace
+
+namespace {
+
+// A list line's "+s" decides on the right-only walk's sub-folders, whatever
+// the single-pair setting says.
+TEST_F(CompFolderTest, ListLinesWalkRightOnlySubFoldersByTheirOwnFlag) {
+  t.File("A/x.txt", "1");
+  t.File("B/x.txt", "1");
+  t.File("B/newdir/n.txt", "n");
+  struct Case {
+    const char* plusS;
+    bool subDirSetting;
+    int diffs;
+  } cases[] = {{"", true, 0}, {"  +s", false, 1}, {"  +s", true, 1}, {"", false, 0}};
+  for (const Case& c : cases) {
+    settings.FCSubDir = c.subDirSetting;
+    t.File("list.fpl", t.Path("A") + "/*  " + t.Path("B") + c.plusS + "\n");
+    TRetryPolicy retry(
+        prompter, [](int) {}, [](int) { return 0; });
+    TLogChannels logs(t.Path("log"));
+    ICmpFolderHost host;
+    TCmpFolderRun run(settings, retry, logs, host);
+    TCmpFolderOptions opt;
+    opt.ListMode = true;
+    opt.ListFile = t.Path("list.fpl");
+    ASSERT_TRUE(run.CompareFolders(opt));
+    EXPECT_EQ(run.Counters().Diffs, c.diffs)
+        << "+s: '" << c.plusS << "' FCSubDir " << c.subDirSetting;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // it waits, and starts a new pre-scan while one runs.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "FcTempTree.h"
 #include "foldercompare/CompFolder.h"
 #include "foundation/FCData.h"
@@ -84,6 +87,51 @@ TEST_F(ThreadsCompFolder, CancelWhileWaitingAndRestartsWhileRunning) {
   run.Run();
   EXPECT_EQ(run.Counters().FilesL, 300);
   EXPECT_EQ(EntryCount, 300 + 30);
+}
+
+// The list file that is watched is the one the last pre-scan read, also when
+// it could not be used: fixing a broken list restarts the pre-scan.
+TEST_F(ThreadsCompFolder, TheWatcherFollowsTheListFile) {
+  struct Host : ICmpFolderHost {
+    std::mutex M;
+    std::vector<std::string> Changed;
+    void ListFileChanged(const std::string& path) override {
+      std::lock_guard lock(M);
+      Changed.push_back(path);
+    }
+    bool Saw(const std::string& path) {
+      for (int i = 0; i < 500; ++i) {
+        {
+          std::lock_guard lock(M);
+          for (const std::string& c : Changed)
+            if (c == path) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    }
+  } host;
+  const std::string a = t.File("a.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
+  const std::string b = t.File("b.fpl", "%x=broken\n");
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  TCmpFolderRun run(settings, retry, logs, host);
+  TCmpFolderOptions o;
+  o.ListMode = true;
+  CmpFolderState = cfsWaiting;
+  o.ListFile = a;
+  ASSERT_TRUE(run.StartPreScan(o));
+  o.ListFile = b;
+  EXPECT_FALSE(run.StartPreScan(o));  // the list cannot be used ...
+  EXPECT_TRUE(run.WatchingList());    // ... but its file is watched
+  FcTempTree::SetTime(b, 1700000000, 0);
+  EXPECT_TRUE(host.Saw(b));
+  // Back to a single pair: nothing is watched.
+  ASSERT_TRUE(run.StartPreScan(Options()));
+  EXPECT_FALSE(run.WatchingList());
+  run.StopPreScan();
+  CmpFolderState = cfsIdle;
 }
 
 }  // namespace
