@@ -198,10 +198,15 @@ TSideSaveResult WriteSideFile(const std::string& folder, const std::string& name
   if (!step.Ok) return ResultOf(step);
 
   struct stat st {};
-  const bool hadFile = ::stat(path.c_str(), &st) == 0;
-  if (hadFile && !S_ISREG(st.st_mode)) {
+  bool hadFile = false;
+  while (true) {
+    hadFile = ::stat(path.c_str(), &st) == 0;
+    // Replacing the file by renaming would pass over its read-only mark
+    // (no owner write bit), which writing into it never does.
+    if (!hadFile || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR))) break;
     ffLastError = winerr::kAccessDenied;
-    return ResultOf(Failed(ffoOpenWrite));
+    step = Failed(ffoOpenWrite);
+    if (!S_ISREG(st.st_mode) || !Ask(retry, path, step)) return ResultOf(step);
   }
   const mode_t mode = hadFile ? st.st_mode : NewFileMode();
 

@@ -56,7 +56,8 @@ struct TSideSaveResult {
 };
 
 // Writes the non-filler records of lines to folder + name. The folder is
-// created when missing. Every failed step asks retry (write direction, no
+// created when missing; a read-only file (no owner write bit) or a folder
+// under the name is not replaced (5, OpenWrite). Every failed step asks retry (write direction, no
 // all-buttons); a retry of a write starts the temporary file anew.
 TSideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
                               std::span<TViewEntry* const> lines, const TSideWriteFormat& format,

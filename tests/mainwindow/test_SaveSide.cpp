@@ -156,6 +156,22 @@ TEST_F(SaveSideTest, FailedWriteLeavesTheOriginalAndReports) {
   EXPECT_EQ(prompter_.asked, 0);           // no retries allowed: final at once
 }
 
+TEST_F(SaveSideTest, ReadOnlyFileIsNotReplaced) {
+  Put("ro.txt", "kept\n");
+  fs::permissions(dir_ / "ro.txt", fs::perms(0444));
+  fs::create_directories(dir_ / "dir.txt");
+  SetLines({"new"});
+  for (const char* name : {"ro.txt", "dir.txt"}) {
+    TSideSaveResult r = Save(name, SideWriteFormat(2, TffLineEnd::Lf));
+    EXPECT_FALSE(r.Saved) << name;
+    EXPECT_EQ(r.ErrorCode, 5) << name;
+    EXPECT_EQ(r.Operation, ffoOpenWrite) << name;
+  }
+  EXPECT_EQ(Read(dir_ / "ro.txt"), "kept\n");
+  EXPECT_TRUE(fs::is_directory(dir_ / "dir.txt"));
+  EXPECT_TRUE(Others({"ro.txt", "dir.txt"}).empty());
+}
+
 TEST_F(SaveSideTest, RetriedWriteStartsAnewAndSucceeds) {
   Put("f.txt", "original\n");
   SetLines({"one", "two"});
