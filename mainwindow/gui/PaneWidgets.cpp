@@ -2,10 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "mainwindow/HeaderHints.h"
 #include "mainwindow/gui/BrenumMain.h"
 
 namespace {
@@ -122,7 +124,17 @@ void TImagePanel::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) Owner_->ImageMouseMove(event->globalPosition().toPoint());
 }
 
-THeaderControl::THeaderControl(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {}
+THeaderControl::THeaderControl(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+  setMouseTracking(true);
+}
+
+void THeaderControl::mouseMoveEvent(QMouseEvent* event) {
+  const int section = HeaderSectionAt(Owner_->ColumnX, static_cast<int>(event->position().x()));
+  if (section == HintSection_) return;
+  HintSection_ = section;
+  QToolTip::hideText();
+  setToolTip(QString::fromStdString(HeaderSectionHint(section)));
+}
 
 void THeaderControl::paintEvent(QPaintEvent*) {
   QPainter p(this);

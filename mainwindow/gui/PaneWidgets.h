@@ -82,7 +82,9 @@ class THeaderControl : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  int HintSection_ = -1;  // the section whose hint is shown
   TF_Main* Owner_;
 };

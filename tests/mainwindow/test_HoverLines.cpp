@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "mainwindow/HeaderHints.h"
 #include "mainwindow/HoverLines.h"
 #include "mainwindow/KeyCommands.h"
 
@@ -62,4 +63,21 @@ TEST(KeyCommands, FormKeys) {
       {Qt::Key_F5, true, TKeyCommand::None},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyCommand(c.key, c.ctrl), c.want) << c.key;
+}
+
+TEST(HeaderHints, SectionUnderTheMouseAndItsHint) {
+  std::array<int, kSectionCount> x{};
+  for (int i = 0; i < kSectionCount; ++i) x[i] = i * 100;
+  EXPECT_EQ(HeaderSectionAt(x, 50), 0);
+  EXPECT_EQ(HeaderSectionAt(x, 100), 1);
+  EXPECT_EQ(HeaderSectionAt(x, 799), 7);
+  EXPECT_EQ(HeaderSectionAt(x, 5000), 11);
+  EXPECT_EQ(HeaderSectionHint(1), " Name of files or folders ");
+  EXPECT_EQ(HeaderSectionHint(9), " Timestamp of last modification ");
+  EXPECT_NE(HeaderSectionHint(8).find("\"Folder Properties\""), std::string::npos);
+  EXPECT_EQ(HeaderSectionHint(10),
+            " Attributes of files or folders:\n R=Read-only, H=Hidden,S=System ");
+  EXPECT_EQ(HeaderSectionHint(0), "");
+  EXPECT_EQ(HeaderSectionHint(5), "");
+  EXPECT_EQ(HeaderSectionHint(11), "");
 }

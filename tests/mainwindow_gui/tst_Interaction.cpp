@@ -495,6 +495,52 @@ class TstInteraction : public QObject {
     QCOMPARE(w.GetDisplayMode(), 0);
   }
 
+  void DragPastThePaneScrollsAndMiddleButtonPans() {
+    QByteArray text;
+    for (int i = 1; i <= 200; ++i) text += "line " + QByteArray::number(i) + "\n";
+    Settings.TCSelFirstDif = false;
+    Compare(text, text);
+    TF_Main& w = Window();
+    const int rh = w.RowHeight;
+    w.FormMouseDown(Qt::LeftButton, Qt::NoModifier, w.TextLeftX + 10, w.PaneTop + 2);
+    QVERIFY(w.DragSelecting);
+    // Three rows below the pane: four rows per tick downwards.
+    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 10, w.PaneBottom + 3 * rh);
+    QCOMPARE(w.WheelTag, -4);
+    QVERIFY(w.T_WHEEL.isActive());
+    w.T_WHEELTimer();
+    w.T_WHEELTimer();
+    QCOMPARE(w.TopRow(), 9);
+    const int last = w.TopRow() + w.PageRows - 2;
+    QVERIFY(IsRowSelected(1, 0) && IsRowSelected(1, last));
+    QVERIFY(!IsRowSelected(1, last + 1));
+    w.FormMouseUp();
+    QVERIFY(!w.T_WHEEL.isActive());
+    QVERIFY(!w.DragSelecting);
+    // The middle button: 50 pixels above the anchor scrolls up five rows a tick.
+    w.ScrollTopTo(50);
+    w.FormMouseDown(Qt::MiddleButton, Qt::NoModifier, w.TextLeftX + 10, 300);
+    QVERIFY(w.MiddlePanning);
+    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 10, 250);
+    w.T_WHEELTimer();
+    QCOMPARE(w.TopRow(), 45);
+    w.FormMouseUp();
+    QVERIFY(!w.MiddlePanning);
+  }
+
+  void GotoLineDialogRunsFromTheCommand() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    QTimer::singleShot(20, [&w] {
+      QVERIFY(w.fGotoLine && w.fGotoLine->isVisible());
+      w.fGotoLine->eLineNo->setText("6");
+      QMetaObject::invokeMethod(w.fGotoLine->B_Goto, "click", Qt::QueuedConnection);
+    });
+    w.GotoLine1Click();
+    QCOMPARE(w.CurrentRowFile, 5);
+    QVERIFY(IsRowSelected(1, 5));
+  }
+
   void LineEditorChangesTheCurrentLine() {
     Compare("first\nold\nend\n", "first\nnew\nend\n");
     TF_Main& w = Window();
