@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmark of the batch folder compare ("/d L R /cs /it /ia", with a settings
+# Benchmark of the batch folder compare ("tarvik /d L R /cs /it /ia", with a settings
 # file whose content level reads whole files) against GNU "diff -rq" on the
 # same two generated trees, in one invocation: the time of each, their ratio,
 # and whether both found the same set of differing files. Optionally also the
@@ -24,8 +24,9 @@ REPEAT=${REPEAT:-3}
 PRESCAN_FILES=${PRESCAN_FILES:-0}
 GEN=$BUILD_DIR/bench/tool_gentree
 FC=$BUILD_DIR/bench/tool_fcbatch
+TARVIK=$BUILD_DIR/app/tarvik
 PRESCAN=$BUILD_DIR/bench/tool_prescan
-cmake --build "$BUILD_DIR" --target tool_gentree tool_fcbatch tool_prescan >/dev/null
+cmake --build "$BUILD_DIR" --target tarvik tool_gentree tool_fcbatch tool_prescan >/dev/null
 for tool in diff find; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
@@ -65,7 +66,10 @@ t_diff=$(fastest diff -rq "$DIR/L" "$DIR/R")
   -e "s|^Only in $DIR/[LR]: (.*)$|\1|" \
   -e "s|^Only in $DIR/[LR]/(.*): (.*)$|\1/\2|" | sort > "$DIR/diff_names.txt"
 
-t_fc=$(fastest "$FC" /d "$DIR/L" "$DIR/R" /cs /it /ia "/IniFile=$DIR/bench.ini")
+# The program itself is timed; the tool runs the same compare once more to
+# write the names of the differing files.
+t_fc=$(fastest env -u DISPLAY -u WAYLAND_DISPLAY "$TARVIK" /d "$DIR/L" "$DIR/R" /cs /it /ia \
+  "/IniFile=$DIR/bench.ini")
 "$FC" /d "$DIR/L" "$DIR/R" /cs /it /ia "/IniFile=$DIR/bench.ini" --names "$DIR/fc_names.txt" \
   > "$DIR/fc_out.txt" || true
 

@@ -254,7 +254,11 @@ void TCmpFolderRun::Run() {
   if (CmpFolderState == cfsRunning) RunFolderPair();
   if (LogOpen_) {
     constexpr int ch = TLogChannels::FolderCompareLog;
-    Logs_.SetLogCounters(ch, PreScanFiles_ + C_.Errors, C_.FilesL - C_.Diffs, C_.Diffs + C_.Errors);
+    // The log holds the compared files: right-only files and the limit's
+    // info row are differences of the view, not files of the log.
+    const int pairDiffs = C_.Diffs - C_.RightOnly - (MaxEntryHit_ ? 1 : 0);
+    Logs_.SetLogCounters(ch, PreScanFiles_ + C_.Errors, C_.FilesL - pairDiffs,
+                         pairDiffs + C_.Errors);
     Logs_.SaveLog(ch);
   }
   FinishFolderCompare();

@@ -93,6 +93,7 @@ struct TCmpCounters {
   int FoldersR = 0;
   int Errors = 0;  // non-recoverable file errors
   int Diffs = 0;
+  int RightOnly = 0;               // of the differences: files found only on the right
   std::int64_t BytesCompared = 0;  // each pair's bytes counted once
   std::int64_t BytesRead = 0;      // bytes actually read
 };

@@ -365,6 +365,7 @@ void TCmpFolderRun::ScanEntries(const std::string& rightFolder,
     AddMissingEntry(EntryNo_, missing, SideName(1, rel), Entries[1]);
     SetEntryDiffFlag(EntryNo_, true);
     ++C_.Diffs;
+    ++C_.RightOnly;
     ++EntryNo_;
     CheckLimits();
   }

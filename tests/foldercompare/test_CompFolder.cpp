@@ -575,3 +575,33 @@ TEST_F(CompFolderTest, ListLinesWalkRightOnlySubFoldersByTheirOwnFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log's counters count the files of the log: a file found only on the
+// right is no compared file and no failed one.
+TEST_F(CompFolderTest, LogCountersLeaveRightOnlyFilesOut) {
+  settings.FCGenLog = true;
+  t.File("L/same.txt", "1", 1000000);
+  t.File("R/same.txt", "1", 1000000);
+  t.File("L/size.txt", "1", 1000000);
+  t.File("R/size.txt", "12", 1000000);
+  t.File("R/only1.txt", "r");
+  t.File("R/only2.txt", "r");
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().Diffs, 3);
+  std::ifstream in(logs.LogFileName(0), std::ios::binary);
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  EXPECT_EQ(line, LogGeneratorLine(2, 1, 1, 2 * settings.AFFont.Size) + "\r");
+}
+
+}  // namespace
