@@ -169,6 +169,9 @@ int BatchCompareFiles(TBatchParams& params) {
   retry.SetSettings({s.ESMaxRetry, s.ESMinRDelay, s.ESMaxRDelay, s.ESErrorBox});
   TBatchView view;
   TFilePairSession session(view, retry);
+  // Pictures are judged by their bytes: two different images of one size are
+  // not equal.
+  session.ImagesAsBytes = true;
   for (int side = 1; side <= 2; ++side) session.SetSideFile(side, folder[side], name[side]);
   session.CompareFilePair(true);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 
@@ -68,4 +69,18 @@ TEST_F(TarvikBatchTest, OptionsAreSwitchedOffWhenAbsent) {
   EXPECT_EQ(Run(a, b), kBatchNotEqual);
   TBatchParams params({"tarvik", "/f", a, b, "/ic", "/il"});
   EXPECT_EQ(BatchCompareFiles(params), kBatchEqual);
+}
+
+TEST_F(TarvikBatchTest, DifferentImagesOfOneSizeAreNotEqual) {
+  QImage red(16, 16, QImage::Format_RGB32), blue(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  std::string a = (dir_ / "a.bmp").string(), b = (dir_ / "b.bmp").string();
+  ASSERT_TRUE(red.save(QString::fromStdString(a), "BMP"));
+  ASSERT_TRUE(blue.save(QString::fromStdString(b), "BMP"));
+  ASSERT_EQ(fs::file_size(a), fs::file_size(b));
+  EXPECT_EQ(Run(a, b), kBatchNotEqual);
+  std::string c = (dir_ / "c.bmp").string();
+  fs::copy_file(a, c);
+  EXPECT_EQ(Run(a, c), kBatchEqual);
 }
