@@ -154,6 +154,9 @@ void TCmpFolderRun::WaitForPreScan() {
   }
   PreScanBytes_ = Flags_.ByteCount;
   PreScanFiles_ = Flags_.FileCount;
+  // A walk that ended at the list's capacity listed only part of the tree.
+  PreScanFull_ = Flags_.FolderCount + Flags_.FileCount > PreScanLimit ||
+                 (List_ && List_->Items.size() >= MaxPreScanItems);
 }
 
 void TCmpFolderRun::StopWatcher() {
@@ -252,6 +255,8 @@ void TCmpFolderRun::Run() {
   }
   if (Opt_.ListMode) CheckListFolders();
   if (CmpFolderState == cfsRunning) RunFolderPair();
+  // What the pre-scan could not list was not compared: never "equal".
+  if (PreScanFull_) MaxEntryReached();
   if (LogOpen_) {
     constexpr int ch = TLogChannels::FolderCompareLog;
     // The log holds the compared files: right-only files and the limit's

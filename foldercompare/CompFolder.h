@@ -206,6 +206,7 @@ class TCmpFolderRun : private IContentHost {
   std::shared_ptr<const TffFileMasks> Masks_;
   std::int64_t PreScanBytes_ = 0;
   int PreScanFiles_ = 0;
+  bool PreScanFull_ = false;  // the pre-scan stopped at its limit
 
   TCmpCounters C_;
   TCmpClock Clock_;

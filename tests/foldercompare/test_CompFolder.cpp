@@ -605,3 +605,33 @@ TEST_F(CompFolderTest, LogCountersLeaveRightOnlyFilesOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pre-scan that stopped at its limit listed only part of the tree: the run
+// is never reported as equal, it ends with the limit's info row.
+TEST_F(CompFolderTest, PreScanLimitLeavesTheRunIncomplete) {
+  for (int i = 0; i < 10; ++i) {
+    t.File("L/f" + std::to_string(i), "x", 1000000);
+    t.File("R/f" + std::to_string(i), "x", 1000000);
+  }
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_FALSE(run.MaxEntryHit());
+  EXPECT_EQ(run.Counters().Diffs, 0);
+  run.PreScanLimit = 5;
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_TRUE(run.MaxEntryHit());
+  EXPECT_GT(run.Counters().Diffs, 0);
+  ASSERT_GT(EntryCount, 0);
+  EXPECT_EQ(Entries[1][EntryCount - 1]->Text, kMaxEntryText);
+}
+
+}  // namespace
