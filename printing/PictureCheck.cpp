@@ -287,6 +287,26 @@ bool InRange(std::optional<double> v, double lo, double hi) {
   return v && std::isfinite(*v) && *v >= lo && *v <= hi;
 }
 
+// Coordinates far off any page (in page units or pixels) make the stroker run
+// for ever; a page is at most metres large.
+constexpr double kMaxCoord = 1e6;
+
+bool Coords(const Data& d, qint64 at, qint64 count, qint64 step = 8) {
+  for (qint64 i = 0; i < count; ++i)
+    if (!InRange(Double(d, at + i * step), -kMaxCoord, kMaxCoord)) return false;
+  return true;
+}
+
+// An affine transform with a bounded scale and shift.
+bool Affine(const Data& d, qint64 at) {
+  const auto m = [&](int i) { return Double(d, at + 8 * i); };
+  for (int i : {0, 1, 3, 4})
+    if (!InRange(m(i), -1e4, 1e4)) return false;
+  for (int i : {6, 7})
+    if (!InRange(m(i), -1e7, 1e7)) return false;
+  return m(2) == 0.0 && m(5) == 0.0 && m(8) == 1.0;
+}
+
 // A pen as Qt writes one: a known style, cap and join, a sane width, and a
 // dash pattern whose dashes are not so short that stroking a line would make
 // billions of them.
@@ -300,16 +320,45 @@ bool PenExact(const Layout& l, const Data& d) {
   const unsigned bits = *head >> 16;
   const unsigned style = bits & 0x0F;
   if (style > Qt::CustomDashLine || (bits & ~0x1FFu) != 0 || ((bits & 0x30) == 0x30)) return false;
-  if (!InRange(Double(d, 3), 0, 1e6)) return false;
+  if (!InRange(Double(d, 3), 0, 1e4) || !Affine(d, 11 + 12)) return false;
   if (style == Qt::CustomDashLine && *n == 0) return false;
   for (std::uint32_t i = 0; i < *n; ++i)
-    if (!InRange(Double(d, kDashes + 4 + 8 * qint64(i)), 1e-3, 1e6)) return false;
+    if (!InRange(Double(d, kDashes + 4 + 8 * qint64(i)), 0.1, 1e4)) return false;
   return true;
 }
 
 bool ListExact(const Data& d, qint64 base, qint64 per) {
   const auto n = d.U32(0);
   return n && qint64(*n) * per <= d.n && d.n == base + qint64(*n) * per;
+}
+
+// The numbers inside a record that reach the stroker and the filler.
+bool ValuesSane(const Record& r) {
+  const Data& d = r.data;
+  const auto n = d.U32(0);
+  switch (r.type) {
+    case kEllipse:
+      return Coords(d, 0, 4);
+    case kPolyline:
+    case kPolygon:
+      return n && Coords(d, 4, 2 * qint64(*n));
+    case kPath:
+    case kClipPath:
+      return n && Coords(d, 8, *n, 20) && Coords(d, 16, *n, 20);
+    case kBrushOrigin:
+    case kTextItem:
+      return Coords(d, 0, 2);
+    case kImage:
+    case kPixmap:
+    case kTiledPixmap:
+      return Coords(d, 0, 4);
+    case kTransform:
+      return Affine(d, 0);
+    case kBrush:
+      return Affine(d, 12);
+    default:
+      return true;
+  }
 }
 
 bool RecordExact(const Layout& l, const Record& r) {
@@ -368,6 +417,6 @@ bool IsSafePicture(const QByteArray& bytes) {
   // Older formats are read another way; only this Qt's own is taken.
   if (!l.ok || !recs || bytes.mid(6, 4) != l.version) return false;
   for (const Record& r : *recs)
-    if (!RecordExact(l, r)) return false;
+    if (!RecordExact(l, r) || !ValuesSane(r)) return false;
   return true;
 }
