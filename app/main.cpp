@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "foldercompare/gui/FolderWindows.h"
 #include "foundation/FCData.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
@@ -29,6 +30,8 @@ int RunWindow(int argc, char** argv) {
   int result = 0;
   {
     TF_Main window;
+    TFolderWindows folderWindows(&window);
+    folderWindows.Attach(window);
     window.show();
     // The automatic update check, once the window is up; it never blocks it.
     QTimer::singleShot(0, &window, [&window] { window.CheckforUpdates1Click(false); });

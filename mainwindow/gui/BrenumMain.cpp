@@ -125,6 +125,7 @@ void TF_Main::BuildMenus() {
   BuildFileMenus();
   BuildInteractionMenus();
   BuildDialogMenus();
+  BuildFolderCompareMenus();
 }
 
 void TF_Main::BuildHeader() {

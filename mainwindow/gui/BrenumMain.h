@@ -40,6 +40,16 @@ class TMidPanel;
 class TPaneView;
 class TStatusWin;
 
+// The delete list window as the main window fills it: Init, one AddItem per
+// selected file, Execute (it asks, deletes and calls UpdateAfterDelete).
+class IDeleteList {
+ public:
+  virtual ~IDeleteList() = default;
+  virtual void Init(const QPoint& position, int side, int count) = 0;
+  virtual void AddItem(int row, const std::string& path) = 0;
+  virtual void Execute(int side) = 0;
+};
+
 class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   Q_OBJECT
 
@@ -291,6 +301,20 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* pmOpenAllFolders1 = nullptr;
   QAction* pmCloseAllFolders1 = nullptr;
 
+  // ---- Folder compare and its windows (BrenumMainFolders.cpp) ----
+  // The folder-compare windows plug in here; without them the commands
+  // that need them do nothing (the delete command then uses the trash).
+  std::function<bool(int interactive, int historyIndex)> OnCompareFolders;
+  std::function<void(int logNo)> OnShowLog;
+  IDeleteList* DeleteList = nullptr;
+  // What OpenFolderCompare does once the windows are attached: runs the
+  // folder-compare dialog (mode 1: opened by the user) with the interface
+  // disabled, then rebuilds the recent-folders menu.
+  void RunFolderCompare(int mode, int recentIndex);
+  QAction* CompFolder1 = nullptr;
+  QAction* ViewlastFCLog = nullptr;
+  QAction* ViewlastCopyLog = nullptr;
+
   // ---- State (names shared with every part of the window) ----
   bool AbortRequested = false;
   bool Busy = false;
@@ -468,6 +492,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void BuildDialogMenus();
   void BuildFileMenus();
   void BuildFolderMenus();
+  void BuildFolderCompareMenus();
+  void DeleteWithList();
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
   std::unique_ptr<TRetryPolicy> Retry_;
   std::unique_ptr<TFilePairSession> Session_;

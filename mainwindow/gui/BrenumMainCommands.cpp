@@ -89,6 +89,10 @@ void TF_Main::TB_DELETEClick() {
 }
 
 void TF_Main::DeleteSelectedFiles() {
+  if (DeleteList) {
+    DeleteWithList();
+    return;
+  }
   const int side = GetActiveSide();
   const int total = CountSelected(false);
   const QString what = total == 1 ? "the selected item" : QString("%1 selected items").arg(total);

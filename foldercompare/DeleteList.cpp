@@ -1,0 +1,187 @@
+#include "foldercompare/DeleteList.h"
+
+#include <unistd.h>
+
+#include "foundation/FileErrorText.h"
+#include "foundation/NetPath.h"
+#include "foundation/ffFileInfo.h"
+#include "foundation/ffFileOps.h"
+#include "foundation/ffLastError.h"
+
+namespace {
+
+constexpr int kAttrReadOnly = 1;
+constexpr int kAttrHidden = 2;
+constexpr int kAttrSystem = 4;
+
+const char* KeptText(int kind) {
+  switch (kind) {
+    case dkWriteProtected:
+      return "       ==> Write protected file, canceled by user <==";
+    case dkHidden:
+      return "       ==> Hidden file, canceled by user <==";
+    default:
+      return "       ==> System file, canceled by user <==";
+  }
+}
+
+std::string ParentOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return {};
+  return p.substr(0, slash + 1);
+}
+
+std::string WithSlash(std::string p) {
+  if (!p.empty() && p.back() != '/') p += '/';
+  return p;
+}
+
+// The outcome of the attribute questions for one file.
+enum class TAsk { Go, Keep, Cancel };
+
+TAsk AskAttributes(const TDeleteItem& item, TDeleteAnswers& answers, TDeleteResult& r) {
+  TFileTime t = 0;
+  int attr = -1;
+  GetFileTimeAttr(item.Path, t, attr);
+  if (attr < 0) return TAsk::Go;  // missing: the deletion reports it
+  const std::pair<int, int> kinds[] = {
+      {kAttrReadOnly, dkWriteProtected}, {kAttrHidden, dkHidden}, {kAttrSystem, dkSystem}};
+  for (auto [bit, kind] : kinds) {
+    if (!(attr & bit)) continue;
+    const TErrorDecision d = answers.Decide(item.Path, kind);
+    if (d == edCancelAll) return TAsk::Cancel;
+    if (d == edNo || d == edNoAll) {
+      r.Log.push_back(DelListLine(item.Row, item.DriveClass, item.Path) + " => NOT deleted!");
+      r.Log.push_back(KeptText(kind));
+      return TAsk::Keep;
+    }
+    if (bit == kAttrReadOnly) ffSetFileAttr(item.Path, attr & ~kAttrReadOnly);
+  }
+  return TAsk::Go;
+}
+
+void DeleteFiles(const std::vector<TDeleteItem>& items, bool toTrash, TDeleteAnswers& answers,
+                 const TDeleteHooks& h, TDeleteResult& r) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (h.Pump) h.Pump();
+    if (h.CancelRequested && h.CancelRequested()) {
+      r.Cancelled = true;
+      return;
+    }
+    if (h.Progress) h.Progress(static_cast<int>(i));
+    const TDeleteItem& item = items[i];
+    const TAsk ask = AskAttributes(item, answers, r);
+    if (ask == TAsk::Cancel) {
+      r.Cancelled = true;
+      return;
+    }
+    if (ask == TAsk::Keep) {
+      ++r.NotDeleted;
+      continue;
+    }
+    const std::string line = DelListLine(item.Row, item.DriveClass, item.Path);
+    if (DeleteFileOrRecycle(item.Path, toTrash)) {
+      ++r.Deleted;
+      r.Log.push_back(line);
+      if (h.Deleted) h.Deleted(item.Row);
+    } else {
+      ++r.NotDeleted;
+      ++r.Failed;
+      r.Log.push_back(line + " => NOT deleted!");
+      r.Log.push_back("       ==> " + FileErrorText(-ffLastError, ffoDelete) + " <==");
+    }
+  }
+}
+
+void RemoveEmptyFolders(const std::vector<TDeleteItem>& items, const std::string& stopRoot,
+                        const TDeleteHooks& h, TDeleteResult& r) {
+  if (stopRoot.empty()) return;
+  const std::string root = WithSlash(stopRoot);
+  for (const TDeleteItem& item : items) {
+    if (h.Pump) h.Pump();
+    if (h.CancelRequested && h.CancelRequested()) {
+      r.Cancelled = true;
+      return;
+    }
+    int levels = 0;
+    // Only folders strictly below the root; rmdir removes only empty ones.
+    for (std::string folder = ParentOf(item.Path);
+         folder.size() > root.size() && folder.compare(0, root.size(), root) == 0;
+         folder = ParentOf(folder)) {
+      std::string bare = folder.substr(0, folder.size() - 1);
+      if (::rmdir(bare.c_str()) != 0) break;
+      ++r.FoldersDeleted;
+      r.DeletedFolders.push_back(bare);
+      if (h.FolderRemoved) h.FolderRemoved(item.Row, ++levels);
+    }
+  }
+}
+
+}  // namespace
+
+const char* DeleteKindWord(int kind) {
+  static const char* const kWords[4] = {"normal", "write protected", "hidden", "system"};
+  return kWords[kind & 3];
+}
+
+int DriveClassOf(const std::string& path) { return IsUNCPath(path) ? 1 : 0; }
+
+const char* DriveClassMarker(int driveClass) {
+  return driveClass == 0 ? ": " : driveClass == 2 ? ":-" : "::";
+}
+
+std::string DelListLine(int row, int driveClass, const std::string& path) {
+  std::string n = std::to_string(row + 1);
+  if (n.size() < 5) n.insert(0, 5 - n.size(), ' ');
+  return n + DriveClassMarker(driveClass) + path;
+}
+
+std::string DeleteQuestion(int count) {
+  if (count < 2) return "Delete the following file?";
+  return "Delete the following " + std::to_string(count) + " files?";
+}
+
+void TDeleteAnswers::Store(int kind, TErrorDecision d) {
+  if (d == edCancelAll)
+    A_.fill(edCancelAll);
+  else
+    A_[static_cast<std::size_t>(kind & 3)] = d;
+}
+
+TErrorDecision TDeleteAnswers::Decide(const std::string& path, int kind) {
+  const TErrorDecision sticky = Get(kind);
+  if (sticky == edYesAll || sticky == edNoAll || sticky == edCancelAll) return sticky;
+  // Without anyone to ask, nothing that needs a question is deleted.
+  const TErrorDecision d = Ask ? Ask(path, kind) : edNo;
+  Store(kind, d);
+  return d;
+}
+
+TDeleteResult RunDeleteList(const std::vector<TDeleteItem>& items, bool toTrash,
+                            bool deleteEmptyFolders, const std::string& stopRoot,
+                            TDeleteAnswers& answers, const TDeleteHooks& hooks) {
+  TDeleteResult r;
+  DeleteFiles(items, toTrash, answers, hooks, r);
+  // Folders only after every file: a folder goes only once its contents went.
+  if (!r.Cancelled && deleteEmptyFolders) RemoveEmptyFolders(items, stopRoot, hooks, r);
+  return r;
+}
+
+std::string FoldersDeletedText(int n) { return std::to_string(n) + " folders deleted"; }
+
+std::string DeleteSummary(int count, const TDeleteResult& r) {
+  if (count == 1)
+    return r.Deleted == 1 ? "Deleted the following file:" : "Didn't delete the following file:";
+  if (r.NotDeleted > 0)
+    return "Following " + std::to_string(r.Deleted) + " files deleted, but " +
+           std::to_string(r.NotDeleted) + " not deleted:";
+  return "Following " + std::to_string(r.Deleted) + " files deleted:";
+}
+
+std::string DeleteFailureWarning(int count, const TDeleteResult& r) {
+  if (r.Failed == 0) return {};
+  if (count == 1) return "The file couldn't be deleted!";
+  return "One or more files couldn't be deleted!\n(these files are still selected)";
+}

@@ -1,0 +1,44 @@
+#include "foldercompare/ReplaceQuestion.h"
+
+#include "foundation/NumFormat.h"
+#include "foundation/ffFileInfo.h"
+
+namespace {
+
+std::string Slashed(const std::string& folder) {
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+}  // namespace
+
+TReplaceQuestion BuildReplaceQuestion(int kind, std::int64_t existingSize,
+                                      std::uint32_t existingDos, std::int64_t newSize,
+                                      std::uint32_t newDos) {
+  static const char* const kKinds[4] = {"", "write protected", "hidden", "system"};
+  TReplaceQuestion q;
+  const int k = kind >= 0 && kind <= 3 ? kind : 0;
+  q.KindText = kKinds[k];
+  q.KindMarked = k != 0;
+  q.Txt3 = k == 0 ? "file:" : " file:";
+  // DOS times have two-second steps: one step apart counts as the same time.
+  if (existingDos + 1 == newDos) existingDos = newDos;
+  if (newDos + 1 == existingDos) newDos = existingDos;
+  q.ExistingSize = Int64ToStrEx(0, true, existingSize) + " Byte";
+  q.ExistingDate = "last modified:  " + FileDateToStr(existingDos);
+  q.NewSize = Int64ToStrEx(0, true, newSize) + " Byte";
+  q.NewDate = "last modified:  " + FileDateToStr(newDos);
+  q.ExistingNewer = existingDos > newDos;
+  q.NewAttrText = q.ExistingNewer        ? "with this OLDER file:"
+                  : newDos > existingDos ? "with this newer file:"
+                                         : "with this file:";
+  return q;
+}
+
+TReplaceQuestion ReplaceQuestionFor(int kind, const std::string& targetFolder,
+                                    const std::string& sourceFolder, const std::string& fileName) {
+  std::int64_t es = 0, ns = 0;
+  std::uint32_t ed = 0, nd = 0;
+  ffGetSizeAndDosTime(Slashed(targetFolder), fileName, es, ed);
+  ffGetSizeAndDosTime(Slashed(sourceFolder), fileName, ns, nd);
+  return BuildReplaceQuestion(kind, es < 0 ? 0 : es, ed, ns < 0 ? 0 : ns, nd);
+}

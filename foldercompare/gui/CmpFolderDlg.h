@@ -1,0 +1,176 @@
+// The folder-compare dialog: folders or a folder pair list, masks and
+// options, the pre-scan in the background, then Start runs the compare
+// (foldercompare/CompFolder.h) with live counters and progress, and the
+// result goes to the main window's folder view.
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foldercompare/CompFolder.h"
+#include "mainwindow/RetryPolicy.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class TF_CmpSettingsExt;
+class TF_ErrorDlg;
+class TF_Main;
+
+class TCmpFolder : public QDialog, public ICmpFolderHost {
+  Q_OBJECT
+
+ public:
+  // main: the window whose folder view shows the result (may be null);
+  // logs: the log channels (channel 0 is the compare log).
+  TCmpFolder(TF_Main* main, TLogChannels& logs, TF_CmpSettingsExt* filters,
+             QWidget* parent = nullptr);
+  ~TCmpFolder() override;
+
+  // The entry from the main window. interactive: the user opened it (Start
+  // asks, the dialog waits for Close); historyIndex -1 none, 0..9 that
+  // recent pair, -2 batch (silent). True when a run was made.
+  bool CompareFolders(int interactive, int historyIndex);
+  bool RunDialog(int historyIndex);
+
+  void B_OkClick();
+  void B_CancelClick();
+  void B_PauseClick();
+  void B_SkipFileClick();
+  void BB_SWAPClick();
+  void B_MoreFiltersClick();
+  void CB_UseFPLClick();
+  void OpenFolderClick(int which);  // 1 left, 2 right or the list
+  void TB_FCCChange();
+  // Restarts the pre-scan with what the controls hold now.
+  void StopPreScan();
+  void SetListMode(bool on);
+
+  bool Interactive = false;
+  bool Silent = false;
+  bool Paused = false;
+  bool ErrorShown = false;
+  bool PreScanArmed = false;
+  int DiffCount = 0;
+
+  // Hooks: the log viewer with the compare log; a yes/no question (tests
+  // answer it without a window); the folder browser.
+  std::function<void()> OnShowLog;
+  std::function<bool(const std::string& text)> AskYesNo;
+  std::function<bool(const std::string& caption, std::string& folder)> BrowseFolder;
+
+  TCmpFolderRun* Run() const { return Run_.get(); }
+  const std::string& MessageText() const { return Message_; }
+
+  // ICmpFolderHost
+  void Pump() override;
+  void ShowError(const std::string& text) override;
+  bool AskContinue(const std::string& text) override;
+  void PauseWait() override;
+  void WaitWhileRunning(const std::atomic<bool>& running) override;
+  void FileProgress(std::int64_t position, std::int64_t total) override;
+  void TotalProgress(std::int64_t position, std::int64_t total) override;
+  void ListFileChanged(const std::string& path) override;
+
+  QComboBox* CB_Session = nullptr;
+  QComboBox* CB_Folder1 = nullptr;
+  QComboBox* CB_Folder2 = nullptr;
+  QToolButton* B_OpenFolder1 = nullptr;
+  QToolButton* B_OpenFolder2 = nullptr;
+  QToolButton* BB_SWAP = nullptr;
+  QCheckBox* CB_UseFPL = nullptr;
+  QComboBox* CB_FolderPairList = nullptr;
+  QPlainTextEdit* M_FParList = nullptr;
+  QPushButton* B_EditFPL = nullptr;
+  QLabel* L_PSFolder1Txt = nullptr;
+  QLabel* L_PSFolder2Txt = nullptr;
+  QComboBox* CB_IncludePat = nullptr;
+  QComboBox* CB_ExcludePat = nullptr;
+  QPushButton* B_MoreFilters = nullptr;
+  QCheckBox* CB_SubFolder = nullptr;
+  QCheckBox* CB_ChkDate = nullptr;
+  QCheckBox* CB_FCAttrReadOnly = nullptr;
+  QCheckBox* CB_FCAttrHidden = nullptr;
+  QCheckBox* CB_FCAttrSystem = nullptr;
+  QCheckBox* CB_FCAttrArchive = nullptr;
+  QWidget* GB_FileAttributes = nullptr;
+  QCheckBox* CB_Folder1Only = nullptr;
+  QCheckBox* CB_DisRdCache = nullptr;
+  QSlider* TB_FCC = nullptr;
+  QLabel* L_ContentCheck = nullptr;
+  QSlider* TB_MaxBuf = nullptr;
+  QLabel* L_CurBufSize = nullptr;
+  QLabel* L_ErrorTit = nullptr;
+  QLabel* L_ErrorTxt = nullptr;
+  QLabel* L_Error = nullptr;
+  QLabel* L_PreScanTime = nullptr;
+  QLabel* L_FileScan = nullptr;
+  QLabel* L_FileCnt1 = nullptr;
+  QLabel* L_FileCnt2 = nullptr;
+  QLabel* L_FolderCnt1 = nullptr;
+  QLabel* L_FolderCnt2 = nullptr;
+  QLabel* L_DiffCnt = nullptr;
+  QLabel* L_Elapsed = nullptr;
+  QProgressBar* PB_File = nullptr;
+  QProgressBar* PB_Total = nullptr;
+  QPushButton* B_Ok = nullptr;
+  QPushButton* B_Cancel = nullptr;
+  QPushButton* B_Pause = nullptr;
+  QPushButton* B_SkipFile = nullptr;
+  QPushButton* B_ShowLog = nullptr;
+  QTimer timDelayedPreScan;
+  QTimer timDispUpd;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void BuildForm();
+  QWidget* BuildFolderLines();
+  QWidget* BuildOptions();
+  QWidget* BuildControl();
+  void Connect();
+  void LoadHistories();
+  void ApplySession(const struct TSessionState& s);
+  struct TSessionState SessionState() const;
+  void TakeOptionsIntoSettings();
+  void PushHistories();
+  void StoreSessionHistory();
+  TCmpFolderOptions Options() const;
+  void ShowMessage(const char* title, const std::string& text, const char* colour, bool error);
+  void ClearMessage();
+  void ResetRunDisplay();
+  void FinishDisplay();
+  void ShowResultInMainWindow();
+  void DisplayUpdate();
+  void FolderChanged();
+  void UpdateFilterSummary();
+  void SetRunning(bool running);
+  static void PushCombo(QComboBox* combo, bool allowEmpty, int& oldIndex);
+
+  TF_Main* Main_;
+  TLogChannels& Logs_;
+  TF_CmpSettingsExt* Filters_;
+  std::unique_ptr<TF_ErrorDlg> ErrorDlg_;
+  std::unique_ptr<TRetryPolicy> Retry_;
+  std::unique_ptr<TCmpFolderRun> Run_;
+  std::string Message_;
+  std::int64_t FileTotal_ = 0;
+  std::int64_t TotalMax_ = 0;
+  bool FiltersShown_ = false;
+  bool PreScanShown_ = false;
+  QElapsedTimer PreScanClock_;
+  std::atomic<bool> ListChanged_{false};
+};

@@ -1,0 +1,43 @@
+#include "foldercompare/gui/FolderWindows.h"
+
+#include "foldercompare/gui/ACopyDlg.h"
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/CompFolderExt.h"
+#include "foldercompare/gui/FileDeleteDlg.h"
+#include "foldercompare/gui/FileReplaceDlg.h"
+#include "foldercompare/gui/LogView.h"
+#include "foldercompare/gui/ShowDel.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+
+TFolderWindows::TFolderWindows(TF_Main* main)
+    : Filters(std::make_unique<TF_CmpSettingsExt>(Settings)),
+      LogView(std::make_unique<TfLogView>()),
+      DeleteDlg(std::make_unique<TF_FileDeleteDlg>()),
+      ShowDel(std::make_unique<TF_ShowDel>(*DeleteDlg)),
+      ReplaceDlg(std::make_unique<TF_FileReplaceDlg>()),
+      CmpFolder(std::make_unique<TCmpFolder>(main, Logs, Filters.get())) {
+  CmpFolder->OnShowLog = [this] { LogView->ShowLogFile(TLogChannels::FolderCompareLog); };
+}
+
+TFolderWindows::~TFolderWindows() = default;
+
+void TFolderWindows::Attach(TF_Main& main) {
+  main.OnCompareFolders = [this](int interactive, int historyIndex) {
+    return CmpFolder->CompareFolders(interactive, historyIndex);
+  };
+  main.OpenFolderCompare = [&main](int mode, int recentIndex) {
+    main.RunFolderCompare(mode, recentIndex);
+  };
+  main.OnShowLog = [this](int logNo) { LogView->ShowLogFile(logNo); };
+  main.DeleteList = ShowDel.get();
+  ShowDel->OnUpdateAfterDelete = [&main](int row, int side) { main.UpdateAfterDelete(row, side); };
+}
+
+void TFolderWindows::WireCopyDialog(TAdvCopy& copy) {
+  copy.OnAskReplace = [this](int kind, const std::string& targetFolder,
+                             const std::string& sourceFolder, const std::string& fileName) {
+    return ReplaceDlg->Execute(targetFolder, sourceFolder, kind, fileName);
+  };
+  copy.OnShowLog = [this] { LogView->ShowLogFile(TLogChannels::CopyLog); };
+}

@@ -1,0 +1,236 @@
+#include "foldercompare/gui/LogView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <fstream>
+#include <sstream>
+
+#include "foldercompare/LogChannel.h"
+#include "foldercompare/RtfReader.h"
+#include "foundation/PrgDir.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/PaneColors.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Colours and bold are put on only up to this many runs: a huge log stays
+// quick to show, and its text is all there either way.
+constexpr std::size_t kMaxFormattedRuns = 20000;
+
+void SetBold(QPushButton* b, bool on) {
+  QFont f = b->font();
+  f.setBold(on);
+  b->setFont(f);
+}
+
+}  // namespace
+
+TfLogView::TfLogView(std::string logFileBase, QWidget* parent)
+    : QWidget(parent, Qt::Window), Base_(std::move(logFileBase)) {
+  setWindowTitle(" LogView");
+  BuildForm();
+  setGeometry(Settings.LFL, Settings.LFT, Settings.LFW, Settings.LFH);
+  E_Search->setText(Q(Settings.LFSearch));
+  L_FreeTextCount->clear();
+  ApplyColors();
+}
+
+void TfLogView::BuildForm() {
+  auto* top = new QVBoxLayout(this);
+  P_Head = new QWidget(this);
+  P_Head->setAutoFillBackground(true);
+  auto* head = new QHBoxLayout(P_Head);
+  B_Total = new QPushButton(P_Head);
+  B_Successful = new QPushButton(P_Head);
+  B_Skipped = new QPushButton(P_Head);
+  B_Errors = new QPushButton(P_Head);
+  B_FreeTextFilter = new QPushButton("Free Text Filter:", P_Head);
+  E_Search = new QLineEdit(P_Head);
+  L_FreeTextCount = new QLabel(P_Head);
+  for (QWidget* w : std::initializer_list<QWidget*>{B_Total, B_Successful, B_Skipped, B_Errors,
+                                                    B_FreeTextFilter, E_Search, L_FreeTextCount})
+    head->addWidget(w);
+  top->addWidget(P_Head);
+  RE_LogView = new QPlainTextEdit(this);
+  RE_LogView->setReadOnly(true);
+  RE_LogView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont mono("Courier New");
+  mono.setStyleHint(QFont::Monospace);
+  RE_LogView->setFont(mono);
+  RE_LogView->installEventFilter(this);
+  top->addWidget(RE_LogView, 1);
+  connect(B_Total, &QPushButton::clicked, this, [this] {
+    ShowLogFile(LogNo_);
+    L_FreeTextCount->clear();
+  });
+  connect(B_Successful, &QPushButton::clicked, this, [this] {
+    if (B_Successful->property("Tag").toInt() == 1) FilterLog(LogNo_, kFilterOk, false);
+  });
+  connect(B_Skipped, &QPushButton::clicked, this,
+          [this] { FilterLog(LogNo_, kFilterSkipped, false); });
+  connect(B_Errors, &QPushButton::clicked, this,
+          [this] { FilterLog(LogNo_, kFilterErrors, false); });
+  connect(B_FreeTextFilter, &QPushButton::clicked, this,
+          [this] { FilterLog(LogNo_, E_Search->text().toStdString(), true); });
+  connect(E_Search, &QLineEdit::returnPressed, this,
+          [this] { FilterLog(LogNo_, E_Search->text().toStdString(), true); });
+  connect(E_Search, &QLineEdit::textChanged, this, [this] { L_FreeTextCount->clear(); });
+}
+
+std::string TfLogView::LogFileName(int logNo) const {
+  return TLogChannels(Base_).LogFileName(logNo);
+}
+
+bool TfLogView::ReadLog(int logNo, std::string& text) {
+  std::ifstream in(LogFileName(logNo), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+void TfLogView::ShowLogFile(int logNo) {
+  LogNo_ = logNo;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  RE_LogView->clear();
+  std::string text;
+  const std::string name = LogFileName(logNo);
+  if (!ReadLog(logNo, text)) {
+    RE_LogView->setPlainText(Q(" ==> Logfile: '" + name + "' not found! <=="));
+    setWindowTitle("  LogView ");
+    Counts_ = {};
+  } else {
+    const std::vector<std::string> lines = SplitLogLines(text);
+    Counts_ = lines.size() > 2 ? ParseLogCounts(lines[2]) : TLogCounts{};
+    ShowRtf(text);
+    setWindowTitle(Q("  LogView:  " + name + " "));
+  }
+  ShowCounts();
+  if (!isVisible()) {
+    show();
+    RE_LogView->setFocus();
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TfLogView::ShowCounts() {
+  const TLogCounts& c = Counts_;
+  B_Total->setText(Q(TotalCaption(c.Total)));
+  B_Successful->setEnabled(c.Successful >= 1);
+  B_Successful->setText(Q(SuccessfulCaption(c.Successful)));
+  B_Successful->setProperty("Tag", c.Successful != c.Total ? 1 : 0);
+  B_Errors->setEnabled(c.Errors >= 1);
+  SetBold(B_Errors, c.Errors >= 1);
+  B_Errors->setText(Q(ErrorsCaption(c.Errors)));
+  B_Skipped->setEnabled(c.Skipped() >= 1);
+  SetBold(B_Skipped, c.Skipped() >= 1);
+  B_Skipped->setText(Q(SkippedCaption(c.Skipped())));
+}
+
+void TfLogView::ShowRtf(const std::string& rtf) {
+  const TRtfDocument doc = ReadRtf(rtf);
+  std::string_view text = doc.Text;
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  RE_LogView->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  std::size_t marked = 0;
+  for (const TRtfRun& r : doc.Runs)
+    if (r.Bold || r.Color > 1) ++marked;
+  if (marked == 0 || marked > kMaxFormattedRuns) return;
+  // Run offsets are UTF-8 bytes; the document counts UTF-16 units.
+  QTextCursor cursor(RE_LogView->document());
+  cursor.beginEditBlock();
+  qsizetype pos = 0;
+  std::size_t byte = 0;
+  for (const TRtfRun& r : doc.Runs) {
+    if (r.Start >= text.size()) break;
+    pos += QString::fromUtf8(doc.Text.data() + byte, static_cast<qsizetype>(r.Start - byte)).size();
+    byte = r.Start;
+    const std::size_t len = std::min(r.Length, text.size() - r.Start);
+    const qsizetype units =
+        QString::fromUtf8(doc.Text.data() + r.Start, static_cast<qsizetype>(len)).size();
+    if (r.Bold || r.Color > 1) {
+      QTextCharFormat f;
+      if (r.Bold) f.setFontWeight(QFont::Bold);
+      if (r.Color >= 0 && static_cast<std::size_t>(r.Color) < doc.Colors.size() &&
+          !doc.Colors[r.Color].Auto) {
+        const TRtfColor& c = doc.Colors[r.Color];
+        f.setForeground(QColor(c.R, c.G, c.B));
+      }
+      cursor.setPosition(static_cast<int>(pos));
+      cursor.setPosition(static_cast<int>(pos + units), QTextCursor::KeepAnchor);
+      cursor.mergeCharFormat(f);
+    }
+    pos += units;
+    byte = r.Start + len;
+  }
+  cursor.endEditBlock();
+}
+
+void TfLogView::FilterLog(int logNo, const std::string& filter, bool freeText) {
+  std::string text;
+  LogNo_ = logNo;
+  if (!ReadLog(logNo, text)) {
+    ShowLogFile(logNo);
+    if (freeText) L_FreeTextCount->setText("0 matches");
+    return;
+  }
+  const std::vector<std::string> lines = SplitLogLines(text);
+  const TLogFilterResult r = FilterLogLines(lines, filter, freeText);
+  // The counters stay those of the whole log.
+  Counts_ = lines.size() > 2 ? ParseLogCounts(lines[2]) : TLogCounts{};
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ShowRtf(r.Rtf);
+  ShowCounts();
+  setWindowTitle(Q("  LogView:  " + LogFileName(logNo) + " "));
+  QApplication::restoreOverrideCursor();
+  if (!isVisible()) show();
+  L_FreeTextCount->setText(freeText ? QString("%1 matches").arg(r.Matches) : QString());
+}
+
+void TfLogView::CopyToClipboard() { RE_LogView->copy(); }
+
+void TfLogView::ApplyColors() {
+  const TColorSet& set = Settings.ColorSets[static_cast<std::size_t>(
+      std::clamp(Settings.COSetIdx, 0, static_cast<int>(Settings.ColorSets.size()) - 1))];
+  QPalette head = P_Head->palette();
+  head.setColor(QPalette::Window, ToQColor(set.HeadlnBgCol));
+  P_Head->setPalette(head);
+  QPalette text = RE_LogView->palette();
+  text.setColor(QPalette::Base, ToQColor(set.TextBgCol));
+  RE_LogView->setPalette(text);
+}
+
+void TfLogView::closeEvent(QCloseEvent* event) {
+  const QRect g = geometry();
+  Settings.LFH = g.height();
+  Settings.LFW = g.width();
+  Settings.LFL = g.left();
+  Settings.LFT = g.top();
+  Settings.LFSearch = E_Search->text().left(255).toStdString();
+  RE_LogView->clear();
+  QWidget::closeEvent(event);
+}
+
+bool TfLogView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == RE_LogView && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
+      RE_LogView->selectAll();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

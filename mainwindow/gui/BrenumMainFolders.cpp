@@ -1,0 +1,69 @@
+// The main window's side of the folder compare: its menu items, opening the
+// folder-compare dialog, the log viewer, and filling the delete list with
+// the files selected in the folder view. The windows themselves plug in
+// through OpenFolderCompare, OnCompareFolders, OnShowLog and DeleteList.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "mainwindow/PaneSelection.h"
+#include "mainwindow/gui/BrenumMain.h"
+
+void TF_Main::BuildFolderCompareMenus() {
+  CompFolder1 = new QAction("Compare Folders ...", this);
+  ViewlastFCLog = new QAction("View last Folder Compare Logfile ...", this);
+  ViewlastCopyLog = new QAction("View last Copy Logfile ...", this);
+  File1->insertAction(Exit1, CompFolder1);
+  File1->insertSeparator(Exit1);
+  File1->insertAction(Exit1, ViewlastFCLog);
+  File1->insertAction(Exit1, ViewlastCopyLog);
+  File1->insertSeparator(Exit1);
+  connect(CompFolder1, &QAction::triggered, this, [this] {
+    if (OpenFolderCompare) OpenFolderCompare(1, -1);
+  });
+  connect(ViewlastFCLog, &QAction::triggered, this, [this] {
+    if (OnShowLog) OnShowLog(0);
+  });
+  connect(ViewlastCopyLog, &QAction::triggered, this, [this] {
+    if (OnShowLog) OnShowLog(1);
+  });
+}
+
+void TF_Main::RunFolderCompare(int mode, int recentIndex) {
+  if (!OnCompareFolders || Busy) return;
+  // Ctrl+C belongs to the dialog's edits while it is open.
+  const QKeySequence copyKey = Copy1->shortcut();
+  Copy1->setShortcut({});
+  DisableUI(false);
+  OnCompareFolders(mode, recentIndex);
+  BuildRecentFoldersMenu();
+  EnableUI();
+  Copy1->setShortcut(copyKey);
+  UpdateUIState();
+  RestoreFocus();
+}
+
+void TF_Main::DeleteWithList() {
+  const int side = GetActiveSide();
+  DisableUI(false);
+  DeleteList->Init(pos() + QPoint(40, 80), side, CountSelected(false));
+  // A selected folder selects what lies below it; its rows come after it
+  // and are visited later in the same pass.
+  for (int row = 0; row < FolderRowCount; ++row) {
+    if (!IsRowSelected(side, row)) continue;
+    if (GetRowFolderState(row) != fsNotFolder) {
+      SelectFolderContents(side, row);
+      SetRowSelected(side, row, false);
+      UpdateScrollRange();
+      continue;
+    }
+    if (GetRowStatus(side, row) == esOK) DeleteList->AddItem(row, RowPath(side, row));
+  }
+  RefreshSelection(false);
+  DeleteList->Execute(side);
+  UpdateScrollRange();
+  EnableUI();
+  RefreshAll();
+}

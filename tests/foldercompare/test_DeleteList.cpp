@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "FcTempTree.h"
+#include "foldercompare/DeleteList.h"
+#include "foundation/ffFileOps.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& p) { return fs::exists(fs::symlink_status(p)); }
+
+std::vector<TDeleteItem> Items(const FcTempTree& t, std::initializer_list<const char*> rels) {
+  std::vector<TDeleteItem> items;
+  int row = 10;
+  for (const char* r : rels) items.push_back({row++, t.Path(r), 0});
+  return items;
+}
+
+struct Recorder {
+  std::vector<int> Rows;
+  TDeleteHooks Hooks() {
+    TDeleteHooks h;
+    h.Deleted = [this](int row) { Rows.push_back(row); };
+    return h;
+  }
+};
+
+}  // namespace
+
+TEST(DeleteList, DeletesExactlyTheGivenFilesAndNoMore) {
+  FcTempTree t;
+  t.File("a.txt", "a");
+  t.File("b.txt", "b");
+  t.File("sub/c.txt", "c");
+  t.File("sub/d.txt", "d");
+  TDeleteAnswers answers;
+  Recorder rec;
+  TDeleteResult r =
+      RunDeleteList(Items(t, {"a.txt", "sub/c.txt"}), false, true, t.Root(), answers, rec.Hooks());
+  EXPECT_EQ(r.Deleted, 2);
+  EXPECT_EQ(r.NotDeleted, 0);
+  EXPECT_FALSE(Exists(t.Path("a.txt")));
+  EXPECT_FALSE(Exists(t.Path("sub/c.txt")));
+  EXPECT_TRUE(Exists(t.Path("b.txt")));
+  EXPECT_TRUE(Exists(t.Path("sub/d.txt")));
+  EXPECT_TRUE(Exists(t.Path("sub")));  // not empty: stays
+  EXPECT_EQ(r.FoldersDeleted, 0);
+  EXPECT_EQ(rec.Rows, (std::vector<int>{10, 11}));
+}
+
+TEST(DeleteList, EmptiedFoldersGoUpToButNotIncludingTheRoot) {
+  FcTempTree t;
+  t.File("root/x/y/only.txt", "1");
+  t.File("root/keep.txt", "k");
+  TDeleteAnswers answers;
+  std::vector<std::pair<int, int>> removed;
+  TDeleteHooks h;
+  h.FolderRemoved = [&](int row, int levels) { removed.push_back({row, levels}); };
+  TDeleteResult r =
+      RunDeleteList(Items(t, {"root/x/y/only.txt"}), false, true, t.Path("root"), answers, h);
+  EXPECT_EQ(r.FoldersDeleted, 2);
+  EXPECT_FALSE(Exists(t.Path("root/x")));
+  EXPECT_TRUE(Exists(t.Path("root")));
+  EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{10, 1}, {10, 2}}));
+  // The compare root itself is never removed, even when it became empty.
+  fs::remove(t.Path("root/keep.txt"));
+  t.File("root/last.txt", "l");
+  r = RunDeleteList(Items(t, {"root/last.txt"}), false, true, t.Path("root"), answers, {});
+  EXPECT_EQ(r.FoldersDeleted, 0);
+  EXPECT_TRUE(Exists(t.Path("root")));
+  // Without the option nothing but files goes.
+  t.File("root/z/f.txt", "f");
+  r = RunDeleteList(Items(t, {"root/z/f.txt"}), false, false, t.Path("root"), answers, {});
+  EXPECT_TRUE(Exists(t.Path("root/z")));
+}
+
+TEST(DeleteList, FailuresAreLoggedAndAFolderWithAKeptFileStays) {
+  FcTempTree t;
+  t.File("r/a/gone.txt", "1");
+  t.File("r/a/.kept", "2");
+  TDeleteAnswers answers;
+  answers.Ask = [](const std::string&, int) { return edNo; };
+  TDeleteResult r = RunDeleteList(Items(t, {"r/a/gone.txt", "r/a/.kept", "r/a/missing.txt"}), false,
+                                  true, t.Path("r"), answers, {});
+  EXPECT_EQ(r.Deleted, 1);
+  EXPECT_EQ(r.NotDeleted, 2);
+  EXPECT_EQ(r.Failed, 1);
+  EXPECT_EQ(r.FoldersDeleted, 0);
+  EXPECT_TRUE(Exists(t.Path("r/a/.kept")));
+  ASSERT_EQ(r.Log.size(), 5u);
+  EXPECT_NE(r.Log[3].find(" => NOT deleted!"), std::string::npos);
+  EXPECT_EQ(r.Log[4].rfind("       ==> Delete Error 2", 0), 0u) << r.Log[4];
+  EXPECT_EQ(DeleteFailureWarning(3, r),
+            "One or more files couldn't be deleted!\n(these files are still selected)");
+  EXPECT_EQ(DeleteSummary(3, r), "Following 1 files deleted, but 2 not deleted:");
+}
+
+namespace {
+std::string g_trashDir;
+bool FakeTrash(const std::string& name) {
+  std::error_code ec;
+  fs::rename(name, g_trashDir + fs::path(name).filename().string(), ec);
+  return !ec;
+}
+bool NoTrash(const std::string&) { return false; }
+}  // namespace
+
+TEST(DeleteList, TrashMovesAndAFailingTrashNeverDeletesForGood) {
+  FcTempTree t;
+  g_trashDir = t.Folder("trash");
+  t.File("d/a.txt", "a");
+  t.File("d/b.txt", "b");
+  TDeleteAnswers answers;
+  ffSetTrashFunction(&FakeTrash);
+  TDeleteResult r = RunDeleteList(Items(t, {"d/a.txt"}), true, false, "", answers, {});
+  EXPECT_EQ(r.Deleted, 1);
+  EXPECT_TRUE(Exists(g_trashDir + "a.txt"));
+  // No trash on this system: the file stays where it is and is reported.
+  ffSetTrashFunction(&NoTrash);
+  r = RunDeleteList(Items(t, {"d/b.txt"}), true, true, t.Root(), answers, {});
+  ffSetTrashFunction(nullptr);
+  EXPECT_EQ(r.Deleted, 0);
+  EXPECT_EQ(r.Failed, 1);
+  EXPECT_TRUE(Exists(t.Path("d/b.txt")));
+  EXPECT_EQ(DeleteSummary(1, r), "Didn't delete the following file:");
+  EXPECT_EQ(DeleteFailureWarning(1, r), "The file couldn't be deleted!");
+}
+
+TEST(DeleteList, StickyAnswersPerKind) {
+  FcTempTree t;
+  t.File(".h1", "1");
+  t.File(".h2", "2");
+  t.File(".h3", "3");
+  std::string ro = t.File("ro.txt", "r");
+  ::chmod(ro.c_str(), 0444);
+  std::vector<std::pair<std::string, int>> asked;
+  TDeleteAnswers answers;
+  answers.Ask = [&](const std::string& p, int kind) {
+    asked.push_back({fs::path(p).filename().string(), kind});
+    return kind == dkHidden ? edYesAll : edYes;
+  };
+  TDeleteResult r =
+      RunDeleteList(Items(t, {".h1", ".h2", ".h3", "ro.txt"}), false, false, "", answers, {});
+  EXPECT_EQ(r.Deleted, 4);
+  ASSERT_EQ(asked.size(), 2u);  // one question for the hidden files, one for the read-only
+  EXPECT_EQ(asked[0], (std::pair<std::string, int>{".h1", dkHidden}));
+  EXPECT_EQ(asked[1], (std::pair<std::string, int>{"ro.txt", dkWriteProtected}));
+}
+
+TEST(DeleteList, NoKeepsTheFileAndCancelStopsTheRun) {
+  FcTempTree t;
+  t.File(".keep", "1");
+  t.File("plain.txt", "p");
+  t.File(".stop", "s");
+  t.File("after.txt", "a");
+  TDeleteAnswers answers;
+  answers.Ask = [](const std::string&, int) { return edNo; };
+  TDeleteResult r = RunDeleteList(Items(t, {".keep", "plain.txt"}), false, false, "", answers, {});
+  EXPECT_TRUE(Exists(t.Path(".keep")));
+  EXPECT_FALSE(Exists(t.Path("plain.txt")));
+  EXPECT_EQ(r.NotDeleted, 1);
+  EXPECT_EQ(r.Failed, 0);  // kept by the user: no failure warning
+  EXPECT_EQ(DeleteFailureWarning(2, r), "");
+  EXPECT_EQ(r.Log[1], "       ==> Hidden file, canceled by user <==");
+  answers.Reset();
+  answers.Ask = [](const std::string&, int) { return edCancelAll; };
+  r = RunDeleteList(Items(t, {".stop", "after.txt"}), false, true, t.Root(), answers, {});
+  EXPECT_TRUE(r.Cancelled);
+  EXPECT_TRUE(Exists(t.Path(".stop")));
+  EXPECT_TRUE(Exists(t.Path("after.txt")));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(answers.Get(k), edCancelAll);
+}
+
+TEST(DeleteList, CancelBetweenFilesKeepsTheRest) {
+  FcTempTree t;
+  t.File("1", "1");
+  t.File("2", "2");
+  t.File("3", "3");
+  TDeleteAnswers answers;
+  int calls = 0;
+  TDeleteHooks h;
+  h.CancelRequested = [&] { return ++calls > 1; };
+  TDeleteResult r = RunDeleteList(Items(t, {"1", "2", "3"}), false, false, "", answers, h);
+  EXPECT_TRUE(r.Cancelled);
+  EXPECT_EQ(r.Deleted, 1);
+  EXPECT_TRUE(Exists(t.Path("2")));
+  EXPECT_TRUE(Exists(t.Path("3")));
+}
+
+TEST(DeleteList, LinesAndTexts) {
+  EXPECT_EQ(DelListLine(0, 0, "/a b"), "    1: /a b");
+  EXPECT_EQ(DelListLine(41, 1, "/x"), "   42::/x");
+  EXPECT_EQ(DelListLine(999998, 2, "/y"), "999999:-/y");  // wider rows are not cut
+  EXPECT_EQ(DeleteQuestion(1), "Delete the following file?");
+  EXPECT_EQ(DeleteQuestion(3), "Delete the following 3 files?");
+  EXPECT_STREQ(DeleteKindWord(1), "write protected");
+  TDeleteResult r;
+  r.Deleted = 3;
+  EXPECT_EQ(DeleteSummary(3, r), "Following 3 files deleted:");
+  EXPECT_EQ(FoldersDeletedText(2), "2 folders deleted");
+  EXPECT_EQ(DriveClassOf("/tmp/x"), 0);
+}
