@@ -457,15 +457,14 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
     if (Main_) Main_->ResetView();
     ResetRunDisplay();
     ErrorDlg_->Reset(y() + height() / 2 - ErrorDlg_->height() / 2, x() + 50);
-    bool cancelled = false;
+    Cancelled_ = false;
     timDispUpd.start();
     Run_->Run();
-    cancelled = CmpFolderState != cfsCancel;
     timDispUpd.stop();
     DisplayUpdate();
     FinishDisplay();
-    setWindowTitle(cancelled && Interactive ? " Compare Folders canceled "
-                                            : " Compare Folders completed ");
+    setWindowTitle(Cancelled_ || Run_->MaxEntryHit() ? " Compare Folders canceled "
+                                                     : " Compare Folders completed ");
     ShowResultInMainWindow();
     result = true;
     if (CmpFolderState != cfsIdle) {
@@ -580,9 +579,10 @@ void TCmpFolder::B_OkClick() {
 }
 
 void TCmpFolder::B_CancelClick() {
-  if (CmpFolderState == cfsRunning && Run_)
+  if (CmpFolderState == cfsRunning && Run_) {
+    Cancelled_ = true;
     Run_->Cancel();
-  else
+  } else
     CmpFolderState = cfsIdle;
   UpdateFilterSummary();
 }
@@ -743,9 +743,10 @@ void TCmpFolder::FinishDisplay() {
 
 void TCmpFolder::ShowResultInMainWindow() {
   if (!Main_) return;
-  Main_->DiffCount = DiffCount;
   RowMapDirty = true;
   Main_->SetDisplayMode(0);
+  // Switching to the folder view starts from no count: this run's goes in after.
+  Main_->DiffCount = DiffCount;
   if (Settings.FCTreeView && Settings.FCAutoExpand) ExpandDifferentFolders();
   if (Settings.FCSelFirstDif && FolderFilter == vfAll) Main_->BB_DIFNEXTClick(false);
   Main_->RefreshAll();

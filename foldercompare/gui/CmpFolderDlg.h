@@ -171,6 +171,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   std::int64_t TotalMax_ = 0;
   bool FiltersShown_ = false;
   bool PreScanShown_ = false;
+  bool Cancelled_ = false;  // Cancel pressed during the run
   QElapsedTimer PreScanClock_;
   std::atomic<bool> ListChanged_{false};
 };

@@ -1,0 +1,169 @@
+// The folder-compare dialog offscreen: a run on two temporary trees whose
+// result the main window's folder view shows, a Cancel while waiting, and a
+// missing right folder (error in the dialog, then the question).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/CompFolderExt.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneColors.h"
+
+namespace fs = std::filesystem;
+
+class TstCmpFolderDlg : public QObject {
+  Q_OBJECT
+
+ private:
+  fs::path Root_;
+
+  void Write(const std::string& rel, const std::string& bytes) {
+    fs::create_directories((Root_ / rel).parent_path());
+    std::ofstream(Root_ / rel, std::ios::binary) << bytes;
+  }
+  std::string Dir(const char* rel) const { return (Root_ / rel).string(); }
+
+  // The names that the folder view shows on a side.
+  std::set<std::string> RowNames(int side) {
+    std::set<std::string> names;
+    for (int row = 0; row < FolderRowCount; ++row) {
+      std::string t = GetRowText(side, row);
+      const std::size_t b = t.find_first_not_of(' ');
+      if (b != std::string::npos) names.insert(t.substr(b));
+    }
+    return names;
+  }
+
+ private slots:
+  void init() {
+    Root_ = fs::temp_directory_path() / ("tarvik_cmpfolderdlg_" + std::to_string(::getpid()));
+    fs::remove_all(Root_);
+    Write("L/same.txt", "one");
+    Write("L/diff.txt", "left");
+    Write("L/sub/only_left.txt", "x");
+    Write("R/same.txt", "one");
+    Write("R/diff.txt", "rite");
+    Write("R/only_right.txt", "y");
+    Settings = TSettings();
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    Settings.FCContent = 8;
+    Settings.FCGenLog = true;
+    Settings.FCTreeView = false;
+    Settings.FCSelFirstDif = false;
+    Settings.FCFoldersL[0] = Dir("L");
+    Settings.FCFoldersR[0] = Dir("R");
+    Settings.FCIncMasks[0] = "*";
+    InstallPaletteColorResolver();
+    InitViewData();
+    CmpFolderState = cfsIdle;
+  }
+  void cleanup() {
+    InitViewData();
+    fs::remove_all(Root_);
+  }
+
+  void RunShowsTheResultInTheFolderView() {
+    TF_Main main;
+    main.show();
+    TLogChannels logs((Root_ / "log").string());
+    TF_CmpSettingsExt filters(Settings);
+    TCmpFolder dlg(&main, logs, &filters);
+    // Not interactive: Start is pressed once the pre-scan is there, and the
+    // dialog does not wait for Close.
+    QVERIFY(dlg.CompareFolders(0, -1));
+    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(main.GetDisplayMode(), 0);
+    QVERIFY(FolderView);
+    const TCmpCounters& c = dlg.Run()->Counters();
+    QCOMPARE(c.FilesL, 3);
+    QVERIFY(c.Diffs >= 2);  // diff.txt, only_left.txt, only_right.txt
+    QCOMPARE(main.DiffCount, dlg.DiffCount);
+    QCOMPARE(dlg.B_Ok->text(), QString("Close"));
+    const std::set<std::string> left = RowNames(1);
+    const std::set<std::string> right = RowNames(2);
+    for (const char* name : {"same.txt", "diff.txt", "only_left.txt"})
+      QVERIFY2(std::any_of(left.begin(), left.end(),
+                           [&](const std::string& s) { return s.find(name) != std::string::npos; }),
+               name);
+    QVERIFY(std::any_of(right.begin(), right.end(), [](const std::string& s) {
+      return s.find("only_right.txt") != std::string::npos;
+    }));
+    // The compare log was written and the history holds the pair.
+    QVERIFY(fs::exists(Root_ / "log0"));
+    QCOMPARE(Settings.FCFoldersL[0], Dir("L"));
+    QVERIFY(!Settings.FCSessData[0].empty());
+  }
+
+  void CancelWhileWaitingComparesNothing() {
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    QTimer::singleShot(300, &dlg, [&dlg] { dlg.B_Cancel->click(); });
+    QVERIFY(!dlg.CompareFolders(1, -1));
+    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+    QCOMPARE(FolderRowCount, 0);
+    QVERIFY(!fs::exists(Root_ / "log0"));
+  }
+
+  void MissingRightFolderErrorThenQuestion() {
+    Settings.FCFoldersR[0] = Dir("nowhere");
+    Settings.FCAutoClose = true;
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    std::vector<std::string> asked;
+    dlg.AskYesNo = [&asked](const std::string& text) {
+      asked.push_back(text);
+      return true;
+    };
+    std::string shown;
+    // Not interactive: the automatic Start leaves the error in the dialog;
+    // the next Start asks and goes on with an empty right side.
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (!dlg.ErrorShown) return;
+      poll.stop();
+      shown = dlg.MessageText();
+      dlg.B_Ok->click();
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(0, -1));
+    QVERIFY2(shown.find("Folder2  [") == 0, shown.c_str());
+    QVERIFY(shown.find("]  not found!") != std::string::npos);
+    QCOMPARE(asked.size(), std::size_t(1));
+    QVERIFY(asked[0].find("Continue anyway?") != std::string::npos);
+    QVERIFY(!dlg.Run()->RightFolderOK());
+    QCOMPARE(dlg.Run()->Counters().FilesL, 3);
+    QCOMPARE(dlg.DiffCount, 3);  // every left file stands alone
+    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+  }
+
+  void ContentSliderHints() {
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(nullptr, logs, nullptr);
+    dlg.CB_ChkDate->setChecked(true);
+    dlg.TB_FCC->setValue(0);
+    QVERIFY(dlg.TB_FCC->toolTip().contains("+ date "));
+    QVERIFY(!dlg.TB_MaxBuf->isEnabled());
+    dlg.TB_FCC->setValue(8);
+    QCOMPARE(dlg.TB_FCC->toolTip(), QString("Compare the complete file content"));
+    QVERIFY(dlg.TB_MaxBuf->isEnabled());
+    QCOMPARE(Settings.FCContent, 8);
+  }
+};
+
+QTEST_MAIN(TstCmpFolderDlg)
+#include "tst_CmpFolderDlg.moc"

@@ -1,0 +1,77 @@
+// The replace question: each button's answer, closing as cancel, and the
+// texts for an existing file that is newer than the new one.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "foldercompare/ReplaceQuestion.h"
+#include "foldercompare/gui/FileReplaceDlg.h"
+
+namespace fs = std::filesystem;
+
+class TstFileReplaceDlg : public QObject {
+  Q_OBJECT
+
+ private:
+  fs::path Root_;
+
+  void Write(const std::string& rel, const std::string& bytes, long mtime) {
+    fs::create_directories((Root_ / rel).parent_path());
+    std::ofstream(Root_ / rel) << bytes;
+    fs::last_write_time(Root_ / rel, fs::file_time_type::clock::from_sys(
+                                         std::chrono::system_clock::from_time_t(mtime)));
+  }
+
+ private slots:
+  void init() {
+    Root_ = fs::temp_directory_path() / ("tarvik_replacedlg_" + std::to_string(::getpid()));
+    fs::remove_all(Root_);
+    Write("dst/f.txt", "existing", 1700000000);
+    Write("src/f.txt", "new", 1600000000);
+  }
+  void cleanup() { fs::remove_all(Root_); }
+
+  void EachButtonGivesItsAnswer() {
+    TF_FileReplaceDlg dlg;
+    const std::pair<QPushButton * TF_FileReplaceDlg::*, int> cases[] = {
+        {&TF_FileReplaceDlg::B_Yes, raYes},
+        {&TF_FileReplaceDlg::B_YesAll, raYesAll},
+        {&TF_FileReplaceDlg::B_No, raNo},
+        {&TF_FileReplaceDlg::B_NoAll, raNoAll},
+        {&TF_FileReplaceDlg::B_Cancel, raCancel}};
+    for (auto [button, answer] : cases) {
+      QTimer::singleShot(0, &dlg, [&dlg, button] { (dlg.*button)->click(); });
+      QCOMPARE(int(dlg.Execute((Root_ / "dst").string(), (Root_ / "src").string(), 0, "f.txt")),
+               answer);
+    }
+    // Closing the window any other way is cancel.
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+    QCOMPARE(int(dlg.Execute((Root_ / "dst").string(), (Root_ / "src").string(), 1, "f.txt")),
+             int(raCancel));
+    QVERIFY(!dlg.timBlink.isActive());
+  }
+
+  void OlderNewFileIsWarned() {
+    TF_FileReplaceDlg dlg;
+    bool blinking = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      blinking = dlg.timBlink.isActive();
+      QCOMPARE(dlg.L_File2AttrTxt->text(), QString("with this OLDER file:"));
+      QCOMPARE(dlg.L_File1Size->text(), QString("8 Byte"));
+      QCOMPARE(dlg.L_File2Size->text(), QString("3 Byte"));
+      QCOMPARE(dlg.L_Txt2->text(), QString("hidden"));
+      QCOMPARE(dlg.L_Txt3->text(), QString(" file:"));
+      QCOMPARE(dlg.L_Filename->text(), QString("f.txt"));
+      dlg.B_No->click();
+    });
+    QCOMPARE(int(dlg.Execute((Root_ / "dst").string(), (Root_ / "src").string(), 2, "f.txt")),
+             int(raNo));
+    QVERIFY(blinking);
+  }
+};
+
+QTEST_MAIN(TstFileReplaceDlg)
+#include "tst_FileReplaceDlg.moc"
