@@ -194,6 +194,9 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void BB_COPYTOClick();
   void CopyLinesToOtherPane();
   void UpdateAfterDelete(int row, int side);
+  // A row the copy tool has copied from sourceSide: the target entry now
+  // matches the source (row -1 only repaints).
+  void UpdateAfterCopy(int row, int sourceSide);
   void Font1Click();
   void PrinterFont1Click();
   void UpdateUIState();

@@ -15,6 +15,7 @@
 
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
 #include "foundation/ffFileOps.h"
 #include "foundation/ffLastError.h"
@@ -148,6 +149,41 @@ void TF_Main::UpdateAfterDelete(int row, int side) {
   } else {
     SetEntryDiffFlag(entry, true);
     ++DiffCount;
+  }
+}
+
+void TF_Main::UpdateAfterCopy(int row, int sourceSide) {
+  const int entry = RowToEntry(row);
+  if (entry < 0 || (sourceSide != 1 && sourceSide != 2)) {
+    RepaintPanes();
+    return;
+  }
+  const int targetSide = OtherSide(sourceSide);
+  const TViewEntry* source = Entries[sourceSide][entry];
+  TViewEntry* target = Entries[targetSide][entry];
+  if (target->Filler || source->Filler) return;
+  target->Time = source->Time;
+  target->Attr = source->Attr;
+  target->Size = source->Size;
+  target->Status = esOK;
+  SetEntryMark(entry, 0);
+  const std::string sourceName = GetEntryNameByIndex(sourceSide, entry);
+  if (GetEntryNameByIndex(targetSide, entry) != sourceName) {
+    const auto slash = sourceName.rfind('/');
+    RenameEntry(targetSide, row,
+                slash == std::string::npos ? sourceName : sourceName.substr(slash + 1));
+  }
+  if (RowHasDifference(row)) {
+    SetEntryDiffFlag(entry, false);
+    Entries[1][entry]->Differs = Entries[2][entry]->Differs = 0;
+    DiffCount = std::max(DiffCount - 1, 0);
+  }
+  // Folders that were missing on the target side exist now.
+  for (int p = target->Parent; p >= 0 && p < entry;) {
+    TViewEntry* parent = Entries[targetSide][p];
+    if (parent->Status != esPathNotFound) break;
+    parent->Status = esFolder;
+    p = parent->Parent >= p ? -1 : parent->Parent;
   }
 }
 

@@ -396,6 +396,37 @@ class TstInteraction : public QObject {
     QVERIFY(IsRowSelected(1, 2));
   }
 
+  void CopiedRowsMatchTheirSource() {
+    TF_Main& w = Window();
+    InitViewData();
+    FolderView = true;
+    Settings.FCTreeView = false;
+    TreeMode = false;
+    MakeTree({{"/sub", true, true, esFolder, esPathNotFound},
+              {"/sub/new.txt", false, true, esOK, esPathNotFound},
+              {"/same.txt"}});
+    Settings.FCDifOnly = false;
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    int row = -1;
+    for (int r = 0; r < FolderRowCount; ++r)
+      if (RowToEntry(r) == 1) row = r;
+    QVERIFY(row >= 0);
+    w.DiffCount = 2;
+    w.UpdateAfterCopy(row, 1);
+    QCOMPARE(int(GetRowStatus(2, row)), int(esOK));
+    QCOMPARE(GetRowTime(2, row), GetRowTime(1, row));
+    QCOMPARE(GetRowSize(2, row), GetRowSize(1, row));
+    QVERIFY(!RowHasDifference(row));
+    QCOMPARE(w.DiffCount, 1);
+    // The folder that was missing on the right is there now.
+    QCOMPARE(int(Entries[2][0]->Status), int(esFolder));
+    // Out of range: nothing changes.
+    w.UpdateAfterCopy(7, 1);
+    w.UpdateAfterCopy(-1, 1);
+    QCOMPARE(w.DiffCount, 1);
+  }
+
   void CopyingLinesIntoTheOtherFile() {
     // Plain ASCII sides read as ANSI, which may be changed.
     Compare("first\nold\nonly left\nend\n", "first\nnew\nend\nextra\n");
