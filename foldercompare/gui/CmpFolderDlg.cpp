@@ -23,6 +23,7 @@
 
 #include "foldercompare/CmpFolderTexts.h"
 #include "foldercompare/ContentCompare.h"
+#include "foldercompare/FolderPairList.h"
 #include "foldercompare/Sessions.h"
 #include "foldercompare/gui/BrowseFolder.h"
 #include "foldercompare/gui/CompFolderExt.h"
@@ -31,9 +32,11 @@
 #include "foundation/FCDataRows.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
+#include "foundation/TarvikUtils.h"
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/ErrorDlg.h"
+#include "mainwindow/gui/HelpWnd.h"
 
 namespace {
 
@@ -146,6 +149,10 @@ QWidget* TCmpFolder::BuildFolderLines() {
   g->addWidget(CB_FolderPairList, 0, 1);
   g->addWidget(B_OpenFolder1, 0, 2);
   g->addWidget(B_EditFPL, 0, 3);
+  L_Help = new QPushButton("?", box);
+  L_Help->setFlat(true);
+  L_Help->setToolTip(" Click here to get help for \"Folder Pair Lists (FPL)\" ");
+  g->addWidget(L_Help, 1, 3);
   g->addWidget(BB_SWAP, 0, 3, 2, 1);
   g->addWidget(L_PSFolder2Txt, 1, 0);
   g->addWidget(CB_Folder2, 1, 1);
@@ -268,6 +275,10 @@ void TCmpFolder::Connect() {
   connect(B_OpenFolder1, &QToolButton::clicked, this, [this] { OpenFolderClick(1); });
   connect(B_OpenFolder2, &QToolButton::clicked, this, [this] { OpenFolderClick(2); });
   connect(CB_UseFPL, &QCheckBox::clicked, this, [this] { CB_UseFPLClick(); });
+  connect(CB_Session, &QComboBox::activated, this, [this](int i) { CB_SessionSelect(i); });
+  connect(CB_FolderPairList, &QComboBox::activated, this, [this] { CB_FolderPairListChange(); });
+  connect(B_EditFPL, &QPushButton::clicked, this, [this] { B_EditFPLClick(); });
+  connect(L_Help, &QPushButton::clicked, this, [this] { L_HelpClick(); });
   connect(TB_FCC, &QSlider::valueChanged, this, [this] { TB_FCCChange(); });
   connect(TB_MaxBuf, &QSlider::valueChanged, this, [this](int v) {
     Settings.FCBufSize = v;
@@ -655,6 +666,7 @@ void TCmpFolder::SetListMode(bool on) {
   CB_FolderPairList->setVisible(on);
   M_FParList->setVisible(on);
   B_EditFPL->setVisible(on);
+  L_Help->setVisible(on);
   // Every list line carries its own "+s".
   CB_SubFolder->setEnabled(!on);
 }
@@ -802,4 +814,55 @@ void TCmpFolder::TotalProgress(std::int64_t position, std::int64_t total) {
 void TCmpFolder::ListFileChanged(const std::string& path) {
   (void)path;
   ListChanged_ = true;  // the watcher's thread: the dialog looks at it in its wait
+}
+
+// ---- Sessions and lists ----
+
+void TCmpFolder::CB_SessionSelect(int index) {
+  if (index < 0 || index >= CB_Session->count()) return;
+  const bool armed = PreScanArmed;
+  PreScanArmed = false;
+  // The state so far stays with the session it belonged to.
+  Settings.FCSessData[0] = BuildSessionData(SessionState());
+  const QString name = CB_Session->itemText(index);
+  CB_Session->setEditText(name);
+  int old = 0;
+  ComboAddToHistory(CB_Session, old, kHistoryCount - 1);
+  MoveHistoryEntryToTop(Settings.FCSessData, old);
+  StoreCombo(CB_Session, Settings.FCSessions);
+  const TSessionState s = ParseSessionData(Settings.FCSessData[0]);
+  ApplySessionSettings(s, Settings);
+  ApplySession(s);
+  if (Filters_ && Filters_->isVisible()) Filters_->LoadControls();
+  UpdateFilterSummary();
+  PreScanArmed = armed;
+  if (PreScanArmed) StopPreScan();
+}
+
+void TCmpFolder::CB_FolderPairListChange() {
+  const bool armed = PreScanArmed;
+  PreScanArmed = false;
+  const QString name = CB_FolderPairList->currentText();
+  M_FParList->clear();
+  for (int i = 0; i < CB_FolderPairList->count() && i < kHistoryCount; ++i) {
+    if (CB_FolderPairList->itemText(i).compare(name, Qt::CaseInsensitive) != 0) continue;
+    QStringList lines;
+    for (const std::string& l : FromCommaText(Settings.FCFPLParam[static_cast<std::size_t>(i)]))
+      lines << Q(l);
+    M_FParList->setPlainText(lines.join('\n'));
+    break;
+  }
+  PreScanArmed = armed;
+  FolderChanged();
+}
+
+void TCmpFolder::B_EditFPLClick() {
+  std::string error;
+  if (!StartExternalProgram("\"" + S(CB_FolderPairList->currentText()) + "\"", error))
+    QMessageBox::warning(this, " Velloran ", Q(error));
+}
+
+void TCmpFolder::L_HelpClick() {
+  if (!Help_) Help_ = std::make_unique<TF_Help>();
+  Help_->ShowHelp(kFolderPairListHelpTitle, FolderPairListHelpText());
 }

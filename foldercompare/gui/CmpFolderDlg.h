@@ -26,6 +26,7 @@ class QSlider;
 class QToolButton;
 class TF_CmpSettingsExt;
 class TF_ErrorDlg;
+class TF_Help;
 class TF_Main;
 
 class TCmpFolder : public QDialog, public ICmpFolderHost {
@@ -56,6 +57,13 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   // Restarts the pre-scan with what the controls hold now.
   void StopPreScan();
   void SetListMode(bool on);
+  // A session chosen in the session combo: the current state is kept under
+  // the old name, the chosen one applied.
+  void CB_SessionSelect(int index);
+  // A list chosen from the history brings its parameters back.
+  void CB_FolderPairListChange();
+  void B_EditFPLClick();
+  void L_HelpClick();
 
   bool Interactive = false;
   bool Silent = false;
@@ -93,6 +101,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   QComboBox* CB_FolderPairList = nullptr;
   QPlainTextEdit* M_FParList = nullptr;
   QPushButton* B_EditFPL = nullptr;
+  QPushButton* L_Help = nullptr;
   QLabel* L_PSFolder1Txt = nullptr;
   QLabel* L_PSFolder2Txt = nullptr;
   QComboBox* CB_IncludePat = nullptr;
@@ -166,6 +175,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   std::unique_ptr<TF_ErrorDlg> ErrorDlg_;
   std::unique_ptr<TRetryPolicy> Retry_;
   std::unique_ptr<TCmpFolderRun> Run_;
+  std::unique_ptr<TF_Help> Help_;
   std::string Message_;
   std::int64_t FileTotal_ = 0;
   std::int64_t TotalMax_ = 0;

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <set>
 
+#include "foldercompare/Sessions.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foldercompare/gui/CompFolderExt.h"
+#include "foldercompare/gui/FileDeleteDlg.h"
+#include "foldercompare/gui/ShowDel.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
@@ -104,6 +107,33 @@ class TstCmpFolderDlg : public QObject {
     QVERIFY(fs::exists(Root_ / "log0"));
     QCOMPARE(Settings.FCFoldersL[0], Dir("L"));
     QVERIFY(!Settings.FCSessData[0].empty());
+
+    // The delete command of the folder view goes through the delete list:
+    // the one selected file goes, its row turns deleted.
+    int row = -1;
+    for (int r = 0; r < FolderRowCount && row < 0; ++r)
+      if (GetRowText(1, r).find("diff.txt") != std::string::npos) row = r;
+    QVERIFY(row >= 0);
+    SetRowSelected(1, row, true);
+    main.ActiveSideFolder = 1;
+    TF_FileDeleteDlg confirm;
+    TF_ShowDel del(confirm);
+    del.OnUpdateAfterDelete = [&main](int r, int side) { main.UpdateAfterDelete(r, side); };
+    main.DeleteList = &del;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, &del, [&del] {
+      if (del.State == 1) del.B_Yes->click();
+      if (del.State == 4) del.B_No->click();
+    });
+    poll.start();
+    main.TB_DELETEClick();
+    poll.stop();
+    QCOMPARE(del.Items().size(), std::size_t(1));
+    QVERIFY(!fs::exists(Root_ / "L/diff.txt"));
+    QVERIFY(fs::exists(Root_ / "L/same.txt"));
+    QVERIFY(fs::exists(Root_ / "R/diff.txt"));
+    QCOMPARE(int(Entries[1][RowToEntry(row)]->Status), int(esDeleted));
   }
 
   void CancelWhileWaitingComparesNothing() {
@@ -149,6 +179,32 @@ class TstCmpFolderDlg : public QObject {
     QCOMPARE(dlg.Run()->Counters().FilesL, 3);
     QCOMPARE(dlg.DiffCount, 3);  // every left file stands alone
     QCOMPARE(int(CmpFolderState), int(cfsIdle));
+  }
+
+  void ChosenSessionIsAppliedAndTheOldOneKept() {
+    TSessionState two;
+    two.FolderL = "/two/left";
+    two.FolderR = "/two/right";
+    two.CompareMode = 3;
+    two.SubFolder = false;
+    two.Filters.FCExclSmaller = true;
+    two.Filters.FCSmaller = 42;
+    Settings.FCSessions = {"one", "two"};
+    Settings.FCSessData[1] = BuildSessionData(two);
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(nullptr, logs, nullptr);
+    QCOMPARE(dlg.CB_Folder1->currentText(), QString::fromStdString(Dir("L")));
+    dlg.CB_SessionSelect(1);
+    QCOMPARE(dlg.CB_Folder1->currentText(), QString("/two/left"));
+    QCOMPARE(dlg.CB_Folder2->currentText(), QString("/two/right"));
+    QCOMPARE(dlg.TB_FCC->value(), 3);
+    QVERIFY(!dlg.CB_SubFolder->isChecked());
+    QVERIFY(Settings.FCExclSmaller);
+    QCOMPARE(Settings.FCSmaller, 42);
+    QCOMPARE(Settings.FCSessions[0], std::string("two"));
+    QCOMPARE(Settings.FCSessions[1], std::string("one"));
+    // The state shown before is kept under "one".
+    QCOMPARE(ParseSessionData(Settings.FCSessData[1]).FolderL, Dir("L"));
   }
 
   void ContentSliderHints() {
