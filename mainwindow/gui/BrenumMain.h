@@ -215,6 +215,10 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QPoint ImageDragStart;
   int ImageXorSide = 0;  // the side showing the XOR picture, 0 none
 
+  // Exchanges the two sides (folders, files with their lines, or images).
+  void SwapFiles1Click();
+  QAction* SwapFiles1 = nullptr;
+
   // ---- Line editors (BrenumMainEdit.cpp) ----
   void E_LineEnter();
   // The user changed the text of a side's editor: it becomes the line of

@@ -88,6 +88,14 @@ void TF_Main::BuildInteractionMenus() {
   Options1 = menuBar()->addMenu("&Options");
   Font1 = Item(Options1, "Screen Font ...");
   PrinterFont1 = Item(Options1, "Printer Font ...");
+  SwapFiles1 = Item(Options1, "Swap files");
+  connect(SwapFiles1, &QAction::triggered, this, [this] { SwapFiles1Click(); });
+  connect(Options1, &QMenu::aboutToShow, this, [this] {
+    SwapFiles1->setText(FolderView ? "Swap folders" : "Swap files");
+    const bool both = FolderView ? !RootFolder[1].empty() && !RootFolder[2].empty()
+                                 : !FileName[1].empty() && !FileName[2].empty();
+    SwapFiles1->setEnabled(both);
+  });
   connect(Font1, &QAction::triggered, this, [this] { Font1Click(); });
   connect(PrinterFont1, &QAction::triggered, this, [this] { PrinterFont1Click(); });
 

@@ -572,6 +572,23 @@ class TstInteraction : public QObject {
     QVERIFY(IsRowSelected(1, 5));
   }
 
+  void SwapExchangesTheSidesWithTheirLines() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    const int diffs = w.DiffCount;
+    const int rows = LineRowCount;
+    const int active = w.ActiveSideFile;
+    w.SwapFiles1Click();
+    QCOMPARE(FileName[1], std::string("right.txt"));
+    QCOMPARE(FileName[2], std::string("left.txt"));
+    QCOMPARE(GetLineRowText(1, 1), std::string("B"));
+    QCOMPARE(GetLineRowText(2, 1), std::string("b"));
+    QVERIFY(LineIsFiller(1, 3));
+    QCOMPARE(LineRowCount, rows);
+    QCOMPARE(w.DiffCount, diffs);
+    QCOMPARE(w.ActiveSideFile, 3 - active);
+  }
+
   void LineEditorChangesTheCurrentLine() {
     Compare("first\nold\nend\n", "first\nnew\nend\n");
     TF_Main& w = Window();

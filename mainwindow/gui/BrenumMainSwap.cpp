@@ -1,0 +1,58 @@
+// Swapping the two sides: folders, file pairs with their lines, or images.
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include "engines/CompareBin.h"
+#include "engines/CompareText.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+void SwapMemos(QPlainTextEdit* a, QPlainTextEdit* b) {
+  const QString text = a->toPlainText();
+  const bool shown = a->isVisibleTo(a->parentWidget());
+  a->setPlainText(b->toPlainText());
+  a->setVisible(b->isVisibleTo(b->parentWidget()));
+  b->setPlainText(text);
+  b->setVisible(shown);
+}
+
+}  // namespace
+
+void TF_Main::SwapFiles1Click() {
+  if (CommandBusy || Busy) return;
+  const int mode = GetDisplayMode();
+  if (mode == 4) return;
+  CommandBusy = true;
+  if (mode == 0) {
+    SwapFolderSides();
+  } else if (mode == 3) {
+    const int zoom = HScrollPos;
+    SwapFileSides(false);
+    CommandBusy = false;
+    CompareFilePair(true);  // the pictures are loaded and compared the other way round
+    CommandBusy = true;
+    SetZoom(zoom);
+  } else {
+    SwapFileSides(true);
+    std::swap(FileType[1], FileType[2]);
+    std::swap(MaxLineLen[1], MaxLineLen[2]);
+    SwapMemos(M_LOpenErr, M_ROpenErr);
+    const bool leftPanel = P_LImage->isVisibleTo(Client);
+    P_LImage->setVisible(P_RImage->isVisibleTo(Client));
+    P_RImage->setVisible(leftPanel);
+    // What was added on one side was deleted on the other.
+    SwapTextStats();
+    SwapBinaryStats();
+    DiffSelected = false;
+    if (CurrentRowFile >= 0) ShowRowInEditors(CurrentRowFile);
+  }
+  int& active = FolderView ? ActiveSideFolder : ActiveSideFile;
+  active = OtherSide(active);
+  CommandBusy = false;
+  RefreshAll();
+}
