@@ -332,6 +332,25 @@ bool ListExact(const Data& d, qint64 base, qint64 per) {
   return n && qint64(*n) * per <= d.n && d.n == base + qint64(*n) * per;
 }
 
+// Path elements as Qt builds them: a move first, and every curve point
+// followed by its two control points.
+bool PathShape(const Data& d, std::uint32_t n) {
+  int controls = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const auto type = d.U32(4 + 20 * qint64(i));
+    if (!type || *type > 3 || (i == 0 && *type != 0)) return false;
+    if (controls > 0) {
+      if (*type != 3) return false;
+      --controls;
+    } else if (*type == 3) {
+      return false;
+    } else if (*type == 2) {
+      controls = 2;
+    }
+  }
+  return controls == 0;
+}
+
 // The numbers inside a record that reach the stroker and the filler.
 bool ValuesSane(const Record& r) {
   const Data& d = r.data;
@@ -344,7 +363,7 @@ bool ValuesSane(const Record& r) {
       return n && Coords(d, 4, 2 * qint64(*n));
     case kPath:
     case kClipPath:
-      return n && Coords(d, 8, *n, 20) && Coords(d, 16, *n, 20);
+      return n && PathShape(d, *n) && Coords(d, 8, *n, 20) && Coords(d, 16, *n, 20);
     case kBrushOrigin:
     case kTextItem:
       return Coords(d, 0, 2);

@@ -182,3 +182,34 @@ TEST(PictureCheck, BrokenFramingIsRefused) {
   });
   EXPECT_FALSE(IsSafePicture(gradient));
 }
+
+TEST(PictureCheck, PagesThatHungThePlayerAreRefused) {
+  // Found by fuzzing: an old format version read another way, and a path
+  // whose first element is not a move, with a checksum that Qt accepts.
+  const QByteArray records[] = {
+      QByteArray("\x00\x00\x77\x00\x1e\x00\x00\x3e\x3e\x3e\x3e\x20\x72\xf8\xf8\xf8\xf8\xf8\xf8\xf8"
+                 "\xf8\x00\x69"
+                 "\x73\x1f\x00",
+                 26),
+      QByteArray("\x00\x14\x00\x00\x1e\x04\x00\x00\x00\x54\x55\x55\x55\x55\x55\x55\x05\x2c\x00\x00"
+                 "\x01\x2c\x00"
+                 "\x00\x00\x08\x19\x70\x00\x00\x00\x05\x00\x3f\xf0\x00\x00\x00\x00\x00\x00\x00\x00"
+                 "\x00\x00\x00"
+                 "\x00\x00\x00\x00\x00\x00\x00\x01\x40\x59\x00\x00\x00\x57\x00\x00\x00\x00\x00\x00"
+                 "\x00\x2e\x00"
+                 "\x00\x44\x46\x4b\x61\x69\xa7\x1d\xd6\x00\x20\x61\x00\x00\x00\x2d\x42\x69\x4b\x00"
+                 "\x53\x61\x00"
+                 "\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x40\x49\x00\x00\x00\x00\x00\x00"
+                 "\x00\x00\x00"
+                 "\x00\x00\x00\x00\x00\x00\x00\x40\x72\xc0\x00\x00\x00\x00\x00\x40\x72\xc0\x00\x00"
+                 "\x00\x00\x00"
+                 "\x1f\x00",
+                 140),
+  };
+  for (const QByteArray& r : records) {
+    const quint16 cs = qChecksum(QByteArrayView(r));
+    QByteArray page("QPIC");
+    page.append(static_cast<char>(cs >> 8)).append(static_cast<char>(cs & 0xFF)).append(r);
+    EXPECT_FALSE(IsSafePicture(page));
+  }
+}
