@@ -7,7 +7,8 @@
 //     printing/StreamIo.cpp printing/TemporaryFileStream.cpp printing/PaperTable.cpp \
 //     printing/PreviewUnits.cpp $(pkg-config --libs Qt6Gui) -o /tmp/fuzz_PageFile
 //   QT_QPA_PLATFORM=offscreen /tmp/fuzz_PageFile -max_len=65536 -max_total_time=300
-//   QT_QPA_PLATFORM=offscreen TARVIK_FUZZ_RECORDS=1 /tmp/fuzz_PageFile -max_len=8192 -timeout=10
+//   QT_QPA_PLATFORM=offscreen TARVIK_FUZZ_RECORDS=1 /tmp/fuzz_PageFile -max_len=8192 -timeout=10 \
+//     -detect_leaks=0   # fontconfig keeps its caches until exit
 //
 // The first input byte picks the cache size (so both the in-memory and the
 // temporary-file paths are taken); every page that loads is played onto an
