@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -215,6 +216,48 @@ std::string NumberedLines(int count) {
     s.append(buf, static_cast<std::size_t>(n));
   }
   return s;
+}
+
+void PutBE32(std::string& s, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(v >> shift));
+}
+
+void PutChunk(std::string& png, const char* type, const std::string& data) {
+  PutBE32(png, static_cast<std::uint32_t>(data.size()));
+  std::string body = std::string(type, 4) + data;
+  png += body;
+  PutBE32(png, static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+// An RGB PNG stored without compression, so two pictures of the same width and
+// height always give files of the same size. pixel(x, y) gives 0xRRGGBB.
+template <class F>
+std::string MakePng(int w, int h, F pixel) {
+  std::string raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back('\0');  // filter type: none
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t c = pixel(x, y);
+      raw.push_back(static_cast<char>(c >> 16));
+      raw.push_back(static_cast<char>(c >> 8));
+      raw.push_back(static_cast<char>(c));
+    }
+  }
+  std::string packed(compressBound(raw.size()), '\0');
+  uLongf packedLen = packed.size();
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLen,
+            reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 0);
+  packed.resize(packedLen);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  PutBE32(ihdr, static_cast<std::uint32_t>(w));
+  PutBE32(ihdr, static_cast<std::uint32_t>(h));
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+  PutChunk(png, "IHDR", ihdr);
+  PutChunk(png, "IDAT", packed);
+  PutChunk(png, "IEND", "");
+  return png;
 }
 
 class BatchFiles : public ::testing::Test {
@@ -583,6 +626,28 @@ TEST_F(BatchFiles, ListingOfABinaryPairShowsTheDifferentHexLinesByOffset) {
       "2: 249F0: " + HexLine(std::string_view(bigB).substr(150000, 16)),
   };
   EXPECT_EQ(res.Body, expectedBig) << Describe(res);
+}
+
+// ---- images ----
+
+TEST_F(BatchFiles, ImagePairsAreComparedByContentNotBySize) {
+  auto plain = [](int x, int y) { return static_cast<std::uint32_t>(x * 40 << 16 | y * 40); };
+  auto dotted = [&](int x, int y) { return x == 2 && y == 3 ? 0xFFFFFFu : plain(x, y); };
+  std::string a = MakePng(6, 6, plain), b = MakePng(6, 6, dotted);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_NE(a, b);
+
+  RunResult same = Batch({"/f", Write("a.png", a), Write("b.png", a)});
+  EXPECT_EQ(same.Exit, 0) << Describe(same);
+  EXPECT_EQ(same.Body, std::vector<std::string>{Verdict(0)}) << Describe(same);
+
+  RunResult differ = Batch({"/f", Write("a.png", a), Write("b.png", b)});
+  EXPECT_EQ(differ.Exit, 1) << Describe(differ);
+  ASSERT_EQ(differ.Body.size(), 1u) << Describe(differ);
+  EXPECT_EQ(differ.Body[0].rfind("Files are NOT equal: ", 0), 0u) << Describe(differ);
+
+  RunResult sized = Batch({"/f", Write("a.png", a), Write("b.png", MakePng(7, 6, plain))});
+  EXPECT_EQ(sized.Exit, 1) << Describe(sized);
 }
 
 // ---- commands and usage ----
