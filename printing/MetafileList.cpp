@@ -14,14 +14,27 @@ QByteArray PictureBytes(const QPicture& page) {
   return QByteArray(page.data(), static_cast<qsizetype>(page.size()));
 }
 
-bool PictureFromBytes(const QByteArray& bytes, QPicture& page) {
+namespace {
+
+// Pages of the cache file are this process's own recordings: no check, so
+// whatever a page was drawn with comes back.
+bool OwnPictureFromBytes(const QByteArray& bytes, QPicture& page) {
   page = QPicture();
   if (bytes.isEmpty()) return true;
-  if (!IsSafePicture(bytes)) return false;
   QByteArray copy = bytes;
   QBuffer buf(&copy);
   buf.open(QIODevice::ReadOnly);
   return page.load(&buf);
+}
+
+}  // namespace
+
+bool PictureFromBytes(const QByteArray& bytes, QPicture& page) {
+  if (!bytes.isEmpty() && !IsSafePicture(bytes)) {
+    page = QPicture();
+    return false;
+  }
+  return OwnPictureFromBytes(bytes, page);
 }
 
 void TMetafileEntry::Changed() { Owner->EntryChanged(*this); }
@@ -52,7 +65,7 @@ void TMetafileList::BringIn(TMetafileEntry& e) {
   QFile& f = Stream().Device();
   QByteArray bytes;
   auto page = std::make_unique<QPicture>();
-  if (!f.seek(e.Offset) || !ReadBlock(f, e.Size, bytes) || !PictureFromBytes(bytes, *page))
+  if (!f.seek(e.Offset) || !ReadBlock(f, e.Size, bytes) || !OwnPictureFromBytes(bytes, *page))
     throw EPrintPreviewError("A page cannot be read back from the page cache file");
   e.Metafile = std::move(page);
   e.States |= msInMemory;

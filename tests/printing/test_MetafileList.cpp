@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
 #include <vector>
 
 #include "printing/MetafileList.h"
@@ -150,4 +152,22 @@ TEST(MetafileList, NoCacheFileLeavesTheListAsItWas) {
   EXPECT_EQ(Ids(list), std::vector<int>{10});
   list.Add(MakePage(11));  // with a usable folder again
   EXPECT_EQ(Ids(list), (std::vector<int>{10, 11}));
+}
+
+TEST(MetafileList, PagesOfAnyDrawingComeBackFromTheCacheFile) {
+  // A gradient brush is refused in page files, but a page drawn here keeps it.
+  QPicture gradient;
+  {
+    QPainter p(&gradient);
+    QLinearGradient g(0, 0, 10, 0);
+    g.setColorAt(0, Qt::black);
+    g.setColorAt(1, Qt::black);
+    p.fillRect(QRect(0, 0, 33, 10), QBrush(g));
+  }
+  TMetafileList list;
+  list.SetCacheSize(1);
+  list.Add(gradient);
+  list.Add(MakePage(12));  // the gradient page goes to the file
+  ASSERT_FALSE(list.Peek(0).Has(msInMemory));
+  EXPECT_EQ(PageId(list.Metafiles(0)), 33);
 }
