@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "engines/MetafilePlayer.h"
+
 namespace {
 
 ImageLoadResult Failure(std::string message) {
@@ -161,7 +163,19 @@ ImageLoadResult LoadTiffAsBitmap(const std::string& fileName) {
 }
 
 ImageLoadResult LoadMetafileAsBitmap(const std::string& fileName) {
-  return Failure("Unable to load metafile " + Quoted(fileName));
+  QFile file(QString::fromStdString(fileName));
+  if (!file.open(QIODevice::ReadOnly)) return Failure("Unable to open file " + Quoted(fileName));
+  // A metafile is never larger than the picture bound allows to be read at once.
+  if (static_cast<std::uint64_t>(file.size()) > MaxImageBytes())
+    return Failure("Unable to load metafile " + Quoted(fileName));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return Failure("Unable to read file " + Quoted(fileName));
+  MetafilePlayResult played = PlayMetafile(bytes, MaxImageBytes());
+  if (!played.Ok()) return Failure(played.Message + " in " + Quoted(fileName));
+  ImageLoadResult r;
+  r.Image = std::move(played.Image);
+  return r;
 }
 
 // ---- Icons ------------------------------------------------------------------

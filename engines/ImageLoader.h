@@ -37,8 +37,9 @@ ImageLoadResult LoadGraphicFromFile(const std::string& fileName, TGraphicClass* 
 // Loads a TIFF image through libtiff as a 32-bit image (premultiplied ARGB).
 ImageLoadResult LoadTiffAsBitmap(const std::string& fileName);
 
-// Windows metafiles (WMF, EMF). There is no player for them yet, so every call
-// fails with kImageLoadError.
+// Windows metafiles (WMF, EMF), played by our own player into a white picture
+// of the metafile's size (RGB32). A malformed file fails with kImageLoadError.
+// Text is drawn only when a QGuiApplication exists.
 ImageLoadResult LoadMetafileAsBitmap(const std::string& fileName);
 
 // Loads one icon of an icon file. index selects it: below -1 the last icon
