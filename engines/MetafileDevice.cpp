@@ -159,6 +159,11 @@ MetafileDevice::MetafileDevice(QImage& target, const MfSetup& setup)
   Sync();
 }
 
+MetafileDevice::~MetafileDevice() {
+  // States a file saved and never restored are not the painter's to keep.
+  for (std::size_t i = 0; i < saved_.size(); ++i) painter_.restore();
+}
+
 // ---- Mapping -----------------------------------------------------------------
 
 QTransform MetafileDevice::PageToDevice() const {

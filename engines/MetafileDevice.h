@@ -96,6 +96,7 @@ struct MfSetup {
 class MetafileDevice {
  public:
   MetafileDevice(QImage& target, const MfSetup& setup);
+  ~MetafileDevice();
   MetafileDevice(const MetafileDevice&) = delete;
   MetafileDevice& operator=(const MetafileDevice&) = delete;
 
