@@ -13,6 +13,10 @@ constexpr std::size_t kMaxSavedStates = 4096;
 // many elements an area stands in by its bounding box.
 constexpr int kMaxClipElements = 4096;
 constexpr double kMaxFontPixels = 4096;
+// Pixels drawn per pixel of the picture before drawing stops, within bounds.
+constexpr double kBudgetPerPixel = 1024;
+constexpr double kMinBudget = 1 << 28;
+constexpr double kMaxBudget = 8589934592.0;  // 2^33
 
 enum : std::uint32_t { kRgnAnd = 1, kRgnOr = 2, kRgnXor = 3, kRgnDiff = 4, kRgnCopy = 5 };
 
@@ -156,6 +160,7 @@ MetafileDevice::MetafileDevice(QImage& target, const MfSetup& setup)
   referenceToImage_ = QTransform(sx, 0, 0, sy, -reference_.x() * sx, -reference_.y() * sy);
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  budget_ = std::clamp(kBudgetPerPixel * target.width() * target.height(), kMinBudget, kMaxBudget);
   Sync();
 }
 
@@ -228,6 +233,18 @@ void MetafileDevice::ModifyWorldTransform(const QTransform& t, std::uint32_t mod
       return;
   }
   SetWorldTransform(next);
+}
+
+bool MetafileDevice::Spend(const QRectF& bounds, bool filled) {
+  const QRectF box = transform_.mapRect(bounds).intersected(QRectF(target_.rect()));
+  double cost = 1;
+  if (!box.isEmpty()) {
+    const double pen = std::max(1.0, state_.Pen.Width * DeviceScale());
+    cost += filled ? box.width() * box.height()
+                   : std::min(box.width() * box.height(), (box.width() + box.height()) * pen);
+  }
+  budget_ -= cost;
+  return budget_ >= 0;
 }
 
 double MetafileDevice::DeviceScale() const {
@@ -451,7 +468,8 @@ bool MetafileDevice::ApplyRop2() {
 }
 
 void MetafileDevice::Draw(QPainterPath shape, bool fill, bool stroke) {
-  if (degenerate_ || shape.isEmpty() || !ApplyRop2()) return;
+  if (degenerate_ || shape.isEmpty() || !Spend(shape.controlPointRect(), fill)) return;
+  if (!ApplyRop2()) return;
   shape.setFillRule(state_.PolyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
   painter_.setPen(stroke ? MakePen() : QPen(Qt::NoPen));
   painter_.setBrush(fill ? MakeBrush() : QBrush(Qt::NoBrush));
@@ -644,7 +662,7 @@ void MetafileDevice::PolyDraw(const QPolygonF& points, const std::vector<std::ui
 }
 
 void MetafileDevice::SetPixel(QPointF p, const QColor& c) {
-  if (degenerate_) return;
+  if (degenerate_ || !Spend(QRectF(p, QSizeF(0, 0)), true)) return;
   const QPointF d = transform_.map(p);
   painter_.setWorldTransform(QTransform());
   painter_.fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), c);
@@ -709,6 +727,7 @@ QFont MetafileDevice::MakeFont(double scaleY) const {
 void MetafileDevice::TextOut(QPointF at, const QString& text, std::uint32_t options,
                              const std::optional<QRectF>& rect, const std::vector<double>& dx) {
   if (degenerate_) return;
+  if (!Spend(rect.value_or(QRectF()), true)) return;
   const bool updateCp = state_.TextAlign & 1;
   const QPointF ref = updateCp ? state_.Current : at;
   painter_.save();
@@ -723,6 +742,11 @@ void MetafileDevice::TextOut(QPointF at, const QString& text, std::uint32_t opti
     width += dx[i] * scaleX;
   if (drawText_ && !text.isEmpty()) {
     const QFont font = MakeFont(scaleY);
+    budget_ -= static_cast<double>(text.size()) * font.pixelSize() * font.pixelSize();
+    if (budget_ < 0) {
+      painter_.restore();
+      return;
+    }
     const QFontMetricsF fm(font, &target_);
     if (dx.empty()) width = fm.horizontalAdvance(text);
     const std::uint32_t h = state_.TextAlign & 6;
@@ -757,6 +781,7 @@ void MetafileDevice::StretchBlt(const QRectF& dest, const QImage& src, const QRe
                                 std::uint32_t rop) {
   const BltOp op = BltOpOf(rop, !src.isNull());
   if (degenerate_ || op.skip || dest.width() == 0 || dest.height() == 0) return;
+  if (!Spend(dest.normalized(), true)) return;
   painter_.setCompositionMode(op.mode);
   if (!op.usesSource) {
     const QBrush brush = op.fill == BltOp::Fill::Black   ? QBrush(Qt::black)

@@ -169,6 +169,10 @@ class MetafileDevice {
   QFont MakeFont(double scaleY) const;
   void DrawShape(const QPainterPath& shape, bool closedFigure);
   double DeviceScale() const;
+  // Charges the drawing of logical bounds (filled, or only outlined) to the
+  // work budget; false once it is spent, so that a file of many huge shapes
+  // ends in bounded time with what was drawn so far.
+  bool Spend(const QRectF& bounds, bool filled);
 
   QImage& target_;
   QPainter painter_;
@@ -187,5 +191,6 @@ class MetafileDevice {
   QPainterPath path_;
   bool inPath_ = false;
   QTransform transform_;     // the painter's current logical-to-image mapping
+  double budget_ = 0;        // device pixels left to draw
   bool degenerate_ = false;  // a mapping that cannot be drawn with (zero or huge scale)
 };
