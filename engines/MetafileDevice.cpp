@@ -9,8 +9,6 @@
 namespace {
 
 constexpr std::size_t kMaxSavedStates = 4096;
-// Path operations between clip areas cost more than linear time; beyond this
-// many elements an area stands in by its bounding box.
 constexpr int kMaxClipElements = 4096;
 constexpr double kMaxFontPixels = 4096;
 // Pixels drawn per pixel of the picture before drawing stops, within bounds.
@@ -25,6 +23,15 @@ bool Finite(const QTransform& t) {
                       t.m23(), t.m31(), t.m32(), t.m33()};
   return std::all_of(std::begin(v), std::end(v),
                      [](double x) { return std::isfinite(x) && std::fabs(x) < 1e9; });
+}
+
+// Path operations between clip areas cost more than linear time; beyond
+// kMaxClipElements elements an area stands in by its bounding box.
+QPainterPath Bounded(const QPainterPath& p) {
+  if (p.elementCount() <= kMaxClipElements) return p;
+  QPainterPath box;
+  box.addRect(p.boundingRect());
+  return box;
 }
 
 bool Usable(const QTransform& t) { return Finite(t) && t.isInvertible() && Finite(t.inverted()); }
@@ -333,11 +340,7 @@ void MetafileDevice::RestoreDC(int which) {
 // ---- Clipping ----------------------------------------------------------------
 
 void MetafileDevice::ApplyClip(const QPainterPath& area, std::uint32_t mode) {
-  QPainterPath shape = area;
-  if (mode != kRgnAnd && mode != kRgnCopy && shape.elementCount() > kMaxClipElements) {
-    shape = QPainterPath();
-    shape.addRect(area.boundingRect());
-  }
+  const QPainterPath shape = mode == kRgnAnd || mode == kRgnCopy ? area : Bounded(area);
   const QTransform& t = painter_.worldTransform();
   QPainterPath all;
   all.addRect(t.inverted().mapRect(QRectF(target_.rect())));
@@ -352,15 +355,10 @@ void MetafileDevice::ApplyClip(const QPainterPath& area, std::uint32_t mode) {
       painter_.setClipPath(all.subtracted(shape), Qt::IntersectClip);
       break;
     case kRgnOr:
-      if (painter_.hasClipping()) painter_.setClipPath(painter_.clipPath().united(shape));
+      if (painter_.hasClipping()) painter_.setClipPath(Bounded(painter_.clipPath()).united(shape));
       break;
     case kRgnXor: {
-      QPainterPath base = painter_.hasClipping() ? painter_.clipPath() : all;
-      if (base.elementCount() > kMaxClipElements) {
-        const QRectF box = base.boundingRect();
-        base = QPainterPath();
-        base.addRect(box);
-      }
+      const QPainterPath base = Bounded(painter_.hasClipping() ? painter_.clipPath() : all);
       painter_.setClipPath(base.subtracted(shape).united(shape.subtracted(base)));
       break;
     }
@@ -715,7 +713,8 @@ QFont MetafileDevice::MakeFont(double scaleY) const {
     // A positive height is the whole cell (ascent and descent), not the em.
     const double cell = QFontMetricsF(font).height();
     if (cell > 0)
-      font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * pixels / cell))));
+      font.setPixelSize(
+          static_cast<int>(std::lround(std::clamp(pixels * pixels / cell, 1.0, kMaxFontPixels))));
   }
   font.setWeight(static_cast<QFont::Weight>(std::clamp(f.Weight == 0 ? 400 : f.Weight, 1, 1000)));
   font.setItalic(f.Italic);

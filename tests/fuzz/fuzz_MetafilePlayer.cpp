@@ -6,7 +6,9 @@
 //     engines/MetafilePlayer.cpp engines/MetafileDevice.cpp engines/MetafileDib.cpp \
 //     engines/WmfPlayer.cpp engines/EmfPlayer.cpp \
 //     $(pkg-config --libs Qt6Gui) -o /tmp/fuzz_MetafilePlayer
-//   QT_QPA_PLATFORM=offscreen /tmp/fuzz_MetafilePlayer -max_len=16384 -max_total_time=300
+//   echo leak:libfontconfig > /tmp/lsan.supp   # fontconfig's own caches
+//   LSAN_OPTIONS=suppressions=/tmp/lsan.supp QT_QPA_PLATFORM=offscreen \
+//     /tmp/fuzz_MetafilePlayer -max_len=16384 -max_total_time=300
 //
 // The first byte of an input chooses what the rest is: 0 a whole file, 1 the
 // records of a placeable WMF, 2 the records of an EMF, so that the record
