@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "BatchRunner.h"
+
 #ifndef TARVIK_EXE
 #error "TARVIK_EXE must name the built program"
 #endif
@@ -29,6 +31,8 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace batchrun;
 
 // Typed from the program's documented usage; a drift in the program's copy
 // shows here.
@@ -69,23 +73,6 @@ const char kUsage[] =
     "    9 = Invalid parameters\n";
 
 constexpr int kMaxLines = 999999;
-// A program that runs this long is hanging (a FIFO read, an endless loop).
-constexpr auto kHangLimit = std::chrono::seconds(180);
-
-struct RunResult {
-  int Exit = -1;  // the exit code; -1 when the program did not exit normally
-  bool Hung = false;
-  std::string Out, Err;
-  bool HasBanner = false;
-  std::vector<std::string> Body;  // stdout lines after the three-line banner
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteAll(const fs::path& p, std::string_view bytes) {
   fs::create_directories(p.parent_path());
@@ -94,104 +81,9 @@ void WriteAll(const fs::path& p, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << p;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// The banner is an empty line, the program line and the version line.
-void SplitBanner(RunResult& r) {
-  std::vector<std::string> lines = SplitLines(r.Out);
-  r.HasBanner = lines.size() >= 3 && lines[0].empty() && lines[1] == "Tarvik.exe - Velloran" &&
-                lines[2].rfind("Version ", 0) == 0;
-  r.Body.assign(lines.begin() + (r.HasBanner ? 3 : 0), lines.end());
-}
-
-// Runs the program with args in cwd; stdout and stderr go to files so no pipe
-// can fill up and stall the child. With closedStdout, stdout is a pipe whose
-// reader has gone (as in `tarvik ... | head -1` after head ended).
-RunResult RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
-                     const fs::path& scratch, bool closedStdout = false) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string_view v(*e);
-    if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
-        v.starts_with("QT_QPA_PLATFORM="))
-      continue;
-    env.emplace_back(v);
-  }
-  std::vector<std::string> all{TARVIK_EXE};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
-
-  RunResult r;
-  int deadPipe[2] = {-1, -1};
-  if (closedStdout) {
-    if (::pipe(deadPipe) != 0) {
-      ADD_FAILURE() << "pipe failed";
-      return r;
-    }
-    ::close(deadPipe[0]);
-  }
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // A shell starts programs with SIGPIPE at its default; the test runner's
-    // own disposition must not leak into the child.
-    ::signal(SIGPIPE, SIG_DFL);
-    int in = ::open("/dev/null", O_RDONLY);
-    int out =
-        closedStdout ? deadPipe[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execve(TARVIK_EXE, argv.data(), envp.data());
-    ::_exit(127);
-  }
-  if (closedStdout) ::close(deadPipe[1]);
-  if (pid < 0) {
-    ADD_FAILURE() << "fork failed";
-    return r;
-  }
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      r.Hung = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!r.Hung && WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
-  r.Out = ReadAll(outPath);
-  r.Err = ReadAll(errPath);
-  SplitBanner(r);
-  return r;
-}
-
 std::string Verdict(int n) {
   return n == 0 ? "Files are equal"
                 : "Files are NOT equal: " + std::to_string(n) + " different lines!";
-}
-
-std::string Describe(const RunResult& r) {
-  return "exit " + std::to_string(r.Exit) + (r.Hung ? " (hung)" : "") + "\n--- stdout:\n" +
-         r.Out.substr(0, 4000) + "\n--- stderr:\n" + r.Err.substr(0, 4000);
 }
 
 // Deterministic bytes that read as binary (NULs and control bytes throughout).

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "BatchRunner.h"
+
 #ifndef TARVIK_EXE
 #error "TARVIK_EXE must name the built program"
 #endif
@@ -29,104 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program that runs this long is hanging (a FIFO opened, a lost wait).
-constexpr auto kHangLimit = std::chrono::seconds(120);
-
-struct RunResult {
-  int Exit = -1;  // -1 when the program did not exit normally
-  bool Hung = false;
-  std::string Out, Err;
-  bool HasBanner = false;
-  std::vector<std::string> Body;  // stdout lines after the three-line banner
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-void SplitBanner(RunResult& r) {
-  std::vector<std::string> lines = SplitLines(r.Out);
-  r.HasBanner = lines.size() >= 3 && lines[0].empty() && lines[1] == "Tarvik.exe - Velloran" &&
-                lines[2].rfind("Version ", 0) == 0;
-  r.Body.assign(lines.begin() + (r.HasBanner ? 3 : 0), lines.end());
-}
-
-// Runs the program with args in cwd, without any display variable; stdout
-// and stderr go to files so that no pipe can stall the child.
-RunResult RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
-                     const fs::path& scratch) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string_view v(*e);
-    if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
-        v.starts_with("QT_QPA_PLATFORM="))
-      continue;
-    env.emplace_back(v);
-  }
-  std::vector<std::string> all{TARVIK_EXE};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
-
-  RunResult r;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGPIPE, SIG_DFL);
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execve(TARVIK_EXE, argv.data(), envp.data());
-    ::_exit(127);
-  }
-  if (pid < 0) {
-    ADD_FAILURE() << "fork failed";
-    return r;
-  }
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      r.Hung = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!r.Hung && WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
-  r.Out = ReadAll(outPath);
-  r.Err = ReadAll(errPath);
-  SplitBanner(r);
-  return r;
-}
-
-std::string Describe(const RunResult& r) {
-  return "exit " + std::to_string(r.Exit) + (r.Hung ? " (hung)" : "") + "\n--- stdout:\n" +
-         r.Out.substr(0, 4000) + "\n--- stderr:\n" + r.Err.substr(0, 4000);
-}
+using namespace batchrun;
 
 std::string NotEqual(int n) {
   return "Folders are NOT equal: " + std::to_string(n) + " different files!";
