@@ -31,6 +31,10 @@ int RunBatchMode(int argc, char** argv) {
   PrgDir = std::make_unique<TPrgDir>();
   LoadSettings(PrgDir->GetIniFile());
   ApplyFileLayerOptions();
-  InitViewData();
+  // A file compare never shows a folder result: its arrays are left out.
+  if (args.size() > 1 && args[1] == "/f")
+    InitLineViewData();
+  else
+    InitViewData();
   return RunCommandLine(args);
 }

@@ -162,7 +162,7 @@ void ResetArray(TEntryArray& array, std::size_t slotCount) {
 
 }  // namespace
 
-void InitViewData() {
+void InitLineViewData() {
   ResetFiller();
   // A text compare may need a row for every line of both sides. The room is
   // reserved, not touched: growing into it later copies no million slots.
@@ -172,20 +172,26 @@ void InitViewData() {
     Lines[side].reserve(kRowRoom);
     LineSel[side].reserve(kRowRoom);
     LineSel[side].assign(MaxViewEntries, 0);
-    EntrySel[side].assign(MaxViewEntries, 0);
     ResetArray(Lines[side], MaxViewEntries);
-    ResetArray(Entries[side], MaxViewEntries);
     SideLineCount[side] = 0;
     ClearPane(side, true);
+  }
+  LineRowMap.assign(MaxViewEntries, 0);
+  LineRowCount = 0;
+  LineCount = 0;
+}
+
+void InitViewData() {
+  InitLineViewData();
+  for (int side = 1; side <= 2; ++side) {
+    EntrySel[side].assign(MaxViewEntries, 0);
+    ResetArray(Entries[side], MaxViewEntries);
     FolderBytes[side] = -1;
   }
   LevelParent.assign(MinLevelParents, -1);
   FolderList.assign(MaxFolderListItems, 0);
-  LineRowMap.assign(MaxViewEntries, 0);
   FolderRowMap.assign(MaxViewEntries, 0);
   FolderRowCount = 0;
-  LineRowCount = 0;
-  LineCount = 0;
   EntryCount = 0;
   FolderListCount = 0;
 }

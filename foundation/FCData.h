@@ -173,6 +173,10 @@ extern TViewDataHooks ViewDataHooks;
 // ---- Set-up and clearing ------------------------------------------------------
 
 void InitViewData();
+// Only the line side of the view data (lines, their selection and row map):
+// enough for a file compare without a window, which never shows a folder
+// result. InitViewData does this and the folder part.
+void InitLineViewData();
 // Makes both sides' line arrays (and selection bytes) hold at least `slotCount`
 // usable slots plus the spare one; new slots hold the filler.
 void GrowLineSlots(int slotCount);
