@@ -92,6 +92,7 @@ void TF_Main::BuildForm() {
   P_LImage->hide();
   P_RImage->hide();
   BuildFeet();
+  SetupLineEditors();  // after BuildFeet: the editors must exist to be connected
   P_StatusBar = new QLabel(Client);
   P_StatusBar->setAutoFillBackground(true);
   P_StatusBar->setIndent(3);

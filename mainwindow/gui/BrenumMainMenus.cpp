@@ -103,7 +103,6 @@ void TF_Main::BuildInteractionMenus() {
   T_WHEEL.setInterval(50);
   connect(&T_WHEEL, &QTimer::timeout, this, [this] { T_WHEELTimer(); });
   F_HoverText = new TF_HoverText(this);
-  SetupLineEditors();
 }
 
 void TF_Main::BuildPopupMenus() {

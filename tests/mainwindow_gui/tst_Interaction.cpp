@@ -604,8 +604,12 @@ class TstInteraction : public QObject {
     QVERIFY(Modified[2]);
     QVERIFY(!LineRowDiffers(1));
     QCOMPARE(w.DiffCount, before - 1);
-    // Typing on to something else makes the row differ again.
-    w.E_LineChange(2, "old!");
+    // Typing on to something else makes the row differ again (through the
+    // editor itself, so its signal must reach the window).
+    w.E_Line2->setText("old");  // no signal: as the window shows the row
+    w.E_Line2->setCursorPosition(3);
+    QTest::keyClicks(w.E_Line2, "!");
+    QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     QVERIFY(LineRowDiffers(1));
     QCOMPARE(w.DiffCount, before);
     // Without a current line nothing is written.
