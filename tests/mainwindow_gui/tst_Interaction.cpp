@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "WindowFixture.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
@@ -75,28 +76,10 @@ bool RecordTrash(const std::string& name) {
 
 }  // namespace
 
-class TstInteraction : public QObject {
+class TstInteraction : public QObject, protected TWindowFixture {
   Q_OBJECT
 
  private:
-  QTemporaryDir Dir_;
-  std::unique_ptr<TF_Main> W_;
-
-  QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = Dir_.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-  }
-
-  TF_Main& Window() { return *W_; }
-
-  void Compare(const QByteArray& left, const QByteArray& right) {
-    Window().OpenSideFile(1, Write("left.txt", left).toStdString());
-    Window().OpenSideFile(2, Write("right.txt", right).toStdString());
-  }
-
   // Rows 1-2 and 5 differ (0-based); line 4 of the left stands alone.
   void TwoBlocks() { Compare("a\nb\nc\nd\ne\nf\ng\n", "a\nB\nC\ne\nF\ng\n"); }
 

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <chrono>
 
+#include "WindowFixture.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
@@ -43,28 +44,10 @@ int CountNear(const QImage& image, const QRect& rect, const QColor& colour, int 
 
 }  // namespace
 
-class TstMainWindow : public QObject {
+class TstMainWindow : public QObject, protected TWindowFixture {
   Q_OBJECT
 
  private:
-  QTemporaryDir Dir_;
-  std::unique_ptr<TF_Main> W_;
-
-  QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = Dir_.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-  }
-
-  TF_Main& Window() { return *W_; }
-
-  void Compare(const QByteArray& left, const QByteArray& right) {
-    Window().OpenSideFile(1, Write("left.txt", left).toStdString());
-    Window().OpenSideFile(2, Write("right.txt", right).toStdString());
-  }
-
   // The pane of a side as painted, in its own coordinates (y 0 = PaneTop).
   QImage Grab(int side) {
     QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().PaneL) : Window().PaneR;
