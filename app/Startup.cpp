@@ -31,9 +31,10 @@ int RunBatchMode(int argc, char** argv) {
   PrgDir = std::make_unique<TPrgDir>();
   LoadSettings(PrgDir->GetIniFile());
   ApplyFileLayerOptions();
-  // A file compare never shows a folder result: its arrays are left out.
+  // A file compare never shows a folder result: its arrays are left out, and
+  // the line arrays grow as a side is loaded.
   if (args.size() > 1 && args[1] == "/f")
-    InitLineViewData();
+    InitLineViewData(0);
   else
     InitViewData();
   return RunCommandLine(args);

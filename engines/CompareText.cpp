@@ -53,26 +53,20 @@ void TextCompareProgress(int Value) {
   if (Progress) Progress->StepProgress(Value);
 }
 
-TTextCompareResult CompareLines(bool BinaryMode) {
-  if (BinaryMode) {
-    if (!StandardBinaryCompare) return TTextCompareResult::Failed;
-    StandardBinaryCompare();
-    return TTextCompareResult::Done;
-  }
+std::string_view TLineSource::operator()(int side, int32_t line) const {
+  if (const TCompactLines* c = Compact[side]) return (*c)[line];
+  return Lines[side + 1][line]->Text;
+}
+
+TTextCompareResult CompareLineSource(const TLineSource& source, int32_t n, int32_t m,
+                                     TAlignedRows& rows) {
   LastAborted = false;
-  const int32_t count[2] = {SideLineCount[1], SideLineCount[2]};
-  const int32_t n = count[0], m = count[1];
-  const TLineText text = [](int side, int32_t line) -> std::string_view {
-    return Lines[side + 1][line]->Text;
-  };
-  TAlignedRows rows;
+  const TLineText text = [&source](int side, int32_t line) { return source(side, line); };
   bool ok = false;
   {
     std::vector<uint32_t> a, b;
     const TLineOptions opt{Settings.TCIgnCase, Settings.TCIgnLeadBl, Settings.TCIgnAllBl};
-    textnumbering::Numbers(
-        [](int side, int32_t line) -> std::string_view { return Lines[side + 1][line]->Text; }, n,
-        m, opt, a, b);
+    textnumbering::Numbers(source, n, m, opt, a, b);
     if (Progress) Progress->StartProgress(std::max(n, m));
     Diff_New.OnProgress = TextCompareProgress;
     Diff_New.OnPoll = Progress ? TPollHook([] { Progress->Pump(); }) : TPollHook();
@@ -94,11 +88,26 @@ TTextCompareResult CompareLines(bool BinaryMode) {
   };
   const TMatchCounts c =
       MatchChangedLines(rows, text, Settings.TCIgnCase, Progress ? poll : std::function<bool()>());
-  WriteRows(rows, count);
-  if (ok) SideLineCount[1] = SideLineCount[2] = LineCount;
   TextStats = {c.Modified, c.Added, c.Deleted};
   if (LastAborted) return TTextCompareResult::Aborted;
   return ok ? TTextCompareResult::Done : TTextCompareResult::Failed;
+}
+
+TTextCompareResult CompareLines(bool BinaryMode) {
+  if (BinaryMode) {
+    if (!StandardBinaryCompare) return TTextCompareResult::Failed;
+    StandardBinaryCompare();
+    return TTextCompareResult::Done;
+  }
+  const int32_t count[2] = {SideLineCount[1], SideLineCount[2]};
+  TAlignedRows rows;
+  const TTextCompareResult result = CompareLineSource(TLineSource{}, count[0], count[1], rows);
+  // A refused run leaves the view data as it was.
+  if (result == TTextCompareResult::Failed && rows.Rows.empty() && count[0] + count[1] > 0)
+    return result;
+  WriteRows(rows, count);
+  if (result == TTextCompareResult::Done) SideLineCount[1] = SideLineCount[2] = LineCount;
+  return result;
 }
 
 bool TextCompareAborted() { return LastAborted; }

@@ -12,6 +12,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "engines/CompareTextCore.h"
+#include "foundation/CompactLines.h"
 
 // Progress of a compare. The window forwards to its status window and pumps
 // its messages in Pump; the batch mode supplies none (nothing pumps then).
@@ -43,6 +47,19 @@ extern void (*StandardBinaryCompare)();
 // compare; otherwise the text compare. Aborted when AbortTextCompare ended
 // the diff: the lines then stay in their loaded rows.
 TTextCompareResult CompareLines(bool BinaryMode);
+
+// Where the line compare reads the texts: a side's packed lines, or the view
+// data's lines where none are given.
+struct TLineSource {
+  const TCompactLines* Compact[2] = {nullptr, nullptr};  // [0] left, [1] right
+  std::string_view operator()(int side, int32_t line) const;
+};
+// The line compare on texts alone: numbers, diff, rows and the moved-line
+// matching; sets TextStats. The rows are the caller's (CompareLines puts them
+// into the view data). A run refused because another is busy returns Failed
+// and leaves `rows` empty.
+TTextCompareResult CompareLineSource(const TLineSource& source, int32_t n, int32_t m,
+                                     TAlignedRows& rows);
 // The last text compare was aborted (its counts are not a compare result).
 bool TextCompareAborted();
 void GetTextStatsText(std::string& S);  // "Mod=" n " Add=" n " Del=" n

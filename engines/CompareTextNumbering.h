@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engines/CompareTextCore.h"
 #include "engines/HashUnit.h"
+#include "platform/LargeArray.h"
 
 namespace textnumbering {
 
@@ -23,7 +25,7 @@ class TLineClasses {
       : Opt_(opt), Text_(text) {
     size_t cap = 1024;
     while (cap < expected) cap <<= 1;
-    Slots_.assign(cap, TSlot{});
+    Slots_ = TLargeArray<TSlot>(cap, true);
   }
 
   uint32_t Hash(std::string_view line) const {
@@ -41,23 +43,24 @@ class TLineClasses {
     size_t i = Home(h);
     for (;; i = (i + 1) & (Slots_.size() - 1)) {
       const TSlot& s = Slots_[i];
-      if (s.Class == kNone) break;
-      if (s.Hash == h && LinesEquivalent(RepText(s.Class), text, Opt_.IgnoreCase,
+      if (s.Class1 == 0) break;
+      if (s.Hash == h && LinesEquivalent(RepText(s.Class1 - 1), text, Opt_.IgnoreCase,
                                          Opt_.IgnoreLeadingBlanks, Opt_.IgnoreAllBlanks))
-        return s.Class;
+        return s.Class1 - 1;
     }
     const uint32_t c = static_cast<uint32_t>(Rep_.size());
     Rep_.push_back(static_cast<uint32_t>(line) | (side ? 0x80000000u : 0u));
-    Slots_[i] = {h, c};
+    Slots_[i] = {h, c + 1};
     if (Rep_.size() * 4 > Slots_.size() * 3) Grow();
     return c;
   }
 
  private:
-  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  // A slot is empty while Class1 (the number + 1) is 0: fresh pages are zero,
+  // so a new table needs no pass to mark its slots empty.
   struct TSlot {
-    uint32_t Hash = 0;
-    uint32_t Class = kNone;
+    uint32_t Hash;
+    uint32_t Class1;
   };
   size_t Home(uint32_t h) const { return (h * 0x9E3779B1u) & (Slots_.size() - 1); }
   std::string_view RepText(uint32_t c) const {
@@ -65,19 +68,20 @@ class TLineClasses {
     return Text_(static_cast<int>(r >> 31), static_cast<int32_t>(r & 0x7FFFFFFFu));
   }
   void Grow() {
-    std::vector<TSlot> old(Slots_.size() * 2);
-    old.swap(Slots_);
-    for (const TSlot& s : old) {
-      if (s.Class == kNone) continue;
+    TLargeArray<TSlot> old(Slots_.size() * 2, true);
+    std::swap(old, Slots_);
+    for (size_t k = 0; k < old.size(); ++k) {
+      const TSlot& s = old[k];
+      if (s.Class1 == 0) continue;
       size_t i = Home(s.Hash);
-      while (Slots_[i].Class != kNone) i = (i + 1) & (Slots_.size() - 1);
+      while (Slots_[i].Class1 != 0) i = (i + 1) & (Slots_.size() - 1);
       Slots_[i] = s;
     }
   }
 
   TLineOptions Opt_;
   const TextFn& Text_;
-  std::vector<TSlot> Slots_;
+  TLargeArray<TSlot> Slots_;
   std::vector<uint32_t> Rep_;  // per number: its first line, the side in the top bit
 };
 

@@ -127,9 +127,23 @@ bool SameBytes(const std::string& a, const std::string& b) {
   return same && total == sa.st_size && (hex || lines.Lines() <= MaxTextLines);
 }
 
-void ListFileDifferences(int count) {
+void ListFileDifferences(const TFilePairSession& session, int count) {
   ConsoleWriteLn("File1: " + FileFolder[1] + FileName[1]);
   ConsoleWriteLn("File2: " + FileFolder[2] + FileName[2]);
+  if (session.CompactText && !HexPair) {
+    const std::vector<TRowPair> rows = session.PackedDifferingRows();
+    const int width = LineNumberWidthFor(static_cast<int>(rows.size()));
+    for (int row = 0; row < count && row < static_cast<int>(rows.size()); ++row) {
+      for (int side = 1; side <= 2; ++side) {
+        const int32_t line = rows[row].Line[side - 1];
+        const std::string_view text =
+            line == kNoLine ? std::string_view() : session.PackedLines(side)[line];
+        ConsoleWriteLn(std::to_string(side) + ": " + FormatLineNumber(line + 1, width) + ": " +
+                       std::string(text));
+      }
+    }
+    return;
+  }
   for (int row = 0; row < count && row < LineRowCount; ++row) {
     for (int side = 1; side <= 2; ++side) {
       std::string text = LineIsFiller(side, row) ? std::string() : GetLineRowText(side, row);
@@ -140,7 +154,7 @@ void ListFileDifferences(int count) {
 
 }  // namespace
 
-int BatchCompareFiles(TBatchParams& params) {
+int BatchCompareFiles(TBatchParams& params, bool packedText) {
   std::string cwd = CurrentFolder();
   std::string folder[3], name[3];
   if (!SplitPathParam(params.Param(2), cwd, folder[1], name[1]) ||
@@ -172,6 +186,7 @@ int BatchCompareFiles(TBatchParams& params) {
   // Pictures are judged by their bytes: two different images of one size are
   // not equal.
   session.ImagesAsBytes = true;
+  session.CompactText = packedText;
   for (int side = 1; side <= 2; ++side) session.SetSideFile(side, folder[side], name[side]);
   session.CompareFilePair(true);
 
@@ -183,7 +198,7 @@ int BatchCompareFiles(TBatchParams& params) {
     return kBatchEqual;
   }
   ConsoleWriteLn("Files are NOT equal: " + std::to_string(n) + " different lines!");
-  if (params.FindOption("/ld")) ListFileDifferences(n);
+  if (params.FindOption("/ld")) ListFileDifferences(session, n);
   return kBatchNotEqual;
 }
 

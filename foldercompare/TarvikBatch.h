@@ -18,4 +18,7 @@ inline constexpr int kBatchInvalid = 9;
 // must be loaded and the file layer set up before.
 int RunCommandLine(const std::vector<std::string>& args);
 
-int BatchCompareFiles(TBatchParams& params);
+// "/f": compares two files and prints the verdict (and "/ld" the rows).
+// `packedText` reads text sides into packed lines rather than the view data;
+// the output is the same either way.
+int BatchCompareFiles(TBatchParams& params, bool packedText = true);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "foundation/Utf8Cells.h"
+#include "platform/LargeBlock.h"
 
 // A line costs its record plus a slot pointer, a selection byte and a row map
 // place; the record must stay small for a million lines per side.
@@ -18,6 +20,40 @@ static_assert(sizeof(TViewEntry) <= 80, "TViewEntry grew");
 // a large compare does not keep its memory for the rest of the run.
 namespace {
 
+// One chunk of records: raw memory from the kernel in which records are
+// constructed as they are first handed out.
+class TRecordChunk {
+ public:
+  static constexpr std::size_t kBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kRecords = kBytes / sizeof(TViewEntry);
+
+  TRecordChunk() : block_(kBytes, true) {
+    if (block_.data() == nullptr) fallback_ = std::make_unique<TRawRecord[]>(kRecords);
+  }
+  ~TRecordChunk() {
+    for (std::size_t i = 0; i < used_; ++i) std::destroy_at(At(i));
+  }
+  TRecordChunk(const TRecordChunk&) = delete;
+  TRecordChunk& operator=(const TRecordChunk&) = delete;
+
+  bool Full() const { return used_ == kRecords; }
+  TViewEntry* Construct() { return std::construct_at(At(used_++)); }
+
+ private:
+  struct alignas(TViewEntry) TRawRecord {
+    unsigned char bytes[sizeof(TViewEntry)];
+  };
+
+  TViewEntry* At(std::size_t i) {
+    void* base = block_.data() != nullptr ? block_.data() : fallback_.get();
+    return std::launder(reinterpret_cast<TViewEntry*>(static_cast<TRawRecord*>(base) + i));
+  }
+
+  TLargeBlock block_;
+  std::unique_ptr<TRawRecord[]> fallback_;  // when the kernel gave no block
+  std::size_t used_ = 0;                    // records constructed, from the start
+};
+
 class TViewEntryPool {
  public:
   TViewEntry* Take() {
@@ -27,10 +63,11 @@ class TViewEntryPool {
       free_.pop_back();
       return rec;
     }
-    // Fresh records are handed out in order from the newest chunk: no list of
-    // them is built, so a load touches only the records it uses.
-    if (next_ == end_) AddChunk();
-    return next_++;
+    // Fresh records are handed out in order from the newest chunk: a load
+    // touches only the memory of the records it uses.
+    if (chunks_.empty() || chunks_.back()->Full())
+      chunks_.push_back(std::make_unique<TRecordChunk>());
+    return chunks_.back()->Construct();
   }
 
   void Give(TViewEntry* rec) {
@@ -42,26 +79,15 @@ class TViewEntryPool {
   std::size_t Live() const { return live_; }
 
  private:
-  static constexpr std::size_t kChunk = 4096;
-
-  void AddChunk() {
-    chunks_.push_back(std::make_unique<TViewEntry[]>(kChunk));
-    next_ = chunks_.back().get();
-    end_ = next_ + kChunk;
-  }
-
   void Release() {
     chunks_.clear();
     chunks_.shrink_to_fit();
     free_.clear();
     free_.shrink_to_fit();
-    next_ = end_ = nullptr;
   }
 
-  std::vector<std::unique_ptr<TViewEntry[]>> chunks_;
+  std::vector<std::unique_ptr<TRecordChunk>> chunks_;
   std::vector<TViewEntry*> free_;  // records given back, reused first
-  TViewEntry* next_ = nullptr;     // the newest chunk's records not handed out yet
-  TViewEntry* end_ = nullptr;
   std::size_t live_ = 0;
 };
 
@@ -162,8 +188,9 @@ void ResetArray(TEntryArray& array, std::size_t slotCount) {
 
 }  // namespace
 
-void InitLineViewData() {
+void InitLineViewData(int slotCount) {
   ResetFiller();
+  slotCount = std::clamp(slotCount, 0, MaxViewEntries);
   // A text compare may need a row for every line of both sides. The room is
   // reserved, not touched: growing into it later copies no million slots.
   constexpr std::size_t kRowRoom = 2 * static_cast<std::size_t>(MaxViewEntries) + 1;
@@ -171,12 +198,13 @@ void InitLineViewData() {
   for (int side = 1; side <= 2; ++side) {
     Lines[side].reserve(kRowRoom);
     LineSel[side].reserve(kRowRoom);
-    LineSel[side].assign(MaxViewEntries, 0);
-    ResetArray(Lines[side], MaxViewEntries);
+    LineSel[side].assign(slotCount, 0);
+    ResetArray(Lines[side], slotCount);
     SideLineCount[side] = 0;
     ClearPane(side, true);
   }
-  LineRowMap.assign(MaxViewEntries, 0);
+  GrowLineSlots(0);  // the spare slot
+  LineRowMap.assign(slotCount, 0);
   LineRowCount = 0;
   LineCount = 0;
 }

@@ -176,7 +176,9 @@ void InitViewData();
 // Only the line side of the view data (lines, their selection and row map):
 // enough for a file compare without a window, which never shows a folder
 // result. InitViewData does this and the folder part.
-void InitLineViewData();
+// `slotCount` usable slots per side to start with (MaxViewEntries by default);
+// a run that starts with fewer grows them through GrowLineSlots as it loads.
+void InitLineViewData(int slotCount = MaxViewEntries);
 // Makes both sides' line arrays (and selection bytes) hold at least `slotCount`
 // usable slots plus the spare one; new slots hold the filler.
 void GrowLineSlots(int slotCount);

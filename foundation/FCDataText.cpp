@@ -156,8 +156,14 @@ std::string GetLineNumberText(int side, int row) {
   if (FolderView) return RightAligned(static_cast<std::int64_t>(row) + 1, LineNumWidth);
   const std::int64_t number = RowRec(side, row)->Number;
   if (HexOffsetsShown()) return number < 0 ? kFillerNumber : HexDigits(number, LineNumWidth);
-  return number <= 0 ? kFillerNumber : RightAligned(number, LineNumWidth);
+  return FormatLineNumber(number, LineNumWidth);
 }
+
+std::string FormatLineNumber(std::int64_t number, int width) {
+  return number <= 0 ? kFillerNumber : RightAligned(number, width);
+}
+
+int LineNumberWidthFor(int rowCount) { return std::clamp(DigitCount(rowCount, 10), 3, 8); }
 
 void CalcLineNumberWidth() {
   int width;
@@ -166,7 +172,7 @@ void CalcLineNumberWidth() {
   else if (HexOffsetsShown())
     width = std::max(DigitCount(LastLineNumber(), 16), 4);
   else
-    width = DigitCount(LineRowCount, 10);
+    return void(LineNumWidth = LineNumberWidthFor(LineRowCount));
   LineNumWidth = std::clamp(width, 3, 8);
 }
 

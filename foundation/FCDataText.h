@@ -9,6 +9,7 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Sets InfoLayout and InfoColWidth from FCShowSize, FCShowDT and FCShowAttr.
@@ -27,6 +28,11 @@ std::string GetRowName(int side, int row);
 int GetRowNumber(int side, int row);
 // The number column of a row.
 std::string GetLineNumberText(int side, int row);
+// The number column of a text line numbered `number` (0 or less: a filler)
+// in `width` characters.
+std::string FormatLineNumber(std::int64_t number, int width);
+// The width of the text number column for a view of rowCount rows.
+int LineNumberWidthFor(int rowCount);
 // Sets LineNumWidth (3..8) from the row count of the current view, or for a
 // hex pair with offsets shown from the last line's offset.
 void CalcLineNumberWidth();

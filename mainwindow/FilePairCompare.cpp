@@ -84,6 +84,7 @@ void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
     Result_[side] = TSideLoadResult{};
     FileType[side] = 0;
     ClearPane(side, false);
+    Compact_[side].Clear();
     InfoError_[side] = RefreshSideFileInfo(side);
   }
   EbcDone = false;
@@ -172,6 +173,10 @@ void TFilePairSession::ApplyDisplayMode(int mode) {
 void TFilePairSession::RunTextCompare() {
   if (LineCount <= 0) return;
   View_.ShowStatus("Comparing both files");
+  if (CompactText && !HexPair) {
+    RunPackedTextCompare();
+    return;
+  }
   TTextCompareResult result = CompareLines(HexPair);
   CompareAborted = result == TTextCompareResult::Aborted || TextCompareAborted();
   RowMapDirty = true;  // the rows changed whatever the caller asked
@@ -185,6 +190,33 @@ void TFilePairSession::RunTextCompare() {
   }
   RowMapDirty = false;
   View_.ShowStatus("");
+}
+
+void TFilePairSession::RunPackedTextCompare() {
+  const TLineSource source{{&Compact_[1], &Compact_[2]}};
+  PackedRows_ = TAlignedRows{};
+  const TTextCompareResult result =
+      CompareLineSource(source, Compact_[1].Count(), Compact_[2].Count(), PackedRows_);
+  CompareAborted = result == TTextCompareResult::Aborted;
+  DiffCount = GetTextDiffCount();
+  // The view data holds no line of a packed compare: it shows no rows.
+  LineCount = 0;
+  LineRowCount = 0;
+  RowMapDirty = false;
+  View_.ShowStatus("");
+}
+
+std::vector<TRowPair> TFilePairSession::PackedDifferingRows() const {
+  std::vector<TRowPair> out;
+  const TAlignedRows& rows = PackedRows_;
+  for (const TRowPair& r : rows.Rows) {
+    const int32_t left = r.Line[0], right = r.Line[1];
+    // The same rows as the view's "differences only" filter: a filler side,
+    // or a line flagged as differing.
+    if (left == kNoLine || right == kNoLine || rows.Differs[0][left] || rows.Differs[1][right])
+      out.push_back(r);
+  }
+  return out;
 }
 
 void TFilePairSession::MarkVisibleRows() {

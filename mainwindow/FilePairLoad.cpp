@@ -29,13 +29,16 @@ std::string LowerExtension(const std::string& path) {
 }
 
 // True when blanks were cut.
-bool StripTrailingBlanks(std::string& s) {
+// Cuts the blanks at the end of a line; true when there were any.
+bool StripTrailingBlanks(std::string_view& s) {
   auto end = s.find_last_not_of(' ');
-  const std::size_t size = end == std::string::npos ? 0 : end + 1;
+  const std::size_t size = end == std::string_view::npos ? 0 : end + 1;
   if (size == s.size()) return false;
-  s.resize(size);
+  s = s.substr(0, size);
   return true;
 }
+
+constexpr int kGrowSlots = 65536;
 
 }  // namespace
 
@@ -158,6 +161,7 @@ void TFilePairSession::LoadSide(int side, int initialError) {
   if (AbortRequested || openError != 0) {
     result.Aborted = AbortRequested && openError == 0;
     ClearPane(side, true);
+    Compact_[side].Clear();
     if (openError != 0) ShowOpenError(side, path, openError);
   } else {
     DiffSelected = false;
@@ -175,17 +179,27 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   int count = 0;
   std::int64_t done = 0;
   std::size_t widest = 0;  // in characters: the scroll range counts cells, not bytes
+  const bool packed = CompactText && !hex;
+  TCompactLines& packedLines = Compact_[side];
+  packedLines.Clear();
   auto take = [&](std::string_view text) -> bool {
-    TViewEntry* rec = NewViewEntry();
-    rec->Number = offsets ? count * bytesPerLine : count + 1;
-    // Built at its exact size: assigning into the empty string would round a
-    // short line's block up to twice the inline capacity.
-    rec->Text = std::string(text);
-    if (stripTrailing && StripTrailingBlanks(rec->Text)) result.BlanksStripped = true;
-    if (rec->Text.size() > widest) widest = std::max(widest, Utf8CellCount(rec->Text));
+    std::string_view kept = text;
+    if (stripTrailing && StripTrailingBlanks(kept)) result.BlanksStripped = true;
+    if (kept.size() > widest) widest = std::max(widest, Utf8CellCount(kept));
+    if (packed) {
+      packedLines.Add(kept);
+    } else {
+      TViewEntry* rec = NewViewEntry();
+      rec->Number = offsets ? count * bytesPerLine : count + 1;
+      // Built at its exact size: assigning into the empty string would round
+      // a short line's block up to twice the inline capacity.
+      rec->Text = std::string(kept);
+      // The arrays may start small (the batch mode sets up no slots ahead).
+      if (static_cast<std::size_t>(count) + 1 >= lines.size()) GrowLineSlots(count + kGrowSlots);
+      lines[count] = rec;
+    }
     done += hex ? bytesPerLine : static_cast<std::int64_t>(text.size()) + 2;
-    lines[count++] = rec;
-    SideLineCount[side] = count;
+    SideLineCount[side] = ++count;
     if (count % kProgressEvery == 0) View_.StepProgress(done);
     return count < MaxTextLines && !AbortRequested;
   };

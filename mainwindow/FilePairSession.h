@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engines/CompareTextCore.h"
+#include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
 #include "foundation/ffAccess32.h"
 #include "mainwindow/RetryPolicy.h"
@@ -93,6 +96,17 @@ class TFilePairSession {
   // Changed text rows get their in-line marks (the window shows them; the
   // batch mode has no use for them).
   bool MarkInLine = false;
+  // Text sides are read into packed lines instead of the view data, and the
+  // line compare runs on them (the batch mode needs no rows to show, and a
+  // million view records cost more than the compare itself). The view data
+  // then holds no lines; the result is read through the two calls below.
+  bool CompactText = false;
+
+  // A side's packed lines (CompactText).
+  const TCompactLines& PackedLines(int side) const { return Compact_[side == 2 ? 2 : 1]; }
+  // The rows of the last packed compare that the "differences only" filter
+  // shows, in order: line indexes per side, kNoLine for a filler.
+  std::vector<TRowPair> PackedDifferingRows() const;
 
  private:
   bool AskReadRetry(int side, int op);
@@ -103,6 +117,7 @@ class TFilePairSession {
   void RunEnhancedBinaryCompare();
   void ApplyDisplayMode(int mode);
   void MarkVisibleRows();
+  void RunPackedTextCompare();
 
   class TProgressAdapter;
   friend class TProgressAdapter;
@@ -112,4 +127,6 @@ class TFilePairSession {
   TSideLoadResult Result_[3];
   int InfoError_[3] = {0, 0, 0};  // error of reading a side's file information
   int Depth_ = 0;                 // guards the reload that a gate change can start
+  TCompactLines Compact_[3];      // [1] left, [2] right, when CompactText
+  TAlignedRows PackedRows_;       // the rows of the last packed compare
 };

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "foldercompare/TarvikBatch.h"
+#include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
 
@@ -83,4 +85,79 @@ TEST_F(TarvikBatchTest, DifferentImagesOfOneSizeAreNotEqual) {
   std::string c = (dir_ / "c.bmp").string();
   fs::copy_file(a, c);
   EXPECT_EQ(Run(a, c), kBatchEqual);
+}
+
+namespace {
+
+// A text of `count` lines drawn from a few shapes, so that pairs of them have
+// equal, changed, moved, added and deleted lines and lines that differ only by
+// case or blanks.
+std::string RandomText(std::mt19937& rng, int count) {
+  static const char* const kShapes[] = {
+      "alpha", "Alpha",       "  alpha",      "al pha", "beta  ",           "beta",
+      "",      "gamma delta", "Gamma  Delta", "x",      "\xc3\xa9t\xc3\xa9"};
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    s += kShapes[rng() % std::size(kShapes)];
+    if (rng() % 4 == 0) s += std::to_string(rng() % 5);
+    s += rng() % 3 == 0 ? "\r\n" : "\n";
+  }
+  return s;
+}
+
+}  // namespace
+
+// The batch mode reads text sides into packed lines; its verdict and its
+// listing must be exactly those of a compare on the view data.
+TEST_F(TarvikBatchTest, PackedLinesGiveTheSameResultAsTheViewData) {
+  std::mt19937 rng(20261212);
+  const std::vector<std::vector<std::string>> optionSets = {
+      {}, {"/ic"}, {"/iw"}, {"/il"}, {"/it"}, {"/ic", "/iw", "/it"}};
+  auto run = [&](const std::string& a, const std::string& b, const std::vector<std::string>& opts,
+                 bool packed, int& code) {
+    std::vector<std::string> args = {"tarvik", "/f", a, b, "/ld"};
+    args.insert(args.end(), opts.begin(), opts.end());
+    TBatchParams params(args);
+    testing::internal::CaptureStdout();
+    code = BatchCompareFiles(params, packed);
+    return testing::internal::GetCapturedStdout();
+  };
+  int differing = 0;
+  for (int round = 0; round < 60; ++round) {
+    const std::string left = RandomText(rng, static_cast<int>(rng() % 40));
+    const std::string right =
+        round % 5 == 0 ? left + "extra\n" : RandomText(rng, static_cast<int>(rng() % 40));
+    const std::string a = Write("a.txt", left), b = Write("b.txt", right);
+    const std::vector<std::string>& opts = optionSets[round % optionSets.size()];
+    int viewCode = 0, packedCode = 0;
+    const std::string viewOut = run(a, b, opts, false, viewCode);
+    const std::string packedOut = run(a, b, opts, true, packedCode);
+    EXPECT_EQ(LineCount, 0) << "the packed compare put lines into the view data";
+    ASSERT_EQ(packedCode, viewCode) << "round " << round;
+    ASSERT_EQ(packedOut, viewOut) << "round " << round;
+    differing += viewCode == kBatchNotEqual;
+  }
+  EXPECT_GT(differing, 30);  // the table must exercise the listing, not only "equal"
+}
+
+TEST(CompactLinesTest, KeepsEveryLineWhole) {
+  TCompactLines lines;
+  const std::string longLine((std::size_t{8} << 20) + 3, 'q');  // longer than a block
+  const std::vector<std::string> texts = {"", "first", longLine, "", "after the long one"};
+  for (int round = 0; round < 2; ++round) {  // and again after Clear
+    lines.Clear();
+    for (const std::string& t : texts) lines.Add(t);
+    ASSERT_EQ(lines.Count(), static_cast<int>(texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(lines[static_cast<int>(i)], texts[i]);
+  }
+}
+
+TEST(CompactLinesTest, IndexGrowsPastTheLineLimit) {
+  TCompactLines lines;
+  const int count = MaxTextLines + 5;
+  for (int i = 0; i < count; ++i) lines.Add(i % 1000 == 0 ? std::to_string(i) : std::string("l"));
+  ASSERT_EQ(lines.Count(), count);
+  EXPECT_EQ(lines[0], "0");
+  EXPECT_EQ(lines[999000], "999000");
+  EXPECT_EQ(lines[count - 1], "l");
 }

@@ -1,0 +1,51 @@
+#include "foundation/CompactLines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/FCData.h"
+
+namespace {
+constexpr std::size_t kBlockBytes = std::size_t{8} << 20;
+}
+
+void TCompactLines::Clear() {
+  Blocks_.clear();
+  Next_ = End_ = nullptr;
+  Index_ = TLargeArray<std::string_view>();
+  Count_ = 0;
+}
+
+char* TCompactLines::Reserve(std::size_t bytes) {
+  if (static_cast<std::size_t>(End_ - Next_) < bytes) {
+    // A line longer than a block gets a block of its own size.
+    TLargeBlock block(std::max(kBlockBytes, bytes));
+    if (block.data() == nullptr) throw std::bad_alloc();
+    Next_ = static_cast<char*>(block.data());
+    End_ = Next_ + block.size();
+    Blocks_.push_back(std::move(block));
+  }
+  char* at = Next_;
+  Next_ += bytes;
+  return at;
+}
+
+void TCompactLines::GrowIndex() {
+  // Room for a whole side at once: the pages are only touched as lines come.
+  const std::size_t want =
+      std::max<std::size_t>(Index_.size() * 2, static_cast<std::size_t>(MaxTextLines) + 1);
+  TLargeArray<std::string_view> bigger(want);
+  if (Count_ > 0) std::memcpy(bigger.data(), Index_.data(), Count_ * sizeof(std::string_view));
+  Index_ = std::move(bigger);
+}
+
+void TCompactLines::Add(std::string_view line) {
+  if (static_cast<std::size_t>(Count_) == Index_.size()) GrowIndex();
+  const char* text = "";
+  if (!line.empty()) {
+    char* at = Reserve(line.size());
+    std::memcpy(at, line.data(), line.size());
+    text = at;
+  }
+  Index_[static_cast<std::size_t>(Count_++)] = std::string_view(text, line.size());
+}

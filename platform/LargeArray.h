@@ -1,0 +1,44 @@
+// A fixed-size array of trivially copyable values in a TLargeBlock: zero-filled
+// pages from the kernel, so a large table needs no pass to clear it, and only
+// the pages in use are touched.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "platform/LargeBlock.h"
+
+template <class T>
+class TLargeArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  TLargeArray() = default;
+  // `count` values, every byte 0. Throws std::bad_alloc when the memory is refused.
+  explicit TLargeArray(std::size_t count, bool populate = false)
+      : block_(count * sizeof(T), populate), size_(count) {
+    if (count != 0 && block_.data() == nullptr) throw std::bad_alloc();
+  }
+
+  TLargeArray(TLargeArray&& other) noexcept
+      : block_(std::move(other.block_)), size_(std::exchange(other.size_, 0)) {}
+  TLargeArray& operator=(TLargeArray&& other) noexcept {
+    if (this != &other) {
+      block_ = std::move(other.block_);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+
+  std::size_t size() const { return size_; }
+  T* data() { return static_cast<T*>(block_.data()); }
+  const T* data() const { return static_cast<const T*>(block_.data()); }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+
+ private:
+  TLargeBlock block_;
+  std::size_t size_ = 0;
+};

@@ -1,0 +1,34 @@
+#include "platform/LargeBlock.h"
+
+#include <sys/mman.h>
+
+#include <utility>
+
+TLargeBlock::TLargeBlock(std::size_t bytes, bool populate) {
+  if (bytes == 0) return;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return;
+  // Only advice: where the kernel declines, the pages fault in one by one.
+  if (populate) madvise(p, bytes, MADV_POPULATE_WRITE);
+  data_ = p;
+  size_ = bytes;
+}
+TLargeBlock::~TLargeBlock() { Release(); }
+
+TLargeBlock::TLargeBlock(TLargeBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+TLargeBlock& TLargeBlock::operator=(TLargeBlock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void TLargeBlock::Release() {
+  if (data_ != nullptr) munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}

@@ -1,0 +1,31 @@
+// Large zero-filled blocks of memory straight from the kernel, for pools and
+// tables that hold millions of small values. Pages are touched only when used,
+// unless the block is populated at once. Huge pages are not asked for: on
+// virtual machines a fresh huge page often costs more to clear than the
+// faults it saves.
+#pragma once
+
+#include <cstddef>
+
+class TLargeBlock {
+ public:
+  TLargeBlock() = default;
+  // An empty block (data() == nullptr) when the kernel refuses the memory.
+  // `populate` maps every page at once, which costs less than faulting them
+  // in one by one when the whole block will be used anyway.
+  explicit TLargeBlock(std::size_t bytes, bool populate = false);
+  ~TLargeBlock();
+  TLargeBlock(TLargeBlock&& other) noexcept;
+  TLargeBlock& operator=(TLargeBlock&& other) noexcept;
+  TLargeBlock(const TLargeBlock&) = delete;
+  TLargeBlock& operator=(const TLargeBlock&) = delete;
+
+  void* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void Release();
+
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
