@@ -115,7 +115,7 @@ void TF_Main::BuildMenus() {
   for (int tag = 0; tag <= 4; ++tag) {
     QAction* item = pmDiffView->addAction(QString());
     item->setData(tag);
-    connect(item, &QAction::triggered, this, [this, tag] { ApplyFilter(tag); });
+    connect(item, &QAction::triggered, this, [this, tag] { TB_FILTERClick(tag); });
   }
   connect(pmDiffView, &QMenu::aboutToShow, this, [this] { SetFilterMenuCaptions(); });
   TB_VIEWMODE = View1->addAction("Switch to file view mode");
@@ -127,6 +127,7 @@ void TF_Main::BuildMenus() {
   BuildInteractionMenus();
   BuildDialogMenus();
   BuildFolderCompareMenus();
+  BuildToolBar();
 }
 
 void TF_Main::BuildHeader() {

@@ -31,6 +31,7 @@ class QWheelEvent;
 class ISettingsTarget;
 class TF_ErrorDlg;
 class TF_HoverText;
+class TGradientToolBar;
 class TFindDialog;
 class TfGotoLine;
 class TfColors;
@@ -218,6 +219,23 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // Exchanges the two sides (folders, files with their lines, or images).
   void SwapFiles1Click();
   QAction* SwapFiles1 = nullptr;
+
+  // ---- Tool bar (BrenumMainToolBar.cpp) ----
+  // The buttons share the actions of their menu items; UpdateToolBarState
+  // gives them the pictures, hints and states of the current view.
+  void BuildToolBar();
+  void UpdateToolBarState();
+  // The hint of TB_PREVFILE (TB_NEXTFILE) names the nearest file before
+  // (after) the current folder row; false when there is none.
+  bool PrevFileHint();
+  bool NextFileHint();
+  TGradientToolBar* ToolBar1 = nullptr;
+  QAction* TB_OPENFOLDER = nullptr;  // the action of CompFolder1
+  QAction* TB_SETINGS = nullptr;     // of Settings1
+  QAction* TB_DIFNEXT = nullptr;     // of NextDifference1
+  QAction* TB_DIFPREV = nullptr;     // of PrevDifference1
+  QAction* TB_COLLAPSE = nullptr;    // of pmCloseAllFolders1
+  QAction* Settings1 = nullptr;
 
   // ---- Line editors (BrenumMainEdit.cpp) ----
   void E_LineEnter();
@@ -501,6 +519,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void BuildFolderMenus();
   void BuildFolderCompareMenus();
   void DeleteWithList();
+  QAction* SepFiles_ = nullptr;   // tool bar separators of the groups the
+  QAction* SepImages_ = nullptr;  // file views and the image view add
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
   std::unique_ptr<TRetryPolicy> Retry_;
   std::unique_ptr<TFilePairSession> Session_;

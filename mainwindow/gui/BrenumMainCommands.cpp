@@ -304,41 +304,16 @@ void TF_Main::UpdateUIState() {
   Find1->setEnabled(rowsShown);
   FindNext1->setEnabled(rowsShown && !FindText.empty());
   InvertSelection->setEnabled(rowsShown);
+  // Stepping between differences needs a row that differs and one that
+  // does not; in the folder view only while all rows are shown.
   const int rows = RowCountOfView();
-  bool nav;
+  bool nav = false;
   if (mode == 0)
-    nav = DiffCount > 0 && FolderFilter == vfAll;
-  else
-    nav = (mode == 1 || mode == 2) && DiffCount > 0 && !FileViewMode;
-  nav = nav && rows > 0;
+    nav = DiffCount > 0 && DiffCount < EntryCount && FolderFilter == vfAll;
+  else if (mode == 1 || mode == 2)
+    nav = DiffCount > 0 && DiffCount < rows && !FileViewMode;
   NextDifference1->setEnabled(nav);
   PrevDifference1->setEnabled(nav);
   GotoLine1->setEnabled(mode == 1 || mode == 2);
-  TB_HEX->setChecked(HexMode);
-  TB_HEX->setText(mode == 0 ? "Expand all folders"
-                  : HexMode ? "Switch HEX-Mode OFF"
-                            : "Switch HEX-Mode ON");
-  TB_FILTER->setEnabled(mode <= 2);
-  if (mode == 0) {
-    TB_DELETE->setEnabled(selected > 0);
-    TB_DELETE->setText(selected == 1 ? "Delete selected file ..." : "Delete selected files ...");
-    TB_COPYTO->setEnabled(false);  // copying files is the folder compare's tool
-  } else {
-    TB_DELETE->setEnabled(mode != 4);
-    const QString kind = mode == 3 ? "image " : "file ";
-    TB_DELETE->setText(FileViewMode ? "Close \"" + kind + "view\""
-                                    : "Close \"" + kind + "compare\" view");
-    TB_COPYTO->setEnabled(mode == 1 && selected > 0 && !Settings.TCReadOnly && !HexPair &&
-                          !FileViewMode);
-  }
-  TB_COPYTO->setText("Copy selected line(s) ...");
-  // Stepping through the files of the folder result while a pair is shown.
-  const bool fileViews = mode >= 1 && mode <= 3;
-  TB_NEXTFILE->setEnabled(fileViews && CurrentRowFolder >= 0 &&
-                          CurrentRowFolder < FolderRowCount - 1);
-  TB_PREVFILE->setEnabled(fileViews && CurrentRowFolder > 0);
-  const bool images = mode == 3 && ImageLoaded[1] && ImageLoaded[2];
-  TB_XOR_L->setEnabled(images);
-  TB_XOR_R->setEnabled(images);
-  TB_1to1->setEnabled(mode == 3);
+  UpdateToolBarState();
 }

@@ -61,9 +61,9 @@ void TF_Main::BuildDialogMenus() {
   });
   if (!Options1) Options1 = menuBar()->addMenu("&Options");
   Options1->addSeparator();
-  QAction* settings = Options1->addAction("Settings ...");
+  Settings1 = Options1->addAction("Settings ...");
   QAction* colors = Options1->addAction("Colors ...");
-  connect(settings, &QAction::triggered, this, [this] { BB_SETINGSClick(); });
+  connect(Settings1, &QAction::triggered, this, [this] { BB_SETINGSClick(); });
   connect(colors, &QAction::triggered, this, [this] { Colors1Click(); });
   Help1 = menuBar()->addMenu("&Help");
   QAction* update = Help1->addAction("Check for Updates ...");

@@ -20,31 +20,13 @@
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/PaneSelection.h"
+#include "mainwindow/ViewFilters.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/PaneWidgets.h"
+#include "mainwindow/gui/ToolBarIcons.h"
 
 namespace {
-
-const char* const kFolderFilterCaptions[5] = {" Show all files ", " Show different files ",
-                                              " Show equal files ", " Show orphaned files ",
-                                              " Hide orphaned files "};
-const char* const kLineFilterCaptions[5] = {
-    " Show all lines ", " Show different lines ", " Show equal lines ",
-    " Show inserted and deleted lines ", " Hide inserted and deleted lines "};
-
-// The filter of a display mode; modes without rows count as "all".
-TViewFilter FilterOfMode(int mode) {
-  switch (mode) {
-    case 0:
-      return FolderFilter;
-    case 1:
-      return TextFilter;
-    case 2:
-      return HexFilter;
-    default:
-      return vfAll;
-  }
-}
 
 // Longest line of the sides shown, in characters.
 int LongestLine() {
@@ -72,6 +54,12 @@ void TF_Main::SetDisplayMode(int mode) {
       BuildLineRowMap(mode == 1 ? TextFilter : HexFilter);
     }
   }
+  // While a filter is on the filter button offers all rows; with all rows
+  // shown it offers the different ones, or the filter a click just left.
+  if (FilterOfMode(mode) != vfAll)
+    FilterOnButton = vfAll;
+  else if (RowMapDirty || FilterOnButton == vfAll)
+    FilterOnButton = vfDiff;
   DisplayMode = static_cast<std::uint8_t>(mode);
   switch (mode) {
     case 0:
@@ -118,11 +106,15 @@ void TF_Main::SetDisplayMode(int mode) {
 void TF_Main::UpdateViewModeAction() {
   const int mode = GetDisplayMode();
   if (mode == 0) {
-    TB_VIEWMODE->setText(Settings.FCTreeView ? "Switch to list view" : "Switch to tree view");
+    SetToolImage(TB_VIEWMODE, Settings.FCTreeView ? 17 : 16);
+    SetToolHint(TB_VIEWMODE,
+                Settings.FCTreeView ? " Switch to list view " : " Switch to tree view ");
     TB_VIEWMODE->setEnabled(true);
     return;
   }
-  TB_VIEWMODE->setText(FileViewMode ? "Switch to file compare mode" : "Switch to file view mode");
+  SetToolImage(TB_VIEWMODE, FileViewMode ? 18 : 2);
+  SetToolHint(TB_VIEWMODE,
+              FileViewMode ? " Switch to file compare mode " : " Switch to file view mode ");
   TB_VIEWMODE->setEnabled(mode != 4 && !FileName[1].empty() && FilterOfMode(mode) == vfAll);
 }
 
@@ -228,11 +220,10 @@ void TF_Main::ApplyFilter(int filter) {
 
 void TF_Main::SetFilterMenuCaptions() {
   const int mode = GetDisplayMode();
-  const char* const* captions = mode == 0 ? kFolderFilterCaptions : kLineFilterCaptions;
   const auto items = pmDiffView->actions();
   const int current = FilterOfMode(mode);
   for (int i = 0; i < items.size() && i < 5; ++i) {
-    items[i]->setText(QString::fromLatin1(captions[i]).trimmed());
+    items[i]->setText(QString::fromLatin1(FilterItemCaption(mode == 0, i)).trimmed());
     // Only the "all", "different" and "equal" items of the current filter are disabled.
     items[i]->setEnabled(mode > 2 || !(i == current && current <= 2));
   }
@@ -245,8 +236,7 @@ void TF_Main::UpdateWindowCaption() {
     setWindowTitle(" Velloran ");
     return;
   }
-  const char* caption = (mode == 0 ? kFolderFilterCaptions : kLineFilterCaptions)[filter];
-  setWindowTitle(QString(" Velloran   -  ") + caption);
+  setWindowTitle(QString(" Velloran   -  ") + FilterItemCaption(mode == 0, filter));
 }
 
 void TF_Main::ResetView() {
@@ -291,9 +281,10 @@ void TF_Main::EnableUI() {
 }
 
 void TF_Main::SetCommandsEnabled(bool on) {
-  for (QWidget* w : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(P_MID),
-                     static_cast<QWidget*>(B_OpenFolderL), static_cast<QWidget*>(B_OpenFolderR),
-                     static_cast<QWidget*>(vScrollBar), static_cast<QWidget*>(hScrollBar)})
+  for (QWidget* w : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(ToolBar1),
+                     static_cast<QWidget*>(P_MID), static_cast<QWidget*>(B_OpenFolderL),
+                     static_cast<QWidget*>(B_OpenFolderR), static_cast<QWidget*>(vScrollBar),
+                     static_cast<QWidget*>(hScrollBar)})
     w->setEnabled(on);
 }
 

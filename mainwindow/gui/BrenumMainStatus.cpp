@@ -10,6 +10,7 @@
 #include "foundation/Settings.h"
 #include "mainwindow/StatusBarText.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/OnlineUpdate.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
@@ -45,6 +46,7 @@ void TF_Main::ApplyColors() {
     SetColours(w, ToQColor(c.EditLnCol), ToQColor(c.EditLnBgCol));
   SetColours(P_StatusBar, ToQColor(c.StatLnCol), ToQColor(c.StatLnBgCol));
   SetColours(P_DiffBar, ToQColor(c.TNBarSlCol), ToQColor(c.TNBarBgCol));
+  ToolBar1->SetGradient(ToQColor(c.TBStartCol), ToQColor(c.TBEndCol));
   HC1->update();
   DiffBarDirty = true;
   RepaintPanes();

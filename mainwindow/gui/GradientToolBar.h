@@ -1,0 +1,21 @@
+// A tool bar painted with a horizontal gradient between two colours of the
+// colour set.
+#pragma once
+
+#include <QColor>
+#include <QToolBar>
+
+class TGradientToolBar : public QToolBar {
+ public:
+  explicit TGradientToolBar(QWidget* parent = nullptr);
+  void SetGradient(const QColor& start, const QColor& end);
+  QColor GradientStart() const { return Start_; }
+  QColor GradientEnd() const { return End_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor Start_;
+  QColor End_;
+};
