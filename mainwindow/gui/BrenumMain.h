@@ -452,6 +452,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* pmCopyLines = nullptr;
   QAction* pmCopy = nullptr;
   QAction* pmDelete = nullptr;
+  QAction* pmDeleteLines = nullptr;
   QTimer T_WHEEL;
   TF_HoverText* F_HoverText = nullptr;
   TfGotoLine* fGotoLine = nullptr;

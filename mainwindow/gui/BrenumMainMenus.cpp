@@ -109,6 +109,8 @@ void TF_Main::BuildPopupMenus() {
   pmLine = new QMenu(this);
   pmCopyLines = pmLine->addAction("Copy line to right pane ...");
   connect(pmCopyLines, &QAction::triggered, this, [this] { BB_COPYTOClick(); });
+  pmDeleteLines = pmLine->addAction("Close \"file compare\" view");
+  connect(pmDeleteLines, &QAction::triggered, this, [this] { TB_DELETEClick(); });
   connect(pmLine->addAction("Copy selected text to Clipboard"), &QAction::triggered, this,
           [this] { Copy1Click(); });
   connect(pmLine->addAction("Select all"), &QAction::triggered, this,

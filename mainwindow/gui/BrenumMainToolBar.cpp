@@ -137,6 +137,8 @@ void TF_Main::UpdateToolBarState() {
     SetToolHint(TB_DELETE, FileViewMode ? " Close \"" + what + "view\""
                                         : " Close \"" + what + "compare\" view");
     TB_DELETE->setEnabled(mode != 4);
+    // The line popup closes the pair as well and says so in the same words.
+    if (lines) pmDeleteLines->setText(TB_DELETE->toolTip());
   }
 
   // Stepping through the files of the folder result while a pair is shown.

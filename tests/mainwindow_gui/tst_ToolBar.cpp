@@ -236,6 +236,7 @@ class TstToolBar : public QObject, protected TWindowFixture {
                              {B(TB_DIFNEXT), "v"},
                              {B(TB_COPYTO), "v"},
                              {B(TB_DELETE), "ve", 12, " Close \"file view\""}});
+    QCOMPARE(w.pmDeleteLines->text(), QString(" Close \"file view\""));
     w.BB_VIEWMODEClick();
     QVERIFY(!FileViewMode);
 
@@ -330,6 +331,11 @@ class TstToolBar : public QObject, protected TWindowFixture {
     QCOMPARE(w.TB_FILTER->property("ImageIndex").toInt(), 19 + vfOrphan);
     QTest::mouseClick(filter, Qt::LeftButton, {}, left);
     QCOMPARE(int(TextFilter), int(vfOrphan));
+
+    // The line popup's close item closes the pair like the button.
+    QCOMPARE(w.pmDeleteLines->text(), QString(" Close \"file compare\" view"));
+    w.pmDeleteLines->trigger();
+    QCOMPARE(w.GetDisplayMode(), 0);
   }
 
   void NewCompareOffersTheFilterItStartsWithout() {
