@@ -4,15 +4,15 @@
 //   bench_logview [groups]   (default 250000 groups = one million lines)
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTextDocument>
+#include <QScrollBar>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "foldercompare/LogChannel.h"
+#include "foldercompare/gui/LogTextView.h"
 #include "foldercompare/gui/LogView.h"
 
 namespace fs = std::filesystem;
@@ -56,11 +56,15 @@ int main(int argc, char** argv) {
   t.restart();
   view.ShowLogFile(0);
   const double showMs = t.elapsed();
-  const int lines = view.RE_LogView->document()->blockCount();
+  const int lines = view.RE_LogView->LineCount();
+  t.restart();
+  view.RE_LogView->verticalScrollBar()->setValue(lines / 2);
+  view.RE_LogView->viewport()->grab();
+  const double paintMs = t.elapsed();
   t.restart();
   view.B_Errors->click();
   const double errorsMs = t.elapsed();
-  const int errorLines = view.RE_LogView->document()->blockCount();
+  const int errorLines = view.RE_LogView->LineCount();
   t.restart();
   view.FilterLog(0, "file77", true);
   const double freeMs = t.elapsed();
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(fs::file_size(file)));
   std::printf("  grep -c (reference)   %8.0f ms\n", refMs);
   std::printf("  show whole log        %8.0f ms  ratio %.1f\n", showMs, showMs / refMs);
+  std::printf("  paint mid-log screen  %8.0f ms\n", paintMs);
+  std::printf("  lines shown per s     %8.0f\n", lines / std::max(showMs, 1.0) * 1000);
   std::printf("  errors filter (%d)  %8.0f ms  ratio %.1f\n", errorLines, errorsMs,
               errorsMs / refMs);
   std::printf("  free-text filter      %8.0f ms  ratio %.1f\n", freeMs, freeMs / refMs);

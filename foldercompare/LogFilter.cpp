@@ -35,35 +35,50 @@ TLogCounts ParseLogCounts(std::string_view line) {
   return c;
 }
 
-std::vector<std::string> SplitLogLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> SplitLogLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t nl = text.find('\n', start);
     if (nl == std::string_view::npos) nl = text.size();
     std::size_t end = nl;
     if (end > start && text[end - 1] == '\r') --end;
-    lines.emplace_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start, end - start));
     start = nl + 1;
   }
   return lines;
 }
 
-TLogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
-                                bool freeText) {
+std::vector<std::string> SplitLogLines(std::string_view text) {
+  const std::vector<std::string_view> views = SplitLogLineViews(text);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+TLogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
+                                const std::string& filter, bool freeText) {
   TLogFilterResult r;
   const std::string needle = freeText ? RtfEscape(filter) : filter;
   constexpr std::size_t kHeader = TLogChannels::HeaderLines;
-  for (std::size_t i = 0; i < kHeader && i < lines.size(); ++i) r.Rtf += lines[i] + "\r\n";
-  auto has = [&](const std::string& s) { return s.find(needle) != std::string::npos; };
+  const auto add = [&r](std::string_view line) {
+    r.Rtf += line;
+    r.Rtf += "\r\n";
+  };
+  for (std::size_t i = 0; i < kHeader && i < lines.size(); ++i) add(lines[i]);
+  auto has = [&](std::string_view s) { return s.find(needle) != std::string_view::npos; };
   // Whole groups only; the closing "}" line is no group.
   for (std::size_t i = kHeader; i + 3 < lines.size(); i += 4) {
     if (!(has(lines[i + 2]) || (freeText && (has(lines[i]) || has(lines[i + 1]))))) continue;
-    for (std::size_t k = 0; k < 4; ++k) r.Rtf += lines[i + k] + "\r\n";
+    for (std::size_t k = 0; k < 4; ++k) add(lines[i + k]);
     ++r.Matches;
   }
   r.Rtf += "}\r\n";
   return r;
+}
+
+TLogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
+                                bool freeText) {
+  return FilterLogLines(std::vector<std::string_view>(lines.begin(), lines.end()), filter,
+                        freeText);
 }
 
 std::string TotalCaption(std::int64_t n) { return "Total # of files: " + Grouped(n); }

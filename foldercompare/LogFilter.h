@@ -21,6 +21,8 @@ TLogCounts ParseLogCounts(std::string_view generatorLine);
 
 // The lines of a log file (LF or CR LF ended).
 std::vector<std::string> SplitLogLines(std::string_view text);
+// The same as views into text (no copy of a large log).
+std::vector<std::string_view> SplitLogLineViews(std::string_view text);
 
 // The texts on the filters of the count buttons.
 inline constexpr char kFilterOk[] = " OK!";
@@ -37,6 +39,8 @@ struct TLogFilterResult {
 // fourth is never searched; case-sensitive). A free text is what the user
 // typed: it is escaped as the log escapes its paths first, so that a typed
 // path matches the logged one.
+TLogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
+                                const std::string& filter, bool freeText);
 TLogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
                                 bool freeText);
 

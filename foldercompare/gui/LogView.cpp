@@ -1,22 +1,20 @@
 #include "foldercompare/gui/LogView.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 
 #include "foldercompare/LogChannel.h"
+#include "foldercompare/LogLines.h"
 #include "foldercompare/RtfReader.h"
+#include "foldercompare/gui/LogTextView.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/PaneColors.h"
@@ -25,9 +23,15 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Colours and bold are put on only up to this many runs: a huge log stays
-// quick to show, and its text is all there either way.
-constexpr std::size_t kMaxFormattedRuns = 20000;
+// The counters from the generator line (the third line) of a log.
+TLogCounts CountsOf(std::string_view text) {
+  for (int line = 0; line < 2; ++line) {
+    const std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) return {};
+    text.remove_prefix(nl + 1);
+  }
+  return ParseLogCounts(text.substr(0, text.find('\n')));
+}
 
 void SetBold(QPushButton* b, bool on) {
   QFont f = b->font();
@@ -63,9 +67,7 @@ void TfLogView::BuildForm() {
                                                     B_FreeTextFilter, E_Search, L_FreeTextCount})
     head->addWidget(w);
   top->addWidget(P_Head);
-  RE_LogView = new QPlainTextEdit(this);
-  RE_LogView->setReadOnly(true);
-  RE_LogView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  RE_LogView = new TLogTextView(this);
   QFont mono("Courier New");
   mono.setStyleHint(QFont::Monospace);
   RE_LogView->setFont(mono);
@@ -94,27 +96,34 @@ std::string TfLogView::LogFileName(int logNo) const {
 }
 
 bool TfLogView::ReadLog(int logNo, std::string& text) {
-  std::ifstream in(LogFileName(logNo), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
+  const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(LogFileName(logNo).c_str(), "rb"),
+                                                &std::fclose);
+  if (!f) return false;
+  text.clear();
+  // Read in large blocks straight into the string: logs run to tens of MB.
+  std::size_t got = 0;
+  for (;;) {
+    text.resize(got + (1u << 20) + got / 2);
+    const std::size_t n = std::fread(text.data() + got, 1, text.size() - got, f.get());
+    got += n;
+    if (n == 0) break;
+  }
+  text.resize(got);
+  return !std::ferror(f.get());
 }
 
 void TfLogView::ShowLogFile(int logNo) {
   LogNo_ = logNo;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  RE_LogView->clear();
+  RE_LogView->Clear();
   std::string text;
   const std::string name = LogFileName(logNo);
   if (!ReadLog(logNo, text)) {
-    RE_LogView->setPlainText(Q(" ==> Logfile: '" + name + "' not found! <=="));
+    RE_LogView->SetPlainText(" ==> Logfile: '" + name + "' not found! <==");
     setWindowTitle("  LogView ");
     Counts_ = {};
   } else {
-    const std::vector<std::string> lines = SplitLogLines(text);
-    Counts_ = lines.size() > 2 ? ParseLogCounts(lines[2]) : TLogCounts{};
+    Counts_ = CountsOf(text);
     ShowRtf(text);
     setWindowTitle(Q("  LogView:  " + name + " "));
   }
@@ -140,44 +149,7 @@ void TfLogView::ShowCounts() {
   B_Skipped->setText(Q(SkippedCaption(c.Skipped())));
 }
 
-void TfLogView::ShowRtf(const std::string& rtf) {
-  const TRtfDocument doc = ReadRtf(rtf);
-  std::string_view text = doc.Text;
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  RE_LogView->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  std::size_t marked = 0;
-  for (const TRtfRun& r : doc.Runs)
-    if (r.Bold || r.Color > 1) ++marked;
-  if (marked == 0 || marked > kMaxFormattedRuns) return;
-  // Run offsets are UTF-8 bytes; the document counts UTF-16 units.
-  QTextCursor cursor(RE_LogView->document());
-  cursor.beginEditBlock();
-  qsizetype pos = 0;
-  std::size_t byte = 0;
-  for (const TRtfRun& r : doc.Runs) {
-    if (r.Start >= text.size()) break;
-    pos += QString::fromUtf8(doc.Text.data() + byte, static_cast<qsizetype>(r.Start - byte)).size();
-    byte = r.Start;
-    const std::size_t len = std::min(r.Length, text.size() - r.Start);
-    const qsizetype units =
-        QString::fromUtf8(doc.Text.data() + r.Start, static_cast<qsizetype>(len)).size();
-    if (r.Bold || r.Color > 1) {
-      QTextCharFormat f;
-      if (r.Bold) f.setFontWeight(QFont::Bold);
-      if (r.Color >= 0 && static_cast<std::size_t>(r.Color) < doc.Colors.size() &&
-          !doc.Colors[r.Color].Auto) {
-        const TRtfColor& c = doc.Colors[r.Color];
-        f.setForeground(QColor(c.R, c.G, c.B));
-      }
-      cursor.setPosition(static_cast<int>(pos));
-      cursor.setPosition(static_cast<int>(pos + units), QTextCursor::KeepAnchor);
-      cursor.mergeCharFormat(f);
-    }
-    pos += units;
-    byte = r.Start + len;
-  }
-  cursor.endEditBlock();
-}
+void TfLogView::ShowRtf(std::string_view rtf) { RE_LogView->SetLines(TLogLines(ReadRtf(rtf))); }
 
 void TfLogView::FilterLog(int logNo, const std::string& filter, bool freeText) {
   std::string text;
@@ -187,10 +159,9 @@ void TfLogView::FilterLog(int logNo, const std::string& filter, bool freeText) {
     if (freeText) L_FreeTextCount->setText("0 matches");
     return;
   }
-  const std::vector<std::string> lines = SplitLogLines(text);
-  const TLogFilterResult r = FilterLogLines(lines, filter, freeText);
+  const TLogFilterResult r = FilterLogLines(SplitLogLineViews(text), filter, freeText);
   // The counters stay those of the whole log.
-  Counts_ = lines.size() > 2 ? ParseLogCounts(lines[2]) : TLogCounts{};
+  Counts_ = CountsOf(text);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ShowRtf(r.Rtf);
   ShowCounts();
@@ -200,7 +171,7 @@ void TfLogView::FilterLog(int logNo, const std::string& filter, bool freeText) {
   L_FreeTextCount->setText(freeText ? QString("%1 matches").arg(r.Matches) : QString());
 }
 
-void TfLogView::CopyToClipboard() { RE_LogView->copy(); }
+void TfLogView::CopyToClipboard() { RE_LogView->Copy(); }
 
 void TfLogView::ApplyColors() {
   const TColorSet& set = Settings.ColorSets[static_cast<std::size_t>(
@@ -220,7 +191,7 @@ void TfLogView::closeEvent(QCloseEvent* event) {
   Settings.LFL = g.left();
   Settings.LFT = g.top();
   Settings.LFSearch = E_Search->text().left(255).toStdString();
-  RE_LogView->clear();
+  RE_LogView->Clear();
   QWidget::closeEvent(event);
 }
 
@@ -228,7 +199,11 @@ bool TfLogView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == RE_LogView && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
-      RE_LogView->selectAll();
+      RE_LogView->SelectAll();
+      return true;
+    }
+    if (key->matches(QKeySequence::Copy)) {
+      CopyToClipboard();
       return true;
     }
   }

@@ -1,7 +1,7 @@
 // The log viewer: the RTF log of the last folder compare (0) or of the last
-// copy (1), read with the program's own RTF reader into a read-only plain
-// text view (it copes with a million lines), with four count buttons that
-// filter by result and a free-text filter.
+// copy (1), read with the program's own RTF reader into a read-only text pane
+// that draws only the lines in view (a million lines show at once), with four
+// count buttons that filter by result and a free-text filter.
 #pragma once
 
 #include <QWidget>
@@ -12,8 +12,8 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class TLogTextView;
 
 class TfLogView : public QWidget {
   Q_OBJECT
@@ -42,7 +42,7 @@ class TfLogView : public QWidget {
   QPushButton* B_FreeTextFilter = nullptr;
   QLineEdit* E_Search = nullptr;
   QLabel* L_FreeTextCount = nullptr;
-  QPlainTextEdit* RE_LogView = nullptr;
+  TLogTextView* RE_LogView = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -50,8 +50,7 @@ class TfLogView : public QWidget {
 
  private:
   void BuildForm();
-  // Shows an RTF document; false when the file could not be read.
-  void ShowRtf(const std::string& rtf);
+  void ShowRtf(std::string_view rtf);
   bool ReadLog(int logNo, std::string& text);
   void ShowCounts();
 

@@ -1,13 +1,17 @@
 // The log viewer: a written compare log shown with its counts, the result
-// filters, the free-text filter with a path, and a missing log.
+// filters, the free-text filter with a path, a missing log, copying what is
+// selected, and a large log shown whole with its colours.
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 
 #include "foldercompare/LogChannel.h"
+#include "foldercompare/gui/LogTextView.h"
 #include "foldercompare/gui/LogView.h"
 #include "foundation/Settings.h"
 
@@ -39,7 +43,15 @@ class TstLogView : public QObject {
     QCOMPARE(logs.SaveLog(ch), 0);
   }
 
-  static int Lines(const TfLogView& v) { return v.RE_LogView->document()->blockCount(); }
+  static int Lines(const TfLogView& v) { return v.RE_LogView->LineCount(); }
+
+  // The colour and weight a line is drawn with at a character.
+  static std::pair<QColor, bool> FormatAt(const TfLogView& v, int line, int column) {
+    for (const QTextLayout::FormatRange& r : v.RE_LogView->LineFormats(line))
+      if (column >= r.start && column < r.start + r.length)
+        return {r.format.foreground().color(), r.format.fontWeight() == QFont::Bold};
+    return {QColor(), false};
+  }
 
  private slots:
   void init() {
@@ -56,7 +68,7 @@ class TstLogView : public QObject {
     v.ShowLogFile(0);
     QVERIFY(v.isVisible());
     QVERIFY(v.windowTitle().contains("fclog0"));
-    const QString text = v.RE_LogView->toPlainText();
+    const QString text = v.RE_LogView->ToPlainText();
     QVERIFY(text.contains("Left:  C\\data\\f0.txt"));
     QCOMPARE(Lines(v), 8 * 4);
     QCOMPARE(v.B_Total->text(), QString("Total # of files: 10"));
@@ -65,10 +77,11 @@ class TstLogView : public QObject {
     QVERIFY(v.B_Errors->font().bold());
     QCOMPARE(v.B_Skipped->text(), QString("Skipped files: 2"));
     QVERIFY(v.B_Successful->isEnabled());
-    // The error lines keep their colour.
-    QTextCursor c = v.RE_LogView->document()->find("NOT Equal");
-    QVERIFY(!c.isNull());
-    QCOMPARE(c.charFormat().foreground().color(), QColor(255, 0, 0));
+    // The error lines keep their colour; the rest is in the normal colour.
+    QCOMPARE(v.RE_LogView->LineText(14), QString(" => COMPARE-RESULT:  ERROR:  NOT Equal"));
+    QCOMPARE(FormatAt(v, 14, 25), std::make_pair(QColor(255, 0, 0), true));
+    QCOMPARE(FormatAt(v, 14, 5), std::make_pair(QColor(), false));
+    QVERIFY(v.RE_LogView->LineFormats(2).isEmpty());
   }
 
   void FiltersByResultAndFreeText() {
@@ -77,19 +90,19 @@ class TstLogView : public QObject {
     v.ShowLogFile(0);
     v.B_Errors->click();
     QCOMPARE(Lines(v), 2 * 4);
-    QVERIFY(v.RE_LogView->toPlainText().contains("f3.txt"));
-    QVERIFY(!v.RE_LogView->toPlainText().contains("f0.txt"));
+    QVERIFY(v.RE_LogView->ToPlainText().contains("f3.txt"));
+    QVERIFY(!v.RE_LogView->ToPlainText().contains("f0.txt"));
     QCOMPARE(v.B_Total->text(), QString("Total # of files: 10"));  // counts of the whole log
     // A typed path with single backslashes finds the logged one.
     v.E_Search->setText("C\\data\\f5");
     v.B_FreeTextFilter->click();
     QCOMPARE(v.L_FreeTextCount->text(), QString("1 matches"));
-    QVERIFY(v.RE_LogView->toPlainText().contains("f5.txt"));
+    QVERIFY(v.RE_LogView->ToPlainText().contains("f5.txt"));
     // Text of the fourth line only selects nothing.
     v.E_Search->setText("note");
     QTest::keyClick(v.E_Search, Qt::Key_Return);
     QCOMPARE(v.L_FreeTextCount->text(), QString("0 matches"));
-    QCOMPARE(v.RE_LogView->toPlainText(), QString());
+    QCOMPARE(v.RE_LogView->ToPlainText(), QString());
     v.B_Total->click();
     QCOMPARE(Lines(v), 8 * 4);
     QCOMPARE(v.L_FreeTextCount->text(), QString());
@@ -98,20 +111,99 @@ class TstLogView : public QObject {
   void MissingLog() {
     TfLogView v(Base());
     v.ShowLogFile(1);
-    QVERIFY(v.RE_LogView->toPlainText().contains("' not found! <=="));
+    QVERIFY(v.RE_LogView->ToPlainText().contains("' not found! <=="));
     QCOMPARE(v.windowTitle(), QString("  LogView "));
     QVERIFY(!v.B_Errors->isEnabled());
     QVERIFY(!v.B_Skipped->isEnabled());
     QVERIFY(!v.B_Successful->isEnabled());
   }
 
-  void ManyLinesStayLines() {
-    WriteLog(50000);
+  void CtrlCCopiesTheSelectionAsShown() {
+    // A name with a backslash, a non-ASCII letter and a no-break space.
+    TLogChannels logs(Base());
+    constexpr int ch = TLogChannels::FolderCompareLog;
+    logs.OpenLog(ch, 1, 1, 0);
+    logs.AddLogLine(ch, "Left:  " + RtfEscape("C:\\d\xc3\xa4ta\xc2\xa0x\\a.txt"), false);
+    logs.AddLogLine(ch, "Right: /r/a.txt", false);
+    logs.AddLogLine(ch, " => COMPARE-RESULT:  OK!", false);
+    logs.AddLogLine(ch, "", false);
+    QCOMPARE(logs.SaveLog(ch), 0);
     TfLogView v(Base());
     v.ShowLogFile(0);
-    QCOMPARE(Lines(v), 200000);
+    TLogTextView* pane = v.RE_LogView;
+    QApplication::clipboard()->clear();
+
+    // Ctrl+A and Ctrl+C: every line, as shown, "\n" between them.
+    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromUtf8("Left:  C:\\d\xc3\xa4ta\xc2\xa0x\\a.txt\nRight: /r/a.txt\n"
+                               " => COMPARE-RESULT:  OK!\n"));
+
+    // A stretch dragged with the mouse, from inside the first line to inside
+    // the second.
+    const auto at = [&](int line, int column) {
+      const QString text = pane->LineText(line);
+      const QFontMetrics fm(pane->font());
+      return pane->LineOrigin(line) +
+             QPoint(fm.horizontalAdvance(text.left(column)) + 1, pane->LineHeight() / 2);
+    };
+    QCOMPARE(pane->PosAt(at(0, 11)), (TLogTextView::TTextPos{0, 11}));
+    QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, at(0, 11));
+    QTest::mouseMove(pane->viewport(), at(1, 5));
+    QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, at(1, 5));
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromUtf8("\xc3\xa4ta\xc2\xa0x\\a.txt\nRight"));
+    // The main window's Copy command takes the same way.
+    QApplication::clipboard()->clear();
+    v.CopyToClipboard();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromUtf8("\xc3\xa4ta\xc2\xa0x\\a.txt\nRight"));
+    // Nothing selected: the clipboard keeps what it had.
+    pane->Select({1, 2}, {1, 2});
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromUtf8("\xc3\xa4ta\xc2\xa0x\\a.txt\nRight"));
+  }
+
+  void LargeLogShowsEveryLineWithItsColours() {
+    // More coloured runs than a document-based view was ever given colours for.
+    constexpr int kGroups = 100000;
+    WriteLog(kGroups);
+    TfLogView v(Base());
+    v.resize(600, 400);
+    v.ShowLogFile(0);
+    QCOMPARE(Lines(v), kGroups * 4);
+    const int last = kGroups - 1;  // a group with an error (i % 4 == 3)
+    QCOMPARE(v.RE_LogView->LineText(0), QString("Left:  C\\data\\f0.txt"));
+    QCOMPARE(v.RE_LogView->LineText(last * 4 + 1), QString("Right: /r/f%1.txt").arg(last));
+    QCOMPARE(v.RE_LogView->LineText(last * 4 + 2),
+             QString(" => COMPARE-RESULT:  ERROR:  NOT Equal"));
+    QCOMPARE(v.RE_LogView->LineText(last * 4 + 3), QString("note"));
+    QCOMPARE(FormatAt(v, last * 4 + 2, 25), std::make_pair(QColor(255, 0, 0), true));
+    QCOMPARE(FormatAt(v, last * 4 - 2, 25), std::make_pair(QColor(), false));  // an OK line
+
+    // Drawn: the error line at the end shows red text, the OK line above it none.
+    v.RE_LogView->verticalScrollBar()->setValue(v.RE_LogView->verticalScrollBar()->maximum());
+    const QImage img = v.RE_LogView->viewport()->grab().toImage();
+    const auto redIn = [&](int line) {
+      const QPoint o = v.RE_LogView->LineOrigin(line);
+      int n = 0;
+      for (int y = o.y(); y < o.y() + v.RE_LogView->LineHeight() && y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const QColor c = img.pixelColor(x, y);
+          if (c.red() > 150 && c.green() < 80 && c.blue() < 80) ++n;
+        }
+      return n;
+    };
+    QVERIFY(redIn(last * 4 + 2) > 10);
+    QCOMPARE(redIn(last * 4 - 2), 0);
+
     v.B_Errors->click();
-    QCOMPARE(Lines(v), 12500 * 4);
+    QCOMPARE(Lines(v), kGroups / 4 * 4);
+    QCOMPARE(v.RE_LogView->LineText(2), QString(" => COMPARE-RESULT:  ERROR:  NOT Equal"));
+    QCOMPARE(FormatAt(v, Lines(v) - 2, 25), std::make_pair(QColor(255, 0, 0), true));
   }
 };
 
