@@ -27,6 +27,7 @@
 #include "foldercompare/Sessions.h"
 #include "foldercompare/gui/BrowseFolder.h"
 #include "foldercompare/gui/CompFolderExt.h"
+#include "foldercompare/gui/GraphWin.h"
 #include "foundation/Delay.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
@@ -183,10 +184,12 @@ QWidget* TCmpFolder::BuildOptions() {
   CB_ChkDate = new QCheckBox("Compare file timestamp", box);
   CB_Folder1Only = new QCheckBox("Consider only files in left folder", box);
   CB_DisRdCache = new QCheckBox("Disable read cache", box);
+  CB_PerfGraph = new QCheckBox("Show Performance Graph", box);
   g->addWidget(CB_SubFolder, 0, 0);
   g->addWidget(CB_ChkDate, 1, 0);
   g->addWidget(CB_Folder1Only, 2, 0);
   g->addWidget(CB_DisRdCache, 3, 0);
+  g->addWidget(CB_PerfGraph, 4, 0);
   GB_FileAttributes = new QWidget(box);
   auto* attrs = new QHBoxLayout(GB_FileAttributes);
   attrs->addWidget(new QLabel("   Compare file attributes ", GB_FileAttributes));
@@ -275,6 +278,7 @@ void TCmpFolder::Connect() {
   connect(B_OpenFolder1, &QToolButton::clicked, this, [this] { OpenFolderClick(1); });
   connect(B_OpenFolder2, &QToolButton::clicked, this, [this] { OpenFolderClick(2); });
   connect(CB_UseFPL, &QCheckBox::clicked, this, [this] { CB_UseFPLClick(); });
+  connect(CB_PerfGraph, &QCheckBox::toggled, this, [this] { CB_PerfGraphClick(); });
   connect(CB_Session, &QComboBox::activated, this, [this](int i) { CB_SessionSelect(i); });
   connect(CB_FolderPairList, &QComboBox::activated, this, [this] { CB_FolderPairListChange(); });
   connect(B_EditFPL, &QPushButton::clicked, this, [this] { B_EditFPLClick(); });
@@ -339,6 +343,7 @@ void TCmpFolder::ApplySession(const TSessionState& s) {
   CB_Folder1Only->setChecked(s.Folder1Only);
   CB_UseFPL->setChecked(s.UseFPL);
   CB_DisRdCache->setChecked(s.DisRdCache);
+  CB_PerfGraph->setChecked(s.PerfGraph);
   TB_FCC->setValue(std::clamp(s.CompareMode, 0, 8));
   TB_MaxBuf->setValue(std::clamp(s.BufSize, 0, 7));
   L_CurBufSize->setText(Q(BlockSizeLabel(TB_MaxBuf->value())));
@@ -363,6 +368,7 @@ TSessionState TCmpFolder::SessionState() const {
   s.Folder1Only = CB_Folder1Only->isChecked();
   s.UseFPL = CB_UseFPL->isChecked();
   s.DisRdCache = CB_DisRdCache->isChecked();
+  s.PerfGraph = CB_PerfGraph->isChecked();
   s.CompareMode = TB_FCC->value();
   s.BufSize = TB_MaxBuf->value();
   s.Filters = FilterSettingsFrom(Settings);
@@ -469,10 +475,12 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
     ResetRunDisplay();
     ErrorDlg_->Reset(y() + height() / 2 - ErrorDlg_->height() / 2, x() + 50);
     Cancelled_ = false;
+    StartGraphFeed();
     timDispUpd.start();
     Run_->Run();
     timDispUpd.stop();
     DisplayUpdate();
+    RunDisplay_ = false;
     FinishDisplay();
     setWindowTitle(Cancelled_ || Run_->MaxEntryHit() ? " Compare Folders canceled "
                                                      : " Compare Folders completed ");
@@ -484,6 +492,7 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
       while (CmpFolderState != cfsIdle) Delay(25);
     }
   }
+  CloseGraph();
   StoreSessionHistory();
   if (Filters_) Filters_->SlideOut(true, this);
   FiltersShown_ = false;
@@ -519,6 +528,7 @@ bool TCmpFolder::RunDialog(int historyIndex) {
   }
   StopPreScan();
   PreScanArmed = true;
+  CreateGraph();
   if (!Interactive) {
     Delay(50);
     if (Run_->PreScanRunning()) WaitWhileRunning(Run_->PreScanFlags().Running);
@@ -601,6 +611,13 @@ void TCmpFolder::B_CancelClick() {
 void TCmpFolder::B_PauseClick() {
   Paused = !Paused;
   if (Run_) Run_->SetPaused(Paused);
+  // A pause shows no speeds: the timer waits with the compare.
+  if (RunDisplay_) {
+    if (Paused)
+      timDispUpd.stop();
+    else
+      timDispUpd.start();
+  }
   B_Pause->setText(Paused ? Multiline("Con-\r tinue ") : QString("Pause"));
   const QString title = windowTitle();
   if (Paused && !title.endsWith(" : Paused "))
@@ -695,8 +712,10 @@ void TCmpFolder::TB_FCCChange() {
   L_ContentCheck->setToolTip(hint);
   TB_FCC->setToolTip(hint);
   const bool content = level > 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{CB_DisRdCache, L_CurBufSize, TB_MaxBuf})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{CB_DisRdCache, CB_PerfGraph, L_CurBufSize, TB_MaxBuf})
     w->setEnabled(content);
+  ShowGraph();
   if (CmpFolderState == cfsRunning && Run_) {
     Run_->Settings().FCContent = level;
     if (!content) Run_->SkipFile();
@@ -736,6 +755,7 @@ void TCmpFolder::DisplayUpdate() {
   L_DiffCnt->setText(QString::number(c.Diffs));
   const std::int64_t sec = Run_->CompareTimeMs() / 1000;
   L_Elapsed->setText(QString("%1 min %2 sec").arg(sec / 60).arg(sec % 60));
+  if (RunDisplay_) FeedGraph();
 }
 
 void TCmpFolder::FinishDisplay() {

@@ -26,6 +26,7 @@ class QSlider;
 class QToolButton;
 class TF_CmpSettingsExt;
 class TF_ErrorDlg;
+class TF_Graph;
 class TF_Help;
 class TF_Main;
 
@@ -64,6 +65,11 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void CB_FolderPairListChange();
   void B_EditFPLClick();
   void L_HelpClick();
+  // Stores FCGraph and shows or hides the performance graph.
+  void CB_PerfGraphClick();
+  // The display timer's step; also run directly after the pre-scan and for
+  // the last update of a run. While a run is shown it feeds the graph.
+  void DisplayUpdate();
 
   bool Interactive = false;
   bool Silent = false;
@@ -79,6 +85,8 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   std::function<bool(const std::string& caption, std::string& folder)> BrowseFolder;
 
   TCmpFolderRun* Run() const { return Run_.get(); }
+  // The performance graph of the current dialog session (null when closed).
+  TF_Graph* Graph() const { return Graph_.get(); }
   const std::string& MessageText() const { return Message_; }
 
   // ICmpFolderHost
@@ -116,6 +124,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   QWidget* GB_FileAttributes = nullptr;
   QCheckBox* CB_Folder1Only = nullptr;
   QCheckBox* CB_DisRdCache = nullptr;
+  QCheckBox* CB_PerfGraph = nullptr;
   QSlider* TB_FCC = nullptr;
   QLabel* L_ContentCheck = nullptr;
   QSlider* TB_MaxBuf = nullptr;
@@ -163,11 +172,16 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void ResetRunDisplay();
   void FinishDisplay();
   void ShowResultInMainWindow();
-  void DisplayUpdate();
   void FolderChanged();
   void UpdateFilterSummary();
   void SetRunning(bool running);
   static void PushCombo(QComboBox* combo, bool allowEmpty, int& oldIndex);
+  // The performance graph (CmpFolderGraph.cpp).
+  void CreateGraph();
+  void ShowGraph();
+  void StartGraphFeed();
+  void FeedGraph();
+  void CloseGraph();
 
   TF_Main* Main_;
   TLogChannels& Logs_;
@@ -176,12 +190,16 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   std::unique_ptr<TRetryPolicy> Retry_;
   std::unique_ptr<TCmpFolderRun> Run_;
   std::unique_ptr<TF_Help> Help_;
+  std::unique_ptr<TF_Graph> Graph_;
   std::string Message_;
   std::int64_t FileTotal_ = 0;
   std::int64_t TotalMax_ = 0;
   bool FiltersShown_ = false;
   bool PreScanShown_ = false;
-  bool Cancelled_ = false;  // Cancel pressed during the run
+  bool Cancelled_ = false;       // Cancel pressed during the run
+  bool RunDisplay_ = false;      // the display timer shows a run
+  std::int64_t GraphBytes_ = 0;  // bytes read up to the last graph sample
+  std::int64_t GraphMs_ = 0;     // compare time of the last graph sample
   QElapsedTimer PreScanClock_;
   std::atomic<bool> ListChanged_{false};
 };

@@ -15,10 +15,12 @@
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foldercompare/gui/CompFolderExt.h"
 #include "foldercompare/gui/FileDeleteDlg.h"
+#include "foldercompare/gui/GraphWin.h"
 #include "foldercompare/gui/ShowDel.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
+#include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneColors.h"
@@ -145,6 +147,95 @@ class TstCmpFolderDlg : public QObject {
     QCOMPARE(int(CmpFolderState), int(cfsIdle));
     QCOMPARE(FolderRowCount, 0);
     QVERIFY(!fs::exists(Root_ / "log0"));
+  }
+
+  void PerformanceGraphFollowsTheDialog() {
+    // Enough files that the run pumps events many times.
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "many/f" + std::to_string(i);
+      Write("L/" + name, std::string(20000, char('a' + i % 26)));
+      Write("R/" + name, std::string(20000, char('a' + i % 26)));
+    }
+    Settings.FCGraph = false;
+    Settings.PGSmoothVal = 3;
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    QVERIFY(!dlg.CB_PerfGraph->isChecked());
+    int phase = 0;
+    int before = -1, after = -1;
+    float lastAverage = -1, expectedAverage = -2;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      TF_Graph* g = dlg.Graph();
+      if (phase == 0 && CmpFolderState == cfsWaiting && g) {
+        phase = 1;
+        // Made anew while waiting: empty, beside the dialog, hidden until asked for.
+        QCOMPARE(g->windowTitle(), QString("Compare performance graph"));
+        QVERIFY(g->Series(0).Used && g->Series(1).Used && !g->Series(2).Used);
+        QCOMPARE(g->Series(0).Count, 0);
+        QVERIFY(g->x() > dlg.frameGeometry().right());
+        QVERIFY(!g->isVisible());
+        dlg.CB_PerfGraph->click();
+        QVERIFY(Settings.FCGraph);
+        QVERIFY(g->isVisible());
+        // Without content compare there is nothing to show.
+        dlg.TB_FCC->setValue(0);
+        QVERIFY(!g->isVisible());
+        QVERIFY(!dlg.CB_PerfGraph->isEnabled());
+        dlg.TB_FCC->setValue(8);
+        QVERIFY(g->isVisible());
+        dlg.B_Ok->click();
+      } else if (phase == 1 && dlg.timDispUpd.isActive() && g) {
+        // Every running tick adds one sample to each series.
+        phase = 2;
+        before = g->Series(0).Count;
+        dlg.DisplayUpdate();
+        dlg.DisplayUpdate();
+        after = g->Series(1).Count;
+        QCOMPARE(g->Series(0).Count, before + 2);
+      } else if (phase == 2 && CmpFolderState == cfsCancel && g) {
+        // The run is over and the dialog waits for Close: the graph stays,
+        // its last average is the run's.
+        phase = 3;
+        QVERIFY(g->isVisible());
+        const TGraphSeries& avg = g->Series(1);
+        QVERIFY(avg.Count >= after + 1);  // the last update of the run samples too
+        lastAverage = avg.Samples.back().Value;
+        const TCmpFolderRun* run = dlg.Run();
+        expectedAverage = static_cast<float>(run->Counters().BytesCompared * 1000.0 /
+                                             SizeUnitDivisor(2) / run->CompareTimeMs());
+        g->TB_Smooth->setValue(1);
+        dlg.B_Ok->click();  // Close
+      }
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(1, -1));
+    poll.stop();
+    QCOMPARE(phase, 3);
+    QVERIFY(before >= 0);
+    QVERIFY(lastAverage > 0);
+    QCOMPARE(lastAverage, expectedAverage);
+    // Closed with the dialog, its own options kept; the session keeps the box.
+    QVERIFY(dlg.Graph() == nullptr);
+    QCOMPARE(Settings.PGSmoothVal, 1);
+    QVERIFY(ParseSessionData(Settings.FCSessData[0]).PerfGraph);
+
+    // The next dialog session starts a new, empty graph; Cancel closes it.
+    int samples = -1;
+    bool shown = false;
+    QTimer::singleShot(300, &dlg, [&] {
+      if (dlg.Graph()) {
+        samples = dlg.Graph()->Series(0).Count + dlg.Graph()->Series(1).Count;
+        shown = dlg.Graph()->isVisible();
+      }
+      dlg.B_Cancel->click();
+    });
+    QVERIFY(!dlg.CompareFolders(1, -1));
+    QCOMPARE(samples, 0);
+    QVERIFY(shown);
+    QVERIFY(dlg.Graph() == nullptr);
   }
 
   void MissingRightFolderErrorThenQuestion() {

@@ -1,0 +1,86 @@
+// The folder-compare dialog's performance graph: made anew whenever the
+// dialog waits for Start, shown while content is compared and the user
+// wants it, fed two speeds on every running tick of the display timer, and
+// closed with the dialog.
+#include <QCheckBox>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/GraphWin.h"
+#include "foundation/NumFormat.h"
+#include "foundation/Settings.h"
+
+namespace {
+
+constexpr int kSpeedUnit = 2;  // MiB (MB with decimal units)
+constexpr float kGridStep = 100;
+constexpr float kFirstTop = 550;
+constexpr float kTopStep = 500;  // a top that speeds pass grows in these steps
+constexpr float kTopMargin = 50;
+
+// Bytes over milliseconds as speed units per second.
+float Speed(std::int64_t bytes, std::int64_t ms) {
+  return static_cast<float>(static_cast<double>(bytes) * 1000.0 /
+                            static_cast<double>(SizeUnitDivisor(kSpeedUnit)) /
+                            static_cast<double>(std::max<std::int64_t>(ms, 1)));
+}
+
+}  // namespace
+
+void TCmpFolder::CreateGraph() {
+  CloseGraph();
+  Graph_ = std::make_unique<TF_Graph>();
+  Graph_->setWindowTitle("Compare performance graph");
+  Graph_->SetDecimals(4, 0);
+  const QString name = " " + QString::fromStdString(SizeUnitName(kSpeedUnit)) + "/s";
+  // -2: a new smoothing keeps a top the speeds have raised.
+  Graph_->CreateSeries(32768, name, -2, 15, kGridStep, kFirstTop, 0);
+  Graph_->CreateSeries(255, name, -2, 15, kGridStep, kFirstTop, 0);
+  Graph_->SizeGraph(500, std::max(300, frameGeometry().height()), true);
+  Graph_->PlaceGraph(frameGeometry().right() + 1 + 10, frameGeometry().top());
+  ShowGraph();
+}
+
+void TCmpFolder::ShowGraph() {
+  if (Graph_) Graph_->setVisible(TB_FCC->value() > 0 && Settings.FCGraph && !Silent);
+}
+
+void TCmpFolder::CB_PerfGraphClick() {
+  Settings.FCGraph = CB_PerfGraph->isChecked();
+  ShowGraph();
+}
+
+void TCmpFolder::StartGraphFeed() {
+  RunDisplay_ = true;
+  GraphBytes_ = 0;
+  GraphMs_ = 0;
+}
+
+void TCmpFolder::FeedGraph() {
+  if (!Graph_ || !Run_ || TB_FCC->value() == 0) return;
+  const TCmpCounters& c = Run_->Counters();
+  // Compare time leaves pauses and questions out, so they show no slump.
+  const std::int64_t now = Run_->CompareTimeMs();
+  const float current = Speed(c.BytesRead - GraphBytes_, now - GraphMs_);
+  const float average = Speed(c.BytesCompared, now);
+  GraphBytes_ = c.BytesRead;
+  GraphMs_ = now;
+  // Both series share a scale that grows with the fastest speed seen.
+  const float top = Graph_->Series(0).ScaleMax;
+  const float highest = std::max(current, average);
+  if (highest > top) {
+    const float newTop = std::ceil(highest / kTopStep) * kTopStep + kTopMargin;
+    for (int series = 0; series < 2; ++series) Graph_->SetScale(series, newTop);
+  }
+  Graph_->AddSample(0, current, true);
+  Graph_->AddSample(1, average, true);
+}
+
+void TCmpFolder::CloseGraph() {
+  if (!Graph_) return;
+  // Closing keeps the graph's own options for the next time.
+  Graph_->CloseGraph();
+  Graph_.reset();
+}
