@@ -46,6 +46,7 @@ TPrintPreview::TPrintPreview(QWidget* parent) : QScrollArea(parent) {
 }
 
 TPrintPreview::~TPrintPreview() {
+  if (FDirectPrinting) AbortDoc();  // the painter must end before the printer goes
   for (auto& t : FThumbnails)
     if (t) t->SetPrintPreview(nullptr);
 }
@@ -56,8 +57,31 @@ void TPrintPreview::SetState(TPreviewState s) {
   if (OnStateChange) OnStateChange();
 }
 
-int TPrintPreview::ReferenceDpiX() const { return std::max(1, FPaper->logicalDpiX()); }
-int TPrintPreview::ReferenceDpiY() const { return std::max(1, FPaper->logicalDpiY()); }
+int TPrintPreview::ScreenDpiX() const { return std::max(1, FPaper->logicalDpiX()); }
+int TPrintPreview::ScreenDpiY() const { return std::max(1, FPaper->logicalDpiY()); }
+int TPrintPreview::ReferenceDpiX() const {
+  return FReferenceDpiX > 0 ? FReferenceDpiX : ScreenDpiX();
+}
+int TPrintPreview::ReferenceDpiY() const {
+  return FReferenceDpiY > 0 ? FReferenceDpiY : ScreenDpiY();
+}
+
+void TPrintPreview::SetDirectPrint(bool v) {
+  if (v == FDirectPrint) return;
+  FDirectPrint = v;
+  FReferenceDpiX = v && PrinterInstalled() ? Printer().logicalDpiX() : 0;
+  FReferenceDpiY = v && PrinterInstalled() ? Printer().logicalDpiY() : 0;
+  UpdateExtends();
+}
+
+void TPrintPreview::SetPrinter(QPrinter* printer) {
+  FPrinter = printer;
+  if (FDirectPrint) {
+    FReferenceDpiX = Printer().logicalDpiX();
+    FReferenceDpiY = Printer().logicalDpiY();
+    UpdateExtends();
+  }
+}
 
 int TPrintPreview::ConvertX(int value, TUnits in, TUnits out) const {
   return ConvertUnits(value, ReferenceDpiX(), in, out);
@@ -67,12 +91,16 @@ int TPrintPreview::ConvertY(int value, TUnits in, TUnits out) const {
 }
 
 QPoint TPrintPreview::ScreenToUnits(int cx, int cy) const {
-  return QPoint(ConvertX(cx, mmPixel, FUnits), ConvertY(cy, mmPixel, FUnits));
+  return QPoint(ConvertX(MulDiv(cx, ReferenceDpiX(), ScreenDpiX()), mmPixel, FUnits),
+                ConvertY(MulDiv(cy, ReferenceDpiY(), ScreenDpiY()), mmPixel, FUnits));
 }
 
 void TPrintPreview::UpdateExtends() {
-  FLogicalExtent = QSize(std::max(1, ConvertX(FPaperWidth, FUnits, mmPixel)),
-                         std::max(1, ConvertY(FPaperHeight, FUnits, mmPixel)));
+  // Paper in pixels of the reference device, then in screen pixels at 100 %.
+  const int w = ConvertX(FPaperWidth, FUnits, mmPixel);
+  const int h = ConvertY(FPaperHeight, FUnits, mmPixel);
+  FLogicalExtent = QSize(std::max(1, MulDiv(w, ScreenDpiX(), ReferenceDpiX())),
+                         std::max(1, MulDiv(h, ScreenDpiY(), ReferenceDpiY())));
 }
 
 // ---- paper ----
@@ -244,12 +272,16 @@ void TPrintPreview::StartPage() {
     FPage.reset();
     throw EPreviewOutOfMemory();
   }
+  SetCanvasFont(*FCanvas);
+  FCanvas->setBackground(Qt::white);
+  FCanvas->setBackgroundMode(Qt::TransparentMode);
+}
+
+void TPrintPreview::SetCanvasFont(QPainter& canvas) {
   QFont f = font();
   const int points = f.pointSize() > 0 ? f.pointSize() : 8;
   f.setPixelSize(std::max(1, ConvertUnits(points, 72, mmPoints, FUnits)));
-  FCanvas->setFont(f);
-  FCanvas->setBackground(Qt::white);
-  FCanvas->setBackgroundMode(Qt::TransparentMode);
+  canvas.setFont(f);
 }
 
 void TPrintPreview::ClosePage() {
@@ -262,6 +294,7 @@ void TPrintPreview::ClosePage() {
 
 void TPrintPreview::BeginDoc() {
   if (FState != psReady) return;
+  if (FDirectPrint) return BeginDirectDoc();
   Clear();
   SetState(psCreating);
   if (UsePrinterOptions) GetPrinterOptions();
@@ -272,6 +305,7 @@ void TPrintPreview::BeginDoc() {
 }
 
 void TPrintPreview::NewPage() {
+  if (FDirectPrinting) return NewDirectPage();
   if (FState != psCreating) return;
   try {
     if (FCanvas) {
@@ -288,7 +322,10 @@ void TPrintPreview::NewPage() {
 }
 
 void TPrintPreview::AbortDoc() {
+  if (FDirectPrinting && FCanvas && FCanvas->isActive()) Printer().abort();
   if (FCanvas && FCanvas->isActive()) FCanvas->end();
+  if (FDirectPrinting) Printer().setDocName(QString());
+  FDirectPrinting = false;
   FCanvas.reset();
   FPage.reset();
   FPageCounter = 0;
@@ -296,6 +333,7 @@ void TPrintPreview::AbortDoc() {
 }
 
 void TPrintPreview::EndDoc() {
+  if (FDirectPrinting) return EndDirectDoc();
   if (FState != psCreating) return;
   StateGuard idle([this] { AbortDoc(); });
   if (OnEndPage) OnEndPage();
@@ -330,13 +368,13 @@ QRect TPrintPreview::DrawGraphicFitted(const QRect& rect, const QImage& graphic,
 // ---- pages ----
 
 const QPicture* TPrintPreview::Pages(int pageNo) {
-  if (pageNo < 1 || pageNo > TotalPages()) return nullptr;
+  if (pageNo < 1 || pageNo > StoredPages()) return nullptr;
   return &FPages.Metafiles(pageNo - 1);
 }
 
 void TPrintPreview::GotoPage(int pageNo) {
-  if (TotalPages() == 0) return;
-  pageNo = std::clamp(pageNo, 1, TotalPages());
+  if (StoredPages() == 0) return;
+  pageNo = std::clamp(pageNo, 1, StoredPages());
   if (pageNo == FCurrentPage) return;
   FCurrentPage = pageNo;
   UpdateOverlays();
@@ -346,14 +384,14 @@ void TPrintPreview::GotoPage(int pageNo) {
 }
 
 bool TPrintPreview::DeletePage(int pageNo) {
-  if (FState != psReady || pageNo < 1 || pageNo > TotalPages()) return false;
-  if (pageNo < FCurrentPage || (pageNo == FCurrentPage && pageNo == TotalPages())) --FCurrentPage;
+  if (FState != psReady || pageNo < 1 || pageNo > StoredPages()) return false;
+  if (pageNo < FCurrentPage || (pageNo == FCurrentPage && pageNo == StoredPages())) --FCurrentPage;
   FPages.Delete(pageNo - 1);
   return true;
 }
 
 bool TPrintPreview::MovePage(int curPage, int newPage) {
-  const int n = TotalPages();
+  const int n = StoredPages();
   if (FState != psReady || curPage < 1 || curPage > n || newPage < 1 || newPage > n ||
       curPage == newPage)
     return false;
@@ -365,7 +403,7 @@ bool TPrintPreview::MovePage(int curPage, int newPage) {
 void TPrintPreview::Clear() { FPages.Clear(); }
 
 void TPrintPreview::PagesChanged(int start, int end) {
-  if (end < 0 && TotalPages() == 0) {
+  if (end < 0 && StoredPages() == 0) {
     FCurrentPage = 0;
     UpdateOverlays();
     FPaper->hide();
@@ -378,7 +416,7 @@ void TPrintPreview::PagesChanged(int start, int end) {
     FPaper->show();
     UpdateZoomEx();
   }
-  FCurrentPage = std::clamp(FCurrentPage, 1, TotalPages());
+  FCurrentPage = std::clamp(FCurrentPage, 1, StoredPages());
   if (FCurrentPage - 1 >= start && FCurrentPage - 1 <= end) {
     UpdateOverlays();
     FPaper->InvalidatePage();

@@ -64,6 +64,9 @@ class TPrintPreview : public QScrollArea {
   bool Background() const { return FBackground; }
   void SetBackground(bool v);
   TPDFDocumentInfo PDFDocumentInfo;
+  // BeginDoc prints each page straight away instead of keeping it.
+  bool DirectPrint() const { return FDirectPrint; }
+  void SetDirectPrint(bool v);
   int CacheSize() const { return FPages.CacheSize(); }
   void SetCacheSize(int v) { FPages.SetCacheSize(v); }
   TGrayscaleOptions Grayscale() const { return FGrayscale; }
@@ -106,11 +109,15 @@ class TPrintPreview : public QScrollArea {
   void BeginDoc();
   void NewPage();
   void EndDoc();
-  QPainter* Canvas() { return FCanvas.get(); }  // null outside recording
+  // The page being made: recorded, or on the printer while printing
+  // directly; null outside them (and when the printer could not start).
+  QPainter* Canvas() { return FCanvas.get(); }
 
   // Pages (numbers from 1).
   TPreviewState State() const { return FState; }
-  int TotalPages() const { return FPages.Count(); }
+  // While printing directly the pages printed so far, else the kept pages.
+  int TotalPages() const { return FDirectPrinting ? FDirectPages : FPages.Count(); }
+  int StoredPages() const { return FPages.Count(); }
   int CurrentPage() const { return FCurrentPage; }
   void GotoPage(int pageNo);
   const QPicture* Pages(int pageNo);
@@ -119,7 +126,7 @@ class TPrintPreview : public QScrollArea {
   void Clear();
 
   // Printing, on the printer set with SetPrinter (or one of the preview's own).
-  void SetPrinter(QPrinter* printer) { FPrinter = printer; }
+  void SetPrinter(QPrinter* printer);
   QPrinter& Printer();
   bool PrinterInstalled() const { return true; }  // PDF output is always there
   void PrintAll();
@@ -181,6 +188,10 @@ class TPrintPreview : public QScrollArea {
   std::unique_ptr<QPicture> FPage;
   std::unique_ptr<QPainter> FCanvas;
   int FPageCounter = 0;
+  bool FDirectPrint = false;
+  bool FDirectPrinting = false;
+  int FDirectPages = 0;
+  int FReferenceDpiX = 0, FReferenceDpiY = 0;  // the printer's with DirectPrint, else 0
   QSize FLogicalExtent;
   TGrayscaleOptions FGrayscale = 0;
   int FGrayBrightness = 0, FGrayContrast = 0;
@@ -219,6 +230,13 @@ class TPrintPreview : public QScrollArea {
   void ApplyPaperTable();
   void StartPage();
   void ClosePage();
+  void BeginDirectDoc();
+  void NewDirectPage();
+  void EndDirectDoc();
+  void SetPageCanvasMapping(QPainter& canvas, const QPaintDevice& device);
+  void SetCanvasFont(QPainter& canvas);
+  int ScreenDpiX() const;
+  int ScreenDpiY() const;
   void PagesChanged(int start, int end);
   void PageChanged(int index);
   void PaintPage(QPainter& canvas, const QRect& pageRect);

@@ -16,6 +16,76 @@ QPrinter& TPrintPreview::Printer() {
   return *FOwnPrinter;
 }
 
+// ---- printing while the pages are made ----
+
+void TPrintPreview::BeginDirectDoc() {
+  FCanvas.reset();
+  FPage.reset();
+  SetState(psPrinting);
+  FDirectPrinting = true;
+  FDirectPages = 0;
+  QPrinter& printer = Printer();
+  if (UsePrinterOptions)
+    GetPrinterOptions();
+  else
+    SetPrinterOptions();
+  printer.setDocName(QString::fromStdString(PrintJobTitle));
+  printer.setFullPage(true);  // painter origin at the paper's corner
+  FReferenceDpiX = printer.logicalDpiX();
+  FReferenceDpiY = printer.logicalDpiY();
+  UpdateExtends();
+  auto canvas = std::make_unique<QPainter>();
+  if (!canvas->begin(&printer)) {
+    AbortDoc();  // no job: back to idle with no canvas
+    return;
+  }
+  canvas->save();  // every page starts from this state
+  FCanvas = std::move(canvas);
+  FPageCounter = 0;
+  if (OnBeginDoc) OnBeginDoc();
+  NewPage();
+}
+
+void TPrintPreview::NewDirectPage() {
+  if (!FCanvas) return;
+  if (FPageCounter > 0) {
+    if (OnEndPage) OnEndPage();
+    ++FDirectPages;
+    Printer().newPage();
+    FCanvas->restore();
+    FCanvas->save();
+  }
+  SetPageCanvasMapping(*FCanvas, Printer());
+  SetCanvasFont(*FCanvas);
+  ++FPageCounter;
+  if (OnNewPage) OnNewPage();
+}
+
+void TPrintPreview::EndDirectDoc() {
+  struct Idle {
+    TPrintPreview* self;
+    ~Idle() { self->AbortDoc(); }  // after a failure on the way the job is dropped
+  } idle{this};
+  if (OnEndPage) OnEndPage();
+  FPageCounter = 0;
+  ++FDirectPages;
+  FCanvas->restore();
+  FCanvas->end();
+  FCanvas.reset();
+  Printer().setDocName(QString());
+  FDirectPrinting = false;
+  if (OnEndDoc) OnEndDoc();
+}
+
+void TPrintPreview::SetPageCanvasMapping(QPainter& canvas, const QPaintDevice& device) {
+  // Page units with (0, 0) at the paper's corner.
+  canvas.setWindow(0, 0, FPaperWidth, FPaperHeight);
+  canvas.setViewport(0, 0, ConvertUnits(FPaperWidth, device.logicalDpiX(), FUnits, mmPixel),
+                     ConvertUnits(FPaperHeight, device.logicalDpiY(), FUnits, mmPixel));
+}
+
+// ---- printing kept pages ----
+
 void TPrintPreview::PrintAll() { PrintPages(1, TotalPages()); }
 
 void TPrintPreview::PrintPages(int fromPage, int toPage) {
@@ -53,7 +123,7 @@ void TPrintPreview::PrintPageList(const TIntegerList& pages) {
       if (OnProgress) OnProgress(i, n);
       TPageProcessingChoice choice = pcAccept;
       if (OnPageProcessing) OnPageProcessing(pages[i], choice);
-      if (choice == pcIgnore || pages[i] < 1 || pages[i] > TotalPages()) continue;
+      if (choice == pcIgnore || pages[i] < 1 || pages[i] > StoredPages()) continue;
       if (choice == pcCancellAll) {
         printer.abort();
         completed = false;

@@ -23,7 +23,7 @@ bool TPrintPreview::CanScroll() const {
 }
 
 void TPrintPreview::UpdateZoomEx(int x, int y) {
-  if (FState == psLoading || TotalPages() == 0) return;
+  if (FState == psLoading || StoredPages() == 0) return;
   QScrollBar* hb = horizontalScrollBar();
   QScrollBar* vb = verticalScrollBar();
   const int hPercent = ScrollPercent(hb->value(), hb->maximum());
@@ -126,7 +126,7 @@ void TPrintPreview::scrollContentsBy(int dx, int dy) {
 // ---- painting ----
 
 void TPrintPreview::DrawPageImage(int pageNo, QPainter& canvas, const QRect& rect, bool grayscale) {
-  if (pageNo < 1 || pageNo > TotalPages() || rect.isEmpty()) return;
+  if (pageNo < 1 || pageNo > StoredPages() || rect.isEmpty()) return;
   const QPicture* found = nullptr;
   try {
     found = &FPages.Metafiles(pageNo - 1);
@@ -281,7 +281,7 @@ void TPrintPreview::keyPressEvent(QKeyEvent* event) {
       GotoPage(ctrl ? 1 : FCurrentPage - 1);
       break;
     case Qt::Key_PageDown:
-      GotoPage(ctrl ? TotalPages() : FCurrentPage + 1);
+      GotoPage(ctrl ? StoredPages() : FCurrentPage + 1);
       break;
     case Qt::Key_Plus:
       if (!keypad) return QScrollArea::keyPressEvent(event);

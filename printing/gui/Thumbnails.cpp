@@ -1,5 +1,6 @@
 #include "printing/gui/Thumbnails.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -64,7 +65,7 @@ TThumbnailPreview::TThumbnailPreview(QWidget* parent)
   setItemDelegate(new ThumbnailDelegate(this));
   setMouseTracking(true);
   connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-    if (OnPageClick) OnPageClick(i.row() + 1);
+    if (OnPageClick && !FReordering) OnPageClick(i.row() + 1);
   });
   FPaperView.OnChange = [this](int kind) {
     if (kind == 2)
@@ -133,7 +134,7 @@ void TThumbnailPreview::UpdateGrid() {
 
 void TThumbnailPreview::RebuildThumbnails() {
   UpdateGrid();
-  FModel->Reset(FPreview ? FPreview->TotalPages() : 0);
+  FModel->Reset(FPreview ? FPreview->StoredPages() : 0);
   FMarkedPage = -1;
   CurrentChanged();
   viewport()->update();
@@ -262,7 +263,19 @@ TThumbnailPreview::MarkerMode TThumbnailPreview::ModeAt(QPoint pos) const {
 void TThumbnailPreview::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   FMode = event->button() == Qt::LeftButton ? ModeAt(pos) : mmNone;
-  if (FMode == mmNone) return QListView::mousePressEvent(event);
+  if (FMode == mmNone) {
+    QListView::mousePressEvent(event);
+    // A press on the one selected page may start dragging it elsewhere.
+    const QModelIndex idx = indexAt(pos);
+    const std::vector<int> selected = SelectedPages();
+    if (event->button() == Qt::LeftButton && AllowReorder && FPreview && idx.isValid() &&
+        selected.size() == 1 && selected[0] == idx.row() + 1) {
+      FReorderPage = selected[0];
+      FDragStart = pos;
+      FReorderOffset = pos - ThumbOrigin(visualRect(idx));
+    }
+    return;
+  }
   FDragging = true;
   FDragStart = pos;
   FDragRect = MarkerRect();
@@ -272,6 +285,16 @@ void TThumbnailPreview::mousePressEvent(QMouseEvent* event) {
 
 void TThumbnailPreview::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  if (FReorderPage > 0) {
+    // Moves before the drag starts are swallowed too: they would select.
+    if (!FReordering && (pos - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+      FReordering = true;
+      viewport()->setCursor(Qt::DragMoveCursor);
+    }
+    if (FReordering) ReorderMove(pos);
+    event->accept();
+    return;
+  }
   if (!FDragging || !FPreview) {
     const MarkerMode m = ModeAt(pos);
     viewport()->setCursor(m == mmResize ? Qt::SizeFDiagCursor
@@ -303,6 +326,19 @@ void TThumbnailPreview::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TThumbnailPreview::mouseReleaseEvent(QMouseEvent* event) {
+  if (FReorderPage > 0) {
+    if (!FReordering) {
+      QListView::mouseReleaseEvent(event);
+    } else {
+      // The list sees the press end where it began: a drag changes no selection.
+      QMouseEvent back(event->type(), QPointF(FDragStart), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers());
+      QListView::mouseReleaseEvent(&back);
+      ReorderDrop();
+    }
+    EndReorder();
+    return;
+  }
   if (!FDragging) return QListView::mouseReleaseEvent(event);
   FDragging = false;
   if (FMode == mmResize && FPreview && !FDragRect.isEmpty()) {
@@ -330,4 +366,83 @@ void TThumbnailPreview::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   QListView::contextMenuEvent(event);
+}
+
+// ---- reordering ----
+
+bool TThumbnailPreview::SingleColumn() const {
+  if (FModel->Count < 2) return true;
+  return visualRect(FModel->index(1)).left() == visualRect(FModel->index(0)).left();
+}
+
+void TThumbnailPreview::ReorderMove(QPoint pos) {
+  FReorderMouse = pos;
+  const QModelIndex idx = indexAt(pos);
+  FDropTarget = idx.isValid() ? idx.row() + 1 : 0;
+  if (idx.isValid()) {
+    // The half of the target the mouse is in: the lower one in a column of
+    // pages, the right one in rows.
+    const QPoint c = visualRect(idx).center();
+    FDropAfter = SingleColumn() ? pos.y() > c.y() : pos.x() > c.x();
+  }
+  viewport()->update();
+}
+
+void TThumbnailPreview::ReorderDrop() {
+  if (!FPreview || FDropTarget < 1) return;
+  const std::vector<int> selected = SelectedPages();
+  if (selected.size() != 1 || selected[0] != FReorderPage) return;
+  // The page lands in the gap the insertion mark showed; taking it out first
+  // moves the later gaps up by one.
+  const int gap = FDropTarget - 1 + (FDropAfter ? 1 : 0);
+  const int from = FReorderPage - 1;
+  const int to = gap > from ? gap - 1 : gap;
+  if (to == from || !FPreview->MovePage(FReorderPage, to + 1)) return;
+  const QModelIndex moved = FModel->index(to);
+  selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect);
+}
+
+void TThumbnailPreview::EndReorder() {
+  FReorderPage = 0;
+  FReordering = false;
+  FDropTarget = 0;
+  viewport()->setCursor(FPaperView.Cursor());
+  viewport()->update();
+}
+
+void TThumbnailPreview::keyPressEvent(QKeyEvent* event) {
+  if (FReorderPage > 0 && event->key() == Qt::Key_Escape) {
+    EndReorder();
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+void TThumbnailPreview::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  if (!FReordering) return;
+  QPainter p(viewport());
+  PaintReorder(p);
+}
+
+void TThumbnailPreview::PaintReorder(QPainter& p) {
+  // The insertion mark, in the gap between the target and its neighbour.
+  if (FDropTarget > 0 && FDropTarget <= FModel->Count) {
+    const QRect r = visualRect(FModel->index(FDropTarget - 1));
+    p.setPen(QPen(palette().color(QPalette::Text), 2));
+    if (SingleColumn()) {
+      const int y =
+          FDropAfter ? r.bottom() + 1 + SpacingVertical / 2 : r.top() - SpacingVertical / 2;
+      p.drawLine(r.left(), y, r.right(), y);
+    } else {
+      const int x =
+          FDropAfter ? r.right() + 1 + SpacingHorizontal / 2 : r.left() - SpacingHorizontal / 2;
+      p.drawLine(x, r.top(), x, r.bottom());
+    }
+  }
+  // The dragged page's picture under the mouse.
+  const QSize item(ThumbnailSize().width(), ThumbnailSize().height() + fontMetrics().height() + 2);
+  p.setOpacity(0.5);
+  DrawThumbnail(p, QRect(FReorderMouse - FReorderOffset, item), FReorderPage, false);
 }

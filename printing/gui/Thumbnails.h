@@ -1,6 +1,7 @@
 // The page thumbnails of a print preview: one small paper per page with its
 // number, the part of the current page in view marked on it. The marker can be
-// dragged to scroll the preview, or resized at its grip to zoom it.
+// dragged to scroll the preview, or resized at its grip to zoom it; with
+// AllowReorder a selected page is dragged to another place in the document.
 #pragma once
 
 #include <QAbstractListModel>
@@ -32,6 +33,7 @@ class TThumbnailPreview : public QListView {
   void SetGrayscale(TThumbnailGrayscale g);
   TPaperPreviewOptions& PaperView() { return FPaperView; }
   QColor MarkerColor = Qt::blue;
+  bool AllowReorder = false;
   int SpacingHorizontal = 8;
   int SpacingVertical = 8;
 
@@ -61,6 +63,8 @@ class TThumbnailPreview : public QListView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   enum MarkerMode { mmNone, mmMove, mmResize };
@@ -74,6 +78,14 @@ class TThumbnailPreview : public QListView {
   bool FDragging = false;
   QPoint FDragStart;
   QRect FDragRect;  // in thumbnail coordinates while resizing
+  // Reordering: the page pressed (0 none), whether it is being dragged, and
+  // where it would go (before or after the target page).
+  int FReorderPage = 0;
+  bool FReordering = false;
+  QPoint FReorderOffset;  // of the mouse in the dragged thumbnail
+  QPoint FReorderMouse;
+  int FDropTarget = 0;
+  bool FDropAfter = false;
 
   bool EffectiveGrayscale() const;
   QSize PaperSize() const;
@@ -82,4 +94,9 @@ class TThumbnailPreview : public QListView {
   QRect CurrentItemRect() const;
   MarkerMode ModeAt(QPoint pos) const;
   void UpdateGrid();
+  bool SingleColumn() const;
+  void ReorderMove(QPoint pos);
+  void ReorderDrop();
+  void EndReorder();
+  void PaintReorder(QPainter& p);
 };

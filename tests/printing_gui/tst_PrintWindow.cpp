@@ -319,6 +319,54 @@ class TestPreview : public QObject {
   Q_OBJECT
 
  private:
+  QTemporaryDir dir_{QDir::tempPath() + "/tarvik_preview_XXXXXX"};
+
+  // A shown preview whose page k carries a bar 10 x k mm wide, 10 mm in from
+  // the paper's corner.
+  static void DrawMark(QPainter& c, int k) { c.fillRect(QRect(100, 100, 100 * k, 100), Qt::black); }
+  std::unique_ptr<TPrintPreview> MarkedPages(int count) {
+    auto p = std::make_unique<TPrintPreview>();
+    p->SetUnits(mmLoMetric);
+    p->resize(400, 400);
+    p->show();
+    p->BeginDoc();
+    for (int k = 1; k <= count; ++k) {
+      if (k > 1) p->NewPage();
+      DrawMark(*p->Canvas(), k);
+    }
+    p->EndDoc();
+    return p;
+  }
+  // The marks of the pages in their order, read back at 1 pixel per mm.
+  static std::vector<int> Order(TPrintPreview& p) {
+    std::vector<int> marks;
+    for (int page = 1; page <= p.TotalPages(); ++page) {
+      QImage img(210, 297, QImage::Format_RGB32);
+      img.fill(Qt::white);
+      {
+        QPainter painter(&img);
+        p.DrawPageImage(page, painter, img.rect(), false);
+      }
+      int w = 0;
+      while (10 + w < img.width() && qGray(img.pixel(10 + w, 15)) < 128) ++w;
+      marks.push_back((w + 5) / 10);
+    }
+    return marks;
+  }
+  // Drags thumbnail `page` onto the first or second half of thumbnail `target`.
+  static void DragThumbnail(TThumbnailPreview& t, int page, int target, bool after) {
+    const QRect from = t.visualRect(t.model()->index(page - 1, 0));
+    const QRect to = t.visualRect(t.model()->index(target - 1, 0));
+    const bool column = t.visualRect(t.model()->index(1, 0)).left() == from.left() ||
+                        t.visualRect(t.model()->index(1, 0)).left() == to.left();
+    const QPoint end = column ? QPoint(to.center().x(), after ? to.bottom() - 3 : to.top() + 3)
+                              : QPoint(after ? to.right() - 3 : to.left() + 3, to.center().y());
+    QTest::mousePress(t.viewport(), Qt::LeftButton, {}, from.center());
+    QTest::mouseMove(t.viewport(), from.center() + QPoint(0, 12));
+    QTest::mouseMove(t.viewport(), end);
+    QTest::mouseRelease(t.viewport(), Qt::LeftButton, {}, end);
+  }
+
   // A preview with one page: a red block 40 mm in from the paper's corner.
   std::unique_ptr<TPrintPreview> OnePage(QSize size) {
     auto p = std::make_unique<TPrintPreview>();
@@ -455,6 +503,156 @@ class TestPreview : public QObject {
       QCOMPARE(img.pixel(125, 45), qRgb(255, 255, 255));
       QCOMPARE(img.pixel(45, 85), qRgb(255, 255, 255));
     }
+  }
+
+  void thumbnailsReorderPagesByDragging() {
+    auto p = MarkedPages(4);
+    TThumbnailPreview t;
+    t.SetPrintPreview(p.get());
+    t.resize(130, 900);  // one column, as the print window's strip
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    QCOMPARE(Order(*p), (std::vector<int>{1, 2, 3, 4}));
+    DragThumbnail(t, 3, 1, false);
+    QCOMPARE(Order(*p), (std::vector<int>{1, 2, 3, 4}));  // reordering is off
+
+    t.AllowReorder = true;
+    // Thumbnail 3 before 1: the page is first now, shown, and numbered 1.
+    DragThumbnail(t, 3, 1, false);
+    QCOMPARE(Order(*p), (std::vector<int>{3, 1, 2, 4}));
+    QCOMPARE(p->TotalPages(), 4);
+    QCOMPARE(p->CurrentPage(), 1);
+    QCOMPARE(t.MarkedPage(), 0);
+    QCOMPARE(t.SelectedPages(), std::vector<int>{1});
+    QCOMPARE(t.model()->data(t.model()->index(0, 0)).toString(), QString("1"));
+    QCOMPARE(t.ItemCount(), 4);
+    // Downward the page lands where the mark showed, not one further.
+    struct Case {
+      int page, target;
+      bool after;
+      std::vector<int> order;
+    };
+    const Case cases[] = {
+        {1, 3, true, {1, 2, 3, 4}},   // after page 3: between 3 and 4
+        {2, 3, false, {1, 2, 3, 4}},  // before its own neighbour: no move
+        {1, 4, true, {2, 3, 4, 1}},   // after the last page
+        {4, 4, false, {2, 3, 4, 1}},  // onto itself
+        {4, 2, true, {2, 3, 1, 4}},
+    };
+    for (const Case& c : cases) {
+      DragThumbnail(t, c.page, c.target, c.after);
+      QCOMPARE(Order(*p), c.order);
+    }
+    // In rows the halves are left and right.
+    t.resize(600, 400);
+    QTRY_VERIFY(t.visualRect(t.model()->index(1, 0)).left() >
+                t.visualRect(t.model()->index(0, 0)).left());
+    DragThumbnail(t, 1, 3, true);
+    QCOMPARE(Order(*p), (std::vector<int>{3, 1, 2, 4}));
+  }
+
+  void pagesStayWhileThePreviewIsBusy() {
+    auto p = MarkedPages(3);
+    TThumbnailPreview t;
+    t.SetPrintPreview(p.get());
+    t.AllowReorder = true;
+    t.resize(130, 900);
+    t.show();
+    // Printing: moving, deleting and paper changes are refused.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir_.filePath("busy.pdf"));
+    p->SetPrinter(&printer);
+    bool moved = true, deleted = true;
+    p->OnProgress = [&](int done, int) {
+      if (done != 1) return;
+      moved = p->MovePage(2, 1);
+      deleted = p->DeletePage(1);
+      p->SetOrientation(poLandscape);
+      p->SetPaperType(pA3);
+    };
+    p->PrintAll();
+    QVERIFY(!moved);
+    QVERIFY(!deleted);
+    QCOMPARE(p->Orientation(), poPortrait);
+    QCOMPARE(p->PaperType(), pA4);
+    QCOMPARE(p->State(), psReady);
+    QCOMPARE(Order(*p), (std::vector<int>{1, 2, 3}));
+    // Making pages: a drag on the pages made so far moves nothing.
+    p->BeginDoc();
+    DrawMark(*p->Canvas(), 1);
+    p->NewPage();
+    DrawMark(*p->Canvas(), 2);
+    p->NewPage();
+    QCOMPARE(t.ItemCount(), 2);
+    DragThumbnail(t, 2, 1, false);
+    QCOMPARE(p->State(), psCreating);
+    DrawMark(*p->Canvas(), 3);
+    p->EndDoc();
+    QCOMPARE(Order(*p), (std::vector<int>{1, 2, 3}));
+  }
+
+  void directPrintSendsThePagesToThePrinterWithoutKeepingThem() {
+    QPrinter printer(QPrinter::HighResolution);  // outlives the preview that prints on it
+    auto p = MarkedPages(1);                     // a kept page from before stays
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir_.filePath("direct.pdf");
+    printer.setOutputFileName(pdf);
+    p->SetPrinter(&printer);
+    p->SetDirectPrint(true);
+    p->SetOrientation(poLandscape);
+    std::vector<TPreviewState> states;
+    p->OnStateChange = [&] { states.push_back(p->State()); };
+    int changes = 0;
+    p->OnChange = [&] { ++changes; };
+    std::vector<int> totals;
+    p->OnNewPage = [&] { totals.push_back(p->TotalPages()); };
+
+    p->BeginDoc();
+    QCOMPARE(p->State(), psPrinting);
+    QVERIFY(p->Canvas());
+    QCOMPARE(p->Canvas()->device(), static_cast<QPaintDevice*>(&printer));
+    // Page units reach the paper's far corner on the printer (within 0.2 mm).
+    const QPointF corner = p->Canvas()->combinedTransform().map(QPointF(2970, 2100));
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    QVERIFY(std::abs(corner.x() - paper.width()) < 10);
+    QVERIFY(std::abs(corner.y() - paper.height()) < 10);
+    QVERIFY(!p->MovePage(1, 1) && !p->DeletePage(1));
+    for (int k = 1; k <= 3; ++k) {
+      if (k > 1) p->NewPage();
+      DrawMark(*p->Canvas(), k);
+    }
+    p->EndDoc();
+
+    QCOMPARE(states, (std::vector<TPreviewState>{psPrinting, psReady}));
+    QCOMPARE(totals, (std::vector<int>{0, 1, 2}));
+    QCOMPARE(p->TotalPages(), 1);  // none of the printed pages was kept
+    QCOMPARE(changes, 0);
+    QVERIFY(!p->Canvas());
+    QCOMPARE(printer.docName(), QString());
+    QCOMPARE(PdfPageCount(pdf), 3);
+    {
+      QFile f(pdf);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QVERIFY(f.readAll().contains("/MediaBox [0 0 842.000000 595.000000]"));  // A4 landscape
+    }
+    // Off again: BeginDoc records and replaces the kept pages.
+    p->SetDirectPrint(false);
+    p->BeginDoc();
+    QCOMPARE(p->State(), psCreating);
+    p->EndDoc();
+    QCOMPARE(p->TotalPages(), 1);
+
+    // A printer that cannot start: back to idle, nothing to draw on.
+    printer.setOutputFileName(dir_.filePath("no/such/folder/x.pdf"));
+    p->SetDirectPrint(true);
+    states.clear();
+    p->BeginDoc();
+    QVERIFY(!p->Canvas());
+    QCOMPARE(p->State(), psReady);
+    p->NewPage();
+    p->EndDoc();
+    QCOMPARE(p->State(), psReady);
   }
 
   void paperSettingsAndDescription() {
