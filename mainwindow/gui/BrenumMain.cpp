@@ -127,6 +127,7 @@ void TF_Main::BuildMenus() {
   BuildInteractionMenus();
   BuildDialogMenus();
   BuildFolderCompareMenus();
+  BuildPrintMenu();
   BuildToolBar();
 }
 

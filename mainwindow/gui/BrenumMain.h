@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "mainwindow/gui/PaneColors.h"
 
 class QAction;
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -31,6 +33,7 @@ class QWheelEvent;
 class ISettingsTarget;
 class TF_ErrorDlg;
 class TF_HoverText;
+class TF_Print;
 class TGradientToolBar;
 class TFindDialog;
 class TfGotoLine;
@@ -39,6 +42,7 @@ class THeaderControl;
 class TImagePanel;
 class TMidPanel;
 class TPaneView;
+class TPrintPreview;
 class TStatusWin;
 
 // The delete list window as the main window fills it: Init, one AddItem per
@@ -130,8 +134,21 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // row slot. The result is y.
   int OnPaintNew(QPainter& p, int side, int& firstRow, int& y);
   void PaintPane(QPainter& p, int side, const QRect& formRect);
-  void PaintLineNumbers(QPainter& p, int side);
+  void PaintLineNumbers(QPainter& p, int side, int firstRow);
   void PaintMidStrip(QPainter& p, const QRect& rect);
+
+  // ---- Printing (BrenumMainPrint.cpp) ----
+  // Paints one page of the current view into PageRect of the canvas, in the
+  // canvas's font, from row FirstLine on; the next row to print, or
+  // kPrintNothingLeft after an image page.
+  int PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine);
+  void LayoutPrintColumns(QPainter& Canvas, const QRect& PageRect);
+  // Opens a new print window with the pages of the current view.
+  void mPrintClick();
+  // Stands in for the modal run of the print window when set (tests): the
+  // window is shown, handed over once its pages are made, then closed.
+  std::function<void(TF_Print& window)> PrintWindowHook;
+  QAction* mPrint = nullptr;
 
   // ---- Mouse ----
   void WheelOnPanes(QWheelEvent* event);
@@ -514,6 +531,23 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   int TextRightEnd(int side) const;
   int VisibleChars(int side) const;
   void DrawCells(QPainter& p, int x, int y, std::string_view text, int cellCount);
+  // Whether every printable ASCII character of a font takes one cell.
+  static bool AsciiOnGrid(const QFontMetrics& fm, int charWidth);
+
+  // Printing helpers (BrenumMainPrint.cpp).
+  void BuildPrintMenu();
+  void SetPrintMetrics(QPainter& canvas, const QRect& pageRect);
+  void PrintImages(QPainter& canvas, const QRect& pageRect);
+  void EndPrinting();
+  // What a print job changes of the screen painting, kept until it ends.
+  struct TScreenPaint {
+    TPaneLayout Layout;
+    int Ascent = 0;
+    bool FixedPitch = true;
+  };
+  TScreenPaint ScreenPaint_;
+  QPointer<TPrintPreview> PrintPreview_;  // the preview of the running print job
+  int IconSize_ = 16;                     // tree icons: screen pixels or page units
 
   void BuildDialogMenus();
   void BuildFileMenus();

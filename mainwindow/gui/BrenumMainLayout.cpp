@@ -38,13 +38,13 @@ QFont PaneFontFromSettings(const TFontData& data) {
   return font;
 }
 
-bool AsciiOnGrid(const QFontMetrics& fm, int charWidth) {
+}  // namespace
+
+bool TF_Main::AsciiOnGrid(const QFontMetrics& fm, int charWidth) {
   for (char c = 0x21; c < 0x7F; ++c)
     if (fm.horizontalAdvance(QChar(c)) != charWidth) return false;
   return true;
 }
-
-}  // namespace
 
 void TF_Main::ApplyPaneFont() {
   PaneFont_ = PaneFontFromSettings(Settings.AFFont);

@@ -318,14 +318,14 @@ void TF_Main::PaintTreeRow(QPainter& p, int side, int row, int y) {
   const QStyle::StandardPixmap kind = state == fsNotFolder  ? QStyle::SP_FileIcon
                                       : state == fsExpanded ? QStyle::SP_DirOpenIcon
                                                             : QStyle::SP_DirClosedIcon;
-  const int icon = std::min(16, RowHeight);
+  const int icon = std::min(IconSize_, RowHeight);
   const int x = TextX(side) + level * CharWidth * 2 + (3 * CharWidth - icon) / 2;
   style()->standardIcon(kind).paint(&p, QRect(x, y + (RowHeight - icon) / 2, icon, icon));
 }
 
 // ---- Whole panes ---------------------------------------------------------------------
 
-void TF_Main::PaintLineNumbers(QPainter& p, int side) {
+void TF_Main::PaintLineNumbers(QPainter& p, int side, int firstRow) {
   if (!Settings.GSLineNr) return;
   const TColorSet& c = ActiveColors();
   const int left = side == 1 ? ColumnX[0] + DiffBarWidth : ColumnX[6] + 1;
@@ -336,7 +336,7 @@ void TF_Main::PaintLineNumbers(QPainter& p, int side) {
   p.setBrush(Qt::NoBrush);
   const int x = side == 1 ? ColumnX[0] + 2 + DiffBarWidth : ColumnX[6] + 2;
   const int rows = GetRowCount();
-  int row = std::max(TopRow() - 1, 0);
+  int row = firstRow;
   for (int y = PaneTop; y < PaneBottom - RowHeight && row < rows; y += RowHeight, ++row) {
     const std::string number = GetLineNumberText(side, row);
     if (IsRowSelected(side, row)) {
@@ -351,7 +351,7 @@ void TF_Main::PaintLineNumbers(QPainter& p, int side) {
 }
 
 int TF_Main::OnPaintNew(QPainter& p, int side, int& firstRow, int& y) {
-  PaintLineNumbers(p, side);
+  PaintLineNumbers(p, side, firstRow);
   const int rows = GetRowCount();
   const bool tree = FolderView && Settings.FCTreeView;
   const bool inLine =
@@ -395,8 +395,9 @@ int TF_Main::OnPaintNew(QPainter& p, int side, int& firstRow, int& y) {
 void TF_Main::PaintPane(QPainter& p, int side, const QRect& formRect) {
   const TColorSet& c = ActiveColors();
   p.fillRect(formRect, ToQColor(c.TextBgCol));
-  if (Busy) {
-    // The view data changes under a running compare; paint again after it.
+  if (Busy || Printing) {
+    // The view data changes under a running compare, and a print job holds
+    // the page's layout; paint again after either.
     paintTimer.start();
     return;
   }

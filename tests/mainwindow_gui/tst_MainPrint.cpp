@@ -1,0 +1,381 @@
+// Printing from the main window: pages of the text, hex, folder and image
+// views painted by the pane painter, and the print command's window.
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <array>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneWidgets.h"
+#include "printing/gui/Preview.h"
+#include "printing/gui/Print.h"
+#include "printing/gui/Thumbnails.h"
+#include "tests/foundation/FCDataTestTree.h"
+
+namespace {
+
+int Distance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+int CountNear(const QImage& image, const QRect& rect, const QColor& colour, int tol = 24) {
+  int n = 0;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (Distance(image.pixelColor(x, y), colour) <= tol) ++n;
+  return n;
+}
+
+// Pixels of rect that are not white paper.
+int Inked(const QImage& image, const QRect& rect) {
+  const QRect r = rect.intersected(image.rect());
+  return r.width() * r.height() - CountNear(image, r, Qt::white, 0);
+}
+
+// An A4 landscape sheet in 0.1 mm with the print font on its canvas, as the
+// print window hands it to the page callback.
+struct TSheet {
+  QImage Image{2970, 2100, QImage::Format_RGB32};
+  QPainter Canvas;
+  TSheet() {
+    Image.fill(Qt::white);
+    Canvas.begin(&Image);
+    Canvas.setFont(Font());
+  }
+  static QFont Font() {
+    QFont f("DejaVu Sans Mono");
+    f.setPixelSize(40);
+    return f;
+  }
+  // The height of one printed row.
+  static int LineHeight() {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    return QFontMetrics(Font(), &probe).height();
+  }
+  QImage Done() {
+    Canvas.end();
+    return Image;
+  }
+};
+
+// The screen layout values a print job must leave as it found them.
+std::array<int, 17> ScreenLayout(const TF_Main& w) {
+  std::array<int, 17> v{w.RowHeight, w.CharWidth, w.PaneTop, w.PaneBottom, w.TextRightX};
+  for (int i = 0; i < kSectionCount; ++i) v[5 + i] = w.ColumnX[i];
+  return v;
+}
+
+}  // namespace
+
+class TstMainPrint : public QObject, protected TWindowFixture {
+  Q_OBJECT
+
+ private:
+  const TColorSet& Colours() { return Window().ActiveColors(); }
+
+  // A body exactly `rows` printed rows high.
+  static QRect Body(int rows) { return QRect(100, 150, 2700, rows * TSheet::LineHeight() + 1); }
+
+  QString WriteImage(const char* name, QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = Dir_.filePath(name);
+    image.save(path);
+    return path;
+  }
+
+ private slots:
+  void init() {
+    Settings = TSettings();
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    Settings.AFW = 1000;
+    Settings.AFH = 600;
+    InstallPaletteColorResolver();
+    InitViewData();
+    W_ = std::make_unique<TF_Main>();
+    W_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W_.get()));
+  }
+
+  void cleanup() {
+    W_.reset();
+    InitViewData();
+  }
+
+  // Page after page of a text or hex view: every page takes the rows that
+  // fit and names the next; the last one ends the job and the screen is as
+  // it was.
+  void PagesFollowTheRowsAndEndTheJob() {
+    QByteArray text1, text2, bin1, bin2;
+    for (int i = 1; i <= 25; ++i) {
+      text1 += "line " + QByteArray::number(i) + "\n";
+      text2 += (i % 7 ? "line " : "other ") + QByteArray::number(i) + "\n";
+    }
+    for (int i = 0; i < 25 * 16; ++i) {
+      bin1 += char(i & 0xFF);
+      bin2 += char(i % 50 ? i & 0xFF : 0xEE);
+    }
+    struct Case {
+      const char* name;
+      const QByteArray& left;
+      const QByteArray& right;
+      int mode;
+    };
+    const Case cases[] = {{"text", text1, text2, 1}, {"hex", bin1, bin2, 2}};
+    for (const Case& c : cases) {
+      Window().OpenSideFile(1, Write(c.mode == 1 ? "l.txt" : "l.bin", c.left).toStdString());
+      Window().OpenSideFile(2, Write(c.mode == 1 ? "r.txt" : "r.bin", c.right).toStdString());
+      TF_Main& w = Window();
+      w.ApplyFilter(vfAll);
+      QVERIFY2(w.GetDisplayMode() == c.mode, c.name);
+      QCOMPARE(GetRowCount(), 25);
+      const auto screen = ScreenLayout(w);
+      const QImage before = w.PaneL->grab().toImage();
+
+      const QRect body = Body(10);
+      std::vector<int> nexts;
+      for (int first = 0; first < 25 && nexts.size() < 10;) {
+        TSheet sheet;
+        first = w.PrintPage(sheet.Canvas, body, first);
+        nexts.push_back(first);
+        if (first < 25) {
+          // Mid-job the painter works on the page's layout.
+          QVERIFY2(w.Printing, c.name);
+          QCOMPARE(w.PaneTop, body.top());
+          QCOMPARE(w.ColumnX[0], body.left());
+          QVERIFY(w.VisibleCharsL <= (c.mode == 2 ? Settings.BCHEXBytes * 4 : 255));
+        }
+      }
+      // Slots past the last row count too: the last page names row 30.
+      QCOMPARE(nexts, (std::vector<int>{10, 20, 30}));
+      QVERIFY2(!w.Printing, c.name);
+      QVERIFY2(ScreenLayout(w) == screen, c.name);
+      QVERIFY2(w.PaneL->grab().toImage() == before, c.name);
+    }
+  }
+
+  void PageShowsTheRowsFromFirstLineInsideTheBody() {
+    Settings.TCSelFirstDif = false;
+    Compare("same\nold line\nkeep\nend\n", "same\nnew text\nkeep\nend\n");
+    TF_Main& w = Window();
+    ClearSelection(3);
+    QCOMPARE(GetRowCount(), 4);
+    const TColorSet& c = Colours();
+    const int h = TSheet::LineHeight();
+    const QRect body = Body(20);
+    TSheet sheet;
+    QCOMPARE(w.PrintPage(sheet.Canvas, body, 1), 21);
+    QVERIFY(!w.Printing);
+    const QImage page = sheet.Done();
+    const int mid = body.left() + body.width() / 2;
+    auto slot = [&](int side, int n) {
+      const int left = side == 1 ? body.left() : mid;
+      return QRect(left + 150, body.top() + n * h + 2, body.width() / 2 - 300, h - 4);
+    };
+    // Row 1 (the changed one) opens the page, on both sides.
+    for (int side = 1; side <= 2; ++side) {
+      QVERIFY(CountNear(page, slot(side, 0), ToQColor(c.DiffBgCol), 0) > 0);
+      QVERIFY(CountNear(page, slot(side, 0), ToQColor(c.DiffCol)) > 0);
+      QCOMPARE(CountNear(page, slot(side, 1), ToQColor(c.DiffBgCol), 0), 0);
+      QVERIFY(CountNear(page, slot(side, 1), ToQColor(side == 1 ? c.TextColL : c.TextColR)) > 0);
+    }
+    // The number column stands at the left of the body and counts from the
+    // page's first row: its first number is the second of a page from row 0.
+    const QRect number(body.left() + 2, body.top() + 2, 140, h - 2);
+    QVERIFY(CountNear(page, number, ToQColor(c.LNumBgCol), 0) > 0);
+    TSheet fromTop;
+    w.PrintPage(fromTop.Canvas, body, 0);
+    const QImage top = fromTop.Done();
+    QVERIFY(page.copy(number) == top.copy(number.translated(0, h)));
+    QVERIFY(page.copy(number) != top.copy(number));
+    // Nothing beyond the rows of the view, and nothing outside the body.
+    QCOMPARE(Inked(page, QRect(body.left() + 150, body.top() + 3 * h + 2, 400, 5 * h)), 0);
+    QCOMPARE(Inked(page, QRect(0, body.bottom() + 1, page.width(), page.height())), 0);
+    QCOMPARE(Inked(page, QRect(body.right() + 2, 0, page.width(), page.height())), 0);
+  }
+
+  void FolderTreePrintsItsRowsAndColumns() {
+    TF_Main& w = Window();
+    Settings.FCTreeView = true;
+    TreeMode = true;
+    MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}, {"/z.txt", false, false}});
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    ExpandAllFolders();
+    w.RefreshAll();
+    QCOMPARE(GetRowCount(), 3);
+    const auto screen = ScreenLayout(w);
+    const int h = TSheet::LineHeight();
+    const QRect body = Body(8);
+    TSheet sheet;
+    // Fewer rows than fit: one page, and the job is over.
+    QCOMPARE(w.PrintPage(sheet.Canvas, body, 0), 8);
+    QVERIFY(!w.Printing);
+    QVERIFY(ScreenLayout(w) == screen);
+    const QImage page = sheet.Done();
+    const TColorSet& c = Colours();
+    // The file one level in, its name two cells further right than the folder's.
+    const QFontMetrics fm(TSheet::Font(), &page);
+    const int cw = fm.horizontalAdvance(' ');
+    const int textX = body.left() + fm.horizontalAdvance(QString(LineNumWidth, '8')) + 4;
+    const QRect fileName(textX + 5 * cw, body.top() + h, 5 * cw, h);
+    QVERIFY(CountNear(page, fileName, ToQColor(c.DiffCol)) > 0);
+    QCOMPARE(CountNear(page, fileName.translated(0, h), ToQColor(c.DiffCol)), 0);
+    // Its size, date and attribute texts follow in the page's columns, on
+    // both halves.
+    const int mid = body.left() + body.width() / 2;
+    QVERIFY(Inked(page, QRect(mid - 39 * cw, body.top() + h, 39 * cw, h)) > 0);
+    QVERIFY(Inked(page, QRect(body.right() - 39 * cw, body.top() + h, 39 * cw, h)) > 0);
+  }
+
+  void ImagePairPrintsOnePageWithBothPictures() {
+    // A small picture and a wide one.
+    Window().OpenSideFile(1, WriteImage("a.png", QSize(40, 30), Qt::red).toStdString());
+    Window().OpenSideFile(2, WriteImage("b.png", QSize(3000, 200), Qt::blue).toStdString());
+    TF_Main& w = Window();
+    QCOMPARE(w.GetDisplayMode(), 3);
+    w.SetZoom(400);  // the wide one now far larger than a page
+    const auto screen = ScreenLayout(w);
+    const QRect body = Body(30);
+    TSheet sheet;
+    QCOMPARE(w.PrintPage(sheet.Canvas, body, 0), kPrintNothingLeft);
+    QVERIFY(!w.Printing);
+    QVERIFY(ScreenLayout(w) == screen);
+    const QImage page = sheet.Done();
+    const int mid = body.left() + body.width() / 2;
+    const QRect leftHalf(body.left(), body.top(), mid - body.left(), body.height());
+    const QRect rightHalf(mid, body.top(), body.right() - mid + 1, body.height());
+    QVERIFY(CountNear(page, leftHalf, Qt::red, 0) > 0);
+    QVERIFY(CountNear(page, rightHalf, Qt::blue, 0) > 0);
+    // Each picture stays on its own half of the body.
+    QCOMPARE(CountNear(page, leftHalf, Qt::blue, 0), 0);
+    QCOMPARE(CountNear(page, rightHalf, Qt::red, 0), 0);
+    QCOMPARE(Inked(page, QRect(body.right() + 1, 0, page.width(), page.height())), 0);
+    QCOMPARE(Inked(page, QRect(0, body.bottom() + 1, page.width(), page.height())), 0);
+
+    // Through the print window: exactly one page.
+    int pages = 0;
+    w.PrintWindowHook = [&pages](TF_Print& window) { pages = window.PrintPreview->TotalPages(); };
+    w.mPrintClick();
+    QCOMPARE(pages, 1);
+  }
+
+  // A body lower than one row still takes a row per page: the job moves on
+  // and comes to its end.
+  void BodyTooSmallForARowStillMovesOn() {
+    Compare("a\nb\nc\n", "a\nx\nc\n");
+    TF_Main& w = Window();
+    const auto screen = ScreenLayout(w);
+    const QRect body(100, 150, 2700, TSheet::LineHeight() / 2);
+    std::vector<int> nexts;
+    for (int first = 0; first < 3 && nexts.size() < 10;) {
+      TSheet sheet;
+      first = w.PrintPage(sheet.Canvas, body, first);
+      nexts.push_back(first);
+    }
+    QCOMPARE(nexts, (std::vector<int>{1, 2, 3}));
+    QVERIFY(!w.Printing);
+    QVERIFY(ScreenLayout(w) == screen);
+  }
+
+  void PrintCommandOpensAWindowWithThePages() {
+    QByteArray left, right;
+    for (int i = 1; i <= 200; ++i) {
+      left += "line " + QByteArray::number(i) + "\n";
+      right += (i % 10 ? "line " : "changed ") + QByteArray::number(i) + "\n";
+    }
+    Compare(left, right);
+    TF_Main& w = Window();
+    w.ApplyFilter(vfAll);
+    QCOMPARE(GetRowCount(), 200);
+    const auto screen = ScreenLayout(w);
+    QVERIFY(w.File1->actions().contains(w.mPrint));
+    QCOMPARE(w.mPrint->text(), QString("PrintPreview && Print ..."));
+    QVERIFY(w.mPrint->isEnabled());
+
+    Settings.PRLandscape = false;
+    Settings.APL = 30;
+    Settings.APT = 40;
+    Settings.APW = 850;
+    Settings.APH = 650;
+    QVERIFY(w.FirstPrintPage);
+    std::vector<int> nexts;
+    TPrinterOrientation orientation = poLandscape;
+    int pages = 0;
+    w.PrintWindowHook = [&](TF_Print& window) {
+      orientation = window.PrintPreview->Orientation();
+      pages = window.PrintPreview->TotalPages();
+      QCOMPARE(window.geometry(), QRect(30, 40, 850, 650));
+      QCOMPARE(window.TitleLeft, w.P_FN1->text().toStdString());
+      QCOMPARE(window.TitleRight, w.P_FN2->text().toStdString());
+      QCOMPARE(window.LineCount, 200);
+      QCOMPARE(window.ThumbnailPreview->palette().color(QPalette::Base),
+               w.P_DiffBar->palette().color(QPalette::Window));
+      // The pages once more, watching what each one names as its next row.
+      TPrintPageFunc page = window.OnPrintPage;
+      window.OnPrintPage = [&nexts, page](QPainter& canvas, const QRect& rect, int first) {
+        nexts.push_back(page(canvas, rect, first));
+        return nexts.back();
+      };
+      window.CreatePages();
+      QCOMPARE(window.PrintPreview->TotalPages(), pages);
+    };
+    w.mPrint->trigger();
+    QCOMPARE(orientation, poPortrait);
+    QVERIFY(!w.FirstPrintPage);
+    QVERIFY(nexts.size() >= 2);
+    const int perPage = nexts.front();
+    QVERIFY(perPage > 10);
+    for (std::size_t i = 0; i < nexts.size(); ++i)
+      QCOMPARE(nexts[i], static_cast<int>(i + 1) * perPage);
+    QCOMPARE(pages, (200 + perPage - 1) / perPage);
+    QCOMPARE(static_cast<int>(nexts.size()), pages);
+    QVERIFY(!w.Printing);
+    QVERIFY(ScreenLayout(w) == screen);
+
+    // The next window keeps the orientation of the last one until the
+    // default is taken again.
+    Settings.PRLandscape = true;
+    w.PrintWindowHook = [&](TF_Print& window) { orientation = window.PrintPreview->Orientation(); };
+    w.mPrintClick();
+    QCOMPARE(orientation, poPortrait);
+    w.FirstPrintPage = true;
+    w.mPrintClick();
+    QCOMPARE(orientation, poLandscape);
+    QVERIFY(!w.FirstPrintPage);
+  }
+
+  // A job that stops before its last page (the window closed while pages
+  // were missing) still gives the screen its layout back.
+  void JobCutShortRestoresTheScreen() {
+    QByteArray text;
+    for (int i = 1; i <= 100; ++i) text += "line " + QByteArray::number(i) + "\n";
+    Compare(text, text + "more\n");
+    TF_Main& w = Window();
+    w.ApplyFilter(vfAll);
+    const auto screen = ScreenLayout(w);
+    bool midJob = false;
+    w.PrintWindowHook = [&](TF_Print& window) {
+      TSheet sheet;
+      window.OnPrintPage(sheet.Canvas, Body(10), 0);
+      midJob = w.Printing;
+    };
+    w.mPrintClick();
+    QVERIFY(midJob);
+    QVERIFY(!w.Printing);
+    QVERIFY(ScreenLayout(w) == screen);
+  }
+};
+
+QTEST_MAIN(TstMainPrint)
+#include "tst_MainPrint.moc"
