@@ -375,8 +375,16 @@ bool TThumbnailPreview::SingleColumn() const {
   return visualRect(FModel->index(1)).left() == visualRect(FModel->index(0)).left();
 }
 
+namespace {
+constexpr int kScrollEdge = 16;  // pixels at the top and bottom where a drag scrolls
+constexpr int kScrollMs = 50;
+}  // namespace
+
 void TThumbnailPreview::ReorderMove(QPoint pos) {
   FReorderMouse = pos;
+  const bool edge = pos.y() < kScrollEdge || pos.y() >= viewport()->height() - kScrollEdge;
+  if (edge && !FReorderScroll.isActive()) FReorderScroll.start(kScrollMs, this);
+  if (!edge) FReorderScroll.stop();
   const QModelIndex idx = indexAt(pos);
   FDropTarget = idx.isValid() ? idx.row() + 1 : 0;
   if (idx.isValid()) {
@@ -402,7 +410,17 @@ void TThumbnailPreview::ReorderDrop() {
   selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect);
 }
 
+void TThumbnailPreview::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != FReorderScroll.timerId()) return QListView::timerEvent(event);
+  if (!FReordering) return FReorderScroll.stop();
+  QScrollBar* bar = verticalScrollBar();
+  bar->triggerAction(FReorderMouse.y() < kScrollEdge ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd);
+  ReorderMove(FReorderMouse);
+}
+
 void TThumbnailPreview::EndReorder() {
+  FReorderScroll.stop();
   FReorderPage = 0;
   FReordering = false;
   FDropTarget = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QBasicTimer>
 #include <QListView>
 #include <QPointer>
 #include <functional>
@@ -65,6 +66,7 @@ class TThumbnailPreview : public QListView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   enum MarkerMode { mmNone, mmMove, mmResize };
@@ -86,6 +88,7 @@ class TThumbnailPreview : public QListView {
   QPoint FReorderMouse;
   int FDropTarget = 0;
   bool FDropAfter = false;
+  QBasicTimer FReorderScroll;  // scrolls while the mouse is at an edge
 
   bool EffectiveGrayscale() const;
   QSize PaperSize() const;

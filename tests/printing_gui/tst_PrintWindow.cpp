@@ -549,6 +549,21 @@ class TestPreview : public QObject {
                 t.visualRect(t.model()->index(0, 0)).left());
     DragThumbnail(t, 1, 3, true);
     QCOMPARE(Order(*p), (std::vector<int>{3, 1, 2, 4}));
+
+    // Held at the strip's lower edge the drag scrolls to the pages below;
+    // Escape ends it without a move.
+    t.resize(130, 300);
+    QTRY_VERIFY(t.visualRect(t.model()->index(1, 0)).left() ==
+                t.visualRect(t.model()->index(0, 0)).left());
+    QVERIFY(t.verticalScrollBar()->maximum() > 0);
+    const QPoint start = t.visualRect(t.model()->index(0, 0)).center();
+    QTest::mousePress(t.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(t.viewport(), start + QPoint(0, 12));
+    QTest::mouseMove(t.viewport(), QPoint(start.x(), t.viewport()->height() - 4));
+    QTRY_VERIFY(t.verticalScrollBar()->value() > 0);
+    QTest::keyClick(&t, Qt::Key_Escape);
+    QTest::mouseRelease(t.viewport(), Qt::LeftButton, {}, QPoint(start.x(), 250));
+    QCOMPARE(Order(*p), (std::vector<int>{3, 1, 2, 4}));
   }
 
   void pagesStayWhileThePreviewIsBusy() {
