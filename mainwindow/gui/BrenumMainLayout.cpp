@@ -185,6 +185,11 @@ void TF_Main::PlaceImagePanels(bool force) {
 }
 
 void TF_Main::Relayout() {
+  if (Printing) {
+    // The layout belongs to the print page until the job ends; try again then.
+    resizeTimer.start();
+    return;
+  }
   const int mode = GetDisplayMode();
   if (height() != LastHeight_) LastHeight_ = height();
   LayoutPanes(mode);

@@ -410,7 +410,8 @@ void TF_Main::PaintPane(QPainter& p, int side, const QRect& formRect) {
 void TF_Main::PaintMidStrip(QPainter& p, const QRect& rect) {
   const TColorSet& c = ActiveColors();
   p.fillRect(rect, ToQColor(c.SplitterCol));
-  if (Busy || FileViewMode || FolderView || FileName[1].empty() || FileName[2].empty()) return;
+  if (Busy || Printing || FileViewMode || FolderView || FileName[1].empty() || FileName[2].empty())
+    return;
   // Arrows towards the newer file on the rows that differ.
   const int newer = CompareFileTimes(FileTime[1], FileTime[2]);
   if (newer == 0) return;

@@ -369,6 +369,10 @@ class TstMainPrint : public QObject, protected TWindowFixture {
       TSheet sheet;
       window.OnPrintPage(sheet.Canvas, Body(10), 0);
       midJob = w.Printing;
+      // A relayout that comes meanwhile (a resize) waits for the job's end.
+      w.Relayout();
+      QCOMPARE(w.PaneTop, Body(10).top());
+      QVERIFY(w.resizeTimer.isActive());
     };
     w.mPrintClick();
     QVERIFY(midJob);
