@@ -30,6 +30,11 @@ void TFolderWindows::Attach(TF_Main& main) {
     main.RunFolderCompare(mode, recentIndex);
   };
   main.OnShowLog = [this](int logNo) { LogView->ShowLogFile(logNo); };
+  main.CopyFromLogView = [this] {
+    if (!LogView->isVisible()) return false;
+    LogView->CopyToClipboard();
+    return true;
+  };
   main.DeleteList = ShowDel.get();
   ShowDel->OnUpdateAfterDelete = [&main](int row, int side) { main.UpdateAfterDelete(row, side); };
 }

@@ -129,6 +129,10 @@ void TF_Main::BuildMenus() {
   BuildFolderCompareMenus();
   BuildPrintMenu();
   BuildToolBar();
+  // The menu builders above append their items: Exit goes back to the end.
+  File1->removeAction(Exit1);
+  File1->addSeparator();
+  File1->addAction(Exit1);
 }
 
 void TF_Main::BuildHeader() {

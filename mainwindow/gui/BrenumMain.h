@@ -348,6 +348,9 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // that need them do nothing (the delete command then uses the trash).
   std::function<bool(int interactive, int historyIndex)> OnCompareFolders;
   std::function<void(int logNo)> OnShowLog;
+  // Copies the log viewer's selection when the viewer is visible; false when
+  // it is not (the Copy command then copies the panes' rows).
+  std::function<bool()> CopyFromLogView;
   IDeleteList* DeleteList = nullptr;
   // What OpenFolderCompare does once the windows are attached: runs the
   // folder-compare dialog (mode 1: opened by the user) with the interface

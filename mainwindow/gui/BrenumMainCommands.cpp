@@ -50,6 +50,7 @@ QFont FontOf(const TFontData& d) {
 }  // namespace
 
 void TF_Main::Copy1Click() {
+  if (CopyFromLogView && CopyFromLogView()) return;
   if (GetDisplayMode() > 2 || CountSelected(false) == 0) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string text = SelectedRowsText(GetActiveSide(), "\n");

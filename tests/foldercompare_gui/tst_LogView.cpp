@@ -11,9 +11,12 @@
 #include <filesystem>
 
 #include "foldercompare/LogChannel.h"
+#include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/LogTextView.h"
 #include "foldercompare/gui/LogView.h"
+#include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
 
 namespace fs = std::filesystem;
 
@@ -165,6 +168,29 @@ class TstLogView : public QObject {
     QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(),
              QString::fromUtf8("\xc3\xa4ta\xc2\xa0x\\a.txt\nRight"));
+  }
+
+  // The main window's Copy command copies from the log viewer while it is
+  // shown, and the panes' rows otherwise.
+  void MainWindowCopyTakesTheVisibleViewer() {
+    WriteLog(2);
+    InitViewData();
+    TF_Main main;
+    TFolderWindows windows(&main);
+    windows.LogView = std::make_unique<TfLogView>(Base());
+    windows.Attach(main);
+    windows.LogView->ShowLogFile(0);
+    windows.LogView->RE_LogView->Select({1, 0}, {1, 5});
+    QApplication::clipboard()->setText("before");
+
+    windows.LogView->hide();
+    main.Copy1Click();  // no pane row selected: nothing to copy
+    QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+
+    windows.LogView->show();
+    main.Copy1Click();
+    QCOMPARE(QApplication::clipboard()->text(), windows.LogView->RE_LogView->LineText(1).left(5));
+    QVERIFY(!QApplication::clipboard()->text().isEmpty());
   }
 
   void LargeLogShowsEveryLineWithItsColours() {

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -86,6 +87,14 @@ class TstMainWindow : public QObject, protected TWindowFixture {
   void cleanup() {
     W_.reset();
     InitViewData();
+  }
+
+  // Every part of the window adds its File items; Exit stays the last one.
+  void ExitEndsTheFileMenu() {
+    const QList<QAction*> items = Window().File1->actions();
+    QVERIFY(items.size() > 5);
+    QCOMPARE(items.last(), Window().Exit1);
+    QVERIFY(items[items.size() - 2]->isSeparator());
   }
 
   void DisplayModeAndFilterReset() {
