@@ -317,6 +317,19 @@ void TAdvCopy::CreateGraph() {
   Graph_->setVisible(Settings.CSGraph);
 }
 
+void TAdvCopy::CloseGraph() {
+  if (!Graph_) return;
+  // Closing keeps the graph's own options for the next time.
+  Graph_->CloseGraph();
+  Graph_.reset();
+}
+
+void TAdvCopy::RunCopy(const QPoint& position) {
+  if (!Placed_) move(position);
+  Placed_ = true;
+  RunCopy();
+}
+
 void TAdvCopy::RunCopy() {
   const auto& items = Run_.Items();
   FreeBytes_ = TotalBytesVol_ = 0;
@@ -341,7 +354,7 @@ void TAdvCopy::RunCopy() {
   timFlash.setProperty("tag", 1);
   if (State() != cstRunning) {
     Run_.ClearCopyList(Run_.SourceSide());
-    Graph_.reset();
+    CloseGraph();
     Run_.CopyState = cstIdle;
     hide();
     return;
@@ -376,7 +389,7 @@ void TAdvCopy::RunCopy() {
   Run_.CopyState = cstIdle;
   timFlash.stop();
   hide();
-  Graph_.reset();
+  CloseGraph();
   QApplication::setApplicationName("Palvent");
 }
 

@@ -13,6 +13,7 @@
 
 #include "foldercompare/ACopy.h"
 #include "mainwindow/RetryPolicy.h"
+#include "mainwindow/gui/CopyList.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,19 +24,21 @@ class TF_ErrorDlg;
 class TF_Graph;
 class TLED;
 
-class TAdvCopy : public QDialog, public IACopyHost {
+class TAdvCopy : public QDialog, public IACopyHost, public ICopyList {
   Q_OBJECT
 
  public:
   explicit TAdvCopy(TLogChannels& logs, QWidget* parent = nullptr);
   ~TAdvCopy() override;
 
-  void ClearCopyList(int sourceSide);
+  void ClearCopyList(int sourceSide) override;
   void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
                    const std::string& targetFolder, const std::string& targetName, int row,
-                   std::int64_t sourceSize, std::int64_t targetSize);
+                   std::int64_t sourceSize, std::int64_t targetSize) override;
   // The whole run; returns when the dialog is hidden again.
   void RunCopy();
+  // The same, the first time at position; later where the user left it.
+  void RunCopy(const QPoint& position) override;
   void SetCopyCaption(const QString& suffix);
 
   TAdvCopyRun& Run() { return Run_; }
@@ -123,6 +126,7 @@ class TAdvCopy : public QDialog, public IACopyHost {
   void OncePerSecond();
   void ShowErrors();
   void CreateGraph();
+  void CloseGraph();
   TACopyOptions Options() const;
 
   std::unique_ptr<TF_ErrorDlg> ErrorDlg_;
@@ -145,6 +149,7 @@ class TAdvCopy : public QDialog, public IACopyHost {
   TWriterLevel Level_ = wlNormal;
   bool Flip_ = false;
   bool Started_ = false;
+  bool Placed_ = false;
 };
 
 // Free and total bytes of the volume holding path (0 when unknown).

@@ -16,8 +16,10 @@ TFolderWindows::TFolderWindows(TF_Main* main)
       DeleteDlg(std::make_unique<TF_FileDeleteDlg>()),
       ShowDel(std::make_unique<TF_ShowDel>(*DeleteDlg)),
       ReplaceDlg(std::make_unique<TF_FileReplaceDlg>()),
-      CmpFolder(std::make_unique<TCmpFolder>(main, Logs, Filters.get())) {
+      CmpFolder(std::make_unique<TCmpFolder>(main, Logs, Filters.get())),
+      Copy(std::make_unique<TAdvCopy>(Logs)) {
   CmpFolder->OnShowLog = [this] { LogView->ShowLogFile(TLogChannels::FolderCompareLog); };
+  WireCopyDialog(*Copy);
 }
 
 TFolderWindows::~TFolderWindows() = default;
@@ -37,6 +39,8 @@ void TFolderWindows::Attach(TF_Main& main) {
   };
   main.DeleteList = ShowDel.get();
   ShowDel->OnUpdateAfterDelete = [&main](int row, int side) { main.UpdateAfterDelete(row, side); };
+  main.CopyList = Copy.get();
+  Copy->OnUpdateAfterCopy = [&main](int row, int side) { main.UpdateAfterCopy(row, side); };
 }
 
 void TFolderWindows::WireCopyDialog(TAdvCopy& copy) {

@@ -1,7 +1,7 @@
 // The windows of the folder compare, made once for the main window: the
 // folder-compare dialog with its "More Filters" window, the log viewer, the
-// delete list with its confirmation, and the replace question of the copy.
-// Attach plugs them into the main window's commands.
+// delete list with its confirmation, and the advanced copy with its replace
+// question. Attach plugs them into the main window's commands.
 #pragma once
 
 #include <memory>
@@ -23,8 +23,8 @@ class TFolderWindows {
   explicit TFolderWindows(TF_Main* main);
   ~TFolderWindows();
 
-  // The main window's folder-compare, log and delete commands use these
-  // windows from now on.
+  // The main window's folder-compare, log, delete and copy commands use
+  // these windows from now on.
   void Attach(TF_Main& main);
   // The copy dialog asks its replace questions here and shows its log here.
   void WireCopyDialog(TAdvCopy& copy);
@@ -36,4 +36,5 @@ class TFolderWindows {
   std::unique_ptr<TF_ShowDel> ShowDel;
   std::unique_ptr<TF_FileReplaceDlg> ReplaceDlg;
   std::unique_ptr<TCmpFolder> CmpFolder;
+  std::unique_ptr<TAdvCopy> Copy;
 };

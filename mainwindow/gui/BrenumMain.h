@@ -30,6 +30,7 @@ class QPlainTextEdit;
 class QScrollBar;
 class QToolButton;
 class QWheelEvent;
+class ICopyList;
 class ISettingsTarget;
 class TF_ErrorDlg;
 class TF_HoverText;
@@ -352,6 +353,10 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // it is not (the Copy command then copies the panes' rows).
   std::function<bool()> CopyFromLogView;
   IDeleteList* DeleteList = nullptr;
+  ICopyList* CopyList = nullptr;
+  // "Copy ... to" in the folder view: the selected files of the active side
+  // go to the advanced copy.
+  void CopySelectedFiles();
   // What OpenFolderCompare does once the windows are attached: runs the
   // folder-compare dialog (mode 1: opened by the user) with the interface
   // disabled, then rebuilds the recent-folders menu.

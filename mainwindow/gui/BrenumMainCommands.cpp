@@ -215,7 +215,12 @@ void TF_Main::ClosePair() {
 }
 
 void TF_Main::BB_COPYTOClick() {
-  if (GetDisplayMode() == 1) CopyLinesToOtherPane();
+  SetCompareToMode(2);
+  const int mode = GetDisplayMode();
+  if (mode == 0)
+    CopySelectedFiles();
+  else if (mode == 1)
+    CopyLinesToOtherPane();
   RestoreFocus();
 }
 

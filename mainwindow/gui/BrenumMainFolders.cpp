@@ -1,15 +1,31 @@
 // The main window's side of the folder compare: its menu items, opening the
-// folder-compare dialog, the log viewer, and filling the delete list with
-// the files selected in the folder view. The windows themselves plug in
-// through OpenFolderCompare, OnCompareFolders, OnShowLog and DeleteList.
+// folder-compare dialog, the log viewer, and filling the delete list and the
+// copy with the files selected in the folder view. The windows themselves
+// plug in through OpenFolderCompare, OnCompareFolders, OnShowLog, DeleteList
+// and CopyList.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <string>
+#include <utility>
 
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/CopyList.h"
+
+namespace {
+
+// A path as its folder (with the trailing "/") and its name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+}  // namespace
 
 void TF_Main::BuildFolderCompareMenus() {
   CompFolder1 = new QAction("Compare Folders ...", this);
@@ -64,6 +80,46 @@ void TF_Main::DeleteWithList() {
   RefreshSelection(false);
   DeleteList->Execute(side);
   UpdateScrollRange();
+  EnableUI();
+  RefreshAll();
+}
+
+void TF_Main::CopySelectedFiles() {
+  if (!CopyList) return;
+  const int source = ActiveSideFolder;
+  const int target = OtherSide(source);
+  SetCompareToMode(2);
+  DisableUI(false);
+  CopyList->ClearCopyList(source);
+  int items = 0;
+  // A selected folder selects what lies below it; its rows come after it
+  // and are visited later in the same pass.
+  for (int row = 0; row < FolderRowCount; ++row) {
+    if (!IsRowSelected(source, row)) continue;
+    if (GetRowFolderState(row) != fsNotFolder) {
+      SelectFolderContents(source, row);
+      UpdateScrollRange();
+      continue;
+    }
+    // Nothing to copy from a missing file or a row renamed in the
+    // properties dialog, and never a file onto itself.
+    const std::string from = RowPath(source, row);
+    const std::string to = RowPath(target, row);
+    if (GetRowStatus(source, row) != esOK || GetRowMark(row) == 4 ||
+        GetEntryName(target, row).empty() || to == from) {
+      SetRowSelected(source, row, false);
+      continue;
+    }
+    const int entry = RowToEntry(row);
+    const TViewEntry* dest = Entries[target][entry];
+    const auto [fromFolder, fromName] = SplitPath(from);
+    const auto [toFolder, toName] = SplitPath(to);
+    CopyList->AddCopyItem(fromFolder, fromName, toFolder, toName, row, Entries[source][entry]->Size,
+                          dest->Status == esOK ? dest->Size : -1);
+    ++items;
+  }
+  RefreshSelection(false);
+  if (items > 0) CopyList->RunCopy(pos() + QPoint(40, 80));
   EnableUI();
   RefreshAll();
 }

@@ -117,7 +117,7 @@ void TF_Main::BuildPopupMenus() {
           [this] { SelectRowsCmd(GetActiveSide(), 0); });
   pmFile = new QMenu(this);
   pmCopy = pmFile->addAction("Copy selected file to right ...");
-  pmCopy->setEnabled(false);  // copying files belongs to the folder compare's copy tool
+  connect(pmCopy, &QAction::triggered, this, [this] { BB_COPYTOClick(); });
   pmDelete = pmFile->addAction("Delete selected file ...");
   connect(pmDelete, &QAction::triggered, this, [this] { TB_DELETEClick(); });
   connect(pmFile->addAction("Copy selected text to Clipboard"), &QAction::triggered, this,

@@ -272,6 +272,7 @@ void TF_Main::ShowRowPopup(Qt::KeyboardModifiers modifiers) {
   if (files == 0) selection = " selected folder" + plural;
   if (folders == 0) selection = " selected file" + plural;
   pmCopy->setText("Copy" + selection + " to " + target + " ...");
+  pmCopy->setEnabled(total > 0 && CopyList);
   pmDelete->setText("Delete" + selection + " ...");
   pmDelete->setEnabled(total > 0);
   pmFile->popup(at);

@@ -121,10 +121,14 @@ void TF_Main::UpdateToolBarState() {
 
   SetToolImage(TB_COPYTO, GetActiveSide() == 2 ? 7 : 6);
   SetToolHint(TB_COPYTO, folder ? " Copy selected file(s) ... " : " Copy selected line(s) ... ");
-  // Files are copied by the folder compare's copy tool, which this window
-  // does not run; lines only between two texts that may be changed.
-  TB_COPYTO->setEnabled(mode == 1 && selected > 0 && !Settings.TCReadOnly && !HexPair &&
-                        !FileViewMode);
+  // Files go to the advanced copy (not from a row that could not be read);
+  // lines only between two texts that may be changed.
+  if (folder)
+    TB_COPYTO->setEnabled(selected > 0 && CopyList &&
+                          GetRowStatus(GetActiveSide(), CurrentRowFolder) != esReadError);
+  else
+    TB_COPYTO->setEnabled(mode == 1 && selected > 0 && !Settings.TCReadOnly && !HexPair &&
+                          !FileViewMode);
 
   if (folder) {
     SetToolImage(TB_DELETE, selected == 1 ? 8 : 9);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -61,10 +62,14 @@ class TstACopyDlg : public QObject {
       QCOMPARE(dlg.B_Ok->text(), QString("Start"));
       QVERIFY(dlg.L_NumFiles->text().startsWith("2"));
       graphShown = dlg.Graph() && dlg.Graph()->isVisible();
+      if (dlg.Graph()) dlg.Graph()->TB_Smooth->setValue(1);
       dlg.B_Ok->click();
     });
     dlg.RunCopy();
     QVERIFY(graphShown);
+    // The graph was closed, not just dropped: its options were kept.
+    QVERIFY(dlg.Graph() == nullptr);
+    QCOMPARE(Settings.PGSmoothVal, 1);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(ReadAll(root_ / "dst/big"), big);
     QCOMPARE(ReadAll(root_ / "dst/small"), small);

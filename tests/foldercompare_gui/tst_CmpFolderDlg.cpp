@@ -1,6 +1,7 @@
 // The folder-compare dialog offscreen: a run on two temporary trees whose
 // result the main window's folder view shows, a Cancel while waiting, and a
 // missing right folder (error in the dialog, then the question).
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -12,9 +13,11 @@
 #include <set>
 
 #include "foldercompare/Sessions.h"
+#include "foldercompare/gui/ACopyDlg.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foldercompare/gui/CompFolderExt.h"
 #include "foldercompare/gui/FileDeleteDlg.h"
+#include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/GraphWin.h"
 #include "foldercompare/gui/ShowDel.h"
 #include "foundation/FCData.h"
@@ -38,6 +41,20 @@ class TstCmpFolderDlg : public QObject {
     std::ofstream(Root_ / rel, std::ios::binary) << bytes;
   }
   std::string Dir(const char* rel) const { return (Root_ / rel).string(); }
+  std::string Read(const char* rel) const {
+    std::ifstream in(Root_ / rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The first row whose text on a side ends with name.
+  static int RowOf(int side, const std::string& name) {
+    for (int row = 0; row < FolderRowCount; ++row) {
+      const std::string t = GetRowText(side, row);
+      if (t.size() >= name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0)
+        return row;
+    }
+    return -1;
+  }
 
   // The names that the folder view shows on a side.
   std::set<std::string> RowNames(int side) {
@@ -136,6 +153,73 @@ class TstCmpFolderDlg : public QObject {
     QVERIFY(fs::exists(Root_ / "L/same.txt"));
     QVERIFY(fs::exists(Root_ / "R/diff.txt"));
     QCOMPARE(int(Entries[1][RowToEntry(row)]->Status), int(esDeleted));
+  }
+
+  void CopyToGoesThroughTheAdvancedCopy() {
+    Settings.FCTreeView = true;
+    Settings.CSAutoClose = true;
+    Settings.CSOverWrite = true;  // no replace question for diff.txt
+    Settings.CSNumDatBuf = 100;
+    Settings.CSBufSize = 0;
+    TF_Main main;
+    main.show();
+    TFolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
+    const int diff = RowOf(1, "diff.txt");
+    const int same = RowOf(1, "same.txt");
+    const int sub = RowOf(1, "sub/");
+    const int onlyRight = RowOf(2, "only_right.txt");
+    QVERIFY(diff >= 0 && same >= 0 && sub >= 0 && onlyRight >= 0);
+    QCOMPARE(int(GetRowFolderState(sub)), int(fsCollapsed));
+    // The left side: a differing file, a collapsed folder (its file is
+    // missing on the right), a file missing on the left and a renamed one.
+    main.ActiveSideFolder = 1;
+    for (int row : {diff, same, sub, onlyRight}) SetRowSelected(1, row, true);
+    SetEntryMark(RowToEntry(same), 4);
+    const int diffsBefore = main.DiffCount;
+    main.UpdateUIState();
+    QVERIFY(main.TB_COPYTO->isEnabled());
+    std::vector<std::string> sources, targets;
+    std::int64_t toCopy = -1, present = -1;
+    QPoint shownAt;
+    QTimer::singleShot(50, &main, [&] {
+      TAdvCopy& copy = *windows.Copy;
+      for (const TCopyItem& it : copy.Run().Items()) {
+        sources.push_back(it.SourcePath);
+        targets.push_back(it.TargetPath);
+      }
+      toCopy = copy.Run().TotalToCopy;
+      present = copy.Run().PresentBytes;
+      shownAt = copy.pos();
+      copy.B_Ok->click();
+    });
+    main.TB_COPYTO->trigger();
+    // In row order: the folder's file comes first.
+    QCOMPARE(sources, (std::vector<std::string>{Dir("L/sub/only_left.txt"), Dir("L/diff.txt")}));
+    QCOMPARE(targets, (std::vector<std::string>{Dir("R/sub/only_left.txt"), Dir("R/diff.txt")}));
+    QCOMPARE(toCopy, std::int64_t(1 + 4));
+    QCOMPARE(present, std::int64_t(4));  // R/diff.txt is replaced
+    QCOMPARE(shownAt, main.pos() + QPoint(40, 80));
+    QVERIFY(!windows.Copy->isVisible());
+    QCOMPARE(Read("R/diff.txt"), std::string("left"));
+    QCOMPARE(Read("R/sub/only_left.txt"), std::string("x"));
+    QVERIFY(!fs::exists(Root_ / "L/only_right.txt"));
+    // The copied rows now match their source and count no more; the folder
+    // expanded for the copy is there on the right too.
+    for (const char* name : {"diff.txt", "only_left.txt"}) {
+      const int row = RowOf(1, name);
+      QVERIFY2(row >= 0, name);
+      QVERIFY2(!RowHasDifference(row), name);
+      QCOMPARE(int(GetRowStatus(2, row)), int(esOK));
+      QCOMPARE(GetRowSize(2, row), GetRowSize(1, row));
+    }
+    QCOMPARE(int(GetRowStatus(2, RowOf(1, "sub/"))), int(esFolder));
+    QCOMPARE(main.DiffCount, diffsBefore - 2);
+    // What was not copied is no longer selected.
+    QVERIFY(!IsRowSelected(1, RowOf(1, "same.txt")));
+    QVERIFY(!IsRowSelected(1, RowOf(2, "only_right.txt")));
   }
 
   void CancelWhileWaitingComparesNothing() {
