@@ -23,6 +23,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ffFileOps.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/CopyList.h"
 #include "mainwindow/gui/FindDlg.h"
 #include "mainwindow/gui/GotoLine.h"
 #include "mainwindow/gui/HoverText.h"
@@ -73,6 +74,25 @@ bool RecordTrash(const std::string& name) {
   Trashed.push_back(name);
   return true;
 }
+
+// What the folder view hands to the copy, one text per item.
+struct TCopyRecorder : ICopyList {
+  int Side = 0;
+  int Runs = 0;
+  std::vector<std::string> Items;
+  void ClearCopyList(int sourceSide) override {
+    Side = sourceSide;
+    Items.clear();
+  }
+  void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
+                   const std::string& targetFolder, const std::string& targetName, int row,
+                   std::int64_t sourceSize, std::int64_t targetSize) override {
+    Items.push_back(sourceFolder + "|" + sourceName + " > " + targetFolder + "|" + targetName +
+                    " row " + std::to_string(row) + " " + std::to_string(sourceSize) + "/" +
+                    std::to_string(targetSize));
+  }
+  void RunCopy(const QPoint&) override { ++Runs; }
+};
 
 }  // namespace
 
@@ -408,6 +428,43 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.UpdateAfterCopy(7, 1);
     w.UpdateAfterCopy(-1, 1);
     QCOMPARE(w.DiffCount, 1);
+  }
+
+  void CopyToHandsTheSelectedFilesToTheCopy() {
+    TF_Main& w = Window();
+    InitViewData();
+    FolderView = true;
+    Settings.FCTreeView = false;
+    TreeMode = false;
+    MakeTree({{"/a.txt"},
+              {"/new.txt", false, true, esOK, esFileNotFound},
+              {"/gone.txt", false, true, esFileNotFound, esOK}});
+    RootFolder[1] = "/l/";
+    RootFolder[2] = "/r/";
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    QCOMPARE(FolderRowCount, 3);
+    TCopyRecorder copy;
+    w.CopyList = &copy;
+    w.ActiveSideFolder = 2;
+    for (int row = 0; row < 3; ++row) SetRowSelected(2, row, true);
+    w.pmCopy->trigger();
+    // From the right: the file missing there is left out and deselected; a
+    // missing target has no size.
+    QCOMPARE(copy.Runs, 1);
+    QCOMPARE(copy.Side, 2);
+    QCOMPARE(copy.Items, (std::vector<std::string>{"/r/|a.txt > /l/|a.txt row 0 10/10",
+                                                   "/r/|gone.txt > /l/|gone.txt row 2 30/-1"}));
+    QVERIFY(!IsRowSelected(2, 1));
+    // A folder compared with itself: no file is copied onto itself.
+    RootFolder[2] = "/l/";
+    copy.Items.clear();
+    for (int row = 0; row < 3; ++row) SetRowSelected(2, row, true);
+    w.BB_COPYTOClick();
+    QVERIFY(copy.Items.empty());
+    QCOMPARE(copy.Runs, 1);
+    QCOMPARE(CountSelected(false), 0);
+    w.CopyList = nullptr;
   }
 
   void CopyingLinesIntoTheOtherFile() {
