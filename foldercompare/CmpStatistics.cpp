@@ -122,7 +122,7 @@ std::optional<TTimeEstimate> TTimeEstimator::Update(int64_t elapsedMs, int64_t p
 void TDisplayTicker::Reset(int period) {
   Period_ = period < 1 ? 1 : period;
   Ticks_ = 0;
-  SkipCountdown_ = SkipDelay;
+  SkipCountdown_ = 0;
 }
 
 bool TDisplayTicker::Tick() {

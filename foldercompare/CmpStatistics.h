@@ -104,7 +104,7 @@ class TTimeEstimator {
 
 // The running display's tick counting: every Period-th tick is a slow update
 // (elapsed time, estimates, rates), and the Skip button appears once a file
-// has taken SkipDelay slow updates.
+// has taken SkipDelay slow updates. Before the first file nothing counts.
 class TDisplayTicker {
  public:
   static constexpr int RunningPeriod = 2;  // ticks of 100 ms
@@ -124,7 +124,7 @@ class TDisplayTicker {
  private:
   int Period_ = RunningPeriod;
   int Ticks_ = 0;
-  int SkipCountdown_ = SkipDelay;
+  int SkipCountdown_ = 0;
 };
 
 // amount per second over elapsedMs (taken as at least 1 ms), saturating.

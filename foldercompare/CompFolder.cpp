@@ -31,9 +31,16 @@ std::string MasksText(const std::string& include, const std::string& exclude,
 
 // The time of a question or a retry wait is no compare time.
 struct TClockPause {
-  explicit TClockPause(TCmpClock& clock) : Clock(clock) { Clock.Pause(); }
-  ~TClockPause() { Clock.Resume(); }
+  TClockPause(TCmpClock& clock, ICmpFolderHost& host) : Clock(clock), Host(host) {
+    Clock.Pause();
+    Host.RunPaused(true);
+  }
+  ~TClockPause() {
+    Host.RunPaused(false);
+    Clock.Resume();
+  }
   TCmpClock& Clock;
+  ICmpFolderHost& Host;
 };
 
 }  // namespace
@@ -209,6 +216,7 @@ void TCmpFolderRun::ResetRun() {
   FolderListCount = 0;
   LevelParent.assign(LevelParent.size(), -1);
   C_ = TCmpCounters{};
+  CurFolder_.clear();
   EntryNo_ = 0;
   MaxEntryHit_ = false;
   Paused_ = false;
@@ -327,7 +335,7 @@ void TCmpFolderRun::CheckListFolders() {
 }
 
 bool TCmpFolderRun::PathErrorRetry(int code, const std::string& folder) {
-  TClockPause pause(Clock_);
+  TClockPause pause(Clock_, Host_);
   if (Retry_.StickyRetryDecision != edNoAll && !Retry_.RetriesExhausted(dirRead)) {
     if (Retry_.StickyRetryDecision == edYesAll) {
       Retry_.RandomRetryDelay();
@@ -348,7 +356,7 @@ bool TCmpFolderRun::PathErrorRetry(int code, const std::string& folder) {
 }
 
 bool TCmpFolderRun::RetryFileError(int code, TffOperation op, const std::string& path) {
-  TClockPause pause(Clock_);
+  TClockPause pause(Clock_, Host_);
   const TErrorDecision sticky = Retry_.StickyRetryDecision;
   if (sticky != edNoAll && code != 1235 && !Retry_.RetriesExhausted(dirRead) &&
       Retry_.GetSettings().ErrorBox) {
@@ -386,9 +394,13 @@ bool TCmpFolderRun::Comparing() { return CmpFolderState == cfsRunning; }
 
 void TCmpFolderRun::WaitWhilePaused() {
   if (!Paused_) return;
-  Clock_.Pause();
+  TClockPause pause(Clock_, Host_);
   while (Paused_ && CmpFolderState == cfsRunning) Host_.PauseWait();
-  Clock_.Resume();
+}
+
+std::string TCmpFolderRun::CurrentFolderR() const {
+  if (CurFolder_.empty()) return {};
+  return FolderR_ + (CurRootLen_ < CurFolder_.size() ? CurFolder_.substr(CurRootLen_) : "");
 }
 
 int TCmpFolderRun::CurrentBlockSize() { return BlockSizeAt(S_.FCBufSize); }

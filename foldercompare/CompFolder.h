@@ -70,6 +70,13 @@ class ICmpFolderHost {
   // The watched folder pair list changed. Called in the watcher's thread:
   // only post to the window's thread from here.
   virtual void ListFileChanged(const std::string& path) { (void)path; }
+  // The run waits for the user (Pause, an error question): the live display
+  // holds still meanwhile. Calls come in pairs.
+  virtual void RunPaused(bool paused) { (void)paused; }
+  // The content of a file pair is read from here (name: the left file's
+  // name) until ContentEnded.
+  virtual void ContentStarted(const std::string& name) { (void)name; }
+  virtual void ContentEnded() {}
 };
 
 // What the caller sets before a run.
@@ -127,6 +134,15 @@ class TCmpFolderRun : private IContentHost {
   const TCmpCounters& Counters() const { return C_; }
   // Compare time of the run in ms, pauses and questions left out.
   std::int64_t CompareTimeMs() const { return Clock_.ElapsedMs(); }
+  // The clock of the compare time; tests set a clock of their own.
+  void SetTickSource(TTickSource ticks) { Clock_ = TCmpClock(std::move(ticks)); }
+  // Time the caller spends in a window of its own is no compare time.
+  void PauseClock() { Clock_.Pause(); }
+  void ResumeClock() { Clock_.Resume(); }
+  // The left folder of the file compared last and its right counterpart
+  // (empty before the first file).
+  std::string CurrentFolderL() const { return CurFolder_; }
+  std::string CurrentFolderR() const;
   bool PreScanRunning() const { return Flags_.Running; }
   bool WatchingList() const { return Watcher_ != nullptr; }
   int EntryNo() const { return EntryNo_; }
@@ -210,6 +226,8 @@ class TCmpFolderRun : private IContentHost {
 
   TCmpCounters C_;
   TCmpClock Clock_;
+  std::string CurFolder_;  // left folder of the current file
+  std::size_t CurRootLen_ = 0;
   std::int64_t FileTotal_ = 0;
   std::unique_ptr<TFileChangeWatcher> Watcher_;
   std::string WatchedList_;  // the file Watcher_ watches

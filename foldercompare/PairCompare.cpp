@@ -174,6 +174,8 @@ bool TCmpFolderRun::EnsureChain(const std::string& relFolder) {
 void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   if (item.Folder.size() < RootLenL_) return;
   ++C_.FilesL;
+  if (CurFolder_ != item.Folder) CurFolder_ = item.Folder;
+  CurRootLen_ = RootLenL_;
   const std::string rel = item.Folder.substr(RootLenL_) + item.Name;
   const std::string relFolder = FolderOf(rel);
   const std::string leftPath = item.Folder + item.Name;
@@ -220,7 +222,9 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
         req.Size = item.Size;
         req.Level = S_.FCContent;
         req.NoCache = Opt_.NoCache;
+        Host_.ContentStarted(item.Name);
         TContentResult r = Content_.Run(req);
+        Host_.ContentEnded();
         state = r.State;
         blockPairs = r.BlockPairs;
         auto missing = [&](int side, TEntryStatus status) {

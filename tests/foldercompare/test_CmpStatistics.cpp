@@ -119,6 +119,8 @@ TEST(DisplayTicker, SlowUpdatesAndSkipCountdown) {
   int slow = 0;
   for (int i = 0; i < 10; ++i) slow += t.Tick();
   EXPECT_EQ(slow, 5);  // every second tick of 100 ms
+  // No file read yet: however long, no Skip.
+  for (int i = 0; i < 3 * TDisplayTicker::SkipDelay; ++i) EXPECT_FALSE(t.CountDownSkip());
   t.StartFile();
   int shown = 0;
   for (int i = 0; i < TDisplayTicker::SkipDelay - 1; ++i) shown += t.CountDownSkip();
