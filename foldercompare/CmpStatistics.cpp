@@ -79,12 +79,16 @@ void TTotalProgress::Start(int64_t total) {
   Total_ = total;
   Position_ = 0;
   Last_ = 0;
-  Scale_ = total > 0 ? 100.0 / static_cast<double>(total) : 0;
 }
 
 std::optional<int> TTotalProgress::Step(int64_t position) {
   Position_ = position;
-  int percent = ClampPercent(static_cast<double>(position) * Scale_);
+  // In whole numbers: a position at the total is 100 %, never 99.99...
+  int percent = 0;
+  if (Total_ > 0 && position > 0) {
+    const __int128 p = static_cast<__int128>(position) * 100 / Total_;
+    percent = p >= 100 ? 100 : static_cast<int>(p);
+  }
   if (percent == Last_) return std::nullopt;
   Last_ = percent;
   return percent;

@@ -76,7 +76,6 @@ class TTotalProgress {
  private:
   int64_t Total_ = 0;
   int64_t Position_ = 0;
-  double Scale_ = 0;
   int Last_ = 0;
 };
 

@@ -72,14 +72,6 @@ std::vector<std::string> MemoLines(const QPlainTextEdit* m) {
   return lines;
 }
 
-// Progress bars count in int: large totals are scaled down.
-void SetBar(QProgressBar* bar, std::int64_t position, std::int64_t total) {
-  int shift = 0;
-  while ((total >> shift) > 0x3FFFFFFF) ++shift;
-  bar->setRange(0, static_cast<int>(std::max<std::int64_t>(total >> shift, 1)));
-  bar->setValue(static_cast<int>(std::clamp<std::int64_t>(position >> shift, 0, total >> shift)));
-}
-
 }  // namespace
 
 TCmpFolder::TCmpFolder(TF_Main* main, TLogChannels& logs, TF_CmpSettingsExt* filters,
@@ -225,31 +217,14 @@ QWidget* TCmpFolder::BuildControl() {
   msg->addWidget(L_ErrorTit);
   msg->addWidget(L_ErrorTxt, 1);
   v->addLayout(msg);
-  auto* counts = new QGridLayout;
-  L_PreScanTime = new QLabel(box);
+  auto* scan = new QHBoxLayout;
   L_FileScan = new QLabel(box);
-  L_FileCnt1 = new QLabel("0", box);
-  L_FileCnt2 = new QLabel("0", box);
-  L_FolderCnt1 = new QLabel("0", box);
-  L_FolderCnt2 = new QLabel("0", box);
-  L_DiffCnt = new QLabel("0", box);
-  L_Elapsed = new QLabel("0 min 0 sec", box);
-  counts->addWidget(L_FileScan, 0, 0);
-  counts->addWidget(L_PreScanTime, 0, 1);
-  counts->addWidget(new QLabel("Files:", box), 1, 0);
-  counts->addWidget(L_FileCnt1, 1, 1);
-  counts->addWidget(L_FileCnt2, 1, 2);
-  counts->addWidget(new QLabel("Folders:", box), 2, 0);
-  counts->addWidget(L_FolderCnt1, 2, 1);
-  counts->addWidget(L_FolderCnt2, 2, 2);
-  counts->addWidget(new QLabel("Differences:", box), 3, 0);
-  counts->addWidget(L_DiffCnt, 3, 1);
-  counts->addWidget(L_Elapsed, 3, 2);
-  v->addLayout(counts);
-  PB_File = new QProgressBar(box);
-  PB_Total = new QProgressBar(box);
-  v->addWidget(PB_File);
-  v->addWidget(PB_Total);
+  L_PreScanTime = new QLabel(box);
+  scan->addWidget(L_FileScan, 1);
+  scan->addWidget(L_PreScanTime);
+  v->addLayout(scan);
+  v->addWidget(BuildPreScanInfo(box));
+  v->addWidget(BuildRunInfo(box));
   L_Error = new QLabel(box);
   L_Error->setStyleSheet("color: red; font-weight: bold");
   v->addWidget(L_Error);
@@ -302,8 +277,7 @@ void TCmpFolder::Connect() {
     StopPreScan();
     B_Ok->setEnabled(!ErrorShown);
   });
-  timDispUpd.setInterval(100);
-  connect(&timDispUpd, &QTimer::timeout, this, [this] { DisplayUpdate(); });
+  connect(&timDispUpd, &QTimer::timeout, this, [this] { timDispUpdTimer(&timDispUpd); });
   if (Filters_)
     Filters_->OnFiltersChanged = [this] {
       UpdateFilterSummary();
@@ -466,6 +440,7 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
   Silent = historyIndex == -2;
   L_PreScanTime->setVisible(Settings.TSShowTimes);
   Run_ = std::make_unique<TCmpFolderRun>(Settings, *Retry_, Logs_, *this);
+  Run_->SetTickSource(Ticks);
   bool result = false;
   if (!RunDialog(historyIndex)) {
     Run_->StopPreScan();
@@ -476,14 +451,13 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
     ErrorDlg_->Reset(y() + height() / 2 - ErrorDlg_->height() / 2, x() + 50);
     Cancelled_ = false;
     StartGraphFeed();
-    timDispUpd.start();
+    SetDisplayTimerMode(1);
     Run_->Run();
-    timDispUpd.stop();
-    DisplayUpdate();
-    RunDisplay_ = false;
+    SetDisplayTimerMode(3);  // the final update
     FinishDisplay();
     setWindowTitle(Cancelled_ || Run_->MaxEntryHit() ? " Compare Folders canceled "
                                                      : " Compare Folders completed ");
+    SetDisplayTimerMode(2);
     ShowResultInMainWindow();
     result = true;
     if (CmpFolderState != cfsIdle) {
@@ -491,6 +465,8 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
       if (!Silent) activateWindow();
       while (CmpFolderState != cfsIdle) Delay(25);
     }
+    SetDisplayTimerMode(3);
+    P_CmpInfo2->hide();
   }
   CloseGraph();
   StoreSessionHistory();
@@ -508,6 +484,7 @@ bool TCmpFolder::RunDialog(int historyIndex) {
   setWindowTitle(CB_UseFPL->isChecked() ? " Compare Folders using a \"Folder Pair List (FPL)\" "
                                         : " Compare Folders using a single folder pair");
   L_Error->hide();
+  P_CmpInfo2->hide();
   B_Ok->setText("Start");
   B_Ok->setEnabled(true);
   B_Cancel->setText("Cancel");
@@ -539,23 +516,23 @@ bool TCmpFolder::RunDialog(int historyIndex) {
     if (ListChanged_.exchange(false)) StopPreScan();
     if (Run_->PreScanFlags().Done.load() && !PreScanShown_) {
       PreScanShown_ = true;
-      DisplayUpdate();
+      timDispUpdTimer(nullptr);
       L_PreScanTime->setText(
           QString("PreScan: %1 ms").arg(static_cast<qint64>(PreScanClock_.elapsed())));
     }
   }
   PreScanArmed = false;
+  SetPreScanDisplay(false);
   return CmpFolderState == cfsRunning;
 }
 
 void TCmpFolder::StopPreScan() {
   if (!Run_ || CmpFolderState != cfsWaiting) return;
-  static bool busy = false;
-  if (busy) {
+  if (PreScanBusy) {
     timDelayedPreScan.start();
     return;
   }
-  busy = true;
+  PreScanBusy = true;
   ClearMessage();
   PreScanShown_ = false;
   PreScanClock_.start();
@@ -565,8 +542,9 @@ void TCmpFolder::StopPreScan() {
   s.FCSubDir = CB_SubFolder->isChecked();
   s.FCContent = TB_FCC->value();
   s.FCChkBoth = !CB_Folder1Only->isChecked();
+  SetPreScanDisplay(true);
   Run_->StartPreScan(Options());
-  busy = false;
+  PreScanBusy = false;
 }
 
 void TCmpFolder::FolderChanged() {
@@ -610,14 +588,8 @@ void TCmpFolder::B_CancelClick() {
 
 void TCmpFolder::B_PauseClick() {
   Paused = !Paused;
+  // The run holds still at its next check and tells the display (RunPaused).
   if (Run_) Run_->SetPaused(Paused);
-  // A pause shows no speeds: the timer waits with the compare.
-  if (RunDisplay_) {
-    if (Paused)
-      timDispUpd.stop();
-    else
-      timDispUpd.start();
-  }
   B_Pause->setText(Paused ? Multiline("Con-\r tinue ") : QString("Pause"));
   const QString title = windowTitle();
   if (Paused && !title.endsWith(" : Paused "))
@@ -712,8 +684,9 @@ void TCmpFolder::TB_FCCChange() {
   L_ContentCheck->setToolTip(hint);
   TB_FCC->setToolTip(hint);
   const bool content = level > 0;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{CB_DisRdCache, CB_PerfGraph, L_CurBufSize, TB_MaxBuf})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           CB_DisRdCache, CB_PerfGraph, L_CurBufSize, TB_MaxBuf, L_PSFSTot, L_PSFSTotTxt,
+           L_FileNameTxt, L_Name, PB_File, L_BytesPerSec, L_TotalBytesCmp, L_TotalBytesTitle})
     w->setEnabled(content);
   ShowGraph();
   if (CmpFolderState == cfsRunning && Run_) {
@@ -729,7 +702,8 @@ void TCmpFolder::SetRunning(bool running) {
   CB_Folder1Only->setVisible(!running);
   B_Pause->setVisible(running);
   B_Pause->setEnabled(running);
-  B_SkipFile->setVisible(running && TB_FCC->value() > 0);
+  // Skip appears only once a file takes long (the display's countdown).
+  B_SkipFile->setVisible(false);
   B_ShowLog->setVisible(false);
 }
 
@@ -737,25 +711,8 @@ void TCmpFolder::ResetRunDisplay() {
   SetRunning(true);
   Paused = false;
   B_Pause->setText("Pause");
-  for (QLabel* l : {L_FileCnt1, L_FileCnt2, L_FolderCnt1, L_FolderCnt2, L_DiffCnt}) l->setText("0");
-  L_Elapsed->setText("0 min 0 sec");
-  PB_File->setValue(0);
-  PB_Total->setValue(0);
+  ResetStatistics();
   B_Cancel->setText("Cancel");
-}
-
-void TCmpFolder::DisplayUpdate() {
-  if (!Run_) return;
-  const TCmpCounters& c = Run_->Counters();
-  L_FileScan->setText(QString::number(Run_->PreScanFlags().FileCount.load()) + " Files (pre-scan)");
-  L_FileCnt1->setText(QString::number(c.FilesL));
-  L_FileCnt2->setText(QString::number(c.FilesR));
-  L_FolderCnt1->setText(QString::number(c.FoldersL));
-  L_FolderCnt2->setText(QString::number(c.FoldersR));
-  L_DiffCnt->setText(QString::number(c.Diffs));
-  const std::int64_t sec = Run_->CompareTimeMs() / 1000;
-  L_Elapsed->setText(QString("%1 min %2 sec").arg(sec / 60).arg(sec % 60));
-  if (RunDisplay_) FeedGraph();
 }
 
 void TCmpFolder::FinishDisplay() {
@@ -768,6 +725,7 @@ void TCmpFolder::FinishDisplay() {
   B_Ok->show();
   B_Cancel->hide();
   DiffCount = c.Diffs;
+  FinishStatistics();
   const std::string errors = ErrorCountText(c.Errors);
   L_Error->setText(Q(errors));
   L_Error->setVisible(!errors.empty());
@@ -800,10 +758,9 @@ void TCmpFolder::Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents,
 
 void TCmpFolder::ShowError(const std::string& text) {
   if (CmpFolderState == cfsRunning) {
-    const bool timer = timDispUpd.isActive();
-    timDispUpd.stop();
+    SetDisplayTimerMode(5);
     if (!Silent) QMessageBox::warning(this, " Velloran ", Q(text).replace('\r', '\n'));
-    if (timer) timDispUpd.start();
+    SetDisplayTimerMode(6);
     return;
   }
   ShowMessage("Error:", text, "red", true);
@@ -821,14 +778,6 @@ void TCmpFolder::PauseWait() { Delay(50); }
 
 void TCmpFolder::WaitWhileRunning(const std::atomic<bool>& running) {
   while (running) Delay(20);
-}
-
-void TCmpFolder::FileProgress(std::int64_t position, std::int64_t total) {
-  SetBar(PB_File, position, total);
-}
-
-void TCmpFolder::TotalProgress(std::int64_t position, std::int64_t total) {
-  SetBar(PB_Total, position, total);
 }
 
 void TCmpFolder::ListFileChanged(const std::string& path) {

@@ -67,16 +67,27 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void L_HelpClick();
   // Stores FCGraph and shows or hides the performance graph.
   void CB_PerfGraphClick();
-  // The display timer's step; also run directly after the pre-scan and for
-  // the last update of a run. While a run is shown it feeds the graph.
-  void DisplayUpdate();
+  // The live statistics (CmpFolderStats.cpp). The display timer's modes:
+  // 0 pre-scan (500 ms), 1 running (100 ms), 2 finished (250 ms), 3 stop
+  // (after a run with its final update), 4 restart, 5 pause for a window of
+  // the dialog's own, 6 resume after it (its time is no compare time).
+  void SetDisplayTimerMode(int mode);
+  // The timer's step by its mode; Sender null: a direct call (after the
+  // pre-scan, and the final update of a run with exact times).
+  void timDispUpdTimer(QObject* Sender);
+  void SetPreScanDisplay(bool on);
+  void ShowCurrentFolders();
+  int DisplayTimerTag() const { return DispTag_; }
 
   bool Interactive = false;
   bool Silent = false;
   bool Paused = false;
   bool ErrorShown = false;
   bool PreScanArmed = false;
+  bool PreScanBusy = false;  // a pre-scan is being started
   int DiffCount = 0;
+  // The clock of the compare time (tests set their own).
+  TTickSource Ticks = SteadyTickMs;
 
   // Hooks: the log viewer with the compare log; a yes/no question (tests
   // answer it without a window); the folder browser.
@@ -98,6 +109,9 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void FileProgress(std::int64_t position, std::int64_t total) override;
   void TotalProgress(std::int64_t position, std::int64_t total) override;
   void ListFileChanged(const std::string& path) override;
+  void RunPaused(bool paused) override;
+  void ContentStarted(const std::string& name) override;
+  void ContentEnded() override;
 
   QComboBox* CB_Session = nullptr;
   QComboBox* CB_Folder1 = nullptr;
@@ -139,7 +153,30 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   QLabel* L_FolderCnt1 = nullptr;
   QLabel* L_FolderCnt2 = nullptr;
   QLabel* L_DiffCnt = nullptr;
-  QLabel* L_Elapsed = nullptr;
+  QLabel* L_DiffTxt = nullptr;
+  // The pre-scan's figures.
+  QWidget* P_CmpInfo1 = nullptr;
+  QLabel* L_PSFileNum = nullptr;
+  QLabel* L_PSFolderNum = nullptr;
+  QLabel* L_AFSize = nullptr;
+  QLabel* L_PSFSTotTxt = nullptr;
+  QLabel* L_PSFSTot = nullptr;
+  // The run's figures.
+  QWidget* P_CmpInfo2 = nullptr;
+  QLabel* L_FileNameTxt = nullptr;
+  QLabel* L_Name = nullptr;
+  QLabel* L_Folder1Txt = nullptr;
+  QLabel* L_Folder1 = nullptr;
+  QLabel* L_Folder2Txt = nullptr;
+  QLabel* L_Folder2 = nullptr;
+  QLabel* L_ETime = nullptr;
+  QLabel* L_RTime = nullptr;
+  QLabel* L_TTime = nullptr;
+  QLabel* L_BytesPerSec = nullptr;
+  QLabel* L_FilesPerSec = nullptr;
+  QLabel* L_TotalBytesTitle = nullptr;
+  QLabel* L_TotalBytesCmp = nullptr;
+  QLabel* L_Percent = nullptr;
   QProgressBar* PB_File = nullptr;
   QProgressBar* PB_Total = nullptr;
   QPushButton* B_Ok = nullptr;
@@ -171,6 +208,16 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void ClearMessage();
   void ResetRunDisplay();
   void FinishDisplay();
+  // CmpFolderStats.cpp
+  QWidget* BuildPreScanInfo(QWidget* parent);
+  QWidget* BuildRunInfo(QWidget* parent);
+  void ResetStatistics();
+  void FinishStatistics();
+  void PreScanTick();
+  void RunningTick(bool final);
+  void FinishedTick();
+  void SetBarsPaused(bool paused);
+  bool ContentOn() const;
   void ShowResultInMainWindow();
   void FolderChanged();
   void UpdateFilterSummary();
@@ -197,9 +244,18 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   bool FiltersShown_ = false;
   bool PreScanShown_ = false;
   bool Cancelled_ = false;       // Cancel pressed during the run
-  bool RunDisplay_ = false;      // the display timer shows a run
   std::int64_t GraphBytes_ = 0;  // bytes read up to the last graph sample
   std::int64_t GraphMs_ = 0;     // compare time of the last graph sample
   QElapsedTimer PreScanClock_;
+  // The live statistics.
+  TFileProgress FileProg_;
+  TTotalProgress TotalProg_;
+  TTimeEstimator Estimator_;
+  TDisplayTicker Ticker_;
+  int DispTag_ = 0;
+  int DispPauses_ = 0;          // nested pauses of the display
+  bool DispWasActive_ = false;  // the timer ran when the pause began
+  int ShownDiffs_ = 0;
+  bool ErrorBlink_ = false;
   std::atomic<bool> ListChanged_{false};
 };

@@ -53,7 +53,6 @@ void TCmpFolder::CB_PerfGraphClick() {
 }
 
 void TCmpFolder::StartGraphFeed() {
-  RunDisplay_ = true;
   GraphBytes_ = 0;
   GraphMs_ = 0;
 }

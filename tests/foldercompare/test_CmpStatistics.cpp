@@ -79,6 +79,13 @@ TEST(TotalProgress, TruncatesAndCompletes) {
   EXPECT_EQ(p.Percent(), 100);
   p.Start(std::numeric_limits<int64_t>::max());
   EXPECT_EQ(p.Step(std::numeric_limits<int64_t>::max()), 100);
+  EXPECT_EQ(p.Step(std::numeric_limits<int64_t>::max() / 2), 49);
+  // Totals whose hundredth is no exact double still end at 100 %.
+  for (int64_t total : {int64_t{3}, int64_t{20001}, int64_t{1000003}, int64_t{49999999999}}) {
+    p.Start(total);
+    EXPECT_EQ(p.Step(total / 3), 33) << total;
+    EXPECT_EQ(p.Step(total), 100) << total;
+  }
 }
 
 TEST(TimeEstimator, HiddenUntilFiveEstimatesThenAveraged) {

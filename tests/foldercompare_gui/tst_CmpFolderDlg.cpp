@@ -1,15 +1,19 @@
 // The folder-compare dialog offscreen: a run on two temporary trees whose
-// result the main window's folder view shows, a Cancel while waiting, and a
-// missing right folder (error in the dialog, then the question).
+// result the main window's folder view shows, a Cancel while waiting, a
+// missing right folder (error in the dialog, then the question), and the
+// live statistics driven tick by tick on a clock of the test's own.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "foldercompare/Sessions.h"
@@ -54,6 +58,26 @@ class TstCmpFolderDlg : public QObject {
         return row;
     }
     return -1;
+  }
+
+  // n equal pairs of files of size bytes in S/L and S/R, the dialog's
+  // folders.
+  void StatsTree(int n, int size) {
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      Write("S/L/" + name, std::string(static_cast<std::size_t>(size), char('a' + i % 26)));
+      Write("S/R/" + name, std::string(static_cast<std::size_t>(size), char('a' + i % 26)));
+      fs::last_write_time(Root_ / "S/R" / name, fs::last_write_time(Root_ / "S/L" / name));
+    }
+    fs::create_directories(Root_ / "S/L");
+    fs::create_directories(Root_ / "S/R");
+    Settings.FCFoldersL[0] = Dir("S/L");
+    Settings.FCFoldersR[0] = Dir("S/R");
+  }
+
+  // A duration as the statistics show it, below a minute.
+  static QString Hms(std::int64_t seconds) {
+    return QString(" 00h:00m:%1s").arg(seconds, 2, 10, QChar('0'));
   }
 
   // The names that the folder view shows on a side.
@@ -271,12 +295,12 @@ class TstCmpFolderDlg : public QObject {
         dlg.TB_FCC->setValue(8);
         QVERIFY(g->isVisible());
         dlg.B_Ok->click();
-      } else if (phase == 1 && dlg.timDispUpd.isActive() && g) {
+      } else if (phase == 1 && dlg.DisplayTimerTag() == 1 && dlg.timDispUpd.isActive() && g) {
         // Every running tick adds one sample to each series.
         phase = 2;
         before = g->Series(0).Count;
-        dlg.DisplayUpdate();
-        dlg.DisplayUpdate();
+        dlg.timDispUpdTimer(&dlg.timDispUpd);
+        dlg.timDispUpdTimer(&dlg.timDispUpd);
         after = g->Series(1).Count;
         QCOMPARE(g->Series(0).Count, before + 2);
       } else if (phase == 2 && CmpFolderState == cfsCancel && g) {
@@ -320,6 +344,211 @@ class TstCmpFolderDlg : public QObject {
     QCOMPARE(samples, 0);
     QVERIFY(shown);
     QVERIFY(dlg.Graph() == nullptr);
+  }
+
+  void RunningDisplayTimesSpeedsAndPause() {
+    SetBinaryUnits(false);
+    StatsTree(10, 1000);  // 20000 bytes to compare, progress total 20001
+    Settings.FCGenLog = false;
+    std::int64_t now = 0;
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    dlg.Ticks = [&now] { return now; };
+    auto tick = [&dlg](int n) {
+      for (int i = 0; i < n; ++i) dlg.timDispUpdTimer(&dlg.timDispUpd);
+    };
+    int phase = 0;
+    std::int64_t k = 0;  // files compared when the ticks were driven
+    std::map<std::string, QString> seen;
+    bool timerDuringPause = true;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      const TCmpFolderRun* run = dlg.Run();
+      if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
+        // From here the test makes every tick.
+        dlg.timDispUpd.stop();
+        phase = 1;
+      } else if (phase == 1) {
+        const TCmpCounters& c = run->Counters();
+        if (c.FilesL < 2 || c.BytesCompared != 2000 * c.FilesL) return;  // between files only
+        k = c.FilesL;
+        now = 1000 * k;  // one second per file
+        tick(2);         // one slow update
+        for (auto [key, label] : {std::pair{"files", dlg.L_FileCnt1},
+                                  {"filesR", dlg.L_FileCnt2},
+                                  {"folders", dlg.L_FolderCnt1},
+                                  {"diffs", dlg.L_DiffCnt},
+                                  {"e", dlg.L_ETime},
+                                  {"r1", dlg.L_RTime},
+                                  {"t1", dlg.L_TTime},
+                                  {"bps", dlg.L_BytesPerSec},
+                                  {"fps", dlg.L_FilesPerSec},
+                                  {"bytes", dlg.L_TotalBytesCmp},
+                                  {"title", dlg.L_TotalBytesTitle},
+                                  {"percent", dlg.L_Percent},
+                                  {"folder1", dlg.L_Folder1},
+                                  {"folder2", dlg.L_Folder2},
+                                  {"name", dlg.L_Name}})
+          seen[key] = label->text();
+        tick(6);  // four slow updates: not enough estimates yet
+        seen["r4"] = dlg.L_RTime->text();
+        tick(2);  // the fifth
+        seen["r5"] = dlg.L_RTime->text();
+        seen["t5"] = dlg.L_TTime->text();
+        phase = 2;
+        dlg.B_Pause->click();
+      } else if (phase == 2 && dlg.PB_Total->property("paused").toBool()) {
+        // The run holds still: a minute passes that is no compare time.
+        timerDuringPause = dlg.timDispUpd.isActive();
+        seen["pausedTitle"] = dlg.windowTitle();
+        now += 60000;
+        phase = 3;
+        dlg.B_Pause->click();
+      }
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(0, -1));
+    poll.stop();
+    QCOMPARE(phase, 3);
+    QVERIFY2(k >= 2 && k <= 9, std::to_string(k).c_str());
+    const QString kText = QString::number(k);
+    QCOMPARE(seen["files"], kText);
+    QCOMPARE(seen["filesR"], kText);
+    QCOMPARE(seen["folders"], QString("1"));
+    QCOMPARE(seen["diffs"], QString("0"));
+    QCOMPARE(seen["e"], Hms(k));
+    QCOMPARE(seen["fps"], QString("1 Files/sec"));
+    QCOMPARE(seen["bps"], QString::fromStdString(SizeToStr(2000)) + "/sec");
+    QCOMPARE(seen["bytes"], QString::fromStdString(SizeToStr(2000 * k)));
+    QCOMPARE(seen["title"], QString("Currently compared:"));
+    QCOMPARE(seen["percent"], QString("%1%").arg(2000 * k * 100 / 20001));
+    QVERIFY2(seen["folder1"].endsWith("/L"), qPrintable(seen["folder1"]));
+    QVERIFY2(seen["folder2"].endsWith("/R"), qPrintable(seen["folder2"]));
+    QVERIFY(seen["name"].startsWith("f"));
+    // Remaining and total time wait for five estimates; each projects the
+    // share done (2000 k of 20001) onto k seconds: 10 s in all.
+    QCOMPARE(seen["r1"], QString());
+    QCOMPARE(seen["t1"], QString());
+    QCOMPARE(seen["r4"], QString());
+    QCOMPARE(seen["t5"], Hms(10));
+    QCOMPARE(seen["r5"], Hms(10 - k));
+    // Paused: the timer and the bars held, the caption says so.
+    QVERIFY(!timerDuringPause);
+    QVERIFY(seen["pausedTitle"].endsWith(" : Paused "));
+    // The end: exact times without the pause, the totals of the run.
+    QCOMPARE(dlg.L_ETime->text(), Hms(k));
+    QCOMPARE(dlg.L_TTime->text(), Hms(k));
+    QCOMPARE(dlg.L_RTime->text(), Hms(0));
+    QCOMPARE(dlg.L_FileCnt1->text(), QString("10"));
+    QCOMPARE(dlg.L_FilesPerSec->text(), QString("%1 Files/sec").arg(10 / k));
+    QCOMPARE(dlg.L_TotalBytesTitle->text(), QString("Total compared:"));
+    QCOMPARE(dlg.L_TotalBytesCmp->text(), QString::fromStdString(SizeToStr(20000)));
+    QCOMPARE(dlg.L_Percent->text(), QString("100%"));
+    QCOMPARE(dlg.PB_Total->value(), 100);
+    QVERIFY(!dlg.PB_Total->property("paused").toBool());
+    QCOMPARE(dlg.windowTitle(), QString(" Compare Folders completed "));
+    QCOMPARE(dlg.L_Name->text(), QString());
+    QVERIFY(dlg.L_FileNameTxt->isHidden());
+    QVERIFY(dlg.B_SkipFile->isHidden());
+    QVERIFY(!dlg.timDispUpd.isActive());
+  }
+
+  void SkipComesUpForALongFileAndGoesWithIt() {
+    // Two files of eight blocks: the dialog pumps after every block.
+    constexpr int kSize = 8 * 32768;
+    StatsTree(2, kSize);
+    Settings.FCBufSize = 0;
+    Settings.FCGenLog = false;
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    dlg.Ticks = [] { return std::int64_t{0}; };
+    auto tick = [&dlg](int n) {
+      for (int i = 0; i < n; ++i) dlg.timDispUpdTimer(&dlg.timDispUpd);
+    };
+    int phase = 0;
+    QString first;
+    std::vector<bool> hidden;  // B_SkipFile at each look
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
+        dlg.timDispUpd.stop();
+        phase = 1;
+      } else if (phase == 1 && !dlg.L_Name->text().isEmpty()) {
+        // In the first file: seven slow updates keep Skip away, the eighth
+        // brings it.
+        first = dlg.L_Name->text();
+        tick(14);
+        hidden.push_back(dlg.B_SkipFile->isHidden());
+        tick(2);
+        hidden.push_back(dlg.B_SkipFile->isHidden());
+        phase = 2;
+      } else if (phase == 2 && dlg.L_Name->text() != first) {
+        // The first file ended: its Skip went with it; the second file
+        // starts its own countdown, and Skip is pressed.
+        hidden.push_back(dlg.B_SkipFile->isHidden());
+        tick(16);
+        hidden.push_back(dlg.B_SkipFile->isHidden());
+        dlg.B_SkipFile->click();
+        hidden.push_back(dlg.B_SkipFile->isHidden());
+        phase = 3;
+      }
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(0, -1));
+    poll.stop();
+    QCOMPARE(phase, 3);
+    QCOMPARE(hidden, (std::vector<bool>{true, false, true, false, true}));
+    // The skipped file counts as compared, with only what was read of it.
+    const TCmpCounters& c = dlg.Run()->Counters();
+    QCOMPARE(c.FilesL, 2);
+    QCOMPARE(c.Diffs, 0);
+    QCOMPARE(c.BytesCompared, std::int64_t{4} * kSize);
+    QVERIFY(c.BytesRead < std::int64_t{4} * kSize);
+    QVERIFY(c.BytesRead >= std::int64_t{2} * kSize);
+  }
+
+  void PreScanFiguresWhileWaiting() {
+    SetBinaryUnits(false);
+    struct Case {
+      int files, size;
+      QString count, average, totalPart;
+    } cases[] = {
+        {10, 1000, "10", "1000 Bytes", "9.77 KiB (10.000 Bytes)"},
+        {1200, 1, "1.200", "1 Bytes", " (1.200 Bytes)"},
+        {0, 0, "0", "0B", "0 Bytes"},
+    };
+    for (const Case& c : cases) {
+      fs::remove_all(Root_ / "S");
+      StatsTree(c.files, c.size);
+      TLogChannels logs((Root_ / "log").string());
+      TCmpFolder dlg(nullptr, logs, nullptr);
+      QString count, folders, average, total;
+      bool timerOff = false;
+      QTimer poll;
+      poll.setInterval(0);
+      connect(&poll, &QTimer::timeout, &dlg, [&] {
+        // The dialog shows the pre-scan's time once its figures are final.
+        if (CmpFolderState != cfsWaiting || dlg.L_PreScanTime->text().isEmpty()) return;
+        poll.stop();
+        count = dlg.L_PSFileNum->text();
+        folders = dlg.L_PSFolderNum->text();
+        average = dlg.L_AFSize->text();
+        total = dlg.L_PSFSTot->text();
+        timerOff = !dlg.timDispUpd.isActive() && dlg.DisplayTimerTag() == 0;
+        dlg.B_Cancel->click();
+      });
+      poll.start();
+      QVERIFY(!dlg.CompareFolders(1, -1));
+      QCOMPARE(count, c.count);
+      QCOMPARE(folders, QString("1"));
+      QCOMPARE(average, c.average);
+      QVERIFY2(total.endsWith(c.totalPart), qPrintable(total));
+      QVERIFY(timerOff);
+    }
   }
 
   void MissingRightFolderErrorThenQuestion() {
