@@ -214,6 +214,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void ResetStatistics();
   void FinishStatistics();
   void PreScanTick();
+  void ShowPreScanFigures();
   void RunningTick(bool final);
   void FinishedTick();
   void SetBarsPaused(bool paused);

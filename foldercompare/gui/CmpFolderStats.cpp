@@ -50,8 +50,8 @@ QWidget* TCmpFolder::BuildPreScanInfo(QWidget* parent) {
   P_CmpInfo1 = new QWidget(parent);
   auto* g = new QGridLayout(P_CmpInfo1);
   g->setContentsMargins(0, 0, 0, 0);
-  L_PSFileNum = AddRow(g, 0, new QLabel("Files:", P_CmpInfo1), new QLabel(P_CmpInfo1));
-  L_PSFolderNum = AddRow(g, 1, new QLabel("Folders:", P_CmpInfo1), new QLabel(P_CmpInfo1));
+  L_PSFileNum = AddRow(g, 0, new QLabel("Files found:", P_CmpInfo1), new QLabel(P_CmpInfo1));
+  L_PSFolderNum = AddRow(g, 1, new QLabel("Folders found:", P_CmpInfo1), new QLabel(P_CmpInfo1));
   L_AFSize = AddRow(g, 2, new QLabel("Average file size:", P_CmpInfo1), new QLabel(P_CmpInfo1));
   L_PSFSTotTxt = new QLabel("Total size:", P_CmpInfo1);
   L_PSFSTot = AddRow(g, 3, L_PSFSTotTxt, new QLabel(P_CmpInfo1));
@@ -68,28 +68,30 @@ QWidget* TCmpFolder::BuildRunInfo(QWidget* parent) {
   L_FileCnt2 = new QLabel("0", P_CmpInfo2);
   L_FolderCnt1 = new QLabel("0", P_CmpInfo2);
   L_FolderCnt2 = new QLabel("0", P_CmpInfo2);
-  g->addWidget(new QLabel("Files:", P_CmpInfo2), 0, 0);
-  g->addWidget(L_FileCnt1, 0, 1);
-  g->addWidget(L_FileCnt2, 0, 2);
-  g->addWidget(new QLabel("Folders:", P_CmpInfo2), 1, 0);
-  g->addWidget(L_FolderCnt1, 1, 1);
-  g->addWidget(L_FolderCnt2, 1, 2);
+  g->addWidget(new QLabel("Left", P_CmpInfo2), 0, 1);
+  g->addWidget(new QLabel("Right", P_CmpInfo2), 0, 2);
+  g->addWidget(new QLabel("Files:", P_CmpInfo2), 1, 0);
+  g->addWidget(L_FileCnt1, 1, 1);
+  g->addWidget(L_FileCnt2, 1, 2);
+  g->addWidget(new QLabel("Folders:", P_CmpInfo2), 2, 0);
+  g->addWidget(L_FolderCnt1, 2, 1);
+  g->addWidget(L_FolderCnt2, 2, 2);
   L_DiffTxt = new QLabel("Differences:", P_CmpInfo2);
-  L_DiffCnt = AddRow(g, 2, L_DiffTxt, new QLabel("0", P_CmpInfo2));
+  L_DiffCnt = AddRow(g, 3, L_DiffTxt, new QLabel("0", P_CmpInfo2));
   L_FileNameTxt = new QLabel("File:", P_CmpInfo2);
-  L_Name = AddRow(g, 3, L_FileNameTxt, new QLabel(P_CmpInfo2), 2);
+  L_Name = AddRow(g, 4, L_FileNameTxt, new QLabel(P_CmpInfo2), 2);
   L_Folder1Txt = new QLabel("FolderL:", P_CmpInfo2);
-  L_Folder1 = AddRow(g, 4, L_Folder1Txt, new QLabel(P_CmpInfo2), 2);
+  L_Folder1 = AddRow(g, 5, L_Folder1Txt, new QLabel(P_CmpInfo2), 2);
   L_Folder2Txt = new QLabel("FolderR:", P_CmpInfo2);
-  L_Folder2 = AddRow(g, 5, L_Folder2Txt, new QLabel(P_CmpInfo2), 2);
-  L_ETime = AddRow(g, 6, new QLabel("Elapsed time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
-  L_RTime = AddRow(g, 7, new QLabel("Remaining time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
-  L_TTime = AddRow(g, 8, new QLabel("Total time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
-  L_BytesPerSec = AddRow(g, 9, new QLabel("Speed:", P_CmpInfo2), new QLabel(P_CmpInfo2));
+  L_Folder2 = AddRow(g, 6, L_Folder2Txt, new QLabel(P_CmpInfo2), 2);
+  L_ETime = AddRow(g, 7, new QLabel("Elapsed time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
+  L_RTime = AddRow(g, 8, new QLabel("Remaining time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
+  L_TTime = AddRow(g, 9, new QLabel("Total time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
+  L_BytesPerSec = AddRow(g, 10, new QLabel("Speed:", P_CmpInfo2), new QLabel(P_CmpInfo2));
   L_FilesPerSec = new QLabel(P_CmpInfo2);
-  g->addWidget(L_FilesPerSec, 9, 2);
+  g->addWidget(L_FilesPerSec, 10, 2);
   L_TotalBytesTitle = new QLabel(P_CmpInfo2);
-  L_TotalBytesCmp = AddRow(g, 10, L_TotalBytesTitle, new QLabel(P_CmpInfo2));
+  L_TotalBytesCmp = AddRow(g, 11, L_TotalBytesTitle, new QLabel(P_CmpInfo2));
   g->setColumnStretch(1, 1);
   g->setColumnStretch(2, 1);
   // Long folder names are shortened to the label, never widen the dialog.
@@ -195,10 +197,19 @@ void TCmpFolder::SetPreScanDisplay(bool on) {
     SetDisplayTimerMode(0);
   } else if (DispTag_ == 0) {
     timDispUpd.stop();
+    // Start may come before the timer's next tick: the figures stand as
+    // far as the pre-scan got.
+    ShowPreScanFigures();
   }
 }
 
 void TCmpFolder::PreScanTick() {
+  ShowPreScanFigures();
+  if (!Run_->PreScanRunning() && !PreScanBusy) SetPreScanDisplay(false);
+}
+
+void TCmpFolder::ShowPreScanFigures() {
+  if (!Run_) return;
   const TPreScanFlags& f = Run_->PreScanFlags();
   const int files = f.FileCount;
   const std::int64_t bytes = f.ByteCount;
@@ -206,7 +217,6 @@ void TCmpFolder::PreScanTick() {
   L_PSFolderNum->setText(Q(IntToStrEx(f.FolderCount, 0, true)));
   L_AFSize->setText(Q(AverageSizeText(bytes, files)));
   L_PSFSTot->setText(Q(PreScanTotalText(bytes)));
-  if (!Run_->PreScanRunning() && !PreScanBusy) SetPreScanDisplay(false);
 }
 
 // ---- the run

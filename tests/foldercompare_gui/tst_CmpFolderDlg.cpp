@@ -413,6 +413,8 @@ class TstCmpFolderDlg : public QObject {
     poll.stop();
     QCOMPARE(phase, 3);
     QVERIFY2(k >= 2 && k <= 9, std::to_string(k).c_str());
+    // Start came at once after the pre-scan: its figures stand all the same.
+    QCOMPARE(dlg.L_PSFileNum->text(), QString("10"));
     const QString kText = QString::number(k);
     QCOMPARE(seen["files"], kText);
     QCOMPARE(seen["filesR"], kText);
@@ -509,6 +511,46 @@ class TstCmpFolderDlg : public QObject {
     QCOMPARE(c.BytesCompared, std::int64_t{4} * kSize);
     QVERIFY(c.BytesRead < std::int64_t{4} * kSize);
     QVERIFY(c.BytesRead >= std::int64_t{2} * kSize);
+  }
+
+  void ErrorLineBlinksWhileTheRunWaitsForClose() {
+    // A list whose right folder is missing: one non-recoverable error.
+    const std::string list = (Root_ / "pairs.fpl").string();
+    std::ofstream(list) << Dir("L") << "/* " << Dir("nowhere") << "\n";
+    Settings.FCUseFPL = true;
+    Settings.FCFPLNames[0] = list;
+    Settings.FCGenLog = false;
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    QString error;
+    std::vector<QString> colours;
+    bool started = false;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (!started && CmpFolderState == cfsWaiting && !dlg.L_PreScanTime->text().isEmpty()) {
+        started = true;
+        dlg.B_Ok->click();
+      } else if (started && CmpFolderState == cfsCancel && dlg.B_Ok->text() == "Close") {
+        poll.stop();
+        error = dlg.L_Error->text();
+        dlg.timDispUpd.stop();  // the test makes the ticks
+        for (int i = 0; i < 3; ++i) {
+          colours.push_back(dlg.L_Error->styleSheet());
+          dlg.timDispUpdTimer(&dlg.timDispUpd);
+        }
+        dlg.B_Ok->click();
+      }
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(1, -1));
+    QCOMPARE(dlg.Run()->Counters().Errors, 1);
+    QCOMPARE(error, QString("1 non-recoverable file error occurred!"));
+    QCOMPARE(colours.size(), std::size_t(3));
+    QVERIFY(colours[0].contains("red"));
+    QVERIFY(!colours[1].contains("red"));
+    QCOMPARE(colours[2], colours[0]);
   }
 
   void PreScanFiguresWhileWaiting() {
