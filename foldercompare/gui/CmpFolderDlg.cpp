@@ -98,6 +98,7 @@ TCmpFolder::TCmpFolder(TF_Main* main, TLogChannels& logs, TF_CmpSettingsExt* fil
 }
 
 TCmpFolder::~TCmpFolder() {
+  UnbindPulse();
   Run_.reset();
   if (CmpFolderState != cfsIdle) CmpFolderState = cfsIdle;
 }
@@ -469,6 +470,7 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
     P_CmpInfo2->hide();
   }
   CloseGraph();
+  UnbindPulse();
   StoreSessionHistory();
   if (Filters_) Filters_->SlideOut(true, this);
   FiltersShown_ = false;
@@ -478,6 +480,7 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
 }
 
 bool TCmpFolder::RunDialog(int historyIndex) {
+  if (!Silent) BindPulse();
   CmpFolderState = cfsWaiting;
   ClearMessage();
   SetRunning(false);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,7 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 class TF_CmpSettingsExt;
+class TfColors;
 class TF_ErrorDlg;
 class TF_Graph;
 class TF_Help;
@@ -215,6 +217,9 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void FinishStatistics();
   void PreScanTick();
   void ShowPreScanFigures();
+  // The pre-scan panel pulses through the colour editor while the scan runs.
+  void BindPulse();
+  void UnbindPulse();
   void RunningTick(bool final);
   void FinishedTick();
   void SetBarsPaused(bool paused);
@@ -258,5 +263,6 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   bool DispWasActive_ = false;  // the timer ran when the pause began
   int ShownDiffs_ = 0;
   bool ErrorBlink_ = false;
+  QPointer<TfColors> Colours_;  // the source of the pulsing colour
   std::atomic<bool> ListChanged_{false};
 };

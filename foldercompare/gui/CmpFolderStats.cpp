@@ -15,6 +15,10 @@
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foundation/NumFormat.h"
 #include "foundation/PrgDir.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/Colors.h"
+#include "mainwindow/gui/PaneColors.h"
 
 namespace {
 
@@ -23,6 +27,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr int kPreScanInterval = 500;
 constexpr int kRunningInterval = 100;
 constexpr int kFinishedInterval = 250;
+constexpr int kPulseTicks = 8;  // per direction, of the editor's 50 ms
+constexpr std::uint8_t kPulseStepG = 6, kPulseStepB = 6;
 const QColor kPausedBar(200, 160, 0);  // a held bar turns amber
 
 QLabel* AddRow(QGridLayout* g, int row, QLabel* title, QLabel* value, int span = 1) {
@@ -48,6 +54,7 @@ std::string WithoutTrailingSlash(std::string folder) {
 
 QWidget* TCmpFolder::BuildPreScanInfo(QWidget* parent) {
   P_CmpInfo1 = new QWidget(parent);
+  P_CmpInfo1->setAutoFillBackground(true);
   auto* g = new QGridLayout(P_CmpInfo1);
   g->setContentsMargins(0, 0, 0, 0);
   L_PSFileNum = AddRow(g, 0, new QLabel("Files found:", P_CmpInfo1), new QLabel(P_CmpInfo1));
@@ -191,12 +198,34 @@ void TCmpFolder::SetBarsPaused(bool paused) {
 
 // ---- pre-scan
 
+void TCmpFolder::BindPulse() {
+  UnbindPulse();
+  Colours_ = ColorsWindow(Main_ ? static_cast<QWidget*>(Main_) : this);
+  const QColor c = palette().color(QPalette::Window);
+  const auto start = static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+  Colours_->InitFlash(start, 0, kPulseStepG, kPulseStepB, kPulseTicks);
+  Colours_->OnFlash = [this](std::uint32_t colour) {
+    QPalette p = P_CmpInfo1->palette();
+    p.setColor(QPalette::Window, ToQColor(colour));
+    P_CmpInfo1->setPalette(p);
+  };
+}
+
+void TCmpFolder::UnbindPulse() {
+  if (!Colours_) return;
+  Colours_->SetFlashing(false);
+  Colours_->OnFlash = nullptr;
+  Colours_.clear();
+}
+
 void TCmpFolder::SetPreScanDisplay(bool on) {
   if (on) {
     for (QLabel* l : {L_PSFileNum, L_PSFSTot, L_PSFolderNum, L_AFSize}) l->clear();
     SetDisplayTimerMode(0);
+    if (Colours_ && Settings.FCBGFlash) Colours_->SetFlashing(true);
   } else if (DispTag_ == 0) {
     timDispUpd.stop();
+    if (Colours_) Colours_->SetFlashing(false);
     // Start may come before the timer's next tick: the figures stand as
     // far as the pre-scan got.
     ShowPreScanFigures();

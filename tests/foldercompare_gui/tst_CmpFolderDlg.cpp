@@ -30,6 +30,7 @@
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/Colors.h"
 #include "mainwindow/gui/PaneColors.h"
 
 namespace fs = std::filesystem;
@@ -555,6 +556,7 @@ class TstCmpFolderDlg : public QObject {
 
   void PreScanFiguresWhileWaiting() {
     SetBinaryUnits(false);
+    Settings.FCBGFlash = true;
     struct Case {
       int files, size;
       QString count, average, totalPart;
@@ -570,6 +572,8 @@ class TstCmpFolderDlg : public QObject {
       TCmpFolder dlg(nullptr, logs, nullptr);
       QString count, folders, average, total;
       bool timerOff = false;
+      std::vector<bool> pulsing;  // the colour editor's pulse: done, restarted, off
+      bool panelBack = false;
       QTimer poll;
       poll.setInterval(0);
       connect(&poll, &QTimer::timeout, &dlg, [&] {
@@ -581,6 +585,14 @@ class TstCmpFolderDlg : public QObject {
         average = dlg.L_AFSize->text();
         total = dlg.L_PSFSTot->text();
         timerOff = !dlg.timDispUpd.isActive() && dlg.DisplayTimerTag() == 0;
+        TfColors* colours = ColorsWindow(nullptr);
+        const QColor panel = dlg.P_CmpInfo1->palette().color(QPalette::Window);
+        pulsing.push_back(colours->OnFlash && colours->T_Flash.isActive());
+        dlg.SetPreScanDisplay(true);
+        pulsing.push_back(colours->OnFlash && colours->T_Flash.isActive());
+        dlg.SetPreScanDisplay(false);
+        pulsing.push_back(colours->OnFlash && colours->T_Flash.isActive());
+        panelBack = dlg.P_CmpInfo1->palette().color(QPalette::Window) == panel;
         dlg.B_Cancel->click();
       });
       poll.start();
@@ -590,6 +602,9 @@ class TstCmpFolderDlg : public QObject {
       QCOMPARE(average, c.average);
       QVERIFY2(total.endsWith(c.totalPart), qPrintable(total));
       QVERIFY(timerOff);
+      QCOMPARE(pulsing, (std::vector<bool>{false, true, false}));
+      QVERIFY(panelBack);
+      QVERIFY(!ColorsWindow(nullptr)->OnFlash);  // no call into a closed dialog
     }
   }
 
