@@ -138,6 +138,10 @@ class TstCmpFolderDlg : public QObject {
     QVERIFY(c.Diffs >= 2);  // diff.txt, only_left.txt, only_right.txt
     QCOMPARE(main.DiffCount, dlg.DiffCount);
     QCOMPARE(dlg.B_Ok->text(), QString("Close"));
+    // The first difference turned its count red.
+    QCOMPARE(dlg.L_DiffCnt->text(), QString::number(c.Diffs));
+    QVERIFY(dlg.L_DiffCnt->styleSheet().contains("red"));
+    QVERIFY(dlg.L_DiffTxt->styleSheet().contains("red"));
     const std::set<std::string> left = RowNames(1);
     const std::set<std::string> right = RowNames(2);
     for (const char* name : {"same.txt", "diff.txt", "only_left.txt"})
