@@ -95,7 +95,9 @@ int TFilePairSession::RefreshSideFileInfo(int side) {
   while (true) {
     if (WaitForFolder(side) && ffFileExists(path)) break;
     int op = ffLastError == 2 ? ffoFindFile : ffoCheckDir;
-    if ((Settings.ESUsePing && ffLastError == 53) || !AskReadRetry(side, op)) {
+    // A side without a file has nothing to try again.
+    if ((Settings.ESUsePing && ffLastError == 53) || FileName[side].empty() ||
+        !AskReadRetry(side, op)) {
       Retry_.ResetRetries(dirRead);
       return ffLastError;
     }
@@ -116,6 +118,7 @@ void TFilePairSession::LoadBothSides() {
 }
 
 void TFilePairSession::LoadSide(int side, int initialError) {
+  View_.ResetErrorDialog();
   TSideLoadResult& result = Result_[side];
   result = TSideLoadResult{};
   std::string path = GetSidePathName(side);
@@ -127,7 +130,7 @@ void TFilePairSession::LoadSide(int side, int initialError) {
     return;
   }
   ImagePair = false;
-  View_.ShowStatus((side == 1 ? "Loading left file: " : "Loading right file: ") + path);
+  View_.ShowStatusPath(side == 1 ? "Loading left file: " : "Loading right file: ", path);
   View_.StartProgress(FileSize[side]);
   if (ImageLoaded[side]) ClearImagePane(side, false);
   MaxLineLen[side] = -1;
@@ -222,7 +225,7 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
 
 void TFilePairSession::LoadImageSide(int side) {
   std::string path = GetSidePathName(side);
-  View_.ShowStatus((side == 1 ? "Loading left file: " : "Loading right file: ") + path);
+  View_.ShowStatusPath(side == 1 ? "Loading left file: " : "Loading right file: ", path);
   View_.Pump();
   ffLastError = InfoError_[side];
   if (ffLastError == 0) {

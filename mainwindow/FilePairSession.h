@@ -38,6 +38,13 @@ class IFilePairView {
  public:
   virtual ~IFilePairView() = default;
   virtual void ShowStatus(const std::string& /*text*/) {}
+  // A status text ending in a path, which may be shortened to fit.
+  virtual void ShowStatusPath(const std::string& prefix, const std::string& path) {
+    ShowStatus(prefix + path);
+  }
+  // A side is about to be loaded: earlier answers to the error dialog no
+  // longer hold.
+  virtual void ResetErrorDialog() {}
   virtual void StartProgress(std::int64_t /*total*/) {}
   virtual void StepProgress(std::int64_t /*position*/) {}
   // The red memo over a pane whose file could not be read.

@@ -24,7 +24,8 @@ bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair)
   TFilePairHistory next{};
   next[0] = pair;
   int n = 1;
-  for (int i = 0; i < kHistoryCount && n < kHistoryCount; ++i) {
+  // The oldest entry makes room for the new one even when the pair is moved up.
+  for (int i = 0; i < kHistoryCount - 1; ++i) {
     const TFilePairHistoryEntry& old = history[i];
     if (old == pair || old.NameL.empty() || old.NameR.empty()) continue;
     next[n++] = old;

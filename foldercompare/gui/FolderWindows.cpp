@@ -22,15 +22,30 @@ TFolderWindows::TFolderWindows(TF_Main* main)
   WireCopyDialog(*Copy);
 }
 
-TFolderWindows::~TFolderWindows() = default;
+TFolderWindows::~TFolderWindows() {
+  // The main window may outlive these windows: it must not reach the dialog.
+  if (!Attached_) return;
+  Attached_->FolderCompareOpen = nullptr;
+  Attached_->CancelFolderCompare = nullptr;
+  Attached_->CloseFolderCompare = nullptr;
+  Attached_->FolderDiffCount = nullptr;
+}
 
 void TFolderWindows::Attach(TF_Main& main) {
+  Attached_ = &main;
   main.OnCompareFolders = [this](int interactive, int historyIndex) {
     return CmpFolder->CompareFolders(interactive, historyIndex);
   };
   main.OpenFolderCompare = [&main](int mode, int recentIndex) {
     main.RunFolderCompare(mode, recentIndex);
   };
+  main.FolderCompareOpen = [this] { return CmpFolder->isVisible(); };
+  main.CancelFolderCompare = [this] {
+    CmpFolder->B_CancelClick();
+    CmpFolderState = cfsIdle;
+  };
+  main.CloseFolderCompare = [this] { CmpFolder->hide(); };
+  main.FolderDiffCount = &CmpFolder->DiffCount;
   main.OnShowLog = [this](int logNo) { LogView->ShowLogFile(logNo); };
   main.CopyFromLogView = [this] {
     if (!LogView->isVisible()) return false;

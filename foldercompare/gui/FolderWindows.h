@@ -37,4 +37,7 @@ class TFolderWindows {
   std::unique_ptr<TF_FileReplaceDlg> ReplaceDlg;
   std::unique_ptr<TCmpFolder> CmpFolder;
   std::unique_ptr<TAdvCopy> Copy;
+
+ private:
+  TF_Main* Attached_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -52,6 +53,7 @@ TF_Main::TF_Main(QWidget* parent) : QMainWindow(parent) {
   if (!F_Main) F_Main = this;
   F_ErrorDlg = new TF_ErrorDlg(this);
   Retry_ = std::make_unique<TRetryPolicy>(*F_ErrorDlg, Delay, RandomBelow);
+  ResetErrorDialog(-1, -1);
   Session_ = std::make_unique<TFilePairSession>(*this, *Retry_);
   Session_->MarkInLine = true;
   StatusWin = new TStatusWin(this);
@@ -264,6 +266,16 @@ void TF_Main::ShowStatus(const std::string& text) {
     timStatDisp.start();
   else
     timStatDisp.stop();
+}
+
+void TF_Main::ShowStatusPath(const std::string& prefix, const std::string& path) {
+  QLabel* line = StatusWin->L_TextLine1;
+  // The label has its width only once the hidden window's layout has run.
+  StatusWin->layout()->activate();
+  const QFontMetrics metrics(line->font());
+  const int room =
+      line->contentsRect().width() - metrics.horizontalAdvance(QString::fromStdString(prefix));
+  ShowStatus(prefix + MinimizePath(metrics, path, room));
 }
 
 void TF_Main::StartProgress(std::int64_t total) {

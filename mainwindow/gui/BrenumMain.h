@@ -65,6 +65,10 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
 
   // ---- IFilePairView ----
   void ShowStatus(const std::string& text) override;
+  void ShowStatusPath(const std::string& prefix, const std::string& path) override;
+  // Places the error dialog in the middle of the window, 150 pixels below
+  // its top, and forgets earlier answers.
+  void ResetErrorDialog() override;
   void StartProgress(std::int64_t total) override;
   void StepProgress(std::int64_t position) override;
   void ShowOpenError(int side, const std::string& text) override;
@@ -297,6 +301,14 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void N1SaveFileClick(int side);
   bool AskSaveModified();
   bool SaveSide(int side);
+  // Where a dialog opens: at (left, top), or near the left file name header
+  // when top is negative (never placed).
+  QPoint GetDialogPosition(int left, int top) const;
+  // The same for a window that keeps its own place once it was moved.
+  QPoint GetDialogPosition(const QWidget& form) const;
+  // A fresh start for the error dialog at (top, left), with the retry
+  // options as the settings have them now.
+  void ResetErrorDialog(int top, int left);
   // One close request; false refuses it.
   bool FormCloseQuery();
   void DeferClose();
@@ -348,6 +360,14 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // The folder-compare windows plug in here; without them the commands
   // that need them do nothing (the delete command then uses the trash).
   std::function<bool(int interactive, int historyIndex)> OnCompareFolders;
+  // Whether the folder-compare dialog is open; cancelling it (a run stops,
+  // the dialog goes idle); closing it.
+  std::function<bool()> FolderCompareOpen;
+  std::function<void()> CancelFolderCompare;
+  std::function<void()> CloseFolderCompare;
+  // The folder-compare dialog's difference count: the folder view shows it
+  // and keeps it current when files are copied or deleted.
+  int* FolderDiffCount = nullptr;
   std::function<void(int logNo)> OnShowLog;
   // Copies the log viewer's selection when the viewer is visible; false when
   // it is not (the Copy command then copies the panes' rows).

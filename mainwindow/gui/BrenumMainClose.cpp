@@ -41,8 +41,8 @@ void TF_Main::BuildFileMenus() {
   File1->addSeparator();
   // The save items follow the panes' modified marks whenever the menu opens.
   connect(File1, &QMenu::aboutToShow, this, [this] { UpdateSaveItems(); });
-  Lastusedfiles1 = File1->addMenu("Recent file pairs");
-  Lastusedfolders1 = File1->addMenu("Recent folder pairs");
+  Lastusedfiles1 = File1->addMenu("Recent compared files");
+  Lastusedfolders1 = File1->addMenu("Recent compared folders");
   T_HIST.setInterval(30000);
   connect(&T_HIST, &QTimer::timeout, this, [this] { T_HISTTimer(); });
   BuildRecentFilesMenu();
@@ -197,9 +197,8 @@ bool TF_Main::SaveSide(int side) {
                  QMessageBox::Warning) != QMessageBox::Yes)
     return false;
 
-  ShowStatus((side == 1 ? "Saving left file: " : "Saving right file: ") + path);
-  F_ErrorDlg->Reset(y() + height() / 2 - F_ErrorDlg->height() / 2, x() + 150);
-  Retry_->Reset();
+  ShowStatusPath(side == 1 ? "Saving left file: " : "Saving right file: ", path);
+  ResetErrorDialog(y() + height() / 2 - F_ErrorDlg->height() / 2, x() + 150);
   // A stop asked for earlier (a cancelled load) must not end this save; and
   // while the save pumps messages no other command may start.
   AbortRequested = false;
@@ -230,17 +229,30 @@ bool TF_Main::SaveSide(int side) {
   return !Modified[side];
 }
 
+void TF_Main::ResetErrorDialog() {
+  ResetErrorDialog(y() + 150, x() + width() / 2 - F_ErrorDlg->width() / 2);
+}
+
+void TF_Main::ResetErrorDialog(int top, int left) {
+  Retry_->SetSettings(
+      {Settings.ESMaxRetry, Settings.ESMinRDelay, Settings.ESMaxRDelay, Settings.ESErrorBox});
+  Retry_->Reset();
+  F_ErrorDlg->Reset(top, left);
+}
+
 // ---- Close protocol -------------------------------------------------------------------
 
 bool TF_Main::FormCloseQuery() {
   TCloseState state;
   state.ColorEditorOpen = fColors && fColors->isVisible();
   state.SettingsOpen = F_SettingsNew != nullptr;
+  state.FolderCompareOpen = FolderCompareOpen && FolderCompareOpen();
   state.CompareRunning = Busy || CompareRunning;
   const TCloseDecision d = ::FormCloseQuery(CloseCountdown, state);
   if (d.CloseNow) return true;
   if (d.CancelColorEditor) fColors->B_CancelClick();
   if (d.CancelSettings) F_SettingsNew->B_CancelClick();
+  if (d.CancelFolderCompare && CancelFolderCompare) CancelFolderCompare();
   if (d.AbortCompare) CancelCompare();
   if (d.Defer) {
     DeferClose();
@@ -264,6 +276,7 @@ void TF_Main::closeEvent(QCloseEvent* event) {
 }
 
 void TF_Main::FormClose() {
+  if (CloseFolderCompare) CloseFolderCompare();
   if (HistoryPending) {
     T_HIST.stop();
     HistoryPending = false;

@@ -79,10 +79,13 @@ void TF_Main::BB_HEXClick() {
     CompareFilePair(true);
   }
   TB_HEX->setChecked(HexMode);
+  // Hex lines are bytes: there is no text kind to choose.
+  if (pmTreatAs) pmTreatAs->menuAction()->setEnabled(!HexMode);
   CommandBusy = false;
 }
 
 void TF_Main::TB_DELETEClick() {
+  SetCompareToMode(2);
   if (FolderView) {
     if (CountSelected(false) > 0) DeleteSelectedFiles();
     return;
@@ -151,6 +154,7 @@ void TF_Main::UpdateAfterDelete(int row, int side) {
     SetEntryDiffFlag(entry, true);
     ++DiffCount;
   }
+  if (FolderDiffCount) *FolderDiffCount = DiffCount;
 }
 
 void TF_Main::UpdateAfterCopy(int row, int sourceSide) {
@@ -178,6 +182,7 @@ void TF_Main::UpdateAfterCopy(int row, int sourceSide) {
     SetEntryDiffFlag(entry, false);
     Entries[1][entry]->Differs = Entries[2][entry]->Differs = 0;
     DiffCount = std::max(DiffCount - 1, 0);
+    if (FolderDiffCount) *FolderDiffCount = DiffCount;
   }
   // Folders that were missing on the target side exist now.
   for (int p = target->Parent; p >= 0 && p < entry;) {
@@ -190,11 +195,7 @@ void TF_Main::UpdateAfterCopy(int row, int sourceSide) {
 
 void TF_Main::ClosePair() {
   if (GetDisplayMode() == 0 || Busy) return;
-  if ((Modified[1] || Modified[2]) &&
-      QMessageBox::question(this, " Velloran ",
-                            "A file was changed and not saved. Close the compare anyway?") !=
-          QMessageBox::Yes)
-    return;
+  if (!AskSaveModified()) return;
   for (int side = 1; side <= 2; ++side) {
     if (ImageLoaded[side]) ClearImagePane(side, true);
     ClearPane(side, true);
@@ -228,7 +229,9 @@ void TF_Main::CopyLinesToOtherPane() {
   const int source = ActiveSideFile;
   const int target = OtherSide(source);
   if (Settings.TCReadOnly || HexPair || FileViewMode || CountSelected(false) == 0) return;
-  if (FileType[source] != 2 || FileType[target] != 2) {
+  // Lines are held as UTF-8 and a Unicode target is written back as UTF-8,
+  // so only the source must be ANSI.
+  if (FileType[source] != 2) {
     QMessageBox::warning(this, " Velloran ", "Unicode files cannot be modified!");
     return;
   }

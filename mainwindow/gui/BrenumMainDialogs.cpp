@@ -2,6 +2,7 @@
 // the online update, with the menu entries that open them.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -72,7 +73,21 @@ void TF_Main::BuildDialogMenus() {
   connect(about, &QAction::triggered, this, [this] { AboutTarvik1Click(); });
 }
 
+QPoint TF_Main::GetDialogPosition(int left, int top) const {
+  if (top >= 0) return {left, top};
+  // Never placed: just inside the left file name header, below the menu
+  // and the tool bar.
+  const QPoint header = P_FN1->mapTo(this, QPoint(10, P_FN1->height() / 2));
+  return geometry().topLeft() + header;
+}
+
+QPoint TF_Main::GetDialogPosition(const QWidget& form) const {
+  // A window moved before (by the program or the user) keeps its place.
+  return form.testAttribute(Qt::WA_Moved) ? form.pos() : GetDialogPosition(-1, -1);
+}
+
 void TF_Main::BB_SETINGSClick() {
+  SetCompareToMode(2);
   if (F_SettingsNew) {
     F_SettingsNew->raise();
     return;
@@ -91,11 +106,7 @@ void TF_Main::BB_SETINGSClick() {
     EnableUI();
     RestoreFocus();
   };
-  if (SettingsLastTop < 0) {
-    SettingsLastLeft = x() + 40;
-    SettingsLastTop = y() + 40;
-  }
-  dialog->move(SettingsLastLeft, SettingsLastTop);
+  dialog->move(GetDialogPosition(SettingsLastLeft, SettingsLastTop));
   dialog->show();
 }
 
@@ -117,7 +128,7 @@ void TF_Main::Colors1Click() {
     fColors = ColorsWindow(this);
     fColors->OnColorSet = [this](int index) { SetColorSet(index); };
   }
-  fColors->ShowColors(pos() + QPoint(60, 60), true);
+  fColors->ShowColors(GetDialogPosition(*fColors), true);
 }
 
 void TF_Main::AboutTarvik1Click() { ShowAboutBox(this); }
@@ -135,7 +146,7 @@ void TF_Main::CheckforUpdates1Click(bool manual) {
   }
   // The automatic check at start is off while the user checks by hand.
   if (!manual && Settings.SUAutoUpdate == 0) return;
-  update->CheckForUpdate(pos() + QPoint(60, 60), manual);
+  update->CheckForUpdate(GetDialogPosition(*update), manual);
 }
 
 void TF_Main::ShowProperties(int side, int row) {

@@ -49,6 +49,9 @@ void TF_Main::BuildFolderCompareMenus() {
 
 void TF_Main::RunFolderCompare(int mode, int recentIndex) {
   if (!OnCompareFolders || Busy) return;
+  SetCompareToMode(2);
+  // The compare replaces the panes: their edits are saved or dropped first.
+  if (!AskSaveModified()) return;
   // Ctrl+C belongs to the dialog's edits while it is open.
   const QKeySequence copyKey = Copy1->shortcut();
   Copy1->setShortcut({});

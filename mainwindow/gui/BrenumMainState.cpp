@@ -66,7 +66,7 @@ void TF_Main::SetDisplayMode(int mode) {
       FolderView = true;
       HexPair = false;
       HexMode = false;
-      DiffCount = 0;  // no folder compare has counted anything
+      DiffCount = FolderDiffCount ? *FolderDiffCount : 0;
       HScrollPos = 1;
       HScrollNeeded = !TreeMode || Settings.FCHScroll;
       LayoutVertical(0);

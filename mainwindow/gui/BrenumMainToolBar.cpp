@@ -108,6 +108,7 @@ void TF_Main::UpdateToolBarState() {
   // collapses it; both act on a tree only.
   TB_HEX->setCheckable(!folder);
   TB_HEX->setChecked(!folder && HexMode);
+  if (pmTreatAs) pmTreatAs->menuAction()->setEnabled(!HexMode);
   if (folder) {
     SetToolImage(TB_HEX, 24);
     SetToolHint(TB_HEX, " Expand all folders ");

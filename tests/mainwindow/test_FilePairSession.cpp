@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "engines/CompareBin.h"
 #include "foundation/FCData.h"
@@ -28,6 +29,12 @@ struct NoPrompt : IErrorPrompter {
 
 struct RecordingView : IFilePairView {
   std::string errors[3];
+  std::vector<std::string> statusPaths;  // prefix | path
+  int errorDialogResets = 0;
+  void ShowStatusPath(const std::string& prefix, const std::string& path) override {
+    statusPaths.push_back(prefix + "|" + path);
+  }
+  void ResetErrorDialog() override { ++errorDialogResets; }
   int switchQuestions = 0;
   bool switchAnswer = true;
   void ShowOpenError(int side, const std::string& text) override { errors[side] = text; }
@@ -300,4 +307,26 @@ TEST_F(FilePairSessionTest, LoadRecordsReadChangesAndLineEnd) {
   EXPECT_EQ(session_.LoadResult(1).ReadChanges, 0u);
   EXPECT_FALSE(session_.LoadResult(1).BlanksStripped);
   EXPECT_EQ(session_.LoadResult(1).LineEnd, TffLineEnd::Lf);  // the file keeps its line end
+}
+
+TEST_F(FilePairSessionTest, EachLoadShowsItsPathAndStartsTheErrorDialogAfresh) {
+  Compare(Write("a.txt", "x\n"), Write("b.txt", "y\n"));
+  EXPECT_EQ(view_.errorDialogResets, 2);
+  const std::string folder = dir_.string() + "/";
+  EXPECT_EQ(view_.statusPaths,
+            (std::vector<std::string>{"Loading left file: |" + folder + "a.txt",
+                                      "Loading right file: |" + folder + "b.txt"}));
+}
+
+TEST_F(FilePairSessionTest, RetryQuestionOnlyForASideWithAFile) {
+  retry_.SetSettings({3, 0, 0, true});
+  session_.SetSideFile(1, "", "");
+  session_.SetSideFile(2, dir_.string() + "/", Write("b.txt", "y\n"));
+  session_.CompareFilePair(true);
+  EXPECT_EQ(prompter_.asked, 0);
+  // A folder that is a plain file cannot be read: that side is asked about.
+  Write("plain", "p");
+  session_.SetSideFile(1, dir_.string() + "/plain/", "a.txt");
+  session_.CompareFilePair(true);
+  EXPECT_GT(prompter_.asked, 0);
 }

@@ -416,6 +416,38 @@ class TstDialogs : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  // Dialogs never placed open just inside the left file name header; once
+  // placed they keep their place. Opening the settings ends a Compare-To.
+  void dialogsOpenAtTheHeaderThenWhereTheyWere() {
+    TF_Main window;
+    window.setGeometry(60, 50, 640, 420);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint header = window.P_FN1->mapToGlobal(QPoint(10, window.P_FN1->height() / 2));
+    SettingsLastLeft = SettingsLastTop = -1;
+    window.CompareToMode = true;
+    window.BB_SETINGSClick();
+    QVERIFY(!window.CompareToMode);
+    QVERIFY(F_SettingsNew != nullptr);
+    QCOMPARE(F_SettingsNew->pos(), header);
+    F_SettingsNew->B_CancelClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SettingsLastLeft = 300;
+    SettingsLastTop = 200;
+    window.BB_SETINGSClick();
+    QCOMPARE(F_SettingsNew->pos(), QPoint(300, 200));
+    F_SettingsNew->B_CancelClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window.Colors1Click();
+    QCOMPARE(window.fColors->pos(), header);
+    window.fColors->hide();
+    window.fColors->move(250, 150);
+    window.Colors1Click();
+    QCOMPARE(window.fColors->pos(), QPoint(250, 150));
+    window.fColors->hide();
+  }
+
  private:
   static QString ToString(TFileTime t) { return QString::number(t / 10000000); }
 };

@@ -496,6 +496,21 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.CopyLinesToOtherPane();
     QCOMPARE(shown, QString("Unicode files cannot be modified!"));
     QCOMPARE(GetLineRowText(2, 1), std::string("c"));
+    // An ANSI line goes into a UTF-8 file, which keeps its encoding when saved.
+    Compare("ete\nb\n", "\xc3\xa9t\xc3\xa9\nc\n");
+    QCOMPARE(int(FileType[1]), 2);
+    QVERIFY(FileType[2] != 2);
+    ClearSelection(3);
+    SetRowSelected(1, 1, true);
+    w.ActiveSideFile = 1;
+    AnswerNextBox(QMessageBox::Yes);
+    w.CopyLinesToOtherPane();
+    QVERIFY(Modified[2]);
+    QCOMPARE(GetLineRowText(2, 1), std::string("b"));
+    QVERIFY(w.SaveSide(2));
+    QFile saved(Dir_.filePath("right.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("\xc3\xa9t\xc3\xa9\nb\n"));
   }
 
   void NextAndPreviousFileOfTheFolderResult() {

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +17,9 @@
 #include "foundation/Settings.h"
 #include "foundation/ffIo.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/ErrorDlg.h"
 #include "mainwindow/gui/FC_SettingNew.h"
+#include "mainwindow/gui/StatWin.h"
 
 namespace {
 
@@ -169,6 +173,8 @@ class TstMainFiles : public QObject {
     Settings.FCFoldersR[0] = "/Data/Right";
     TAnswers answers;
     auto w = NewWindow(answers);
+    QCOMPARE(w->Lastusedfolders1->title(), QString("Recent compared folders"));
+    QCOMPARE(w->Lastusedfiles1->title(), QString("Recent compared files"));
     QCOMPARE(w->Lastusedfolders1->actions().size(), 1);
     QAction* item = w->Lastusedfolders1->actions().first();
     QCOMPARE(item->objectName(), QString("DP0"));
@@ -435,6 +441,164 @@ class TstMainFiles : public QObject {
     QCOMPARE(Lines[1][0]->Text, std::string("AB"));
     QCOMPARE(w->DiffCount, 0);
     QCOMPARE(w->GetDisplayMode(), 1);
+  }
+
+  void folderCompareAsksAboutEditedPanesFirst() {
+    WriteFile(Dir_.path() + "/f1.txt", "a\n");
+    WriteFile(Dir_.path() + "/f2.txt", "b\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    int runs = 0;
+    w->OnCompareFolders = [&](int, int) { return ++runs > 0; };
+    w->OpenSideFile(1, Path("f1.txt"));
+    w->OpenSideFile(2, Path("f2.txt"));
+    Modified[2] = true;
+    w->CompareToMode = true;
+    answers.Replies = {QMessageBox::Cancel};
+    w->RunFolderCompare(1, -1);
+    QCOMPARE(runs, 0);
+    QVERIFY(Modified[2]);
+    QVERIFY(!w->CompareToMode);
+    QCOMPARE(answers.Texts.size(), std::size_t(1));
+    QVERIFY(answers.Texts[0].find("right pane is modified") != std::string::npos);
+
+    answers.Replies = {QMessageBox::No};
+    w->RunFolderCompare(1, -1);
+    QCOMPARE(runs, 1);
+    QVERIFY(!Modified[2]);
+    QCOMPARE(ReadAll(Dir_.path() + "/f2.txt"), QByteArray("b\n"));
+  }
+
+  void closeWithFolderCompareOpenCancelsItFirst() {
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->show();
+    bool open = true;
+    int closed = 0;
+    w->FolderCompareOpen = [&] { return open; };
+    w->CancelFolderCompare = [&] { open = false; };
+    w->CloseFolderCompare = [&] { ++closed; };
+    QVERIFY(!w->close());
+    QVERIFY(!open);
+    QCOMPARE(w->ResizeTimerTag, 2);
+    QCOMPARE(closed, 0);
+    QTRY_VERIFY(!w->isVisible());  // the next tick closes it
+    QCOMPARE(closed, 1);
+    QCOMPARE(w->CloseCountdown, 3);
+  }
+
+  void closingAPairShowsTheFolderCountAgain() {
+    WriteFile(Dir_.path() + "/c1.txt", "a\n");
+    WriteFile(Dir_.path() + "/c2.txt", "b\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    int folderDiffs = 3;
+    w->FolderDiffCount = &folderDiffs;
+    w->OpenSideFile(1, Path("c1.txt"));
+    w->OpenSideFile(2, Path("c2.txt"));
+    QCOMPARE(w->DiffCount, 1);
+    w->TB_DELETEClick();
+    QCOMPARE(w->GetDisplayMode(), 0);
+    QCOMPARE(w->DiffCount, 3);
+    QVERIFY(answers.Texts.empty());
+  }
+
+  // Closing a pair with an edited pane asks as every other command that
+  // replaces the panes: Yes saves, No drops the edits, Cancel keeps the pair.
+  void closingAModifiedPairAsksToSave() {
+    struct Case {
+      int reply;
+      int modeAfter;
+      QByteArray fileAfter;
+    } cases[] = {
+        {QMessageBox::Cancel, 1, "old\n"},
+        {QMessageBox::No, 0, "old\n"},
+        {QMessageBox::Yes, 0, "new\n"},
+    };
+    for (const Case& c : cases) {
+      WriteFile(Dir_.path() + "/m1.txt", "new\n");
+      WriteFile(Dir_.path() + "/m2.txt", "old\n");
+      TAnswers answers;
+      auto w = NewWindow(answers);
+      w->OpenSideFile(1, Path("m1.txt"));
+      w->OpenSideFile(2, Path("m2.txt"));
+      for (int slot = 0; slot < LineCount; ++slot)
+        if (!Lines[2][slot]->Filler) Lines[2][slot]->Text = "new";
+      Modified[2] = true;
+      answers.Replies = {c.reply};
+      w->TB_DELETEClick();
+      QCOMPARE(answers.Texts.size(), std::size_t(1));
+      QCOMPARE(answers.Texts[0],
+               std::string("The file in the right pane is modified!\r\nDo you want to save it?"));
+      QCOMPARE(w->GetDisplayMode(), c.modeAfter);
+      QCOMPARE(ReadAll(Dir_.path() + "/m2.txt"), c.fileAfter);
+      QCOMPARE(Modified[2], c.reply == QMessageBox::Cancel);
+      Modified[2] = false;
+    }
+  }
+
+  // A side whose folder cannot be read asks the error dialog, with the retry
+  // options of the settings, placed for this load.
+  void loadingAsksTheErrorDialogPlacedForIt() {
+    WriteFile(Dir_.path() + "/plain", "p");
+    WriteFile(Dir_.path() + "/e2.txt", "r\n");
+    Settings.ESMaxRetry = 3;
+    Settings.ESErrorBox = true;
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->setGeometry(50, 40, 600, 400);
+    int asked = 0;
+    QPoint askedAt;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      if (!w->F_ErrorDlg->isVisible()) return;
+      ++asked;
+      askedAt = w->F_ErrorDlg->pos();
+      w->F_ErrorDlg->B_No->click();
+    });
+    poll.start();
+    w->OpenSideFile(2, Path("e2.txt"));
+    QCOMPARE(asked, 0);                        // no question about the side without a file
+    w->OpenSideFile(1, Path("plain/e1.txt"));  // "plain" is a file
+    QVERIFY(asked > 0);
+    w->OpenSideFile(1, Path("plain/e1.txt"));
+    // In the middle of the window, 150 pixels below its top.
+    QCOMPARE(askedAt, QPoint(w->x() + 300 - w->F_ErrorDlg->width() / 2, w->y() + 150));
+  }
+
+  void treatFileAsIsOffInHexMode() {
+    WriteFile(Dir_.path() + "/h1.txt", "a\n");
+    WriteFile(Dir_.path() + "/h2.txt", "b\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("h1.txt"));
+    w->OpenSideFile(2, Path("h2.txt"));
+    QVERIFY(w->pmTreatAs->menuAction()->isEnabled());
+    w->BB_HEXClick();
+    QVERIFY(w->HexMode);
+    QVERIFY(!w->pmTreatAs->menuAction()->isEnabled());
+    w->BB_HEXClick();
+    QVERIFY(w->pmTreatAs->menuAction()->isEnabled());
+  }
+
+  void statusShortensALongPath() {
+    QString folder = Dir_.path();
+    for (const char c : {'a', 'b', 'c', 'd', 'e'}) folder += "/" + QString(40, QChar(c));
+    QVERIFY(QDir().mkpath(folder));
+    WriteFile(folder + "/s1.txt", "a\n");
+    WriteFile(folder + "/s2.txt", "b\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, (folder + "/s1.txt").toStdString());
+    w->OpenSideFile(2, (folder + "/s2.txt").toStdString());
+    Modified[2] = true;
+    QVERIFY(w->SaveSide(2));  // its status text stays in the hidden window
+    const QLabel* line = w->StatusWin->L_TextLine1;
+    const QString text = line->text();
+    QVERIFY2(text.startsWith("Saving right file: "), qPrintable(text));
+    QVERIFY2(text.endsWith("s2.txt"), qPrintable(text));
+    QVERIFY(QFontMetrics(line->font()).horizontalAdvance(text) <= line->contentsRect().width());
   }
 };
 

@@ -1,0 +1,113 @@
+// The folder-compare windows as the main window uses them: closing the main
+// window while the dialog is open, and the difference count of the folder view
+// that the dialog keeps.
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "foldercompare/CompFolder.h"
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/FolderWindows.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneColors.h"
+
+namespace fs = std::filesystem;
+
+class TstFolderWindowsMain : public QObject {
+  Q_OBJECT
+
+ private:
+  fs::path Root_;
+
+  void Write(const std::string& rel, const std::string& bytes) {
+    fs::create_directories((Root_ / rel).parent_path());
+    std::ofstream(Root_ / rel, std::ios::binary) << bytes;
+  }
+  std::string Dir(const char* rel) const { return (Root_ / rel).string(); }
+
+  static int RowOf(int side, const std::string& name) {
+    for (int row = 0; row < FolderRowCount; ++row) {
+      const std::string t = GetRowText(side, row);
+      if (t.size() >= name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0)
+        return row;
+    }
+    return -1;
+  }
+
+ private slots:
+  void init() {
+    Root_ = fs::temp_directory_path() / ("tarvik_folderwindowsmain_" + std::to_string(::getpid()));
+    fs::remove_all(Root_);
+    Write("L/a.txt", "left");
+    Write("L/b.txt", "one");
+    Write("R/a.txt", "rite");
+    Write("R/b.txt", "two");
+    Write("R/c.txt", "x");
+    Settings = TSettings();
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    Settings.FCContent = 8;
+    Settings.FCTreeView = false;
+    Settings.FCSelFirstDif = false;
+    Settings.FCFoldersL[0] = Dir("L");
+    Settings.FCFoldersR[0] = Dir("R");
+    Settings.FCIncMasks[0] = "*";
+    InstallPaletteColorResolver();
+    InitViewData();
+    CmpFolderState = cfsIdle;
+  }
+  void cleanup() {
+    InitViewData();
+    fs::remove_all(Root_);
+  }
+
+  void closingTheMainWindowCancelsTheOpenDialog() {
+    TF_Main main;
+    main.show();
+    TFolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    bool closeRefused = false;
+    bool dialogShown = false;
+    QTimer::singleShot(300, &main, [&] {
+      dialogShown = windows.CmpFolder->isVisible();
+      closeRefused = !main.close();
+    });
+    main.OpenFolderCompare(1, -1);  // waits for Start until the close cancels it
+    QVERIFY(dialogShown);
+    QVERIFY(closeRefused);
+    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+    QVERIFY(!windows.CmpFolder->isVisible());
+    QTRY_VERIFY(!main.isVisible());  // the deferred close goes through
+    QCOMPARE(main.CloseCountdown, 3);
+  }
+
+  void folderViewKeepsTheDialogsCount() {
+    TF_Main main;
+    main.show();
+    TFolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
+    QCOMPARE(main.DiffCount, 3);
+    QCOMPARE(windows.CmpFolder->DiffCount, 3);
+    // A copied file no longer differs: the dialog's count follows.
+    const int row = RowOf(1, "a.txt");
+    QVERIFY(row >= 0);
+    main.UpdateAfterCopy(row, 1);
+    QCOMPARE(main.DiffCount, 2);
+    QCOMPARE(windows.CmpFolder->DiffCount, 2);
+    // Back from a file view, the folder view shows that count again.
+    main.SetDisplayMode(1);
+    main.DiffCount = 0;
+    main.SetDisplayMode(0);
+    QCOMPARE(main.DiffCount, 2);
+  }
+};
+
+QTEST_MAIN(TstFolderWindowsMain)
+#include "tst_FolderWindowsMain.moc"
