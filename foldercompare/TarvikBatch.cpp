@@ -180,7 +180,7 @@ int BatchCompareFiles(TBatchParams& params, bool packedText) {
   TRetryPolicy retry(
       prompter, [](int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); },
       [&rng](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); });
-  retry.SetSettings({s.ESMaxRetry, s.ESMinRDelay, s.ESMaxRDelay, s.ESErrorBox});
+  retry.SetSettings(RetrySettingsOf(s));
   TBatchView view;
   TFilePairSession session(view, retry);
   // Pictures are judged by their bytes: two different images of one size are

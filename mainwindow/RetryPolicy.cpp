@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "foundation/Settings.h"
+
 namespace {
 int Dir(int direction) { return direction == dirWrite ? 1 : 0; }
 }  // namespace
@@ -18,21 +20,24 @@ void TRetryPolicy::Reset() {
 void TRetryPolicy::ResetRetries(int direction) { Retries_[Dir(direction)] = 0; }
 void TRetryPolicy::IncRetries(int direction) { ++Retries_[Dir(direction)]; }
 int TRetryPolicy::GetRetries(int direction) const { return Retries_[Dir(direction)]; }
-void TRetryPolicy::ExhaustRetries(int direction) { Retries_[Dir(direction)] = Settings_.MaxRetry; }
+void TRetryPolicy::ExhaustRetries(int direction) {
+  Retries_[Dir(direction)] = GetSettings().MaxRetry;
+}
 bool TRetryPolicy::RetriesExhausted(int direction) const {
-  return Settings_.MaxRetry <= Retries_[Dir(direction)];
+  return GetSettings().MaxRetry <= Retries_[Dir(direction)];
 }
 
 void TRetryPolicy::RandomRetryDelay() {
-  int span = Settings_.MaxRDelay - Settings_.MinRDelay;
+  const TRetrySettings s = GetSettings();
+  int span = s.MaxRDelay - s.MinRDelay;
   int extra = span > 0 ? Random_(span) : 0;
-  Wait_(extra + Settings_.MinRDelay);
+  Wait_(extra + s.MinRDelay);
 }
 
 bool TRetryPolicy::AskRetry(const std::string& fileName, const std::string& errorText,
                             bool allButtons, int direction) {
   if (StickyRetryDecision == edNoAll || RetriesExhausted(direction)) return false;
-  if (StickyRetryDecision == edYesAll || (Dir(direction) == dirRead && !Settings_.ErrorBox)) {
+  if (StickyRetryDecision == edYesAll || (Dir(direction) == dirRead && !GetSettings().ErrorBox)) {
     RandomRetryDelay();
     IncRetries(direction);
     return true;
@@ -48,7 +53,7 @@ bool TRetryPolicy::AskRetry(const std::string& fileName, const std::string& erro
 TErrorDecision TRetryPolicy::ShowError(const std::string& fileName, const std::string& errorText,
                                        bool allButtons, int direction, int kind) {
   TErrorQuestion q = BuildErrorQuestion(fileName, errorText, allButtons, direction, kind,
-                                        Settings_.MaxRetry - GetRetries(direction));
+                                        GetSettings().MaxRetry - GetRetries(direction));
   TErrorDecision d = Prompter_.Ask(q);
   if (d > edCancelAll) d = edCancelAll;  // closing the dialog counts as cancel
   (kind == qkKeepPartly ? StickyKeepDecision : StickyRetryDecision) = d;
@@ -77,4 +82,8 @@ TErrorQuestion BuildErrorQuestion(const std::string& fileName, const std::string
     q.Question = "Keep the partly file at the destination";
   }
   return q;
+}
+
+TRetrySettings RetrySettingsOf(const TSettings& s) {
+  return {s.ESMaxRetry, s.ESMinRDelay, s.ESMaxRDelay, s.ESErrorBox};
 }

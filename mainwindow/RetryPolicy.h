@@ -47,6 +47,11 @@ struct TRetrySettings {
   bool ErrorBox = true;  // ESErrorBox: ask on read errors
 };
 
+struct TSettings;
+// The retry settings of the program's settings (ESMaxRetry, ESMinRDelay,
+// ESMaxRDelay, ESErrorBox).
+TRetrySettings RetrySettingsOf(const TSettings& s);
+
 class TRetryPolicy {
  public:
   using Waiter = std::function<void(int ms)>;
@@ -55,7 +60,11 @@ class TRetryPolicy {
   TRetryPolicy(IErrorPrompter& prompter, Waiter wait, Random random);
 
   void SetSettings(const TRetrySettings& s) { Settings_ = s; }
-  const TRetrySettings& GetSettings() const { return Settings_; }
+  // The policy then reads its settings from `source` at every decision (the
+  // windows pass the program's settings, so a change in the settings dialog
+  // counts from the next failure on).
+  void SetSettingsSource(std::function<TRetrySettings()> source) { Source_ = std::move(source); }
+  TRetrySettings GetSettings() const { return Source_ ? Source_() : Settings_; }
 
   void Reset();
   void ResetRetries(int direction);
@@ -80,6 +89,7 @@ class TRetryPolicy {
   Waiter Wait_;
   Random Random_;
   TRetrySettings Settings_;
+  std::function<TRetrySettings()> Source_;
   int Retries_[2] = {0, 0};
 };
 

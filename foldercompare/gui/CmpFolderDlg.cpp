@@ -86,6 +86,7 @@ TCmpFolder::TCmpFolder(TF_Main* main, TLogChannels& logs, TF_CmpSettingsExt* fil
           [](int n) {
             return n > 0 ? static_cast<int>(QRandomGenerator::global()->bounded(n)) : 0;
           })) {
+  Retry_->SetSettingsSource([] { return RetrySettingsOf(Settings); });
   CmpFolderState = cfsIdle;
   setWindowTitle(" Compare Folders ");
   BuildForm();

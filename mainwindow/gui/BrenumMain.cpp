@@ -53,6 +53,7 @@ TF_Main::TF_Main(QWidget* parent) : QMainWindow(parent) {
   if (!F_Main) F_Main = this;
   F_ErrorDlg = new TF_ErrorDlg(this);
   Retry_ = std::make_unique<TRetryPolicy>(*F_ErrorDlg, Delay, RandomBelow);
+  Retry_->SetSettingsSource([] { return RetrySettingsOf(Settings); });
   ResetErrorDialog(-1, -1);
   Session_ = std::make_unique<TFilePairSession>(*this, *Retry_);
   Session_->MarkInLine = true;

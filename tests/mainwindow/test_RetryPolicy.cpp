@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "foundation/Settings.h"
 #include "mainwindow/RetryPolicy.h"
 
 namespace {
@@ -137,4 +138,28 @@ TEST(ErrorQuestion, TextsOfBothKinds) {
     EXPECT_EQ(q.Colour, c.colour) << c.error;
     EXPECT_EQ(q.RetryCountText.empty(), c.kind == qkKeepPartly) << c.error;
   }
+}
+
+// The windows' policies read the program's settings at every decision: a
+// limit raised in the settings dialog counts from the next failure on.
+TEST(RetryPolicy, SettingsSourceIsReadAtEveryDecision) {
+  Fixture f({0, 100, 1000, true});
+  TSettings settings;
+  settings.ESMaxRetry = 0;
+  f.policy.SetSettingsSource([&settings] { return RetrySettingsOf(settings); });
+  f.prompter.answers = {edYes, edYes};
+  EXPECT_FALSE(f.policy.AskRetry("/x", "ReadFile failed", false, dirRead));
+  EXPECT_TRUE(f.prompter.asked.empty());
+
+  settings.ESMaxRetry = 2;
+  settings.ESMinRDelay = settings.ESMaxRDelay = 250;
+  EXPECT_TRUE(f.policy.AskRetry("/x", "ReadFile failed", false, dirRead));
+  ASSERT_EQ(f.prompter.asked.size(), 1u);
+  EXPECT_EQ(f.prompter.asked[0].RetryCountText, "Remaining Retries: 2");
+
+  settings.ESErrorBox = false;  // reads now retry unattended after the set wait
+  EXPECT_TRUE(f.policy.AskRetry("/x", "ReadFile failed", false, dirRead));
+  EXPECT_EQ(f.prompter.asked.size(), 1u);
+  EXPECT_EQ(f.waits, std::vector<int>{250});
+  EXPECT_FALSE(f.policy.AskRetry("/x", "ReadFile failed", false, dirRead));  // 2 used up
 }
