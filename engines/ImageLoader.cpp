@@ -26,11 +26,17 @@ ImageLoadResult Failure(std::string message) {
 
 // A reader that uses exactly the named format: the signature has decided, so
 // Qt must not guess again from the content or the name.
-QImage ReadAs(QIODevice* device, const char* format) {
+QImage ReadAs(QIODevice* device, const char* format, int& frames) {
   QImageReader reader(device, format);
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
+  frames = std::max(reader.imageCount(), 1);
   return reader.read();
+}
+
+void SetFrames(ImageLoadResult& r, int frames) {
+  r.Frames = std::max(frames, 1);
+  if (r.Frames > 1) r.Image.setText(kImageFramesKey, QString::number(r.Frames));
 }
 
 const char* QtFormatOf(TGraphicClass c) {
@@ -74,9 +80,17 @@ ImageLoadResult LoadGraphicFromFile(const std::string& fileName, TGraphicClass* 
   if (cls == TGraphicClass::None) return Failure("Unknown image format");
   if (!file.seek(0)) return Failure("Unable to read file " + Quoted(fileName));
   ImageLoadResult r;
-  r.Image = ReadAs(&file, QtFormatOf(cls));
+  int frames = 1;
+  r.Image = ReadAs(&file, QtFormatOf(cls), frames);
   if (r.Image.isNull()) return Failure("Unable to read image " + Quoted(fileName));
+  SetFrames(r, frames);
   return r;
+}
+
+int ImageFrameCount(const QImage& image) {
+  bool ok = false;
+  const int frames = image.text(kImageFramesKey).toInt(&ok);
+  return ok && frames > 1 ? frames : 1;
 }
 
 // ---- TIFF -------------------------------------------------------------------
@@ -159,6 +173,7 @@ ImageLoadResult LoadTiffAsBitmap(const std::string& fileName) {
   if (TIFFReadRGBAImageOriented(tif.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) != 1)
     return Failure("Unable to read file " + Quoted(fileName));
   AbgrToArgb(r.Image);
+  SetFrames(r, static_cast<int>(TIFFNumberOfDirectories(tif.get())));
   return r;
 }
 
@@ -250,7 +265,8 @@ ImageLoadResult LoadIconAsBitmap(const std::string& fileName, int& index) {
   QBuffer buffer(&*one);
   if (!buffer.open(QIODevice::ReadOnly)) return Failure("No icon found in " + Quoted(fileName));
   ImageLoadResult r;
-  r.Image = ReadAs(&buffer, "ico");
+  int frames = 1;  // one icon of the file: a single frame
+  r.Image = ReadAs(&buffer, "ico", frames);
   if (r.Image.isNull()) return Failure("Unable to read icon " + Quoted(fileName));
   r.Image = r.Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return r;

@@ -21,10 +21,18 @@ enum class TGraphicClass : std::uint8_t { None, Bitmap, Png, Gif, Jpeg };
 // image is null and Error is kImageLoadError.
 struct ImageLoadResult {
   QImage Image;
+  int Frames = 1;  // frames (pages) the file holds; the image is the first
   int Error = 0;
   std::string Message;  // why the load failed; empty on success
   bool Ok() const { return Error == 0; }
 };
+
+// The key of the image text that carries a multi-frame file's frame count, so
+// that the count stays with its picture.
+inline constexpr char kImageFramesKey[] = "Frames";
+
+// The frame count a loaded picture carries (1 when it has no count).
+int ImageFrameCount(const QImage& image);
 
 // The class named by the first count bytes of a file: "BM" a bitmap, the
 // eight-byte PNG signature, "GIF", or FF D8 (JPEG); None for anything else.

@@ -5,6 +5,7 @@
 
 #include "engines/CompareBin.h"
 #include "engines/CompareText.h"
+#include "engines/ImageLoader.h"
 #include "foundation/FCData.h"
 #include "foundation/FileKind.h"
 #include "foundation/NumFormat.h"
@@ -129,6 +130,8 @@ std::string SideInfoText(int side) {
   if (ImageLoaded[side]) {
     const QImage& image = PaneImage[side];
     text += "| w:" + std::to_string(image.width()) + " h:" + std::to_string(image.height());
+    const int frames = ImageFrameCount(image);
+    if (frames > 1) text += " | " + std::to_string(frames) + " Frames";
   } else if (!FolderView) {
     text += "| " + IntToStrEx(LastLineNumber(side), 0, true) + " Lines| " +
             FileKindName(FileType[side]);

@@ -153,6 +153,7 @@ void TF_Main::BuildHeader() {
   B_OpenFolderR->setToolTip("Load file into right pane ...");
   connect(B_OpenFolderL, &QToolButton::clicked, this, [this] { N1OpenFileClick(1); });
   connect(B_OpenFolderR, &QToolButton::clicked, this, [this] { N1OpenFileClick(2); });
+  BuildHeadButtons();
 }
 
 void TF_Main::BuildFeet() {
@@ -243,6 +244,7 @@ void TF_Main::paintTimerTimer() {
 void TF_Main::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   DiffBarDirty = true;
+  rePosImgTitle();
   // The first layout runs at once so that a shown window is never empty;
   // later ones wait until the user stops resizing.
   if (!StartupDone)

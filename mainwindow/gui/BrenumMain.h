@@ -221,6 +221,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // matches the source (row -1 only repaints).
   void UpdateAfterCopy(int row, int sourceSide);
   void Font1Click();
+  void FontDialog1Apply(const QFont& font);
   void PrinterFont1Click();
   void UpdateUIState();
   void RestoreFocus();
@@ -446,6 +447,15 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QLabel* P_AI2 = nullptr;
   QToolButton* B_OpenFolderL = nullptr;
   QToolButton* B_OpenFolderR = nullptr;
+  // Header buttons and the title picture (BrenumMainHead.cpp).
+  QToolButton* B_LSelAll = nullptr;
+  QToolButton* B_RSelAll = nullptr;
+  QToolButton* B_LSelNew = nullptr;
+  QToolButton* B_RSelNew = nullptr;
+  QToolButton* BB_SWAP = nullptr;
+  QWidget* imgTitle = nullptr;
+  void UpdateHeadButtons();
+  void rePosImgTitle();
   THeaderControl* HC1 = nullptr;
   QWidget* P_DiffBar = nullptr;
   TPaneView* PaneL = nullptr;
@@ -533,6 +543,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void RepaintPanes();
   void SetCommandsEnabled(bool on);
   void PlaceHeader();
+  void BuildHeadButtons();
+  void PlaceHeadButtons();
   void PlaceFeetAndStatus();
   void SyncSessionState();
   void SyncFromSession();

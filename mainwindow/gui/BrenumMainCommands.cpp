@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include "foundation/FCData.h"
@@ -273,13 +275,22 @@ void TF_Main::CopyLinesToOtherPane() {
 }
 
 void TF_Main::Font1Click() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, FontOf(Settings.AFFont), this,
-                                          " Select Display Font ", QFontDialog::MonospacedFonts);
-  if (!ok) return;
+  // Not the native dialog: the Apply button shows a font in the panes while
+  // the dialog stays open.
+  QFontDialog dialog(FontOf(Settings.AFFont), this);
+  dialog.setWindowTitle(" Select Display Font ");
+  dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
+    connect(apply, &QPushButton::clicked, this,
+            [this, &dialog] { FontDialog1Apply(dialog.currentFont()); });
+  }
+  if (dialog.exec() == QDialog::Accepted) FontDialog1Apply(dialog.selectedFont());
+}
+
+void TF_Main::FontDialog1Apply(const QFont& font) {
   Settings.AFFont = FontData(font);
   ApplyPaneFont();
-  if (F_HoverText) F_HoverText->SetHoverFont(font);
   LayoutVertical(GetDisplayMode());
   LayoutPanes(GetDisplayMode());
   FirstPrintPage = true;
@@ -325,4 +336,6 @@ void TF_Main::UpdateUIState() {
   PrevDifference1->setEnabled(nav);
   GotoLine1->setEnabled(mode == 1 || mode == 2);
   UpdateToolBarState();
+  UpdateHeadButtons();
+  rePosImgTitle();
 }

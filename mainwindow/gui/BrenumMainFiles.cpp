@@ -64,17 +64,21 @@ void TF_Main::BuildFolderMenus() {
   connect(selFiles, &QAction::triggered, this, [this] { Selectallfilesinthisfolder1Click(); });
   QAction* selAll = pmFile->addAction("Select all in this folder and its subfolders");
   connect(selAll, &QAction::triggered, this, [this] { pmSelectAllInFolderAndSubfolders1Click(); });
-  // One popup serves file and folder rows; the items follow the row's kind.
+  // One popup serves file and folder rows; the items follow the row's kind
+  // and act on one item: they need exactly one file (or folder) selected.
   connect(pmFile, &QMenu::aboutToShow, this, [=, this] {
     HideHoverText();
     const int row = CurrentRowFolder;
-    const bool file = IsFileRow(row);
-    const bool folder =
-        row >= 0 && row < FolderRowCount && !file && GetRowFolderState(row) != fsNotFolder;
+    const int files = CountSelected(true);
+    const int folders = CountSelected(false) - files;
+    const bool file = IsFileRow(row) && files == 1;
+    const bool folder = row >= 0 && row < FolderRowCount && !IsFileRow(row) &&
+                        GetRowFolderState(row) != fsNotFolder && folders == 1;
     compare->setEnabled(file);
     compareTo->setEnabled(file);
-    editor->setEnabled(file);
+    editor->setEnabled(file && !Settings.GSExtEditor.empty());
     explore->setEnabled(file || folder);
+    properties->setEnabled(file || folder);
     openSub->setEnabled(folder && TreeMode);
     closeSub->setEnabled(folder && TreeMode);
     selFiles->setEnabled(folder);
@@ -96,7 +100,10 @@ void TF_Main::BuildFolderMenus() {
     QAction* item = pmTreatAs->addAction(kinds[code]);
     connect(item, &QAction::triggered, this, [this, code] { pmAnsifile1Click(code); });
   }
-  connect(pmLine, &QMenu::aboutToShow, this, [this] { HideHoverText(); });
+  connect(pmLine, &QMenu::aboutToShow, this, [this, lineEditor] {
+    HideHoverText();
+    lineEditor->setEnabled(!Settings.GSExtEditor.empty());
+  });
   // A rebuilt folder row map tells whether the tree is on.
   ViewDataHooks.EnableFolderTreeItems = [this](bool) { UpdateFolderTreeItems(); };
 }

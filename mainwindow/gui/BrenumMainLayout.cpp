@@ -12,12 +12,14 @@
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/HoverText.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace {
 
 constexpr int kMidWidth = 2 * kMidHalfWidth;
 constexpr int kMaxZoomPixels = 8000;
+constexpr int kOpenButtonWidth = 40;  // the "a" and "n" buttons below it
 
 // The pane font of the settings; a family that is not installed becomes
 // "Courier New", and where that is missing too, the system's fixed font.
@@ -63,6 +65,8 @@ void TF_Main::ApplyPaneFont() {
     pal.setColor(QPalette::Text, QColor(0xFF, 0, 0));
     memo->setPalette(pal);
   }
+  // The hover window shows cut-off row texts: in the panes' font.
+  if (F_HoverText) F_HoverText->SetHoverFont(PaneFont_);
   LayoutPanes(GetDisplayMode());
 }
 
@@ -136,12 +140,15 @@ void TF_Main::LayoutPanes(int mode) {
 
 void TF_Main::PlaceHeader() {
   const int h = HeadRowHeight;
+  // Each open button stands over its side's two selection buttons.
+  const int open = std::max(h, kOpenButtonWidth);
   P_Head->setGeometry(0, 0, Client->width() + 1, 2 * h + 1);
-  B_OpenFolderL->setGeometry(0, 0, h, h);
-  P_FN1->setGeometry(h + 1, 0, std::max(ColumnX[5] - h - 1, 0), h);
-  P_AI1->setGeometry(h + 1, h, P_FN1->width(), h);
-  B_OpenFolderR->setGeometry(ColumnX[5] + 37, 0, h, h);
+  B_OpenFolderL->setGeometry(0, 0, open, h);
+  P_FN1->setGeometry(open + 1, 0, std::max(ColumnX[5] - open - 1, 0), h);
+  P_AI1->setGeometry(open + 1, h, P_FN1->width(), h);
+  B_OpenFolderR->setGeometry(ColumnX[5] + 37, 0, open, h);
   B_OpenFolderR->setVisible(!FileViewMode);
+  PlaceHeadButtons();
   const int right = B_OpenFolderR->geometry().right() + 2;
   P_FN2->setGeometry(right, 0, std::max(Client->width() - right, 0), h);
   P_AI2->setGeometry(right, h, P_FN2->width(), h);

@@ -41,6 +41,24 @@ bool IsAsciiText(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A folder whose name the folder compare realigned (character 160 as the
+// second character of the row text) is drawn with a mark.
+bool IsMarkedFolderText(const std::string& text) {
+  const TCells cells(text);
+  return cells.Count() >= 2 && cells.At(1) == kFillerChar;
+}
+
+// The marked folder: a dot in the difference colour over the icon's corner.
+void PaintFolderMark(QPainter& p, const QRect& box, const QColor& colour) {
+  const int d = std::max(box.width() / 2, 4);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::white, 1));
+  p.setBrush(colour);
+  p.drawEllipse(QRect(box.right() - d + 1, box.bottom() - d + 1, d, d));
+  p.restore();
+}
+
 }  // namespace
 
 // ---- Colours ---------------------------------------------------------------------
@@ -320,7 +338,10 @@ void TF_Main::PaintTreeRow(QPainter& p, int side, int row, int y) {
                                                             : QStyle::SP_DirClosedIcon;
   const int icon = std::min(IconSize_, RowHeight);
   const int x = TextX(side) + level * CharWidth * 2 + (3 * CharWidth - icon) / 2;
-  style()->standardIcon(kind).paint(&p, QRect(x, y + (RowHeight - icon) / 2, icon, icon));
+  const QRect box(x, y + (RowHeight - icon) / 2, icon, icon);
+  style()->standardIcon(kind).paint(&p, box);
+  if (state != fsNotFolder && IsMarkedFolderText(GetRowText(side, row)))
+    PaintFolderMark(p, box, ToQColor(ActiveColors().DiffCol));
 }
 
 // ---- Whole panes ---------------------------------------------------------------------
@@ -410,11 +431,9 @@ void TF_Main::PaintPane(QPainter& p, int side, const QRect& formRect) {
 void TF_Main::PaintMidStrip(QPainter& p, const QRect& rect) {
   const TColorSet& c = ActiveColors();
   p.fillRect(rect, ToQColor(c.SplitterCol));
-  if (Busy || Printing || FileViewMode || FolderView || FileName[1].empty() || FileName[2].empty())
-    return;
-  // Arrows towards the newer file on the rows that differ.
-  const int newer = CompareFileTimes(FileTime[1], FileTime[2]);
-  if (newer == 0) return;
+  // The arrows belong to the line-number column and need a settled view.
+  if (Busy || Printing || FileViewMode || !Settings.GSLineNr || GetDisplayMode() > 2) return;
+  if (!FolderView && (FileName[1].empty() || FileName[2].empty())) return;
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(ToQColor(c.DiffCol));
@@ -423,6 +442,11 @@ void TF_Main::PaintMidStrip(QPainter& p, const QRect& rect) {
   const int w = rect.width();
   for (int y = 0; y < rect.height() - RowHeight && row < rows; y += RowHeight, ++row) {
     if (!RowHasDifference(row)) continue;
+    // Folders have no time of their own, and an entry missing on a side
+    // has nothing to be newer than.
+    if (FolderView && (GetRowFolderState(row) != fsNotFolder || !RowBothPresent(row))) continue;
+    const int newer = CompareFileTimes(GetRowTime(1, row), GetRowTime(2, row));
+    if (newer == 0) continue;
     const int mid = y + RowHeight / 2;
     const int h = std::max(RowHeight / 3, 3);
     QPolygon arrow;

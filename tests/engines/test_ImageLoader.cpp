@@ -65,6 +65,16 @@ QByteArray TinyGif() {
   return QByteArray(reinterpret_cast<const char*>(gif), sizeof gif);
 }
 
+// The tiny GIF with its one frame repeated: frames frames in all.
+QByteArray AnimatedGif(int frames) {
+  const QByteArray one = TinyGif();
+  const int frameStart = 19;                            // the image descriptor
+  const int frameLength = one.size() - frameStart - 1;  // up to the trailer
+  QByteArray gif = one.left(frameStart);
+  for (int i = 0; i < frames; ++i) gif += one.mid(frameStart, frameLength);
+  return gif + one.right(1);
+}
+
 // Writes an RGB TIFF of img (8 bits per sample) with libtiff.
 void WriteTiff(const std::string& path, const QImage& img, std::uint16_t compression) {
   TIFF* t = TIFFOpen(path.c_str(), "w");
@@ -216,6 +226,27 @@ TEST_F(ImageLoaderTest, JpegAndGif) {
   EXPECT_EQ(detected, TGraphicClass::Gif);
   ASSERT_EQ(gif.Image.size(), QSize(1, 1));
   EXPECT_EQ(gif.Image.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(ImageLoaderTest, FrameCountTravelsWithThePicture) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    int frames;
+  };
+  const Case cases[] = {{"three.gif", AnimatedGif(3), 3},
+                        {"one.gif", TinyGif(), 1},
+                        {"one.png", Encode(Probe(), "png"), 1}};
+  for (const Case& c : cases) {
+    ImageLoadResult r = LoadGraphicFromFile(WriteBytes(c.name, c.bytes));
+    ASSERT_TRUE(r.Ok()) << c.name << ": " << r.Message;
+    EXPECT_EQ(r.Frames, c.frames) << c.name;
+    EXPECT_EQ(ImageFrameCount(r.Image), c.frames) << c.name;
+  }
+  // The first frame is the picture.
+  ImageLoadResult r = LoadGraphicFromFile(WriteBytes("first.gif", AnimatedGif(2)));
+  ASSERT_EQ(r.Image.size(), QSize(1, 1));
+  EXPECT_EQ(r.Image.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(ImageLoaderTest, UnreadableGraphicsFailWithLoadError) {

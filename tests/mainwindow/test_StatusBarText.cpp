@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engines/ImageLoader.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
 #include "mainwindow/StatusBarText.h"
@@ -122,5 +123,14 @@ TEST(StatusBarText, SideInfo) {
       << text;
   FileSize[1] = -2;  // the side failed to load
   EXPECT_EQ(SideInfoText(1), "");
+
+  // A picture: its size, and the frame count only for several frames.
+  FileSize[1] = 10;
+  FileTimeText[1].clear();
+  ImageLoaded[1] = true;
+  PaneImage[1] = QImage(4, 3, QImage::Format_RGB32);
+  EXPECT_EQ(SideInfoText(1).substr(SideInfoText(1).find('|')), "| w:4 h:3");
+  PaneImage[1].setText(kImageFramesKey, "5");
+  EXPECT_EQ(SideInfoText(1).substr(SideInfoText(1).find('|')), "| w:4 h:3 | 5 Frames");
   InitViewData();
 }

@@ -1,0 +1,323 @@
+// The main window offscreen: the header buttons and the title picture, the
+// newer-side arrows of the middle strip, marked folder icons, the hover
+// window's font, the enabling of the folder popup and the screen-font dialog.
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "WindowFixture.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/GradientToolBar.h"
+#include "mainwindow/gui/HoverText.h"
+#include "mainwindow/gui/Info.h"
+#include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneWidgets.h"
+#include "tests/foundation/FCDataTestTree.h"
+
+namespace {
+
+constexpr std::int64_t kMinutes = 60LL * 10'000'000;  // in file-time units
+
+int Distance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+int CountNear(const QImage& image, const QRect& rect, const QColor& colour, int tol = 24) {
+  int n = 0;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (Distance(image.pixelColor(x, y), colour) <= tol) ++n;
+  return n;
+}
+
+// Which way the arrow of a row slot of the middle strip points: 1 right,
+// -1 left, 0 none. A triangle is widest at its base.
+int ArrowOf(TF_Main& w, int slot) {
+  const QImage strip = w.P_MID->grab().toImage();
+  const QColor colour = ToQColor(w.ActiveColors().DiffCol);
+  const int mid = strip.width() / 2;
+  const QRect row(0, slot * w.RowHeight, strip.width(), w.RowHeight);
+  const int left = CountNear(strip, QRect(mid - 6, row.top(), 6, row.height()), colour);
+  const int right = CountNear(strip, QRect(mid + 1, row.top(), 6, row.height()), colour);
+  if (left + right == 0) return 0;
+  return left > right ? 1 : -1;
+}
+
+int RowOfEntry(int entry) {
+  for (int row = 0; row < FolderRowCount; ++row)
+    if (RowToEntry(row) == entry) return row;
+  return -1;
+}
+
+QAction* ItemOf(QMenu* menu, const char* text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+class TstHeadAndStrip : public QObject, protected TWindowFixture {
+  Q_OBJECT
+
+ private:
+  // A folder list of two differing files, a differing folder and an equal file.
+  void FolderList(bool tree, const std::vector<TTreeItem>& items) {
+    TF_Main& w = Window();
+    InitViewData();
+    Settings.FCTreeView = tree;
+    TreeMode = tree;
+    FolderView = true;
+    MakeTree(items);
+    RootFolder[1] = Dir_.path().toStdString() + "/l/";
+    RootFolder[2] = Dir_.path().toStdString() + "/r/";
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    if (tree) ExpandAllFolders();
+    w.RefreshAll();
+  }
+
+ private slots:
+  void init() {
+    Settings = TSettings();
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    Settings.AFW = 1000;
+    Settings.AFH = 600;
+    Settings.TCSelFirstDif = false;
+    Settings.GSLineNr = true;
+    Settings.FCDifOnly = Settings.TCDifOnly = Settings.BCDifOnly = false;
+    InstallPaletteColorResolver();
+    InitViewData();
+    W_ = std::make_unique<TF_Main>();
+    W_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W_.get()));
+  }
+
+  void cleanup() {
+    W_.reset();
+    InitViewData();
+  }
+
+  void HeaderButtonsSitInTheHeaderAndRunTheirCommands() {
+    TF_Main& w = Window();
+    Compare("a\nb\nc\nd\n", "a\nB\nc\nD\ne\n");
+    QCOMPARE(w.GetDisplayMode(), 1);
+    const int h = w.HeadRowHeight;
+    // The swap button fills the gap between the panes; the selection buttons
+    // stand under the open buttons, "d" 20 pixels right of "a".
+    QCOMPARE(w.BB_SWAP->geometry(), QRect(w.ColumnX[5], 0, 37, 2 * h + 1));
+    QCOMPARE(w.B_OpenFolderR->x(), w.ColumnX[5] + 37);
+    for (auto [all, news, open] : {std::tuple{w.B_LSelAll, w.B_LSelNew, w.B_OpenFolderL},
+                                   std::tuple{w.B_RSelAll, w.B_RSelNew, w.B_OpenFolderR}}) {
+      QCOMPARE(all->y(), open->geometry().bottom() + 1);
+      QCOMPARE(all->x(), open->x());
+      QCOMPARE(news->x(), all->x() + 20);
+      QVERIFY(all->isVisible() && news->isVisible());
+    }
+    QVERIFY(w.P_FN1->x() > w.B_LSelNew->geometry().right());
+    QVERIFY(w.P_FN2->x() > w.B_RSelNew->geometry().right());
+
+    QCOMPARE(w.B_LSelAll->text(), QString("a"));
+    QCOMPARE(w.B_LSelNew->text(), QString("d"));
+    QCOMPARE(w.B_LSelNew->toolTip(), QString(" Select all different lines in left pane "));
+    QCOMPARE(w.B_RSelNew->toolTip(), QString(" Select all different lines in right pane "));
+    QCOMPARE(w.BB_SWAP->toolTip(), QString(" Swap files "));
+    QVERIFY(w.BB_SWAP->isEnabled());
+
+    // "d" selects the differing lines of its side, "a" all rows of its side.
+    QTest::mouseClick(w.B_LSelNew, Qt::LeftButton);
+    for (int row : {0, 1, 2, 3}) QCOMPARE(IsRowSelected(1, row), row % 2 == 1);
+    QCOMPARE(w.ActiveSideFile, 1);
+    QTest::mouseClick(w.B_RSelAll, Qt::LeftButton);
+    for (int row : {0, 2, 4}) QVERIFY(IsRowSelected(2, row));
+    QCOMPARE(w.ActiveSideFile, 2);
+    QVERIFY(!IsRowSelected(1, 1));
+
+    // The swap button exchanges the files like the menu item.
+    const std::string left = FileName[1];
+    const std::string right = FileName[2];
+    QTest::mouseClick(w.BB_SWAP, Qt::LeftButton);
+    QCOMPARE(FileName[1], right);
+    QCOMPARE(FileName[2], left);
+
+    // The file view mode shows one side: no swapping, no right buttons.
+    w.BB_VIEWMODEClick();
+    QVERIFY(FileViewMode);
+    QVERIFY(!w.BB_SWAP->isVisible());
+    QVERIFY(!w.B_RSelAll->isVisible() && !w.B_RSelNew->isVisible());
+    QVERIFY(w.B_LSelAll->isVisible());
+    w.BB_VIEWMODEClick();
+    QVERIFY(w.BB_SWAP->isVisible());
+
+    // The folder view: newer files, folders swapped.
+    FolderList(false, {{"/a.txt", false, true}, {"/b.txt", false, true}});
+    Entries[2][0]->Time += kMinutes;  // a.txt is newer on the right
+    QCOMPARE(w.B_LSelNew->text(), QString("n"));
+    QCOMPARE(w.B_LSelNew->toolTip(), QString(" Select all newer files in left pane "));
+    QCOMPARE(w.B_RSelNew->toolTip(), QString(" Select all newer files in right pane "));
+    QCOMPARE(w.BB_SWAP->toolTip(), QString(" Swap folders "));
+    QTest::mouseClick(w.B_RSelNew, Qt::LeftButton);
+    QVERIFY(IsRowSelected(2, RowOfEntry(0)));
+    QVERIFY(!IsRowSelected(2, RowOfEntry(1)));
+  }
+
+  void TitlePictureOpensTheAboutBox() {
+    TF_Main& w = Window();
+    QCoreApplication::processEvents();
+    QVERIFY(w.imgTitle->isVisible());
+    // It takes the bar's free end and covers no button.
+    QCOMPARE(w.imgTitle->geometry().right(), w.ToolBar1->width() - 1);
+    const QWidget* last = w.ToolBar1->widgetForAction(w.TB_DELETE);
+    QVERIFY(w.imgTitle->x() > last->geometry().right());
+    QVERIFY(!w.findChild<TProgrammInfo*>());
+    QTest::mouseClick(w.imgTitle, Qt::LeftButton, Qt::NoModifier, w.imgTitle->rect().center());
+    TProgrammInfo* about = w.findChild<TProgrammInfo*>();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    about->close();
+  }
+
+  void MiddleStripPointsToTheNewerFile() {
+    TF_Main& w = Window();
+    // Folder list: two differing files, newer on the right and on the left,
+    // one differing with equal times, a differing folder, an orphan.
+    FolderList(true, {{"/a.txt", false, true},
+                      {"/b.txt", false, true},
+                      {"/c.txt", false, true},
+                      {"/d", true, true},
+                      {"/e.txt", false, true, esOK, esFileNotFound}});
+    Entries[2][0]->Time += kMinutes;
+    Entries[1][1]->Time += kMinutes;
+    Entries[2][3]->Time += kMinutes;
+    Entries[1][4]->Time += kMinutes;
+    w.RefreshAll();
+    QCOMPARE(FolderRowCount, 5);
+    const int expected[] = {1, -1, 0, 0, 0};  // by entry
+    for (int entry = 0; entry < 5; ++entry)
+      QVERIFY2(ArrowOf(w, RowOfEntry(entry)) == expected[entry],
+               qPrintable(QString("entry %1").arg(entry)));
+
+    // The arrows go with the line numbers.
+    Settings.GSLineNr = false;
+    QCOMPARE(ArrowOf(w, RowOfEntry(0)), 0);
+    Settings.GSLineNr = true;
+
+    // The file views: the differing rows, from the files' times.
+    Compare("a\nb\nc\n", "a\nB\nc\n");
+    FileTime[2] = FileTime[1];
+    QCOMPARE(ArrowOf(w, 1), 0);
+    FileTime[1] += kMinutes;
+    QCOMPARE(ArrowOf(w, 0), 0);
+    QCOMPARE(ArrowOf(w, 1), -1);
+  }
+
+  void MarkedFoldersShowAMarkedIcon() {
+    TF_Main& w = Window();
+    FolderList(true, {{"/plain", true}, {"/\xC2\xA0xmarked", true}});
+    QCOMPARE(FolderRowCount, 2);
+    const QImage pane = w.PaneL->grab().toImage();
+    const QColor mark = ToQColor(w.ActiveColors().DiffCol);
+    auto iconCell = [&](int row) {
+      return QRect(w.TextLeftX - w.PaneL->x(), row * w.RowHeight, 3 * w.CharWidth, w.RowHeight);
+    };
+    const int marked = RowToEntry(0) == 1 ? 0 : 1;
+    QVERIFY(CountNear(pane, iconCell(marked), mark) > 4);
+    QCOMPARE(CountNear(pane, iconCell(1 - marked), mark), 0);
+  }
+
+  void HoverWindowTakesThePaneFont() {
+    TF_Main& w = Window();
+    QCOMPARE(w.F_HoverText->font().family(), QString("DejaVu Sans Mono"));
+    QCOMPARE(w.F_HoverText->font().pointSize(), 10);
+    Settings.AFFont.Size = 16;
+    w.ApplyPaneFont();
+    QCOMPARE(w.F_HoverText->font().pointSize(), 16);
+    QCOMPARE(w.F_HoverText->LineHeight, QFontMetrics(w.F_HoverText->font()).height());
+  }
+
+  void FolderPopupItemsNeedExactlyOneItem() {
+    TF_Main& w = Window();
+    FolderList(true, {{"/a.txt", false, true}, {"/b.txt", false, true}, {"/d", true, true}});
+    w.ActiveSideFolder = 1;
+    QAction* compare = ItemOf(w.pmFile, "Compare files");
+    QAction* compareTo = ItemOf(w.pmFile, "Compare To ...");
+    QAction* editor = ItemOf(w.pmFile, "Open in external Editor");
+    QAction* properties = ItemOf(w.pmFile, "Properties ...");
+    QAction* selFiles = ItemOf(w.pmFile, "Select all files in this folder");
+    QVERIFY(compare && compareTo && editor && properties && selFiles);
+    struct Case {
+      const char* name;
+      int current;
+      std::vector<int> selected;
+      const char* editor;
+      bool fileItems;
+      bool folderItems;
+    };
+    const int fileRow = RowOfEntry(0);
+    const int otherFile = RowOfEntry(1);
+    const int folderRow = RowOfEntry(2);
+    const Case cases[] = {
+        {"one file", fileRow, {fileRow}, "xdg-open", true, false},
+        {"two files", fileRow, {fileRow, otherFile}, "xdg-open", false, false},
+        {"a file and a folder", fileRow, {fileRow, folderRow}, "xdg-open", true, false},
+        {"one folder", folderRow, {folderRow}, "xdg-open", false, true},
+        {"no editor", fileRow, {fileRow}, "", true, false},
+    };
+    for (const Case& c : cases) {
+      ClearSelection(3);
+      for (int row : c.selected) SetRowSelected(1, row, true);
+      w.CurrentRowFolder = c.current;
+      Settings.GSExtEditor = c.editor;
+      emit w.pmLine->aboutToShow();
+      emit w.pmFile->aboutToShow();
+      QVERIFY2(compare->isEnabled() == c.fileItems, c.name);
+      QVERIFY2(compareTo->isEnabled() == c.fileItems, c.name);
+      QVERIFY2(editor->isEnabled() == (c.fileItems && *c.editor), c.name);
+      QVERIFY2(properties->isEnabled() == (c.fileItems || c.folderItems), c.name);
+      QVERIFY2(selFiles->isEnabled() == c.folderItems, c.name);
+      QVERIFY2(ItemOf(w.pmLine, "Open in external Editor")->isEnabled() == bool(*c.editor), c.name);
+    }
+  }
+
+  void FontDialogAppliesWithoutClosing() {
+    TF_Main& w = Window();
+    bool applied = false;
+    bool stayedOpen = false;
+    QString title;
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      title = dialog->windowTitle();
+      QFont font("DejaVu Sans Mono");
+      font.setPointSize(15);
+      dialog->setCurrentFont(font);
+      auto* box = dialog->findChild<QDialogButtonBox*>();
+      QPushButton* apply = box ? box->button(QDialogButtonBox::Apply) : nullptr;
+      if (apply) apply->click();
+      applied =
+          Settings.AFFont.Size == 15 && w.CharWidth == QFontMetrics(font).horizontalAdvance(' ');
+      stayedOpen = dialog->isVisible();
+      dialog->reject();
+    });
+    w.Font1Click();
+    QCOMPARE(title, QString(" Select Display Font "));
+    QVERIFY(applied);
+    QVERIFY(stayedOpen);
+    QCOMPARE(Settings.AFFont.Size, 15);  // what was applied stays
+  }
+};
+
+QTEST_MAIN(TstHeadAndStrip)
+#include "tst_HeadAndStrip.moc"
