@@ -61,8 +61,10 @@ void TF_Main::PlaceHeadButtons() {
 
 void TF_Main::UpdateHeadButtons() {
   if (!B_LSelNew) return;
+  // While the commands are off (a compare runs) the buttons stay off too.
+  const bool on = ToolBar1->isEnabled();
   const bool folder = GetDisplayMode() == 0;
-  const bool rows = GetDisplayMode() <= 2;
+  const bool rows = on && GetDisplayMode() <= 2;
   B_LSelNew->setText(folder ? "n" : "d");
   B_RSelNew->setText(folder ? "n" : "d");
   B_LSelNew->setToolTip(folder ? " Select all newer files in left pane "
@@ -77,7 +79,7 @@ void TF_Main::UpdateHeadButtons() {
   BB_SWAP->setToolTip(folder ? " Swap folders " : " Swap files ");
   const bool both = folder ? !RootFolder[1].empty() && !RootFolder[2].empty()
                            : !FileName[1].empty() && !FileName[2].empty();
-  BB_SWAP->setEnabled(both && GetDisplayMode() != 4);
+  BB_SWAP->setEnabled(on && both && GetDisplayMode() != 4);
   BB_SWAP->setVisible(!FileViewMode);
 }
 

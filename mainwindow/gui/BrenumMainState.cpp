@@ -286,6 +286,7 @@ void TF_Main::SetCommandsEnabled(bool on) {
                      static_cast<QWidget*>(B_OpenFolderR), static_cast<QWidget*>(vScrollBar),
                      static_cast<QWidget*>(hScrollBar)})
     w->setEnabled(on);
+  for (QToolButton* b : {B_LSelAll, B_LSelNew, B_RSelAll, B_RSelNew, BB_SWAP}) b->setEnabled(on);
 }
 
 int TF_Main::GetActiveSide() const { return FolderView ? ActiveSideFolder : ActiveSideFile; }

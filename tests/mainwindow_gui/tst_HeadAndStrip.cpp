@@ -136,6 +136,15 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
     QCOMPARE(w.BB_SWAP->toolTip(), QString(" Swap files "));
     QVERIFY(w.BB_SWAP->isEnabled());
 
+    // They are off while the commands are, whatever the view offers.
+    w.DisableUI(false);
+    w.UpdateUIState();
+    for (QToolButton* b : {w.B_LSelAll, w.B_LSelNew, w.B_RSelAll, w.B_RSelNew, w.BB_SWAP})
+      QVERIFY(!b->isEnabled());
+    w.EnableUI();
+    for (QToolButton* b : {w.B_LSelAll, w.B_LSelNew, w.B_RSelAll, w.B_RSelNew, w.BB_SWAP})
+      QVERIFY(b->isEnabled());
+
     // "d" selects the differing lines of its side, "a" all rows of its side.
     QTest::mouseClick(w.B_LSelNew, Qt::LeftButton);
     for (int row : {0, 1, 2, 3}) QCOMPARE(IsRowSelected(1, row), row % 2 == 1);
