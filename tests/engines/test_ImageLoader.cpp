@@ -76,26 +76,32 @@ QByteArray AnimatedGif(int frames) {
 }
 
 // Writes an RGB TIFF of img (8 bits per sample) with libtiff.
-void WriteTiff(const std::string& path, const QImage& img, std::uint16_t compression) {
+void WriteTiff(const std::string& path, const QImage& img, std::uint16_t compression,
+               int pages = 1) {
   TIFF* t = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(img.width()));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(img.height()));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
-  std::vector<unsigned char> row(static_cast<std::size_t>(img.width()) * 3);
-  for (int y = 0; y < img.height(); ++y) {
-    for (int x = 0; x < img.width(); ++x) {
-      const QRgb p = img.pixel(x, y);
-      row[x * 3] = static_cast<unsigned char>(qRed(p));
-      row[x * 3 + 1] = static_cast<unsigned char>(qGreen(p));
-      row[x * 3 + 2] = static_cast<unsigned char>(qBlue(p));
+  for (int page = 0; page < pages; ++page) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(img.width()));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(img.height()));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
+    std::vector<unsigned char> row(static_cast<std::size_t>(img.width()) * 3);
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        row[x * 3] = static_cast<unsigned char>(qRed(p));
+        row[x * 3 + 1] = static_cast<unsigned char>(qGreen(p));
+        row[x * 3 + 2] = static_cast<unsigned char>(qBlue(p));
+      }
+      ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0), 1);
     }
-    ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+    if (page + 1 < pages) {
+      ASSERT_EQ(TIFFWriteDirectory(t), 1);
+    }
   }
   TIFFClose(t);
 }
@@ -247,6 +253,16 @@ TEST_F(ImageLoaderTest, FrameCountTravelsWithThePicture) {
   ImageLoadResult r = LoadGraphicFromFile(WriteBytes("first.gif", AnimatedGif(2)));
   ASSERT_EQ(r.Image.size(), QSize(1, 1));
   EXPECT_EQ(r.Image.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+  // A TIFF counts its pages.
+  for (int pages : {1, 3}) {
+    const std::string path = Path("pages.tif");
+    WriteTiff(path, Probe(), COMPRESSION_NONE, pages);
+    ImageLoadResult tiff = LoadTiffAsBitmap(path);
+    ASSERT_TRUE(tiff.Ok()) << tiff.Message;
+    EXPECT_EQ(tiff.Frames, pages);
+    EXPECT_EQ(ImageFrameCount(tiff.Image), pages);
+    ExpectProbe(tiff.Image);
+  }
 }
 
 TEST_F(ImageLoaderTest, UnreadableGraphicsFailWithLoadError) {
