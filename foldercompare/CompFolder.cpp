@@ -119,16 +119,21 @@ bool TCmpFolderRun::StartListPreScan() {
     WatchedList_ = Opt_.ListFile;
   }
   TFolderPairList fpl;
-  if (!fpl.LoadFile(Opt_.ListFile, Opt_.ListParams)) {
-    for (const TFPLMessage& m : fpl.Messages())
-      if (m.Kind == TMsgKind::Error) Host_.ShowError(m.Text);
-    return false;
+  const bool loaded = fpl.LoadFile(Opt_.ListFile, Opt_.ListParams);
+  for (const TFPLMessage& m : fpl.Messages()) {
+    if (m.Kind == TMsgKind::Error)
+      Host_.ShowError(m.Text);
+    else
+      Host_.ShowWarning(m.Text);
   }
+  if (!loaded) return false;
+  Host_.CaptionFor(Opt_.ListFile);
   AllocPreScanList(List_);
   ListPairs_.clear();
   ListLineStart_.clear();
   TFolderPair pair;
-  while (!Flags_.StopRequested && fpl.ParseFPLLine(pair) == TFPLLineResult::Valid) {
+  TFPLLineResult line = TFPLLineResult::NoMoreLines;
+  while (!Flags_.StopRequested && (line = fpl.ParseFPLLine(pair)) == TFPLLineResult::Valid) {
     if (pair.FolderL.empty() || !DriveReady(pair.FolderL[0])) break;
     ListPairs_.push_back(pair);
     ListLineStart_.push_back(List_->Items.size());
@@ -141,6 +146,9 @@ bool TCmpFolderRun::StartListPreScan() {
     Host_.WaitWhileRunning(Flags_.Running);
     PreScan_->Join();
   }
+  // The lines before a broken one are compared; the user learns where the
+  // list stopped.
+  if (line == TFPLLineResult::Invalid) Host_.ShowError(fpl.LastError());
   return true;
 }
 
@@ -227,14 +235,15 @@ void TCmpFolderRun::ResetRun() {
 }
 
 void TCmpFolderRun::OpenLog() {
-  LogOpen_ = false;
-  if (!S_.FCGenLog) return;
+  // The log is written on every run: errors always go in, the lines of each
+  // compared file only with FCGenLog.
   constexpr int ch = TLogChannels::FolderCompareLog;
   Logs_.SetLogFont(ch, S_.AFFont.Size, S_.AFFont.Name);
   Logs_.AddLogColor(ch, 0);
   Logs_.AddLogColor(ch, 255);
   Logs_.AddLogColor(ch, 128);
   LogOpen_ = Logs_.OpenLog(ch, PreScanFiles_, 0, 0) == 0;
+  if (!LogOpen_) Host_.DebugNote("Could not open compare log");
 }
 
 void TCmpFolderRun::SetMasks(const std::string& include, const std::string& exclude,
@@ -252,6 +261,7 @@ void TCmpFolderRun::Run() {
   }
   OpenLog();
   if (!Opt_.ListMode) {
+    Host_.CaptionFor({});
     FolderL_ = WithSlash(FolderL_);
     FolderR_ = WithSlash(FolderR_);
     if (List_) SetPreScanPairText(FolderR_, *List_);

@@ -46,6 +46,14 @@ class ICmpFolderHost {
   // A failure that ends a check before the run (a missing folder, a list
   // that cannot be read).
   virtual void ShowError(const std::string& text) { (void)text; }
+  // Something the user should know that does not stop the check (a list
+  // variable overwritten, a list that could not be closed).
+  virtual void ShowWarning(const std::string& text) { (void)text; }
+  // A trace for the developer (the debug window), such as a compare log that
+  // could not be opened; the run goes on.
+  virtual void DebugNote(const std::string& text) { (void)text; }
+  // The run compares this folder pair list (empty: a single folder pair).
+  virtual void CaptionFor(const std::string& listName) { (void)listName; }
   // The right folder is missing: go on as if it were empty?
   virtual bool AskContinue(const std::string& text) {
     (void)text;

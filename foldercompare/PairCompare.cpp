@@ -180,7 +180,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   const std::string relFolder = FolderOf(rel);
   const std::string leftPath = item.Folder + item.Name;
   const std::string rightPath = FolderR_ + rel;
-  if (LogOpen_) {
+  if (LogOpen_ && S_.FCGenLog) {
     Logs_.AddLogLine(ch, "Compare " + leftPath, true);
     Logs_.AddLogLine(ch, "   with " + rightPath, true);
   }
@@ -245,12 +245,10 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
             ok = missing(1, static_cast<TEntryStatus>(OpenFailureStatus(r.Error)));
             break;
           case TContentOutcome::RightOpenFailed:
+            // Found a moment ago but not to be opened: shown as an open
+            // error on its side, without a retry and without an error count.
             equal = false;
-            ok = missing(2, static_cast<TEntryStatus>(OpenFailureStatus(r.Error)));
-            if (ok) {
-              ++C_.Errors;
-              LogError(r.Error, ffoOpenRead, rightPath);
-            }
+            ok = missing(2, esOpenError);
             break;
           case TContentOutcome::LeftReadFailed:
             equal = false;
@@ -310,7 +308,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
 }
 
 void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs) {
-  if (!LogOpen_) return;
+  if (!LogOpen_ || !S_.FCGenLog) return;
   std::string suffix = " (content compare: " + ContentLevelName(level) + " / " +
                        std::to_string(blockPairs) + " buffers read)";
   Logs_.AddLogLine(ch,

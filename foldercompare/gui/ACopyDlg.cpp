@@ -76,9 +76,11 @@ void TAdvCopy::BuildForm() {
   auto* grid = new QGridLayout;
   int row = 0;
   auto pair = [&](const char* caption, QLabel*& label) {
-    grid->addWidget(new QLabel(caption, this), row, 0);
+    auto* title = new QLabel(caption, this);
+    grid->addWidget(title, row, 0);
     label = new QLabel(this);
     grid->addWidget(label, row++, 1, 1, 3);
+    return title;
   };
   pair("Source:", L_SrcPath);
   pair("File:", L_SrcName);
@@ -86,7 +88,7 @@ void TAdvCopy::BuildForm() {
   pair("File:", L_DstName);
   pair("Files:", L_NumFiles);
   pair("Data size:", L_TotalFilesize);
-  pair("Needed space at destination volume:", L_NeededSpace);
+  L_NeededSpaceTxt = pair("Needed space at destination volume:", L_NeededSpace);
   pair("Free space at destination volume:", L_FreeBytes);
   pair("Transfer rate:", L_TransferRate);
   pair("Elapsed time:", L_ElapsedTime);
@@ -232,9 +234,13 @@ void TAdvCopy::ShowTotals() {
                       Q(SizeToStr(n ? Run_.TotalToCopy / n : 0)) + ")");
   L_TotalFilesize->setText(attrOnly ? "0 Byte" : Q(SizeToStr(Run_.TotalToCopy)));
   std::int64_t needed = attrOnly ? 0 : Run_.TotalToCopy - Run_.PresentBytes;
-  L_NeededSpace->setText(Q(SizeToStr(needed < 0 ? -needed : needed)) +
-                         (needed < 0 ? "  (Released space at destination volume)" : ""));
-  L_NeededSpace->setStyleSheet(needed < 0 ? "color: #008080" : "");
+  // Replacing larger files frees space: the line says so, in teal.
+  const bool released = needed < 0;
+  L_NeededSpaceTxt->setText(released ? "Released space at destination volume:"
+                                     : "Needed space at destination volume:");
+  L_NeededSpace->setText(Q(SizeToStr(released ? -needed : needed)));
+  for (QLabel* l : {L_NeededSpaceTxt, L_NeededSpace})
+    l->setStyleSheet(released ? "color: #008080" : "");
   L_FreeBytes->setText(Q(SizeToStr(FreeBytes_)));
   if (needed > FreeBytes_) {
     timFlash.setProperty("tag", 0);

@@ -75,6 +75,7 @@ class TAdvCopy : public QDialog, public IACopyHost, public ICopyList {
   QLabel* L_NumFiles = nullptr;
   QLabel* L_TotalFilesize = nullptr;
   QLabel* L_NeededSpace = nullptr;
+  QLabel* L_NeededSpaceTxt = nullptr;  // its caption: needed or released
   QLabel* L_FreeBytes = nullptr;
   QLabel* L_TransferRate = nullptr;
   QLabel* L_RemainingTime = nullptr;

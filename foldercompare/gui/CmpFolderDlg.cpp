@@ -34,6 +34,7 @@
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
 #include "foundation/TarvikUtils.h"
+#include "foundation/gui/Dbg.h"
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/ErrorDlg.h"
@@ -96,6 +97,14 @@ TCmpFolder::TCmpFolder(TF_Main* main, TLogChannels& logs, TF_CmpSettingsExt* fil
   BrowseFolder = [this](const std::string& caption, std::string& folder) {
     return BrowseForFolder(this, caption, folder);
   };
+  // Another program in front: the filter window does not stay on top of it.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+              FormActivate(nullptr);
+            else if (state == Qt::ApplicationInactive)
+              FormDeactivate(nullptr);
+          });
 }
 
 TCmpFolder::~TCmpFolder() {
@@ -257,7 +266,8 @@ void TCmpFolder::Connect() {
   connect(CB_UseFPL, &QCheckBox::clicked, this, [this] { CB_UseFPLClick(); });
   connect(CB_PerfGraph, &QCheckBox::toggled, this, [this] { CB_PerfGraphClick(); });
   connect(CB_Session, &QComboBox::activated, this, [this](int i) { CB_SessionSelect(i); });
-  connect(CB_FolderPairList, &QComboBox::activated, this, [this] { CB_FolderPairListChange(); });
+  connect(CB_FolderPairList, &QComboBox::editTextChanged, this,
+          [this] { CB_FolderPairListChange(); });
   connect(B_EditFPL, &QPushButton::clicked, this, [this] { B_EditFPLClick(); });
   connect(L_Help, &QPushButton::clicked, this, [this] { L_HelpClick(); });
   connect(TB_FCC, &QSlider::valueChanged, this, [this] { TB_FCCChange(); });
@@ -269,8 +279,9 @@ void TCmpFolder::Connect() {
   for (QCheckBox* c :
        {CB_ChkDate, CB_FCAttrReadOnly, CB_FCAttrHidden, CB_FCAttrSystem, CB_FCAttrArchive})
     connect(c, &QCheckBox::toggled, this, [this] { TB_FCCChange(); });
-  for (QComboBox* c : {CB_Folder1, CB_Folder2, CB_IncludePat, CB_ExcludePat, CB_FolderPairList})
+  for (QComboBox* c : {CB_Folder1, CB_Folder2, CB_IncludePat, CB_ExcludePat})
     connect(c, &QComboBox::editTextChanged, this, [this] { FolderChanged(); });
+  connect(CB_Folder2, &QComboBox::editTextChanged, this, [this] { CB_Folder2Change(); });
   connect(CB_SubFolder, &QCheckBox::toggled, this, [this] { FolderChanged(); });
   connect(M_FParList, &QPlainTextEdit::textChanged, this, [this] { FolderChanged(); });
   timDelayedPreScan.setSingleShot(true);
@@ -473,11 +484,15 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
   CloseGraph();
   UnbindPulse();
   StoreSessionHistory();
+  HideFilters();
+  hide();
+  return result;
+}
+
+void TCmpFolder::HideFilters() {
   if (Filters_) Filters_->SlideOut(true, this);
   FiltersShown_ = false;
   B_MoreFilters->setText(Multiline(" More \rFilters"));
-  hide();
-  return result;
 }
 
 bool TCmpFolder::RunDialog(int historyIndex) {
@@ -492,6 +507,7 @@ bool TCmpFolder::RunDialog(int historyIndex) {
   B_Ok->setText("Start");
   B_Ok->setEnabled(true);
   B_Cancel->setText("Cancel");
+  B_Cancel->show();  // the last run's Close stood in its place
   TB_MaxBuf->setValue(std::clamp(Settings.FCBufSize, 0, 7));
   TB_FCCChange();
   UpdateFilterSummary();
@@ -521,8 +537,8 @@ bool TCmpFolder::RunDialog(int historyIndex) {
     if (Run_->PreScanFlags().Done.load() && !PreScanShown_) {
       PreScanShown_ = true;
       timDispUpdTimer(nullptr);
-      L_PreScanTime->setText(
-          QString("PreScan: %1 ms").arg(static_cast<qint64>(PreScanClock_.elapsed())));
+      L_PreScanTime->setText(Q(
+          "PreScan: " + SecondsToHMS(static_cast<std::uint32_t>(PreScanClock_.elapsed() / 1000))));
     }
   }
   PreScanArmed = false;
@@ -548,7 +564,13 @@ void TCmpFolder::StopPreScan() {
   s.FCChkBoth = !CB_Folder1Only->isChecked();
   SetPreScanDisplay(true);
   Run_->StartPreScan(Options());
+  CB_Folder2Change();
   PreScanBusy = false;
+}
+
+void TCmpFolder::CB_Folder2Change() {
+  if (CmpFolderState != cfsWaiting || CB_UseFPL->isChecked() || ErrorShown) return;
+  if (CB_Folder2->currentText().isEmpty()) ShowError("Missing path for FolderR!");
 }
 
 void TCmpFolder::FolderChanged() {
@@ -579,6 +601,8 @@ void TCmpFolder::B_OkClick() {
   s.FCDateTime = CB_ChkDate->isChecked();
   s.FCAttr = static_cast<std::uint8_t>(SessionState().AttrMask);
   s.FCBufSize = TB_MaxBuf->value();
+  // The filters are taken: the run needs no more of the window.
+  if (FiltersShown_) HideFilters();
 }
 
 void TCmpFolder::B_CancelClick() {
@@ -746,6 +770,23 @@ void TCmpFolder::ShowResultInMainWindow() {
   Main_->RefreshAll();
 }
 
+void TCmpFolder::FormActivate(QObject* sender) {
+  if (Filters_) Filters_->SetFormStyleMode(sender ? 3 : 4);
+}
+
+void TCmpFolder::FormDeactivate(QObject* sender) {
+  if (Filters_) Filters_->SetFormStyleMode(sender ? 2 : 0);
+}
+
+void TCmpFolder::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow())
+    FormActivate(this);
+  else
+    FormDeactivate(this);
+}
+
 void TCmpFolder::closeEvent(QCloseEvent* event) {
   B_CancelClick();
   event->ignore();
@@ -768,6 +809,24 @@ void TCmpFolder::ShowError(const std::string& text) {
     return;
   }
   ShowMessage("Error:", text, "red", true);
+}
+
+void TCmpFolder::ShowWarning(const std::string& text) {
+  if (CmpFolderState == cfsRunning) {
+    ShowError(text);
+    return;
+  }
+  ShowMessage("Warning:", text, "#e86900", false);
+}
+
+void TCmpFolder::DebugNote(const std::string& text) {
+  if (Dbg) Dbg->Add(text);
+}
+
+void TCmpFolder::CaptionFor(const std::string& listName) {
+  if (!Main_) return;
+  Main_->setWindowTitle(listName.empty() ? QString("  Velloran  ")
+                                         : Q("  Velloran  (Folder Pair List: " + listName + ") "));
 }
 
 bool TCmpFolder::AskContinue(const std::string& text) {
@@ -813,6 +872,9 @@ void TCmpFolder::CB_SessionSelect(int index) {
 }
 
 void TCmpFolder::CB_FolderPairListChange() {
+  // Only the user's changes: the dialog's own (sessions, history pushes)
+  // come with the change events disarmed and set the memo themselves.
+  if (!PreScanArmed) return;
   const bool armed = PreScanArmed;
   PreScanArmed = false;
   const QString name = CB_FolderPairList->currentText();

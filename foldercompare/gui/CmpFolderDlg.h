@@ -57,6 +57,11 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void CB_UseFPLClick();
   void OpenFolderClick(int which);  // 1 left, 2 right or the list
   void TB_FCCChange();
+  // The dialog (sender this) or the whole program (sender null) became
+  // active or inactive: the docked filter window stays on top of the active
+  // dialog only.
+  void FormActivate(QObject* sender);
+  void FormDeactivate(QObject* sender);
   // Restarts the pre-scan with what the controls hold now.
   void StopPreScan();
   void SetListMode(bool on);
@@ -65,6 +70,8 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void CB_SessionSelect(int index);
   // A list chosen from the history brings its parameters back.
   void CB_FolderPairListChange();
+  // Checks the right folder while waiting for Start.
+  void CB_Folder2Change();
   void B_EditFPLClick();
   void L_HelpClick();
   // Stores FCGraph and shows or hides the performance graph.
@@ -105,6 +112,9 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   // ICmpFolderHost
   void Pump() override;
   void ShowError(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
+  void DebugNote(const std::string& text) override;
+  void CaptionFor(const std::string& listName) override;
   bool AskContinue(const std::string& text) override;
   void PauseWait() override;
   void WaitWhileRunning(const std::atomic<bool>& running) override;
@@ -190,6 +200,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   QTimer timDispUpd;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
@@ -228,6 +239,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void FolderChanged();
   void UpdateFilterSummary();
   void SetRunning(bool running);
+  void HideFilters();
   static void PushCombo(QComboBox* combo, bool allowEmpty, int& oldIndex);
   // The performance graph (CmpFolderGraph.cpp).
   void CreateGraph();

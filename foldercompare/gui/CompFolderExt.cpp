@@ -313,8 +313,9 @@ bool TF_CmpSettingsExt::UpdateFilterState() {
   const TFilterLabels l = FilterLabels(s);
   L_SmalerSize->setText(Q(l.Smaller));
   L_LargerSize->setText(Q(l.Larger));
-  L_ODays->setText(Q(s.FCExclOlder ? "days ago" + l.OlderDays : "days ago"));
-  L_NDays->setText(Q(s.FCExclNewer ? "days ago" + l.NewerDays : "days ago"));
+  // The dated text carries its own "days ago".
+  L_ODays->setText(Q(s.FCExclOlder ? l.OlderDays : "days ago"));
+  L_NDays->setText(Q(s.FCExclNewer ? l.NewerDays : "days ago"));
   I_SizeWarning->setVisible(c.SizeWarning);
   GB_SizeFilter->setToolTip(c.SizeWarning ? kSizeWarningHint : "");
   I_DaysWarning->setVisible(c.DateWarning);
@@ -360,5 +361,11 @@ void TF_CmpSettingsExt::SetFormStyleMode(int mode) {
   if (onTop == bool(windowFlags() & Qt::WindowStaysOnTopHint)) return;
   const bool shown = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-  if (shown) show();
+  if (!shown) return;
+  // Shown again with its new style, it must not take the focus from the
+  // dialog whose activation changed the style.
+  const bool quiet = testAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+  setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }

@@ -165,7 +165,7 @@ void TF_Print::BuildMenus() {
   ThumbViewerPopupMenu->addSeparator();
   Deletethispage1 = ThumbViewerPopupMenu->addAction("Delete the selected page(s)");
   DeleteAllMenuItem = ThumbViewerPopupMenu->addAction("Delete all pages");
-  ThumbnailPreview->PaperView().SetPopupMenu(ThumbViewerPopupMenu);
+  ThumbnailPreview->SetPopupMenu(ThumbViewerPopupMenu);
 
   PagePopupMenu = new QMenu(this);
   Printthispage1 = PagePopupMenu->addAction("Print this page");

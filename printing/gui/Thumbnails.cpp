@@ -361,8 +361,9 @@ void TThumbnailPreview::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TThumbnailPreview::contextMenuEvent(QContextMenuEvent* event) {
   const QModelIndex idx = indexAt(event->pos());
-  if (idx.isValid() && FPaperView.PopupMenu()) {
-    FPaperView.PopupMenu()->popup(event->globalPos());
+  QMenu* menu = idx.isValid() && FPaperView.PopupMenu() ? FPaperView.PopupMenu() : FPopupMenu;
+  if (menu) {
+    menu->popup(event->globalPos());
     return;
   }
   QListView::contextMenuEvent(event);

@@ -33,6 +33,10 @@ class TThumbnailPreview : public QListView {
   TThumbnailGrayscale Grayscale() const { return FGrayscale; }
   void SetGrayscale(TThumbnailGrayscale g);
   TPaperPreviewOptions& PaperView() { return FPaperView; }
+  // The strip's own context menu: anywhere on the strip, except over a page
+  // when the paper options name a menu of their own.
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
   QColor MarkerColor = Qt::blue;
   bool AllowReorder = false;
   int SpacingHorizontal = 8;
@@ -73,6 +77,7 @@ class TThumbnailPreview : public QListView {
   QPointer<TPrintPreview> FPreview;
   TThumbnailModel* FModel;
   TPaperPreviewOptions FPaperView;
+  QMenu* FPopupMenu = nullptr;  // not owned
   TThumbnailGrayscale FGrayscale = tgsPreview;
   int FZoom = 10;
   int FMarkedPage = -1;

@@ -15,6 +15,8 @@
 
 namespace {
 
+std::string Slurp(const std::string& path);
+
 class NoPrompt : public IErrorPrompter {
  public:
   TErrorDecision Ask(const TErrorQuestion&) override { return edNo; }
@@ -262,7 +264,12 @@ TEST_F(CompFolderTest, LeftFileThatCannotBeOpenedAndRightOpenFailure) {
   EXPECT_EQ(Entries[2][0]->Status, esOK);
   EXPECT_EQ(Entries[2][1]->Status, esOpenError);  // b.txt right
   EXPECT_EQ(run.Counters().Diffs, 2);
-  EXPECT_EQ(run.Counters().Errors, 2);
+  // Only the left side went through the retry policy and counts as an error;
+  // the right one shows as a difference.
+  EXPECT_EQ(run.Counters().Errors, 1);
+  const std::string log = Slurp(logs.LogFileName(0));
+  EXPECT_NE(log.find("    Path: " + t.Path("L") + "/a.txt\\par"), std::string::npos);
+  EXPECT_EQ(log.find("/R/b.txt"), std::string::npos);
 }
 
 TEST_F(CompFolderTest, MaxEntryStopsTheRunWithTheInfoRowAndNoOverrun) {
@@ -632,6 +639,64 @@ TEST_F(CompFolderTest, PreScanLimitLeavesTheRunIncomplete) {
   EXPECT_GT(run.Counters().Diffs, 0);
   ASSERT_GT(EntryCount, 0);
   EXPECT_EQ(Entries[1][EntryCount - 1]->Text, kMaxEntryText);
+}
+
+}  // namespace
+
+namespace {
+
+// The compare log is written on every run: errors always, the lines of each
+// file only with FCGenLog. A log that cannot be opened is a developer's note
+// and the run goes on.
+TEST_F(CompFolderTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
+  settings.FCContent = 8;
+  t.File("L/a.txt", "12");
+  t.File("R/a.txt", "12");
+  t.File("L/b.txt", "12");
+  t.File("R/b.txt", "12");
+  struct Failing : IBlockReader {
+    int Open(const std::string& path, bool n, bool s, int& err) override {
+      if (path.find("/L/a.txt") == std::string::npos)
+        return SystemBlockReader().Open(path, n, s, err);
+      err = 5;
+      return -1;
+    }
+    bool Read(int h, std::int64_t o, char* b, int n, int& g, int& e) override {
+      return SystemBlockReader().Read(h, o, b, n, g, e);
+    }
+    void Close(int h) override { SystemBlockReader().Close(h); }
+  };
+  struct Notes : ICmpFolderHost {
+    std::vector<std::string> Debug;
+    void DebugNote(const std::string& text) override { Debug.push_back(text); }
+  };
+  for (bool genLog : {false, true}) {
+    settings.FCGenLog = genLog;
+    Failing reader;
+    TRetryPolicy retry(
+        prompter, [](int) {}, [](int) { return 0; });
+    retry.SetSettings({0, 0, 0, false});
+    TLogChannels logs(t.Path("log"));
+    Notes host;
+    TCmpFolderRun run(settings, retry, logs, host, reader);
+    TCmpFolderOptions opt;
+    opt.FolderL = t.Path("L");
+    opt.FolderR = t.Path("R");
+    std::filesystem::remove(logs.LogFileName(0));
+    ASSERT_TRUE(run.CompareFolders(opt));
+    EXPECT_TRUE(host.Debug.empty());
+    const std::string log = Slurp(logs.LogFileName(0));
+    EXPECT_NE(log.find("\\cf2FC-Error: "), std::string::npos) << genLog;
+    EXPECT_NE(log.find("    Path: " + t.Path("L") + "/a.txt\\par"), std::string::npos) << genLog;
+    EXPECT_EQ(log.find("Compare " + t.Path("L") + "/b.txt\\par") != std::string::npos, genLog);
+    EXPECT_EQ(log.find("COMPARE-RESULT:  OK!") != std::string::npos, genLog);
+
+    // The channel is taken: the run still compares and the note is given.
+    logs.OpenLog(TLogChannels::FolderCompareLog, 0, 0, 0);
+    ASSERT_TRUE(run.CompareFolders(opt));
+    EXPECT_EQ(run.Counters().FilesL, 2);
+    EXPECT_EQ(host.Debug, std::vector<std::string>{"Could not open compare log"});
+  }
 }
 
 }  // namespace

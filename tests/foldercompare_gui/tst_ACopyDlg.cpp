@@ -105,6 +105,21 @@ class TstACopyDlg : public QObject {
     dlg.CB_AttrOnly->setChecked(true);
     QVERIFY(!dlg.CB_OverWrite->isEnabled());
     QCOMPARE(dlg.L_TotalFilesize->text(), QString("0 Byte"));
+    // Replacing a larger file frees space: the caption itself says so.
+    const std::string src = (root_ / "src").string() + "/";
+    const std::string dst = (root_ / "dst").string() + "/";
+    dlg.ClearCopyList(1);
+    dlg.AddCopyItem(src, "a", dst, "a", 0, 5, 1000);
+    dlg.CB_AttrOnly->setChecked(false);
+    QCOMPARE(dlg.L_NeededSpaceTxt->text(), QString("Released space at destination volume:"));
+    QVERIFY(dlg.L_NeededSpaceTxt->styleSheet().contains("#008080"));
+    QVERIFY(!dlg.L_NeededSpace->text().contains("Released"));
+    dlg.ClearCopyList(1);
+    dlg.AddCopyItem(src, "a", dst, "a", 0, 1000, 5);
+    dlg.CB_AttrOnly->setChecked(true);
+    dlg.CB_AttrOnly->setChecked(false);
+    QCOMPARE(dlg.L_NeededSpaceTxt->text(), QString("Needed space at destination volume:"));
+    QVERIFY(!dlg.L_NeededSpaceTxt->styleSheet().contains("#008080"));
   }
 
  private:

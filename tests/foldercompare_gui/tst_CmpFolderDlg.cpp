@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -260,6 +261,151 @@ class TstCmpFolderDlg : public QObject {
     QCOMPARE(int(CmpFolderState), int(cfsIdle));
     QCOMPARE(FolderRowCount, 0);
     QVERIFY(!fs::exists(Root_ / "log0"));
+  }
+
+  void CancelIsBackForTheNextSession() {
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    QVERIFY(dlg.CompareFolders(0, -1));
+    QVERIFY(dlg.B_Cancel->isHidden());  // Close stood in its place
+    bool shown = false;
+    QTimer::singleShot(300, &dlg, [&] {
+      shown = !dlg.B_Cancel->isHidden();
+      dlg.B_Cancel->click();
+    });
+    QVERIFY(!dlg.CompareFolders(1, -1));
+    QVERIFY(shown);
+  }
+
+  // The main window's caption names what is compared while the run goes.
+  void MainCaptionDuringTheRun() {
+    Write("list.fpl", Dir("L") + "/*  " + Dir("R") + "  +s\n");
+    for (bool list : {false, true}) {
+      Settings.FCUseFPL = list;
+      Settings.FCFPLNames[0] = Dir("list.fpl");
+      Settings.FCSessData[0].clear();  // the first run's session would decide
+      TF_Main main;
+      TLogChannels logs((Root_ / "log").string());
+      TCmpFolder dlg(&main, logs, nullptr);
+      QVERIFY(dlg.CB_UseFPL->isChecked() == list);
+      QString caption;
+      QTimer poll;
+      poll.setInterval(0);
+      connect(&poll, &QTimer::timeout, &dlg, [&] {
+        if (CmpFolderState == cfsRunning) caption = main.windowTitle();  // the last one seen
+      });
+      poll.start();
+      QVERIFY(dlg.CompareFolders(0, -1));
+      poll.stop();
+      QCOMPARE(dlg.Run()->Counters().FilesL, 3);
+      QCOMPARE(caption, list ? QString::fromStdString(
+                                   "  Velloran  (Folder Pair List: " + Dir("list.fpl") + ") ")
+                             : QString("  Velloran  "));
+    }
+  }
+
+  // While waiting for Start: the right folder is checked, and the pre-scan
+  // time reads as hours, minutes and seconds.
+  void WaitingForStartChecksTheRightFolder() {
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    std::string atOnce, afterRestart;
+    QString preScanTime;
+    bool okEnabled = true;
+    QTimer::singleShot(300, &dlg, [&] {
+      preScanTime = dlg.L_PreScanTime->text();
+      dlg.CB_Folder2->setEditText("");
+      atOnce = dlg.MessageText();
+      QTimer::singleShot(900, &dlg, [&] {
+        afterRestart = dlg.MessageText();
+        okEnabled = dlg.B_Ok->isEnabled();
+        dlg.B_Cancel->click();
+      });
+    });
+    QVERIFY(!dlg.CompareFolders(1, -1));
+    QCOMPARE(preScanTime, QString("PreScan:  00h:00m:00s"));
+    QCOMPARE(atOnce, std::string("Missing path for FolderR!"));
+    QCOMPARE(afterRestart, std::string("Missing path for FolderR!"));
+    QVERIFY(!okEnabled);
+  }
+
+  // A list's errors and warnings stand in the message area; a list name
+  // typed in brings its parameters back.
+  void FolderPairListMessagesAndParams() {
+    Settings.FCUseFPL = true;
+    Settings.FCFPLNames = {Dir("bad.fpl"), Dir("warn.fpl")};
+    Settings.FCFPLParam = {"%1=*", "%1=*.txt"};
+    Write("bad.fpl", Dir("L") + "/*  " + Dir("R") + "\nrelative/*  " + Dir("R") + "\n");
+    Write("warn.fpl", "%1=*.bak\n" + Dir("L") + "/%1  " + Dir("R") + "\n");
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    QCOMPARE(dlg.M_FParList->toPlainText(), QString("%1=*"));
+    QString errTitle, warnTitle, warnParams, unknownParams;
+    std::string err, warn;
+    QTimer::singleShot(300, &dlg, [&] {
+      err = dlg.MessageText();
+      errTitle = dlg.L_ErrorTit->text();
+      dlg.CB_FolderPairList->setEditText(Dir("warn.fpl").c_str());
+      warnParams = dlg.M_FParList->toPlainText();
+      QTimer::singleShot(900, &dlg, [&] {
+        warn = dlg.MessageText();
+        warnTitle = dlg.L_ErrorTit->text();
+        dlg.CB_FolderPairList->setEditText(Dir("other.fpl").c_str());
+        unknownParams = dlg.M_FParList->toPlainText();
+        dlg.B_Cancel->click();
+      });
+    });
+    QVERIFY(!dlg.CompareFolders(1, -1));
+    QVERIFY2(err.find("Invalid path definition in FileSet line 2:") == 0, err.c_str());
+    QCOMPARE(errTitle, QString("Error:"));
+    QCOMPARE(warnParams, QString("%1=*.txt"));
+    QVERIFY2(warn.find("A variable defined in the FPL is overwritten by a Params variable:") == 0,
+             warn.c_str());
+    QCOMPARE(warnTitle, QString("Warning:"));
+    QCOMPARE(unknownParams, QString());
+  }
+
+  // The docked filter window stays on top of the active dialog only, comes
+  // back on top with the program, and slides back when the run starts.
+  void FilterWindowFollowsTheDialog() {
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TF_CmpSettingsExt filters(Settings);
+    TCmpFolder dlg(&main, logs, &filters);
+    auto onTop = [&filters] { return bool(filters.windowFlags() & Qt::WindowStaysOnTopHint); };
+    std::vector<bool> seen;
+    bool shownAtStart = false, shownInRun = true;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (CmpFolderState == cfsWaiting && seen.empty()) {
+        dlg.B_MoreFilters->click();
+        shownAtStart = filters.isVisible();
+        dlg.FormActivate(&dlg);
+        seen.push_back(onTop());  // active dialog: on top
+        dlg.FormDeactivate(&dlg);
+        seen.push_back(onTop());  // another window of ours: normal
+        dlg.FormActivate(&dlg);
+        dlg.FormDeactivate(nullptr);
+        seen.push_back(onTop());  // another program: normal
+        dlg.FormActivate(nullptr);
+        seen.push_back(onTop());  // back: as it was
+        dlg.B_Ok->click();
+      } else if (CmpFolderState == cfsCancel) {
+        shownInRun = filters.isVisible();
+        dlg.B_Ok->click();  // Close
+      }
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(1, -1));
+    poll.stop();
+    QVERIFY(shownAtStart);
+    QCOMPARE(seen, (std::vector<bool>{true, false, false, true}));
+    QVERIFY(!shownInRun);
+    QCOMPARE(dlg.B_MoreFilters->text(), QString(" More \nFilters"));
   }
 
   void PerformanceGraphFollowsTheDialog() {

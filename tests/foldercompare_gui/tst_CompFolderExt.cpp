@@ -44,6 +44,10 @@ class TstCompFolderExt : public QObject {
     QVERIFY(w.RB[agDirSystem][2]->isChecked());
     QVERIFY(w.RB[agFileArchive][0]->isChecked());
     QCOMPARE(w.L_SmalerSize->text(), QString("(< 12.582.912 Bytes)"));
+    // The dated label says "days ago" once, the unchecked one only that.
+    QCOMPARE(w.L_ODays->text().count("days ago"), 1);
+    QVERIFY(w.L_ODays->text().contains("(< "));
+    QCOMPARE(w.L_NDays->text(), QString("days ago"));
     // Every change goes into the settings at once and is reported.
     w.CB_FCExclLarger->click();
     QVERIFY(s.FCExclLarger);

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -297,6 +299,24 @@ class TestPrintWindow : public QObject {
     QCOMPARE(w->PrintPreview->Zoom(),
              ZoomForRect(w->PrintPreview->contentsRect().size(), shown, {frame, frame}));
     QCOMPARE(w->PrintPreview->ZoomState(), zsZoomOther);
+    w->close();
+  }
+
+  // The strip's menu opens over a thumbnail and over the empty strip below.
+  void thumbnailMenuOnPagesAndEmptyStrip() {
+    auto w = Window(10);
+    TThumbnailPreview* t = w->ThumbnailPreview;
+    QCOMPARE(t->ItemCount(), 1);
+    const QRect item = t->visualRect(t->model()->index(0, 0));
+    const QPoint below(item.center().x(), item.bottom() + 20);
+    QVERIFY(below.y() < t->viewport()->height());
+    QVERIFY(!t->indexAt(below).isValid());
+    for (const QPoint& at : {item.center(), below}) {
+      QContextMenuEvent ev(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(t->viewport(), &ev);
+      QVERIFY(w->ThumbViewerPopupMenu->isVisible());
+      w->ThumbViewerPopupMenu->hide();
+    }
     w->close();
   }
 
