@@ -840,7 +840,17 @@ bool TCmpFolder::AskContinue(const std::string& text) {
 void TCmpFolder::PauseWait() { Delay(50); }
 
 void TCmpFolder::WaitWhileRunning(const std::atomic<bool>& running) {
+  // Start came before the pre-scan's end: the run waits for it, and the
+  // count it shows meanwhile is not the final one.
+  const bool notice = running && CmpFolderState == cfsRunning;
+  if (notice) {
+    if (Run_)
+      L_FileScan->setText(QString::number(Run_->PreScanFlags().FileCount.load()) +
+                          " Files (pre-scan still running!)");
+    L_FileScan->setStyleSheet("color: #e82900");
+  }
   while (running) Delay(20);
+  if (notice) L_FileScan->setStyleSheet("");
 }
 
 void TCmpFolder::ListFileChanged(const std::string& path) {

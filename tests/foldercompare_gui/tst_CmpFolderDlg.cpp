@@ -278,6 +278,27 @@ class TstCmpFolderDlg : public QObject {
     QVERIFY(shown);
   }
 
+  // Start before the pre-scan's end: the run waits, and the pre-scan count
+  // says it is still growing until the wait is over.
+  void StartDuringThePreScanShowsTheNotice() {
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(nullptr, logs, nullptr);
+    QVERIFY(dlg.CompareFolders(0, -1));  // a run to wait in
+    CmpFolderState = cfsRunning;
+    std::atomic<bool> running{true};
+    QString text, style;
+    QTimer::singleShot(100, &dlg, [&] {
+      text = dlg.L_FileScan->text();
+      style = dlg.L_FileScan->styleSheet();
+      running = false;
+    });
+    dlg.WaitWhileRunning(running);
+    CmpFolderState = cfsIdle;
+    QCOMPARE(text, QString("3 Files (pre-scan still running!)"));
+    QVERIFY2(style.contains("#e82900"), qPrintable(style));
+    QCOMPARE(dlg.L_FileScan->styleSheet(), QString());
+  }
+
   // The main window's caption names what is compared while the run goes.
   void MainCaptionDuringTheRun() {
     Write("list.fpl", Dir("L") + "/*  " + Dir("R") + "  +s\n");
