@@ -80,6 +80,9 @@ bool TCmpFolderRun::StartPreScan(const TCmpFolderOptions& options) {
   Flags_.StopRequested = false;
   Flags_.Done = false;
   FreePreScanList(List_);
+  // A list that cannot be read now leaves no pairs of an earlier reading.
+  ListPairs_.clear();
+  ListLineStart_.clear();
   return Opt_.ListMode ? StartListPreScan() : StartSinglePreScan();
 }
 
@@ -129,8 +132,6 @@ bool TCmpFolderRun::StartListPreScan() {
   if (!loaded) return false;
   Host_.CaptionFor(Opt_.ListFile);
   AllocPreScanList(List_);
-  ListPairs_.clear();
-  ListLineStart_.clear();
   TFolderPair pair;
   TFPLLineResult line = TFPLLineResult::NoMoreLines;
   while (!Flags_.StopRequested && (line = fpl.ParseFPLLine(pair)) == TFPLLineResult::Valid) {
@@ -260,6 +261,8 @@ void TCmpFolderRun::Run() {
     return;
   }
   OpenLog();
+  // The window may have shown something else since the list was read.
+  if (Opt_.ListMode && !ListPairs_.empty()) Host_.CaptionFor(Opt_.ListFile);
   if (!Opt_.ListMode) {
     Host_.CaptionFor({});
     FolderL_ = WithSlash(FolderL_);

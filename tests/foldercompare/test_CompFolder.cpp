@@ -700,3 +700,34 @@ TEST_F(CompFolderTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list that cannot be read on the next pre-scan leaves nothing of the
+// earlier reading: the run asks about no folder of the old list.
+TEST_F(CompFolderTest, UnreadableListLeavesNoPairsOfTheLastReading) {
+  t.File("A/x.txt", "1");
+  t.File("list.fpl", t.Path("missing") + "/*  " + t.Path("A") + "\n");
+  Scripted prompter;
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  retry.SetSettings({1, 0, 0, true});
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  TCmpFolderOptions opt;
+  opt.ListMode = true;
+  opt.ListFile = t.Path("list.fpl");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  ASSERT_EQ(prompter.Files.size(), 1u);  // the missing folder was asked about
+  std::filesystem::remove(t.Path("list.fpl"));
+  CmpFolderState = cfsWaiting;
+  EXPECT_FALSE(run.StartPreScan(opt));
+  ASSERT_TRUE(run.Start());
+  run.Run();
+  EXPECT_EQ(prompter.Files.size(), 1u);
+  EXPECT_EQ(run.Counters().Errors, 0);
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+}  // namespace
