@@ -113,6 +113,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // ---- Layout ----
   void ApplyPaneFont();
   void LayoutPanes(int mode);
+  // The layout's view fields (mode, columns shown, number width in `font`).
+  TLayoutInput ViewLayoutInput(const QFontMetrics& font, int mode) const;
   void LayoutVertical(int mode);
   void CheckHorzScroll();
   void PlaceImagePanels(bool force);

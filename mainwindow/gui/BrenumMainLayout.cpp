@@ -88,19 +88,12 @@ void TF_Main::LayoutVertical(int mode) {
   P_StatusBar->setVisible(Settings.GSStaDisp);
 }
 
-void TF_Main::LayoutPanes(int mode) {
-  LayoutVertical(mode);
+TLayoutInput TF_Main::ViewLayoutInput(const QFontMetrics& font, int mode) const {
   TLayoutInput in;
-  in.ClientWidth = Client->width();
   in.CharWidth = CharWidth;
   in.NumberTextWidth =
-      Settings.GSLineNr
-          ? QFontMetrics(PaneFont_).horizontalAdvance(QString(std::max(LineNumWidth, 1), '8'))
-          : 0;
-  in.DiffBarPanelWidth = P_DiffBar->width();
-  in.VScrollWidth = vScrollBar->isHidden() ? 0 : vScrollBar->sizeHint().width();
+      Settings.GSLineNr ? font.horizontalAdvance(QString(std::max(LineNumWidth, 1), '8')) : 0;
   in.Mode = mode;
-  in.ShowDiffBar = Settings.GSShowDiffBar;
   in.LineNr = Settings.GSLineNr;
   in.FileViewMode = FileViewMode;
   in.TreeMode = FolderView && Settings.FCTreeView;
@@ -109,6 +102,16 @@ void TF_Main::LayoutPanes(int mode) {
   in.ShowAttr = Settings.FCShowAttr;
   in.HexPair = HexPair;
   in.HexBytes = Settings.BCHEXBytes;
+  return in;
+}
+
+void TF_Main::LayoutPanes(int mode) {
+  LayoutVertical(mode);
+  TLayoutInput in = ViewLayoutInput(QFontMetrics(PaneFont_), mode);
+  in.ClientWidth = Client->width();
+  in.DiffBarPanelWidth = P_DiffBar->width();
+  in.VScrollWidth = vScrollBar->isHidden() ? 0 : vScrollBar->sizeHint().width();
+  in.ShowDiffBar = Settings.GSShowDiffBar;
   LayoutColumns(in);
 
   const int paneHeight = PaneBottom - PaneTop;

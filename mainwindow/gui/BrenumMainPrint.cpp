@@ -51,21 +51,7 @@ void TF_Main::BuildPrintMenu() {
 }
 
 void TF_Main::LayoutPrintColumns(QPainter& Canvas, const QRect& PageRect) {
-  TLayoutInput in;
-  in.CharWidth = CharWidth;
-  in.NumberTextWidth =
-      Settings.GSLineNr
-          ? Canvas.fontMetrics().horizontalAdvance(QString(std::max(LineNumWidth, 1), '8'))
-          : 0;
-  in.Mode = GetDisplayMode();
-  in.LineNr = Settings.GSLineNr;
-  in.FileViewMode = FileViewMode;
-  in.TreeMode = FolderView && Settings.FCTreeView;
-  in.ShowSize = Settings.FCShowSize;
-  in.ShowDT = Settings.FCShowDT;
-  in.ShowAttr = Settings.FCShowAttr;
-  in.HexPair = HexPair;
-  in.HexBytes = Settings.BCHEXBytes;
+  const TLayoutInput in = ViewLayoutInput(Canvas.fontMetrics(), GetDisplayMode());
   TPaneLayout::LayoutPrintColumns(in, PageRect.left(), PageRect.left() + PageRect.width());
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 
+#include "FolderRunSettings.h"
 #include "foldercompare/Sessions.h"
 #include "foldercompare/gui/ACopyDlg.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
@@ -103,18 +104,8 @@ class TstCmpFolderDlg : public QObject {
     Write("R/same.txt", "one");
     Write("R/diff.txt", "rite");
     Write("R/only_right.txt", "y");
-    Settings = TSettings();
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-    Settings.FCContent = 8;
+    ResetFolderRunSettings(Dir("L"), Dir("R"));
     Settings.FCGenLog = true;
-    Settings.FCTreeView = false;
-    Settings.FCSelFirstDif = false;
-    Settings.FCFoldersL[0] = Dir("L");
-    Settings.FCFoldersR[0] = Dir("R");
-    Settings.FCIncMasks[0] = "*";
-    InstallPaletteColorResolver();
-    InitViewData();
-    CmpFolderState = cfsIdle;
   }
   void cleanup() {
     InitViewData();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FolderRunSettings.h"
 #include "foldercompare/CompFolder.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foldercompare/gui/FolderWindows.h"
@@ -48,17 +49,7 @@ class TstFolderWindowsMain : public QObject {
     Write("R/a.txt", "rite");
     Write("R/b.txt", "two");
     Write("R/c.txt", "x");
-    Settings = TSettings();
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-    Settings.FCContent = 8;
-    Settings.FCTreeView = false;
-    Settings.FCSelFirstDif = false;
-    Settings.FCFoldersL[0] = Dir("L");
-    Settings.FCFoldersR[0] = Dir("R");
-    Settings.FCIncMasks[0] = "*";
-    InstallPaletteColorResolver();
-    InitViewData();
-    CmpFolderState = cfsIdle;
+    ResetFolderRunSettings(Dir("L"), Dir("R"));
   }
   void cleanup() {
     InitViewData();

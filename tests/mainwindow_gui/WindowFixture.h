@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneColors.h"
 
 class TWindowFixture {
  protected:
@@ -24,6 +28,29 @@ class TWindowFixture {
   }
 
   TF_Main& Window() { return *W_; }
+
+  // The settings every window test starts from: defaults, a known font and
+  // window size.
+  static void ResetWindowSettings() {
+    Settings = TSettings();
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    Settings.AFW = 1000;
+    Settings.AFH = 600;
+  }
+
+  // A new window on the current settings, shown; false when it never appears.
+  bool OpenWindow() {
+    InstallPaletteColorResolver();
+    InitViewData();
+    W_ = std::make_unique<TF_Main>();
+    W_->show();
+    return QTest::qWaitForWindowExposed(W_.get());
+  }
+
+  void CloseWindow() {
+    W_.reset();
+    InitViewData();
+  }
 
   void Compare(const QByteArray& left, const QByteArray& right) {
     Window().OpenSideFile(1, Write("left.txt", left).toStdString());

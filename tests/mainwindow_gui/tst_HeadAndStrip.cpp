@@ -91,24 +91,14 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
 
  private slots:
   void init() {
-    Settings = TSettings();
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-    Settings.AFW = 1000;
-    Settings.AFH = 600;
+    ResetWindowSettings();
     Settings.TCSelFirstDif = false;
     Settings.GSLineNr = true;
     Settings.FCDifOnly = Settings.TCDifOnly = Settings.BCDifOnly = false;
-    InstallPaletteColorResolver();
-    InitViewData();
-    W_ = std::make_unique<TF_Main>();
-    W_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(W_.get()));
+    QVERIFY(OpenWindow());
   }
 
-  void cleanup() {
-    W_.reset();
-    InitViewData();
-  }
+  void cleanup() { CloseWindow(); }
 
   void HeaderButtonsSitInTheHeaderAndRunTheirCommands() {
     TF_Main& w = Window();

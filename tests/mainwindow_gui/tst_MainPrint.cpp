@@ -96,21 +96,11 @@ class TstMainPrint : public QObject, protected TWindowFixture {
 
  private slots:
   void init() {
-    Settings = TSettings();
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-    Settings.AFW = 1000;
-    Settings.AFH = 600;
-    InstallPaletteColorResolver();
-    InitViewData();
-    W_ = std::make_unique<TF_Main>();
-    W_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(W_.get()));
+    ResetWindowSettings();
+    QVERIFY(OpenWindow());
   }
 
-  void cleanup() {
-    W_.reset();
-    InitViewData();
-  }
+  void cleanup() { CloseWindow(); }
 
   // Page after page of a text or hex view: every page takes the rows that
   // fit and names the next; the last one ends the job and the screen is as

@@ -73,21 +73,11 @@ class TstMainWindow : public QObject, protected TWindowFixture {
 
  private slots:
   void init() {
-    Settings = TSettings();
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-    Settings.AFW = 1000;
-    Settings.AFH = 600;
-    InstallPaletteColorResolver();
-    InitViewData();
-    W_ = std::make_unique<TF_Main>();
-    W_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(W_.get()));
+    ResetWindowSettings();
+    QVERIFY(OpenWindow());
   }
 
-  void cleanup() {
-    W_.reset();
-    InitViewData();
-  }
+  void cleanup() { CloseWindow(); }
 
   // Every part of the window adds its File items; Exit stays the last one.
   void ExitEndsTheFileMenu() {

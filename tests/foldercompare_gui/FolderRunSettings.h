@@ -1,0 +1,25 @@
+// The settings the folder-compare window tests start from: a content compare
+// of the folders `left` and `right` shown as a list, in a known font, with
+// fresh view data and the dialog idle.
+#pragma once
+
+#include <string>
+
+#include "foldercompare/CompFolder.h"
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/PaneColors.h"
+
+inline void ResetFolderRunSettings(const std::string& left, const std::string& right) {
+  Settings = TSettings();
+  Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+  Settings.FCContent = 8;
+  Settings.FCTreeView = false;
+  Settings.FCSelFirstDif = false;
+  Settings.FCFoldersL[0] = left;
+  Settings.FCFoldersR[0] = right;
+  Settings.FCIncMasks[0] = "*";
+  InstallPaletteColorResolver();
+  InitViewData();
+  CmpFolderState = cfsIdle;
+}
