@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "PixelProbe.h"
 #include "WindowFixture.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
@@ -27,20 +28,6 @@
 namespace {
 
 constexpr std::int64_t kMinutes = 60LL * 10'000'000;  // in file-time units
-
-int Distance(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-         std::abs(a.blue() - b.blue());
-}
-
-int CountNear(const QImage& image, const QRect& rect, const QColor& colour, int tol = 24) {
-  int n = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (Distance(image.pixelColor(x, y), colour) <= tol) ++n;
-  return n;
-}
 
 // Which way the arrow of a row slot of the middle strip points: 1 right,
 // -1 left, 0 none. A triangle is widest at its base.

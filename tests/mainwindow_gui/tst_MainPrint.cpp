@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "PixelProbe.h"
 #include "WindowFixture.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
@@ -21,20 +22,6 @@
 #include "tests/foundation/FCDataTestTree.h"
 
 namespace {
-
-int Distance(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-         std::abs(a.blue() - b.blue());
-}
-
-int CountNear(const QImage& image, const QRect& rect, const QColor& colour, int tol = 24) {
-  int n = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (Distance(image.pixelColor(x, y), colour) <= tol) ++n;
-  return n;
-}
 
 // Pixels of rect that are not white paper.
 int Inked(const QImage& image, const QRect& rect) {

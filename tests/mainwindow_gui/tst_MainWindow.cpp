@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <chrono>
 
+#include "PixelProbe.h"
 #include "WindowFixture.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
@@ -26,24 +27,7 @@
 #include "mainwindow/gui/StatWin.h"
 #include "tests/foundation/FCDataTestTree.h"
 
-namespace {
-
-int Distance(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-         std::abs(a.blue() - b.blue());
-}
-
-// Pixels of rect whose colour lies within tol of colour.
-int CountNear(const QImage& image, const QRect& rect, const QColor& colour, int tol = 24) {
-  int n = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (Distance(image.pixelColor(x, y), colour) <= tol) ++n;
-  return n;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class TstMainWindow : public QObject, protected TWindowFixture {
   Q_OBJECT
