@@ -213,7 +213,11 @@ bool TContentCompare::ComparePair(const TContentRequest& req, int left, int righ
   // cache; a difference ends the pair at the chunk where it shows.
   int err = 0;
   for (int pos = 0; pos < bs;) {
-    const int n = std::min(ChunkSize, bs - pos);
+    // Never past the listed size: a request that ends exactly there is met
+    // by one read, where a longer one costs a second read to find the end.
+    const std::int64_t rest = req.Size - (offset + pos);
+    if (rest <= 0) break;
+    const int n = static_cast<int>(std::min<std::int64_t>(std::min(ChunkSize, bs - pos), rest));
     int gl = 0, gr = 0;
     if (!ReadSide(left, req.LeftPath, offset + pos, n, BufL_.get(), gl, err)) {
       r.Outcome = TContentOutcome::LeftReadFailed;

@@ -16,6 +16,7 @@ class FakeReader : public IBlockReader {
   std::map<std::string, int> OpenErrors;         // path -> error
   std::set<std::pair<std::string, long>> BadAt;  // (path, offset) that fail
   std::vector<std::pair<int, long>> Reads;       // (side handle, offset)
+  std::vector<int> Counts;                       // bytes asked for, per read
   int Opens = 0;
 
   int Open(const std::string& path, bool, bool, int& err) override {
@@ -31,6 +32,7 @@ class FakeReader : public IBlockReader {
   bool Read(int h, std::int64_t offset, char* buf, int count, int& got, int& err) override {
     const std::string& path = Handles_[h];
     Reads.push_back({h, static_cast<long>(offset)});
+    Counts.push_back(count);
     if (BadAt.count({path, static_cast<long>(offset)})) {
       err = 23;
       return false;
@@ -299,6 +301,31 @@ TEST(ContentCompare, BlockSizeChangeTakesEffectAtTheNextBlock) {
   TContentResult r = cmp.Run(Req("L", "R", 4 * kB, 8, false));
   EXPECT_EQ(r.Outcome, TContentOutcome::Equal);
   EXPECT_EQ(reader.LeftOffsets(), (std::vector<long>{0, kB, 3 * kB}));
+}
+
+// Reads end at the listed size: a file that fits one piece costs one read per
+// side (asking for more costs a second read that only finds the end).
+TEST(ContentCompare, ReadsEndAtTheListedSize) {
+  struct Case {
+    std::string left, right;
+    TContentOutcome outcome;
+    std::vector<int> counts;  // per read, left and right alternating
+  } cases[] = {
+      {"abc", "abc", TContentOutcome::Equal, {3, 3}},
+      {"abc", "abd", TContentOutcome::Differ, {3, 3}},
+      {"abc", "ab", TContentOutcome::Differ, {3, 3}},     // shrunk since it was listed
+      {"abc", "abcdef", TContentOutcome::Equal, {3, 3}},  // grown: compared as listed
+      {Blocks(1, 'x', 5), Blocks(1, 'x', 5), TContentOutcome::Equal, {kB, kB, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    FakeReader reader;
+    reader.Files = {{"L", c.left}, {"R", c.right}};
+    FakeHost host;
+    TContentCompare cmp(host, reader);
+    const auto size = static_cast<std::int64_t>(c.left.size());
+    EXPECT_EQ(cmp.Run(Req("L", "R", size, 8, false)).Outcome, c.outcome) << c.right.size();
+    EXPECT_EQ(reader.Counts, c.counts) << c.right.size();
+  }
 }
 
 TEST(ContentCompare, SystemReaderReadsRealFiles) {
