@@ -66,6 +66,9 @@ TF_Main::TF_Main(QWidget* parent) : QMainWindow(parent) {
 }
 
 TF_Main::~TF_Main() {
+  // The children go after this body; focus then moves between them, and the
+  // application's focus signal must not reach a window that is half gone.
+  disconnect(FocusConnection_);
   // The view data outlives the window: it must not call back into it.
   ViewDataHooks = {};
   if (F_Main == this) F_Main = nullptr;

@@ -473,6 +473,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QLabel* P_ETit1 = nullptr;
   QLabel* P_ETit2 = nullptr;
   QLineEdit* E_Line1 = nullptr;
+  QMetaObject::Connection FocusConnection_;  // the line editors' focus watch
   QLineEdit* E_Line2 = nullptr;
   QLabel* P_StatusBar = nullptr;
   QMenu* File1 = nullptr;

@@ -10,9 +10,10 @@
 #include "mainwindow/gui/PaneWidgets.h"
 
 void TF_Main::SetupLineEditors() {
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now == E_Line1 || now == E_Line2) E_LineEnter();
-  });
+  FocusConnection_ =
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == E_Line1 || now == E_Line2) E_LineEnter();
+      });
   connect(E_Line1, &QLineEdit::textEdited, this, [this](const QString& t) { E_LineChange(1, t); });
   connect(E_Line2, &QLineEdit::textEdited, this, [this](const QString& t) { E_LineChange(2, t); });
 }
