@@ -31,11 +31,12 @@ int RunBatchMode(int argc, char** argv) {
   PrgDir = std::make_unique<TPrgDir>();
   LoadSettings(PrgDir->GetIniFile());
   ApplyFileLayerOptions();
-  // A file compare never shows a folder result: its arrays are left out, and
-  // the line arrays grow as a side is loaded.
+  // A file compare never shows a folder result: its arrays are left out. No
+  // batch run shows a file pair from a folder result: the line arrays start
+  // empty and grow as a side is loaded.
   if (args.size() > 1 && args[1] == "/f")
     InitLineViewData(0);
   else
-    InitViewData();
+    InitViewData(0);
   return RunCommandLine(args);
 }

@@ -31,12 +31,16 @@ for tool in diff find; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
+# What the trees hold (file count and bytes per side): trees changed since
+# they were made are made again.
+tree_stamp() { echo "$FILES $(find "$DIR/L" "$DIR/R" -type f -printf "%s\n" | awk '{ n++; b += $1 } END { print n, b }')"; }
+
 mkdir -p "$DIR"
-if [[ "$(cat "$DIR/files" 2>/dev/null)" != "$FILES" ]]; then
+if [[ ! -d "$DIR/L" || "$(cat "$DIR/files" 2>/dev/null)" != "$(tree_stamp)" ]]; then
   echo "making two trees of $FILES files in $DIR ..."
   rm -rf "$DIR/L" "$DIR/R" "$DIR/files"
   "$GEN" --files "$FILES" "$DIR/L" "$DIR/R" > "$DIR/expected.txt"
-  echo "$FILES" > "$DIR/files"
+  tree_stamp > "$DIR/files"
 fi
 printf '[ Velloran ]\nFCContent=8\nFCBufSize=5\nFCGenLog=0\n' > "$DIR/bench.ini"
 

@@ -209,8 +209,8 @@ void InitLineViewData(int slotCount) {
   LineCount = 0;
 }
 
-void InitViewData() {
-  InitLineViewData();
+void InitViewData(int lineSlots) {
+  InitLineViewData(lineSlots);
   for (int side = 1; side <= 2; ++side) {
     EntrySel[side].assign(MaxViewEntries, 0);
     ResetArray(Entries[side], MaxViewEntries);

@@ -172,7 +172,9 @@ extern TViewDataHooks ViewDataHooks;
 
 // ---- Set-up and clearing ------------------------------------------------------
 
-void InitViewData();
+// `lineSlots` as for InitLineViewData: a run that shows no file pair (the
+// folder batch mode) starts with none.
+void InitViewData(int lineSlots = MaxViewEntries);
 // Only the line side of the view data (lines, their selection and row map):
 // enough for a file compare without a window, which never shows a folder
 // result. InitViewData does this and the folder part.
