@@ -1,9 +1,6 @@
 #include "foldercompare/BatchFolders.h"
 
-#include <chrono>
-#include <random>
-#include <thread>
-
+#include "foldercompare/BatchRetry.h"
 #include "foldercompare/CompFolder.h"
 #include "foldercompare/DirWalk.h"
 #include "foundation/FCData.h"
@@ -89,10 +86,10 @@ int BatchCompareFolders(TBatchParams& params, std::function<void(const std::stri
   opt.FolderExclude = OptionValue(params, "/ef", "");
 
   TBatchPrompter prompter;
-  TRetryPolicy retry(
-      prompter, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
-      [](int n) { return n <= 0 ? 0 : static_cast<int>(std::random_device{}() % n); });
-  retry.SetSettings({Settings.ESMaxRetry, Settings.ESMinRDelay, Settings.ESMaxRDelay, false});
+  TRetryPolicy retry(prompter, BatchWait, BatchRandomBelow);
+  TRetrySettings retrySettings = RetrySettingsOf(Settings);
+  retrySettings.ErrorBox = false;  // read errors retry unattended, up to ESMaxRetry
+  retry.SetSettings(retrySettings);
   SetTimeTolerance(Settings.FCIgnTimeDif);
   TLogChannels logs;
   TBatchHost host;

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <random>
 
 #include "foldercompare/BatchFolders.h"
+#include "foldercompare/BatchRetry.h"
 #include "foundation/Console.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataText.h"
@@ -176,10 +176,7 @@ int BatchCompareFiles(TBatchParams& params, bool packedText) {
   }
 
   TBatchPrompter prompter;
-  std::mt19937 rng(std::random_device{}());
-  TRetryPolicy retry(
-      prompter, [](int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); },
-      [&rng](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); });
+  TRetryPolicy retry(prompter, BatchWait, BatchRandomBelow);
   retry.SetSettings(RetrySettingsOf(s));
   TBatchView view;
   TFilePairSession session(view, retry);

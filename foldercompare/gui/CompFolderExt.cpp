@@ -55,37 +55,44 @@ void TF_CmpSettingsExt::BuildForm() {
   top->addStretch();
 }
 
+void TF_CmpSettingsExt::AddNumberRow(QGridLayout* g, int r, const char* caption, QCheckBox*& cb,
+                                     QLineEdit*& edit, int arrows, bool dayCount) {
+  QWidget* box = g->parentWidget();
+  cb = new QCheckBox(caption, box);
+  edit = new QLineEdit("0", box);
+  auto* up = new QToolButton(box);
+  auto* down = new QToolButton(box);
+  up->setArrowType(Qt::UpArrow);
+  down->setArrowType(Qt::DownArrow);
+  UpDown[arrows] = up;
+  UpDown[arrows + 1] = down;
+  g->addWidget(cb, r, 0);
+  g->addWidget(edit, r, 1);
+  g->addWidget(up, r, 2);
+  g->addWidget(down, r, 3);
+  connect(cb, &QCheckBox::toggled, this, [this] {
+    UpdateEnabling();
+    NotifyChange();
+  });
+  QLineEdit* e = edit;
+  connect(e, &QLineEdit::textEdited, this, [this, e, dayCount] { PerformChange(e, dayCount); });
+  connect(up, &QToolButton::clicked, this, [this, e, dayCount] { Step(e, 1, dayCount); });
+  connect(down, &QToolButton::clicked, this, [this, e, dayCount] { Step(e, -1, dayCount); });
+}
+
 QWidget* TF_CmpSettingsExt::BuildSizeGroup() {
   GB_SizeFilter = new QGroupBox(" Size exclude filter: ", this);
   GB_SizeFilter->setToolTip("");
   auto* g = new QGridLayout(GB_SizeFilter);
   auto row = [&](int r, const char* caption, QCheckBox*& cb, QLineEdit*& edit, QComboBox*& units,
                  QLabel*& label, int arrows) {
-    cb = new QCheckBox(caption, GB_SizeFilter);
-    edit = new QLineEdit("0", GB_SizeFilter);
+    AddNumberRow(g, r, caption, cb, edit, arrows, false);
     units = new QComboBox(GB_SizeFilter);
     for (const char* u : kUnits) units->addItem(u);
     label = new QLabel(GB_SizeFilter);
-    g->addWidget(cb, r, 0);
-    g->addWidget(edit, r, 1);
-    auto* up = new QToolButton(GB_SizeFilter);
-    auto* down = new QToolButton(GB_SizeFilter);
-    up->setArrowType(Qt::UpArrow);
-    down->setArrowType(Qt::DownArrow);
-    UpDown[arrows] = up;
-    UpDown[arrows + 1] = down;
-    g->addWidget(up, r, 2);
-    g->addWidget(down, r, 3);
     g->addWidget(units, r, 4);
     g->addWidget(label, r, 5);
-    connect(cb, &QCheckBox::toggled, this, [this] {
-      UpdateEnabling();
-      NotifyChange();
-    });
-    connect(edit, &QLineEdit::textEdited, this, [this, edit] { PerformChange(edit, false); });
     connect(units, &QComboBox::currentIndexChanged, this, [this] { NotifyChange(); });
-    connect(up, &QToolButton::clicked, this, [this, edit] { Step(edit, 1, false); });
-    connect(down, &QToolButton::clicked, this, [this, edit] { Step(edit, -1, false); });
   };
   row(0, "Exclude files smaller than:", CB_FCExclSmaller, E_SmallerSize, CB_SmallerUnits,
       L_SmalerSize, 0);
@@ -103,32 +110,14 @@ QWidget* TF_CmpSettingsExt::BuildDateGroup() {
   auto* g = new QGridLayout(GB_DateFilter);
   auto row = [&](int r, const char* caption, QCheckBox*& cb, QLineEdit*& edit, QLabel*& label,
                  QDateEdit*& d, QTimeEdit*& t, int arrows) {
-    cb = new QCheckBox(caption, GB_DateFilter);
-    edit = new QLineEdit("0", GB_DateFilter);
+    AddNumberRow(g, r, caption, cb, edit, arrows, true);
     label = new QLabel("days ago", GB_DateFilter);
     d = new QDateEdit(GB_DateFilter);
     t = new QTimeEdit(GB_DateFilter);
     t->setDisplayFormat("HH:mm:ss");
-    auto* up = new QToolButton(GB_DateFilter);
-    auto* down = new QToolButton(GB_DateFilter);
-    up->setArrowType(Qt::UpArrow);
-    down->setArrowType(Qt::DownArrow);
-    UpDown[arrows] = up;
-    UpDown[arrows + 1] = down;
-    g->addWidget(cb, r, 0);
-    g->addWidget(edit, r, 1);
-    g->addWidget(up, r, 2);
-    g->addWidget(down, r, 3);
     g->addWidget(label, r, 4);
     g->addWidget(d, r, 5);
     g->addWidget(t, r, 6);
-    connect(cb, &QCheckBox::toggled, this, [this] {
-      UpdateEnabling();
-      NotifyChange();
-    });
-    connect(edit, &QLineEdit::textEdited, this, [this, edit] { PerformChange(edit, true); });
-    connect(up, &QToolButton::clicked, this, [this, edit] { Step(edit, 1, true); });
-    connect(down, &QToolButton::clicked, this, [this, edit] { Step(edit, -1, true); });
     connect(d, &QDateEdit::dateChanged, this, [this] { NotifyChange(); });
     connect(t, &QTimeEdit::timeChanged, this, [this] { NotifyChange(); });
   };

@@ -11,6 +11,7 @@
 #include "foldercompare/FilterState.h"
 
 class QCheckBox;
+class QGridLayout;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -76,6 +77,10 @@ class TF_CmpSettingsExt : public QWidget {
 
  private:
   void BuildForm();
+  // A filter row's check box (column 0) and number edit with its up and down
+  // arrows (columns 1 to 3), wired to the change handlers.
+  void AddNumberRow(QGridLayout* g, int r, const char* caption, QCheckBox*& cb, QLineEdit*& edit,
+                    int arrows, bool dayCount);
   QWidget* BuildSizeGroup();
   QWidget* BuildDateGroup();
   QWidget* BuildAttrGroup();

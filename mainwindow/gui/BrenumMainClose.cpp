@@ -234,9 +234,7 @@ void TF_Main::ResetErrorDialog() {
 }
 
 void TF_Main::ResetErrorDialog(int top, int left) {
-  Retry_->SetSettings(
-      {Settings.ESMaxRetry, Settings.ESMinRDelay, Settings.ESMaxRDelay, Settings.ESErrorBox});
-  Retry_->Reset();
+  Retry_->Reset();  // the settings themselves are read at every decision
   F_ErrorDlg->Reset(top, left);
 }
 

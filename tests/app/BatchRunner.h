@@ -139,4 +139,25 @@ inline std::string Describe(const RunResult& r) {
          r.Out.substr(0, 4000) + "\n--- stderr:\n" + r.Err.substr(0, 4000);
 }
 
+// A fresh temp folder per test: Dir_ for the files, Scratch_ for the runs'
+// output, and Ini_, a settings file that does not exist (every run starts
+// from the defaults).
+class TempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "tarvik_batch_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    Dir_ = fs::canonical(tmpl);
+    Scratch_ = Dir_ / ".run";
+    fs::create_directories(Scratch_);
+    Ini_ = Dir_ / "cfg" / "tarvik.ini";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Dir_, ec);
+  }
+
+  fs::path Dir_, Scratch_, Ini_;
+};
+
 }  // namespace batchrun

@@ -152,22 +152,8 @@ std::string MakePng(int w, int h, F pixel) {
   return png;
 }
 
-class BatchFiles : public ::testing::Test {
+class BatchFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tarvik_batch_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    Dir_ = fs::canonical(tmpl);
-    Scratch_ = Dir_ / ".run";
-    fs::create_directories(Scratch_);
-    // A settings file that does not exist: every run starts from the defaults.
-    Ini_ = Dir_ / "cfg" / "tarvik.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Dir_, ec);
-  }
-
   std::string Write(const std::string& name, std::string_view bytes) {
     WriteAll(Dir_ / name, bytes);
     return (Dir_ / name).string();
@@ -192,7 +178,6 @@ class BatchFiles : public ::testing::Test {
     EXPECT_EQ(r.Body, std::vector<std::string>{Verdict(diffCount)}) << Describe(r);
   }
 
-  fs::path Dir_, Scratch_, Ini_;
 };
 
 // ---- text pairs and the ignore options ----

@@ -37,22 +37,8 @@ std::string NotEqual(int n) {
   return "Folders are NOT equal: " + std::to_string(n) + " different files!";
 }
 
-class BatchFolders : public ::testing::Test {
+class BatchFolders : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tarvik_batchd_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    Dir_ = fs::canonical(tmpl);
-    Scratch_ = Dir_ / ".run";
-    fs::create_directories(Scratch_);
-    // Not there: every run starts from the default settings.
-    Ini_ = Dir_ / "cfg" / "tarvik.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Dir_, ec);
-  }
-
   // A file of the tree with a fixed time (seconds since 1970).
   void File(const std::string& rel, std::string_view bytes, long mtime = 1500000000) {
     const fs::path p = Dir_ / rel;
@@ -89,7 +75,6 @@ class BatchFolders : public ::testing::Test {
     EXPECT_EQ(r.Body.size(), 1u) << Describe(r);
   }
 
-  fs::path Dir_, Scratch_, Ini_;
 };
 
 TEST_F(BatchFolders, EqualTreesAndADifferingFile) {
