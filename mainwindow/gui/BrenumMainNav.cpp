@@ -42,14 +42,18 @@ void TF_Main::BB_DIFNEXTClick(bool fromUser) {
     ScrollIntoView(block.First);
     CurrentDiff = block.First;
     DiffSelected = true;
-    SetCurrentRow(block.First);
-    ShowRowInEditors(block.First);
-    UpdateScrollRange();
-    RefreshSelection(true);
-    UpdateStatusBar();
-    UpdateUIState();
+    ShowFoundDifference(block.First);
   }
   if (fromUser) RestoreFocus();
+}
+
+void TF_Main::ShowFoundDifference(int row) {
+  SetCurrentRow(row);
+  ShowRowInEditors(row);
+  UpdateScrollRange();
+  RefreshSelection(true);
+  UpdateStatusBar();
+  UpdateUIState();
 }
 
 void TF_Main::BB_DIFPREVClick() {
@@ -63,12 +67,7 @@ void TF_Main::BB_DIFPREVClick() {
     DiffSelected = selected;
     SetActiveSide(*this, block.Side);
     ScrollIntoView(block.First);
-    SetCurrentRow(block.First);
-    ShowRowInEditors(block.First);
-    UpdateScrollRange();
-    RefreshSelection(true);
-    UpdateStatusBar();
-    UpdateUIState();
+    ShowFoundDifference(block.First);
   }
   RestoreFocus();
 }
