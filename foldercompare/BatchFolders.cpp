@@ -84,6 +84,7 @@ int BatchCompareFolders(TBatchParams& params, std::function<void(const std::stri
   opt.Include = OptionValue(params, "/ip", "*");
   opt.Exclude = OptionValue(params, "/ep", "");
   opt.FolderExclude = OptionValue(params, "/ef", "");
+  opt.CompareWhileListing = true;
 
   TBatchPrompter prompter;
   TRetryPolicy retry(prompter, BatchWait, BatchRandomBelow);

@@ -164,6 +164,10 @@ void TCmpFolderRun::WaitForPreScan() {
   // A cancel while waiting stops the walk; what it listed so far is dropped
   // by the caller.
   if (PreScan_ && CmpFolderState == cfsCancel) Flags_.StopRequested = true;
+  JoinPreScan();
+}
+
+void TCmpFolderRun::JoinPreScan() {
   if (PreScan_) {
     Host_.WaitWhileRunning(Flags_.Running);
     PreScan_->Join();
@@ -255,7 +259,15 @@ void TCmpFolderRun::SetMasks(const std::string& include, const std::string& excl
 
 void TCmpFolderRun::Run() {
   ResetRun();
-  WaitForPreScan();
+  Streaming_ = Opt_.CompareWhileListing && !Opt_.ListMode && PreScan_;
+  if (Streaming_) {
+    // The figures come when the walk has ended; the log's are set at its end.
+    PreScanBytes_ = 0;
+    PreScanFiles_ = 0;
+    PreScanFull_ = false;
+  } else {
+    WaitForPreScan();
+  }
   if (CmpFolderState != cfsRunning) {
     FinishFolderCompare();
     return;
@@ -267,7 +279,9 @@ void TCmpFolderRun::Run() {
     Host_.CaptionFor({});
     FolderL_ = WithSlash(FolderL_);
     FolderR_ = WithSlash(FolderR_);
-    if (List_) SetPreScanPairText(FolderR_, *List_);
+    // (The walk gave every header this right folder already; a list being
+    // filled is not written to.)
+    if (List_ && !Streaming_) SetPreScanPairText(FolderR_, *List_);
     RootFolder[1] = FolderL_;
     RootFolder[2] = FolderR_;
   } else {
@@ -276,6 +290,9 @@ void TCmpFolderRun::Run() {
   }
   if (Opt_.ListMode) CheckListFolders();
   if (CmpFolderState == cfsRunning) RunFolderPair();
+  // The whole walk counts, also when the compare stopped early, as when the
+  // compare waited for it.
+  if (Streaming_) JoinPreScan();
   // What the pre-scan could not list was not compared: never "equal".
   if (PreScanFull_) MaxEntryReached();
   if (LogOpen_) {
@@ -300,6 +317,10 @@ void TCmpFolderRun::RunFolderPair() {
 }
 
 std::int64_t TCmpFolderRun::TotalProgressMax() const {
+  if (Streaming_) {
+    // The totals grow while the walk goes on.
+    return ContentOn_ ? 2 * Flags_.ByteCount + 1 : std::int64_t{Flags_.FileCount} + 1;
+  }
   return ContentOn_ ? 2 * PreScanBytes_ + 1 : std::int64_t{PreScanFiles_} + 1;
 }
 
@@ -329,6 +350,7 @@ void TCmpFolderRun::FinishFolderCompare() {
   // An interactive run waits for Close; the batch mode ends at once.
   CmpFolderState = (CmpFolderState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
   StopPreScan();
+  Streaming_ = false;
   FreePreScanList(List_);
 }
 

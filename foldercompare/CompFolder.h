@@ -99,6 +99,9 @@ struct TCmpFolderOptions {
   std::vector<std::string> ListParams;  // the Params memo
   bool NoCache = false;                 // "Disable read cache"
   bool Interactive = false;             // a missing right folder is asked about
+  // A single pair is compared while the pre-scan still lists the left tree
+  // (the batch mode: nobody looks at the pre-scan's figures before Start).
+  bool CompareWhileListing = false;
 };
 
 struct TCmpCounters {
@@ -132,6 +135,8 @@ class TCmpFolderRun : private IContentHost {
   bool StartPreScan(const TCmpFolderOptions& options);
   void StopPreScan();
   void WaitForPreScan();
+  // Waits for the pre-scan to end, without stopping it, and takes its figures.
+  void JoinPreScan();
   // Start: checks the right folder and sets the state to running.
   bool Start();
   void Run();
@@ -231,6 +236,7 @@ class TCmpFolderRun : private IContentHost {
   std::int64_t PreScanBytes_ = 0;
   int PreScanFiles_ = 0;
   bool PreScanFull_ = false;  // the pre-scan stopped at its limit
+  bool Streaming_ = false;    // comparing while the pre-scan fills the list
 
   TCmpCounters C_;
   TCmpClock Clock_;

@@ -33,7 +33,9 @@ std::string FolderOf(const std::string& rel) {
 void TCmpFolderRun::CompareFolderPair() {
   if (!List_) return;
   std::size_t line = 0;
-  for (std::size_t i = 0; i < List_->Items.size(); ++i) {
+  // While the pre-scan still fills the list, only its published items are
+  // read, each when it is there.
+  for (std::size_t i = 0; Streaming_ ? List_->WaitForItem(i) : i < List_->Items.size(); ++i) {
     const TPreScanItem& item = List_->Items[i];
     // A list line's own "+s" decides whether its right-only walk enters
     // folders.

@@ -113,6 +113,7 @@ void TPreScanFolder::Execute() {
   RootLen_ = P_.FolderL.size();
   const auto start = std::chrono::steady_clock::now();
   ScanTree(P_.FolderL);
+  List_.Close();
   ElapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start)
                    .count();
@@ -161,6 +162,7 @@ void TPreScanFolder::ScanTree(const std::string& folder) {
     Pace();
     // Every folder gets its header, so the right-only walk reaches it.
     bool ok = AddHeader(folder);
+    List_.Publish();
     const bool foldersFirst = P_.Settings->FCFldFirst;
     bool pending = foldersFirst;
     auto enter = [&](const TDirEntry& e) {
@@ -182,6 +184,7 @@ void TPreScanFolder::ScanTree(const std::string& folder) {
         continue;
       }
       ok = TakeFile(folder, e, pending);
+      List_.Publish();
       Pace();
     }
     Guard_.Leave();

@@ -8,9 +8,10 @@
 // every left folder.
 //
 // Threads: the thread reads only its own snapshot of the settings and masks
-// and writes the list and the shared counters; the owner reads the list only
-// after Join(). A stop asked for at any time after Start(), even before the
-// thread runs, ends the walk at its next entry.
+// and writes the list and the shared counters; the owner reads the list after
+// Join(), or, while the walk runs, only the items the list has published. A
+// stop asked for at any time after Start(), even before the thread runs, ends
+// the walk at its next entry.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,36 @@
 #include "foundation/PreScanList.h"
 
+TPreScanItem& TPreScanItems::emplace_back() {
+  const std::size_t chunk = Size_ / ChunkItems;
+  if (!Chunks_[chunk]) Chunks_[chunk] = std::make_unique<TPreScanItem[]>(ChunkItems);
+  return (*this)[Size_++];
+}
+
+void TPreScanItems::resize(std::size_t n) {
+  if (n > MaxPreScanItems) n = MaxPreScanItems;
+  while (Size_ > n) (*this)[--Size_] = TPreScanItem{};
+  while (Size_ < n) emplace_back();
+}
+
+void TPreScanList::Publish() {
+  Published_.store(Items.size(), std::memory_order_release);
+  Published_.notify_all();
+}
+
+void TPreScanList::Close() {
+  Published_.store(Items.size() | ClosedBit, std::memory_order_release);
+  Published_.notify_all();
+}
+
+bool TPreScanList::WaitForItem(std::size_t i) const {
+  for (;;) {
+    const std::uint64_t v = Published_.load(std::memory_order_acquire);
+    if (i < (v & ~ClosedBit)) return true;
+    if (v & ClosedBit) return false;
+    Published_.wait(v, std::memory_order_acquire);
+  }
+}
+
 void AllocPreScanList(std::unique_ptr<TPreScanList>& list) {
   list = std::make_unique<TPreScanList>();
 }

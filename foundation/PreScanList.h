@@ -1,13 +1,20 @@
 // The pre-scan list: the left tree (or every left tree of a folder pair list)
 // listed flat before a folder compare, which then walks this list instead of
-// the disk. The pre-scan thread fills it through the adders while the GUI
-// thread waits for it; the folder-compare dialog makes and drops it.
+// the disk. The pre-scan thread fills it through the adders; the
+// folder-compare dialog makes and drops it.
+//
+// Usually the compare reads the list only after the pre-scan has ended. The
+// batch mode instead compares while the list is still being filled: the
+// filler publishes the items it has completed, and the reader waits for the
+// item it needs. Items are kept in chunks that never move, so an item that
+// was published stays where it is while more are added.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 // Items a list holds at most; the pre-scan stops well before.
 inline constexpr std::size_t MaxPreScanItems = 1100019;
@@ -25,9 +32,70 @@ struct TPreScanItem {
   std::string PairText;      // header: the pair's right folder
 };
 
+// The items, in chunks of fixed place (at most MaxPreScanItems).
+class TPreScanItems {
+ public:
+  static constexpr std::size_t ChunkItems = 4096;
+
+  std::size_t size() const { return Size_; }
+  bool empty() const { return Size_ == 0; }
+  TPreScanItem& operator[](std::size_t i) { return Chunks_[i / ChunkItems][i % ChunkItems]; }
+  const TPreScanItem& operator[](std::size_t i) const {
+    return Chunks_[i / ChunkItems][i % ChunkItems];
+  }
+  TPreScanItem& back() { return (*this)[Size_ - 1]; }
+  const TPreScanItem& back() const { return (*this)[Size_ - 1]; }
+  // A new default item at the end; the caller checks the capacity first.
+  TPreScanItem& emplace_back();
+  // Grows with default items or drops items from the end (up to the capacity).
+  void resize(std::size_t n);
+
+  template <typename Item, typename Items>
+  class Iter {
+   public:
+    Iter(Items& items, std::size_t i) : Items_(&items), I_(i) {}
+    Item& operator*() const { return (*Items_)[I_]; }
+    Iter& operator++() {
+      ++I_;
+      return *this;
+    }
+    bool operator!=(const Iter& o) const { return I_ != o.I_; }
+
+   private:
+    Items* Items_;
+    std::size_t I_;
+  };
+  Iter<TPreScanItem, TPreScanItems> begin() { return {*this, 0}; }
+  Iter<TPreScanItem, TPreScanItems> end() { return {*this, Size_}; }
+  Iter<const TPreScanItem, const TPreScanItems> begin() const { return {*this, 0}; }
+  Iter<const TPreScanItem, const TPreScanItems> end() const { return {*this, Size_}; }
+
+ private:
+  static constexpr std::size_t ChunkCount = (MaxPreScanItems + ChunkItems - 1) / ChunkItems;
+  std::array<std::unique_ptr<TPreScanItem[]>, ChunkCount> Chunks_;
+  std::size_t Size_ = 0;
+};
+
 struct TPreScanList {
-  std::vector<TPreScanItem> Items;
+  TPreScanItems Items;
   int Count() const { return static_cast<int>(Items.size()); }
+
+  // Filler: every item added so far is complete and may be read.
+  void Publish();
+  // Filler: the walk has ended; all items are published. (The pre-scan of a
+  // folder pair list walks its lines one after the other into one list: the
+  // next line's walk publishes again, and nothing reads until the last.)
+  void Close();
+  // Reader on another thread: blocks until item i is published (true) or
+  // the list was closed without it (false). Only published items may be
+  // read while the filler runs.
+  bool WaitForItem(std::size_t i) const;
+
+ private:
+  // The published count, and the closed flag in the top bit (one value, so
+  // that a reader waiting on it wakes for either).
+  static constexpr std::uint64_t ClosedBit = std::uint64_t{1} << 63;
+  std::atomic<std::uint64_t> Published_{0};
 };
 
 // A new empty list in `list` (a list that was there is dropped).

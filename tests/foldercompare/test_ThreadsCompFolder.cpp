@@ -3,7 +3,10 @@
 // it waits, and starts a new pre-scan while one runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "FcTempTree.h"
@@ -132,6 +135,96 @@ TEST_F(ThreadsCompFolder, TheWatcherFollowsTheListFile) {
   EXPECT_FALSE(run.WatchingList());
   run.StopPreScan();
   CmpFolderState = cfsIdle;
+}
+
+// The batch mode compares while the pre-scan still lists the left tree. The
+// run must come out exactly as one that waited for the walk: the same rows,
+// counters and log, also with folders first, right-only subtrees, folders
+// without a passing file and a walk cut at its limit.
+struct RunResult {
+  TCmpCounters Counters;
+  bool MaxEntry = false;
+  std::vector<std::string> Rows;
+  std::string Log;
+};
+
+std::string SlurpFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RunResult RunOnce(const FcTempTree& t, const TSettings& settings, IErrorPrompter& prompter,
+                  bool whileListing, int preScanLimit) {
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  run.PreScanLimit = preScanLimit;
+  TCmpFolderOptions o;
+  o.FolderL = t.Path("L");
+  o.FolderR = t.Path("R");
+  o.Include = "*.txt";
+  o.CompareWhileListing = whileListing;
+  std::filesystem::remove(logs.LogFileName(0));
+  EXPECT_TRUE(run.CompareFolders(o));
+  EXPECT_FALSE(run.PreScanRunning());
+  RunResult r;
+  r.Counters = run.Counters();
+  r.MaxEntry = run.MaxEntryHit();
+  for (int i = 0; i < EntryCount; ++i) {
+    for (int side : {1, 2}) {
+      const TViewEntry* e = Entries[side][i];
+      r.Rows.push_back(std::to_string(side) + " " + e->Text + " " +
+                       std::to_string(static_cast<int>(e->Status)) + " " + std::to_string(e->Mark) +
+                       " " + std::to_string(e->Differs));
+    }
+  }
+  r.Log = SlurpFile(logs.LogFileName(0));
+  return r;
+}
+
+TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  for (int i = 0; i < 400; ++i) {
+    const std::string rel = "d" + std::to_string(i % 23) + "/s" + std::to_string(i % 3) + "/f" +
+                            std::to_string(i) + ".txt";
+    t.File("L/" + rel, "abc" + std::to_string(i), 1000000);
+    if (i % 37 != 0)
+      t.File("R/" + rel, i % 41 == 0 ? "abX" + std::to_string(i) : "abc" + std::to_string(i),
+             1000000);
+  }
+  t.File("L/top.txt", "1", 1000000);
+  t.File("R/top.txt", "2", 1000000);
+  t.File("L/nofile/skipped.bin", "x");  // a folder with no passing file
+  t.File("R/nofile/right.txt", "r");
+  t.File("R/onlyright/deep/x.txt", "r");
+  TSettings settings;
+  settings.FCContent = 8;
+  settings.FCGenLog = true;
+  settings.FCChkBoth = true;
+  NoPrompt prompter;
+  for (bool foldersFirst : {false, true}) {
+    for (int limit : {MaxPreScanEntries, 150}) {
+      settings.FCFldFirst = foldersFirst;
+      const RunResult waited = RunOnce(t, settings, prompter, false, limit);
+      const RunResult streamed = RunOnce(t, settings, prompter, true, limit);
+      const std::string where =
+          "folders first " + std::to_string(foldersFirst) + ", limit " + std::to_string(limit);
+      EXPECT_EQ(streamed.Rows, waited.Rows) << where;
+      EXPECT_EQ(streamed.Counters.FilesL, waited.Counters.FilesL) << where;
+      EXPECT_EQ(streamed.Counters.Diffs, waited.Counters.Diffs) << where;
+      EXPECT_EQ(streamed.Counters.RightOnly, waited.Counters.RightOnly) << where;
+      EXPECT_EQ(streamed.MaxEntry, waited.MaxEntry) << where;
+      EXPECT_EQ(streamed.MaxEntry, limit == 150) << where;
+      EXPECT_EQ(streamed.Log, waited.Log) << where;
+      EXPECT_GT(waited.Counters.Diffs, 5) << where;
+    }
+  }
+  EXPECT_EQ(CmpFolderState, cfsIdle);
 }
 
 }  // namespace
