@@ -307,6 +307,17 @@ void SwapFolderSides() {
   std::swap(FolderBytes[1], FolderBytes[2]);
   std::swap(Entries[1], Entries[2]);
   std::swap(EntrySel[1], EntrySel[2]);
+  // A row's difference, and what it propagated to its folders, is kept on
+  // the left entry, where SetEntryDiffFlag reads and clears it. It belongs to
+  // the row, not to a side: left on the right, a folder would stay marked
+  // different after its last difference was resolved.
+  const int count = static_cast<int>(
+      std::min<long long>(EntryCount, std::min(Entries[1].size(), Entries[2].size())));
+  for (int i = 0; i < count; ++i) {
+    TViewEntry* left = Entries[1][i];
+    TViewEntry* right = Entries[2][i];
+    if (IsRealRecord(left) && IsRealRecord(right)) std::swap(left->Differs, right->Differs);
+  }
 }
 
 // ---- Per-row and per-record accessors -----------------------------------------

@@ -189,6 +189,8 @@ void ClearFolderData();
 void ClearPane(int side, bool clearInfo);
 void ClearImagePane(int side, bool clearInfo);
 void SwapFileSides(bool swapLines);
+// Exchanges the folder results of the sides; the rows that differ stay the
+// same (the difference flags stay on the left entries).
 void SwapFolderSides();
 
 // ---- Per-row and per-record accessors -----------------------------------------

@@ -161,6 +161,35 @@ TEST_F(FCDataRows, ClearingADifferenceKeepsADifferingSibling) {
   EXPECT_EQ(FillerRec->Differs, 1);
 }
 
+// The folder compare marks a differing file on its left entry and its
+// folders above it; after the sides were swapped, resolving the last
+// difference of a folder must still clear that folder.
+TEST_F(FCDataRows, SwappedSidesKeepFolderDifferencesClearable) {
+  MakeTree({{"p", true}, {"p/f"}, {"p/g"}, {"q", true}, {"q/h"}});
+  SetEntryDiffFlag(1, true);
+  SetEntryDiffFlag(4, true);
+  SwapFolderSides();
+  BuildFolderRowMap();
+  ExpandAllFolders();
+  ASSERT_EQ(MapRows(), (Rows{0, 1, 2, 3, 4}));
+  const std::vector<bool> before = {true, true, false, true, true};
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(FolderRowDiffers(row), before[row]) << row;
+
+  // "p/f" made equal, as the main window does after a copy.
+  SetEntryDiffFlag(1, false);
+  Entries[1][1]->Differs = Entries[2][1]->Differs = 0;
+  EXPECT_FALSE(FolderRowDiffers(0));
+  EXPECT_FALSE(FolderRowDiffers(1));
+  EXPECT_TRUE(FolderRowDiffers(3));
+
+  SwapFolderSides();  // and back: the same rows differ
+  EXPECT_FALSE(FolderRowDiffers(0));
+  EXPECT_TRUE(FolderRowDiffers(4));
+  SetEntryDiffFlag(4, false);
+  Entries[1][4]->Differs = Entries[2][4]->Differs = 0;
+  EXPECT_FALSE(FolderRowDiffers(3));
+}
+
 TEST_F(FCDataRows, AddersAndLevels) {
   MakeTree({{"a", true}, {"a/b", true}, {"a/b/c", true}, {"a/b/c/d", true}, {"a/b/c/d/e", true}});
   EXPECT_TRUE(AddMissingEntry(5, esPathNotFound, "a/b/c/d/e/f", Entries[1]));
