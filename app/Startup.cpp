@@ -6,6 +6,7 @@
 #include "foundation/Console.h"
 #include "foundation/FCData.h"
 #include "foundation/NetPath.h"
+#include "foundation/NumFormat.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "foundation/ffAccess32.h"
@@ -21,6 +22,12 @@ void ApplyFileLayerOptions() {
   ffSetTabWidth(s.TCTabSize);
   SetTimeTolerance(s.FCIgnTimeDif);
   SetPingOptions(s.ESUsePing, s.ESMaxPings, s.ESPingTimeOut);
+  // The size units too: otherwise metric units would show only after the
+  // settings dialog had been applied once.
+  if (s.GSBinaryUnits)
+    SetBinaryUnits(s.GSForceMUnits);
+  else
+    SetDecimalUnits();
 }
 
 int RunBatchMode(int argc, char** argv) {

@@ -8,8 +8,8 @@
 // True when the arguments ask for the window: none, or "tweak" first (exact).
 bool WantsWindow(const std::vector<std::string>& args);
 
-// Hands the settings that the file layer keeps to it (date format, TAB width,
-// time tolerance, ping options).
+// Hands the settings that the file layer and the number texts keep to them
+// (date format, TAB width, time tolerance, ping options, size units).
 void ApplyFileLayerOptions();
 
 // The batch mode: settings read (never written), file layer set up, the run,
