@@ -31,7 +31,12 @@ int MapErrno(int err) {
     case ENFILE:
     case EMFILE: return winerr::kTooManyOpenFiles;
     case ENOSYS: return winerr::kInvalidFunction;
-    case EBUSY: return winerr::kSharingViolation;
+    case EBUSY:
+    case EAGAIN: return winerr::kSharingViolation;  // a lock held elsewhere
+    // A socket or a device without a driver: no file to open, as a FIFO or a
+    // folder opened as a file.
+    case ENXIO:
+    case ENODEV: return winerr::kAccessDenied;
     default: return err;
   }
 }

@@ -141,6 +141,9 @@ TEST_F(FileErrorTextTest, ErrnoValuesWhoseNumbersTheTableUsesGetFittingWords) {
       {EMFILE, "Too many open files"},
       {ENOSYS, "Invalid function number"},
       {EBUSY, "File access denied, because it's being used by another process"},
+      {EAGAIN, "File access denied, because it's being used by another process"},
+      {ENXIO, "File access denied"},
+      {ENODEV, "File access denied"},
   };
   for (const Case& c : cases) EXPECT_EQ(ffErrorMessage(MapErrno(c.err)), c.text) << c.err;
 }

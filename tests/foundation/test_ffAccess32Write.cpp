@@ -1,9 +1,13 @@
 // Writing lines, failed and short writes through the I/O seam, and the slot
 // table: the fourth open, bad slots, open errors, copying and the dump text.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -228,6 +232,24 @@ TEST_F(FfWrite, AFifoIsRefusedWithoutBlocking) {
   EXPECT_EQ(ffOpen(fifo, 1), ffNoSlot);
   EXPECT_EQ(ffLastError, 5);
   EXPECT_EQ(DetectFileKind(fifo), fkUnknown);
+}
+
+TEST_F(FfWrite, ASocketIsRefusedLikeAFifo) {
+  // Opening a socket fails with ENXIO, whose number the error table uses for
+  // "Invalid file handle".
+  std::string sock = dir_.Path("s.sock");
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(sock.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(ffOpen(sock, 0), ffNoSlot);
+  EXPECT_EQ(ffLastError, 5);
+  EXPECT_EQ(ffOpen(sock, 1), ffNoSlot);
+  EXPECT_EQ(ffLastError, 5);
+  ::close(fd);
 }
 
 TEST_F(FfWrite, CopyLines) {
