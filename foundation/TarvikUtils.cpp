@@ -96,6 +96,13 @@ bool SameTextAZ(const std::string& a, const std::string& b) {
          });
 }
 
+std::string QuotedParameter(const std::string& text) {
+  // Inside quotes the command splitting takes three quotes for one.
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string(3, '"') : std::string(1, c);
+  return out + "\"";
+}
+
 bool StartExternalProgram(const std::string& parameters, std::string& errorText) {
   return StartExternalProgram(Settings.GSExtEditor, parameters, errorText);
 }

@@ -40,5 +40,8 @@ bool SameTextAZ(const std::string& a, const std::string& b);
 // "Could not start <program> - Error: " + FILE_NOT_FOUND, PATH_NOT_FOUND,
 // BAD EXE FORMAT or a number.
 bool StartExternalProgram(const std::string& parameters, std::string& errorText);
+// One parameter for StartExternalProgram, quoted so that blanks and double
+// quotes in it (both legal in file names) stay part of it.
+std::string QuotedParameter(const std::string& text);
 bool StartExternalProgram(const std::string& program, const std::string& parameters,
                           std::string& errorText);

@@ -903,7 +903,7 @@ void TCmpFolder::CB_FolderPairListChange() {
 
 void TCmpFolder::B_EditFPLClick() {
   std::string error;
-  if (!StartExternalProgram("\"" + S(CB_FolderPairList->currentText()) + "\"", error))
+  if (!StartExternalProgram(QuotedParameter(S(CB_FolderPairList->currentText())), error))
     QMessageBox::warning(this, " Velloran ", Q(error));
 }
 

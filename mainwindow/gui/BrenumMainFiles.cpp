@@ -155,7 +155,7 @@ void TF_Main::pmOpeninexternalEditorClick(bool folderRow) {
     path = GetSidePathName(ActiveSideFile);
   }
   std::string error;
-  if (!StartExternalProgram("\"" + path + "\"", error))
+  if (!StartExternalProgram(QuotedParameter(path), error))
     MessageBox(error, QMessageBox::Ok, QMessageBox::Warning);
 }
 

@@ -120,15 +120,16 @@ TEST_F(ExternalProgramTest, StartsWithoutShellAndSplitsParameters) {
       "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + out + ".part\nmv " + out + ".part " + out + "\n",
       0755);
   std::string error = "stale";
-  ASSERT_TRUE(
-      StartExternalProgram(script, "\"" + Path("a b.fpl") + "\" second;touch $HOME", error));
+  // A name with blanks and double quotes stays one parameter.
+  const std::string name = Path("a \"b\" \"\"c.fpl");
+  ASSERT_TRUE(StartExternalProgram(script, QuotedParameter(name) + " second;touch $HOME", error));
   EXPECT_EQ(error, "");
   for (int i = 0; i < 1000 && !fs::exists(out); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(out);
   std::stringstream got;
   got << in.rdbuf();
-  EXPECT_EQ(got.str(), Path("a b.fpl") + "\nsecond;touch\n$HOME\n");
+  EXPECT_EQ(got.str(), name + "\nsecond;touch\n$HOME\n");
 }
 
 TEST_F(ExternalProgramTest, UsesTheConfiguredEditor) {
