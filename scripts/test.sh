@@ -34,3 +34,6 @@ fi
 cmake --build "$ASAN_DIR" -j "$(nproc)"
 (cd "$ASAN_DIR" && ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest -j "$(nproc)" --output-on-failure --timeout 600)
+
+# The file parsers' fuzz targets, a short bounded run each (clang, libFuzzer).
+./scripts/fuzz.sh

@@ -1,12 +1,5 @@
-// libFuzzer target for the folder pair list parser (not part of the normal
-// build). From the repository root, after a normal configure (for
-// build/generated):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC -I. \
-//     -Ibuild/generated $(pkg-config --cflags Qt6Core Qt6Gui) \
-//     tests/fuzz/fuzz_FolderPairList.cpp foldercompare/FolderPairList.cpp \
-//     foundation/*.cpp platform/*.cpp $(pkg-config --libs Qt6Core Qt6Gui) \
-//     -o fuzz_FolderPairList
-//   ./fuzz_FolderPairList -max_len=16384 -max_total_time=300
+// libFuzzer target for the folder pair list parser.
+// Built with -DTARVIK_FUZZ=ON (clang) and run by scripts/fuzz.sh.
 // Input: lines separated by LF; a line starting with "P:" is a Params memo
 // line, a line "\x01" makes the reader fail there, every other line is a list
 // line.

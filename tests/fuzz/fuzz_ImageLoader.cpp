@@ -1,11 +1,5 @@
-// libFuzzer target for the image loaders (not part of the normal build).
-//
-// Build and run from the repository root (clang 14, libclang-rt-14-dev):
-//   clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
-//     -I. $(pkg-config --cflags Qt6Gui libtiff-4) \
-//     tests/fuzz/fuzz_ImageLoader.cpp engines/ImageLoader.cpp \
-//     $(pkg-config --libs Qt6Gui libtiff-4) -o /tmp/fuzz_ImageLoader
-//   /tmp/fuzz_ImageLoader -max_len=65536 -max_total_time=300
+// libFuzzer target for the image loaders.
+// Built with -DTARVIK_FUZZ=ON (clang) and run by scripts/fuzz.sh.
 //
 // Every input goes through each loader by way of an in-memory file, so the
 // signature dispatch, libtiff and the icon directory parser all see it.

@@ -1,7 +1,5 @@
-// libFuzzer target for the INI reader/writer (not part of the normal build):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     tests/fuzz/fuzz_IniFile.cpp platform/IniFile.cpp -o fuzz_IniFile
-//   ./fuzz_IniFile -max_len=65536 -max_total_time=300
+// libFuzzer target for the INI reader/writer.
+// Built with -DTARVIK_FUZZ=ON (clang) and run by scripts/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,14 +1,5 @@
-// libFuzzer target for the metafile player (not part of the normal build).
-//
-// Build and run from the repository root (clang 14, libclang-rt-14-dev):
-//   clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
-//     -I. $(pkg-config --cflags Qt6Gui) tests/fuzz/fuzz_MetafilePlayer.cpp \
-//     engines/MetafilePlayer.cpp engines/MetafileDevice.cpp engines/MetafileDib.cpp \
-//     engines/WmfPlayer.cpp engines/EmfPlayer.cpp \
-//     $(pkg-config --libs Qt6Gui) -o /tmp/fuzz_MetafilePlayer
-//   echo leak:libfontconfig > /tmp/lsan.supp   # fontconfig's own caches
-//   LSAN_OPTIONS=suppressions=/tmp/lsan.supp QT_QPA_PLATFORM=offscreen \
-//     /tmp/fuzz_MetafilePlayer -max_len=16384 -max_total_time=300
+// libFuzzer target for the metafile player.
+// Built with -DTARVIK_FUZZ=ON (clang) and run by scripts/fuzz.sh.
 //
 // The first byte of an input chooses what the rest is: 0 a whole file, 1 the
 // records of a placeable WMF, 2 the records of an EMF, so that the record

@@ -1,14 +1,7 @@
-// libFuzzer target for the ".ppv" page file reader (not part of the normal
-// build). From the repository root:
-//   clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I. \
-//     $(pkg-config --cflags Qt6Gui) tests/fuzz/fuzz_PageFile.cpp \
-//     printing/PageFile.cpp printing/MetafileList.cpp printing/IntegerList.cpp \
-//     printing/PictureCheck.cpp \
-//     printing/StreamIo.cpp printing/TemporaryFileStream.cpp printing/PaperTable.cpp \
-//     printing/PreviewUnits.cpp $(pkg-config --libs Qt6Gui) -o /tmp/fuzz_PageFile
-//   QT_QPA_PLATFORM=offscreen /tmp/fuzz_PageFile -max_len=65536 -max_total_time=300
-//   QT_QPA_PLATFORM=offscreen TARVIK_FUZZ_RECORDS=1 /tmp/fuzz_PageFile -max_len=8192 -timeout=10 \
-//     -detect_leaks=0   # fontconfig keeps its caches until exit
+// libFuzzer target for the ".ppv" page file reader.
+// Built with -DTARVIK_FUZZ=ON (clang) and run by scripts/fuzz.sh.
+// (By hand, TARVIK_FUZZ_RECORDS=1 with -max_len=8192 -timeout=10 tries Qt's
+// picture player behind the record check; see below.)
 //
 // The first input byte picks the cache size (so both the in-memory and the
 // temporary-file paths are taken); every page that loads is played onto an

@@ -1,8 +1,5 @@
-// libFuzzer target for the RTF reader (not part of the normal build):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     tests/fuzz/fuzz_RtfReader.cpp foldercompare/RtfReader.cpp \
-//     foundation/Utf8Cells.cpp foundation/Win1252.cpp -o fuzz_RtfReader
-//   ./fuzz_RtfReader -max_len=65536 -max_total_time=300
+// libFuzzer target for the RTF reader.
+// Built with -DTARVIK_FUZZ=ON (clang) and run by scripts/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
