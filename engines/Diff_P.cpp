@@ -117,10 +117,19 @@ bool TDiffP::DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t
     if (PollAborted()) break;
     ProcessJob(j);
   }
+  // The records of an aborted run are shown as far as they go: they get the
+  // same clean-up.
+  EqualPairsToEqual();
   if (Aborted_.load(std::memory_order_relaxed)) {
     Busy_.store(false);
     return false;
   }
+  Out_.Emit(Out_.IndexA(), LenA - 1 - Out_.IndexA(), ekEqual);
+  Busy_.store(false);
+  return true;
+}
+
+void TDiffP::EqualPairsToEqual() {
   // A deletion ending one job paired with an addition starting the next can
   // hold the same byte on both sides: such a row is equal.
   for (TEditRecord& r : Out_.Records) {
@@ -130,9 +139,6 @@ bool TDiffP::DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t
       ++Out_.Counters.Equal;
     }
   }
-  Out_.Emit(Out_.IndexA(), LenA - 1 - Out_.IndexA(), ekEqual);
-  Busy_.store(false);
-  return true;
 }
 
 void TDiffP::ProcessJob(TDiffJob j) {

@@ -88,6 +88,7 @@ class TDiffP {
   void SetUp(int32_t k);
   void Emit(int32_t X, int32_t Count, TEditKind Kind);
   bool PollAborted();
+  void EqualPairsToEqual();
   uint64_t CoarseLimit() const { return CoarseWorkBudget ? CoarseWorkBudget : 2 * WorkBudget; }
   int32_t& F(int32_t k) { return Fwd_[k + Center_]; }
   int32_t& Bw(int32_t k) { return Bwd_[k + Center_]; }

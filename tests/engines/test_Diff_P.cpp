@@ -256,4 +256,32 @@ TEST(DiffP, TheTimeLimitAndTheUserAbortAreToldApart) {
   }
 }
 
+// The records an aborted run made are shown: they get the same clean-up as
+// a finished run's, so no byte is paired with itself as modified.
+TEST(DiffP, AnAbortedRunKeepsItsRecordsClean) {
+  std::mt19937 rng(912);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const Bytes a = RandomSeq<uint8_t>(rng, 50000, 3);
+    const Bytes b = EditedCopy(rng, a, 3);
+    TDiffP d;
+    d.PollInterval = std::chrono::milliseconds(0);
+    d.OnPoll = [&] {
+      if (d.ResultCount() > 1000 * (round + 1)) d.Abort();
+    };
+    ASSERT_FALSE(RunP(d, a, b));
+    ASSERT_GT(d.ResultCount(), 0);
+    TDiffCounters c;
+    d.GetCounters(c);
+    int32_t equal = 0, modified = 0;
+    for (const TEditRecord& r : d.Results()) {
+      EXPECT_FALSE(r.Kind == ekModified && r.ValueA == r.ValueB);
+      equal += r.Kind == ekEqual;
+      modified += r.Kind == ekModified;
+    }
+    EXPECT_EQ(c.Equal, equal);
+    EXPECT_EQ(c.Modified, modified);
+  }
+}
+
 }  // namespace
