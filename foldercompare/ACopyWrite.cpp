@@ -48,6 +48,15 @@ timespec ToTimespec(TFileTime t) {
   return ts;
 }
 
+// True when path is the source itself (one folder reached on both sides, a
+// link or a hard link): opening it for writing would truncate the source
+// while it is being read. Linux has no share modes that would refuse it.
+bool IsSourceFile(const std::string& path, const TffFileInformation& source) {
+  ffGetFileInfo(path);
+  return ffLastError == 0 && ffFileInformation.FileIndex == source.FileIndex &&
+         ffFileInformation.VolumeSerialNumber == source.VolumeSerialNumber;
+}
+
 }  // namespace
 
 void ACopySetFileHooks(const TACopyFileHooks* hooks) {
@@ -236,9 +245,12 @@ bool TACWrite::MayReplace(TRingItem& item) {
 bool TACWrite::OpenTarget(TRingItem& item) {
   const int flags = R_.AttributesOnly ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC | R_.WriteFlags;
   for (;;) {
-    Fd_ = TargetOpen(item.TargetPath, flags);
-    if (Fd_ >= 0) return true;
-    int err = MapErrnoForPath(errno, item.TargetPath);
+    int err = winerr::kSharingViolation;
+    if (R_.AttributesOnly || !IsSourceFile(item.TargetPath, item.SourceInfo)) {
+      Fd_ = TargetOpen(item.TargetPath, flags);
+      if (Fd_ >= 0) return true;
+      err = MapErrnoForPath(errno, item.TargetPath);
+    }
     if (err == winerr::kAccessDenied && !WriteRetryUsed_ && !R_.AttributesOnly) {
       WriteRetryUsed_ = true;
       int r = CheckTargetAttributes(item);

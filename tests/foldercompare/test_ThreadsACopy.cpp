@@ -3,6 +3,7 @@
 // same-volume mode, pause and a block size change during a copy. Every run
 // ends with an empty ring and results that tell the truth about the targets.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ACopyTestKit.h"
 #include "foundation/ffFileInfo.h"
@@ -501,6 +502,32 @@ TEST_F(ThreadsACopy, ASourceThatEndsEarlyIsNotReportedWhole) {
       << r;
   EXPECT_EQ(run.ReadErrors(), -1);
   CheckTruth({Dst("a")});
+  ExpectRingEmpty();
+}
+
+}  // namespace
+
+namespace {
+
+// A target that is the source itself (one folder on both sides, or a hard
+// link) is refused before it is opened for writing: truncating it would
+// destroy the source while it is being read.
+TEST_F(ThreadsACopy, ATargetThatIsTheSourceItselfIsLeftWhole) {
+  std::string a = Pattern(1000000, 120), b = Pattern(500000, 121);
+  t.File("src/a", a);
+  t.File("src/b", b);
+  t.File("dst/x", "");  // the folder for the hard link
+  ASSERT_EQ(::link(Src("b").c_str(), Dst("b").c_str()), 0);
+  run.AddCopyItem(t.Path("src/"), "a", t.Path("src/"), "a", 0, 1000000, 1000000);
+  run.AddCopyItem(t.Path("src/"), "b", t.Path("dst/"), "b", 1, 500000, 500000);
+  host.ReplaceAnswers = {rdYesAll};
+  prompter.KeepAnswer = edNo;
+  run.Run(opt);
+  EXPECT_TRUE(ReadAll(Src("a")) == a) << "the source was changed";
+  EXPECT_TRUE(ReadAll(Src("b")) == b) << "the source was changed";
+  for (const TCopyItem& item : run.Items())
+    EXPECT_NE(item.Result.find("OpenWrite Error 32"), std::string::npos) << item.Result;
+  EXPECT_EQ(run.WriteErrors(), 2);
   ExpectRingEmpty();
 }
 
