@@ -70,6 +70,7 @@ TPreScanParams TCmpFolderRun::PreScanParams(const std::string& l, const std::str
       TffFileMasks::Parse(include, exclude, Opt_.FolderExclude));
   p.Settings = std::make_shared<const TSettings>(S_);
   p.EntryLimit = PreScanLimit;
+  p.FolderFault = FolderFault;
   return p;
 }
 
@@ -297,9 +298,10 @@ void TCmpFolderRun::Run() {
   if (PreScanFull_) MaxEntryReached();
   if (LogOpen_) {
     constexpr int ch = TLogChannels::FolderCompareLog;
-    // The log holds the compared files: right-only files and the limit's
-    // info row are differences of the view, not files of the log.
-    const int pairDiffs = C_.Diffs - C_.RightOnly - (MaxEntryHit_ ? 1 : 0);
+    // The log holds the compared files: right-only files, folders that
+    // could not be read and the limit's info row are differences of the
+    // view, not files of the log.
+    const int pairDiffs = C_.Diffs - C_.RightOnly - C_.UnreadFolders - (MaxEntryHit_ ? 1 : 0);
     Logs_.SetLogCounters(ch, PreScanFiles_ + C_.Errors, C_.FilesL - pairDiffs,
                          pairDiffs + C_.Errors);
     Logs_.SaveLog(ch);

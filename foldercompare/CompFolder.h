@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,7 @@ struct TCmpCounters {
   int Errors = 0;  // non-recoverable file errors
   int Diffs = 0;
   int RightOnly = 0;               // of the differences: files found only on the right
+  int UnreadFolders = 0;           // of the differences: folders that could not be read
   std::int64_t BytesCompared = 0;  // each pair's bytes counted once
   std::int64_t BytesRead = 0;      // bytes actually read
 };
@@ -126,6 +128,9 @@ class TCmpFolderRun : private IContentHost {
   int EntryLimit = 999999;   // entries numbered 0..EntryLimit - 1
   int FolderLimit = 100000;  // folder entries
   int PreScanLimit = MaxPreScanEntries;
+  // Tests: the error a folder's listing fails with (0: it is listed), on
+  // either side.
+  std::function<int(const std::string& folder)> FolderFault;
 
   // The whole run as the batch mode makes it: checks, pre-scan, compare,
   // finish. False when nothing was compared (the reason went to the host).
@@ -192,6 +197,10 @@ class TCmpFolderRun : private IContentHost {
                    const std::string& rightPath, bool& equal, bool& leftPresent, bool& rightPresent,
                    int& level);
   void ScanFolder(const std::string& rightFolder);
+  bool ListNames(const std::string& folder, std::vector<TDirName>& names, int& err) const;
+  // A folder of one side that is there but cannot be read: a row that
+  // differs, an error and its log lines.
+  void UnreadFolder(int side, const std::string& relFolder, int code, const std::string& path);
   void ScanEntries(const std::string& rightFolder, const std::vector<TDirName>& names);
   int AddFolderChain(const std::string& relFolder);
   // The entry name of a relative path on a side (list mode: the whole path).

@@ -73,8 +73,41 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
   }
   RootLenL_ = static_cast<std::size_t>(item.RootLen);
   if (RootLenL_ > item.Folder.size()) RootLenL_ = item.Folder.size();
-  if (RightFolderOK_ && S_.FCChkBoth) ScanFolder(FolderR_ + item.Folder.substr(RootLenL_));
+  const std::string relFolder = item.Folder.substr(RootLenL_);
+  // The pre-scan could not read this left folder (its header holds the error).
+  if (item.Attr != 0) UnreadFolder(1, relFolder, static_cast<int>(item.Attr), item.Folder);
+  if (RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning)
+    ScanFolder(FolderR_ + relFolder);
   ++C_.FoldersL;
+}
+
+void TCmpFolderRun::UnreadFolder(int side, const std::string& relFolder, int code,
+                                 const std::string& path) {
+  ++C_.Errors;
+  LogError(code, ffoFindFile, path);
+  // One row in the folder's parent, named as the folder: the error on its
+  // side, the bare name on the other. Neither side is a file to copy or
+  // delete.
+  std::string name = relFolder;
+  if (!name.empty() && name.back() == '/') name.pop_back();
+  if (name.empty()) name = ".";
+  NeedFolderChain_ = true;
+  if (!EnsureChain(FolderOf(name))) return;
+  AddMissingEntry(EntryNo_, esReadError, SideName(side, name), Entries[side]);
+  AddMissingEntry(EntryNo_, esInfo, SideName(3 - side, name), Entries[3 - side]);
+  SetEntryDiffFlag(EntryNo_, true);
+  ++C_.Diffs;
+  ++C_.UnreadFolders;
+  ++EntryNo_;
+  CheckLimits();
+}
+
+bool TCmpFolderRun::ListNames(const std::string& folder, std::vector<TDirName>& names,
+                              int& err) const {
+  err = FolderFault ? FolderFault(folder) : 0;
+  if (err == 0) return ListFolderNames(folder, names, err);
+  names.clear();
+  return false;
 }
 
 bool TCmpFolderRun::Room(int entries) const {
@@ -323,7 +356,13 @@ void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs) 
 void TCmpFolderRun::ScanFolder(const std::string& rightFolder) {
   std::vector<TDirName> names;
   int err = 0;
-  if (!ListFolderNames(rightFolder, names, err)) return;
+  if (!ListNames(rightFolder, names, err)) {
+    // A missing right folder shows in the left files' rows; one that is
+    // there but cannot be read may hide right-only files.
+    if (err != winerr::kPathNotFound)
+      UnreadFolder(2, rightFolder.substr(FolderR_.size()), err, rightFolder);
+    return;
+  }
   // A right-only folder reached again through a link inside itself is not
   // walked a second time.
   if (!RightGuard_.Enter(rightFolder)) return;
@@ -339,8 +378,10 @@ void TCmpFolderRun::ScanEntries(const std::string& rightFolder,
   // right entry's left side a path not found.
   std::vector<TDirName> leftNames;
   int leftErr = 0;
-  const bool leftListed = ListFolderNames(FolderL_ + relFolder, leftNames, leftErr);
-  const TEntryStatus missing = leftListed ? esFileNotFound : esPathNotFound;
+  const bool leftListed = ListNames(FolderL_ + relFolder, leftNames, leftErr);
+  const TEntryStatus missing = leftListed                         ? esFileNotFound
+                               : leftErr == winerr::kPathNotFound ? esPathNotFound
+                                                                  : esReadError;
   bool chainDone = false;
   for (const TDirName& n : names) {
     if (CmpFolderState != cfsRunning) return;

@@ -7,6 +7,7 @@
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/FilterState.h"
 #include "foundation/ffFileInfo.h"
+#include "platform/WinErrors.h"
 
 namespace {
 
@@ -131,11 +132,13 @@ void TPreScanFolder::Pace() const {
   if (Flags_.SlowDown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-bool TPreScanFolder::AddHeader(const std::string& folder) {
+bool TPreScanFolder::AddHeader(const std::string& folder, int listError) {
   // A list line's headers carry its masks; the right folder is the line's.
-  return AddPreScanFolderPair(static_cast<std::int32_t>(RootLen_),
-                              P_.ListMode ? P_.MasksText : std::string(), P_.FolderR, List_,
-                              folder);
+  if (!AddPreScanFolderPair(static_cast<std::int32_t>(RootLen_),
+                            P_.ListMode ? P_.MasksText : std::string(), P_.FolderR, List_, folder))
+    return false;
+  List_.Items.back().Attr = static_cast<std::uint32_t>(listError);
+  return true;
 }
 
 bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, bool& pending) {
@@ -155,9 +158,16 @@ bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, boo
 
 void TPreScanFolder::ScanTree(const std::string& folder) {
   std::vector<TDirEntry> entries;
-  int err = 0;
+  int err = P_.FolderFault ? P_.FolderFault(folder) : 0;
+  if (err != 0 || !ListFolder(folder, entries, err)) {
+    // A folder gone since its parent was listed is passed over; one that is
+    // there but cannot be read is handed on with its error: its files are
+    // not known, so the compare must not call it equal.
+    if (err != winerr::kPathNotFound && AddHeader(folder, err)) List_.Publish();
+    return;
+  }
   // A folder reached again through a link inside itself is not entered.
-  if (ListFolder(folder, entries, err) && Guard_.Enter(folder)) {
+  if (Guard_.Enter(folder)) {
     ++Flags_.FolderCount;
     Pace();
     // Every folder gets its header, so the right-only walk reaches it.

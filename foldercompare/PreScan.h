@@ -5,7 +5,9 @@
 //
 // Every folder entered gets a folder-pair header, also one without a file
 // that passes the filters, so the compare looks for right-only files below
-// every left folder.
+// every left folder. A folder that is there but cannot be read gets a header
+// too, with the error code in its Attr, so that the compare reports it
+// instead of passing its contents over.
 //
 // Threads: the thread reads only its own snapshot of the settings and masks
 // and writes the list and the shared counters; the owner reads the list after
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,6 +59,8 @@ struct TPreScanParams {
   std::shared_ptr<const TffFileMasks> Masks;
   std::shared_ptr<const TSettings> Settings;
   int EntryLimit = MaxPreScanEntries;
+  // Tests: the error a folder's listing fails with (0: it is listed).
+  std::function<int(const std::string& folder)> FolderFault;
 };
 
 // The filter values a pre-scan derives from the settings.
@@ -93,7 +98,7 @@ class TPreScanFolder {
   void Execute();
   void ScanTree(const std::string& folder);
   bool TakeFile(const std::string& folder, const TDirEntry& e, bool& pending);
-  bool AddHeader(const std::string& folder);
+  bool AddHeader(const std::string& folder, int listError = 0);
   bool MustStop() const;
   void Pace() const;
 

@@ -21,7 +21,7 @@ inline constexpr std::size_t MaxPreScanItems = 1100019;
 
 // One file found, or the header of a folder pair (Flag 1).
 struct TPreScanItem {
-  std::uint32_t Attr = 0;    // file: attributes
+  std::uint32_t Attr = 0;    // file: attributes; header: the error of a folder not read (0: none)
   std::int64_t Time = 0;     // file: last-write FILETIME
   std::int64_t Size = 0;     // file: size in bytes
   std::int32_t RootLen = 0;  // header: length of the root prefix of the pair's folder

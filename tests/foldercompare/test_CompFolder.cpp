@@ -42,6 +42,7 @@ class CompFolderTest : public ::testing::Test {
     ICmpFolderHost host;
     TCmpFolderRun run(settings, retry, logs, host);
     run.EntryLimit = limit;
+    run.FolderFault = fault;
     TCmpFolderOptions opt;
     opt.FolderL = l;
     opt.FolderR = r;
@@ -68,6 +69,7 @@ class CompFolderTest : public ::testing::Test {
   bool maxEntry = false;
   bool rightFolderOK = true;
   TCmpCounters counters;
+  std::function<int(const std::string&)> fault;  // folders that cannot be read
 };
 
 TEST_F(CompFolderTest, StatusesMarksAndDifferences) {
@@ -728,6 +730,58 @@ TEST_F(CompFolderTest, UnreadableListLeavesNoPairsOfTheLastReading) {
   EXPECT_EQ(prompter.Files.size(), 1u);
   EXPECT_EQ(run.Counters().Errors, 0);
   EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that is there but cannot be read hides what it holds: it is
+// reported as an error and a difference, never passed over as equal. Its
+// right-only files still show, with the read error on the left.
+TEST_F(CompFolderTest, UnreadableFoldersAreErrorsNotEqual) {
+  settings.FCSubDir = true;
+  settings.FCGenLog = true;
+  constexpr int kDenied = 5;
+  struct Case {
+    const char* what;
+    const char* unreadable;  // relative to the test folder
+    const char* row;
+    Row expect;
+    int diffs;
+    const char* rightOnly;  // a right file whose left side is unknown
+  } cases[] = {
+      {"left sub-folder", "L/sub/", "sub", {esReadError, esInfo, 2, true}, 3, "sub/y.txt"},
+      {"right sub-folder", "R/sub/", "sub", {esInfo, esReadError, 2, true}, 1, ""},
+      {"left root", "L/", ".", {esReadError, esInfo, 2, true}, 3, "a.txt"},
+  };
+  for (const Case& c : cases) {
+    t.File("L/a.txt", "a", 1000000);
+    t.File("R/a.txt", "a", 1000000);
+    t.File("L/sub/b.txt", "b", 1000000);
+    t.File("R/sub/b.txt", "b", 1000000);
+    t.File("R/sub/y.txt", "y", 1000000);
+    const std::string bad = t.Path(c.unreadable);
+    fault = [bad](const std::string& folder) { return folder == bad ? kDenied : 0; };
+    auto rows = Compare(t.Path("L"), t.Path("R"));
+    ASSERT_TRUE(ok) << c.what;
+    ASSERT_TRUE(rows.count(c.row)) << c.what;
+    const Row& r = rows[c.row];
+    EXPECT_EQ(r.l, c.expect.l) << c.what;
+    EXPECT_EQ(r.r, c.expect.r) << c.what;
+    EXPECT_TRUE(r.differs) << c.what;
+    EXPECT_EQ(counters.Errors, 1) << c.what;
+    EXPECT_EQ(counters.Diffs, c.diffs) << c.what;
+    if (*c.rightOnly) {
+      ASSERT_TRUE(rows.count(c.rightOnly)) << c.what;
+      EXPECT_EQ(rows[c.rightOnly].l, esReadError) << c.what;
+      EXPECT_EQ(rows[c.rightOnly].r, esOK) << c.what;
+      EXPECT_TRUE(rows[c.rightOnly].differs) << c.what;
+    }
+    const std::string log = Slurp(t.Path("log") + "0");
+    EXPECT_NE(log.find("FC-Error: "), std::string::npos) << c.what;
+  }
+  fault = nullptr;
 }
 
 }  // namespace
