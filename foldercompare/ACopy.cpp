@@ -1,6 +1,7 @@
 #include "foldercompare/ACopy.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -402,6 +403,8 @@ void TAdvCopyRun::ReadRingData(TCopyItem& item) {
   TRingItem& slot = Ring_->ItemRing[ItemIndex_];
   Ring_->ItemsInRing.fetch_add(1);
   slot.SourceInfo = info;
+  struct stat st {};
+  slot.SourceMode = ::fstat(fd, &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0666u;
   slot.CopyItem = &item;
   slot.TargetPath = item.TargetPath;
   slot.SourceFolder = folder;

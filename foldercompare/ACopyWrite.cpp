@@ -26,8 +26,8 @@ int SystemClose(int fd) { return ::close(fd); }
 std::atomic<int (*)(const char*, int, unsigned)> g_open{&SystemOpen};
 std::atomic<int (*)(int)> g_close{&SystemClose};
 
-int TargetOpen(const std::string& path, int flags) {
-  return g_open.load()(path.c_str(), flags | O_CLOEXEC, 0666);
+int TargetOpen(const std::string& path, int flags, const TRingItem& item) {
+  return g_open.load()(path.c_str(), flags | O_CLOEXEC, (item.SourceMode & 0777) | S_IWUSR);
 }
 int TargetClose(int fd) { return g_close.load()(fd); }
 
@@ -247,7 +247,7 @@ bool TACWrite::OpenTarget(TRingItem& item) {
   for (;;) {
     int err = winerr::kSharingViolation;
     if (R_.AttributesOnly || !IsSourceFile(item.TargetPath, item.SourceInfo)) {
-      Fd_ = TargetOpen(item.TargetPath, flags);
+      Fd_ = TargetOpen(item.TargetPath, flags, item);
       if (Fd_ >= 0) return true;
       err = MapErrnoForPath(errno, item.TargetPath);
     }
@@ -285,7 +285,7 @@ int TACWrite::CheckTargetAttributes(TRingItem& item) {
     attr &= ~bits[k];
   }
   ffSetFileAttr(item.TargetPath, attr);
-  Fd_ = TargetOpen(item.TargetPath, O_WRONLY | O_CREAT | O_TRUNC | R_.WriteFlags);
+  Fd_ = TargetOpen(item.TargetPath, O_WRONLY | O_CREAT | O_TRUNC | R_.WriteFlags, item);
   return Fd_ >= 0 ? 0 : MapErrnoForPath(errno, item.TargetPath);
 }
 

@@ -111,6 +111,9 @@ struct TRingItem {
   int TargetFolderLen = 0;
   std::atomic<int> ItemError{0};
   TffFileInformation SourceInfo;
+  // The source's permission bits: a new target gets them (and its owner may
+  // write it), so a program or script stays runnable after the copy.
+  unsigned SourceMode = 0666;
   TCopyItem* CopyItem = nullptr;
   std::string TargetPath;
   std::string SourceFolder;

@@ -86,6 +86,22 @@ TEST_F(ThreadsACopy, KeepsTimesAndTheReadOnlyBit) {
       << run.Items()[1].Result;
 }
 
+// A new target gets the source's permission bits: a script stays runnable.
+TEST_F(ThreadsACopy, ANewTargetKeepsTheSourcesExecuteBits) {
+  std::string script = "#!/bin/sh\necho hi\n";
+  Add("run.sh", &script);
+  ::chmod(Src("run.sh").c_str(), 0755);
+  for (bool copyAttr : {true, false}) {
+    std::filesystem::remove(Dst("run.sh"));
+    opt.CopyAttr = copyAttr;
+    run.Run(opt);
+    struct stat d {};
+    ASSERT_EQ(::stat(Dst("run.sh").c_str(), &d), 0);
+    EXPECT_EQ(d.st_mode & 0700, 0700u) << copyAttr;
+    EXPECT_EQ(ReadAll(Dst("run.sh")), script);
+  }
+}
+
 TEST_F(ThreadsACopy, WithoutCopyAttrTheTargetKeepsItsWriteBit) {
   std::string ro = Pattern(10, 5);
   Add("ro.txt", &ro);
