@@ -219,6 +219,19 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     Logs_.AddLogLine(ch, "Compare " + leftPath, true);
     Logs_.AddLogLine(ch, "   with " + rightPath, true);
   }
+  // The pre-scan may have listed the file well before Start: its size, time
+  // and attributes are taken afresh, so that a file saved since is not
+  // judged by its old length. (A list being filled was read a moment ago.)
+  TDirEntry left;
+  left.Attr = item.Attr;
+  left.Size = item.Size;
+  left.Time = item.Time;
+  if (!Streaming_) {
+    TDirEntry now;
+    int leftErr = 0;
+    if (StatPathAt(LeftDir_.For(item.Folder), item.Name, leftPath, now, leftErr) && !now.IsFolder)
+      left = now;
+  }
   bool leftPresent = true, rightPresent = true, equal = false;
   int state = csNotCompared;
   int level = S_.FCContent;
@@ -231,7 +244,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     found = false;  // a folder of the file's name: the file is not there
     err = winerr::kFileNotFound;
   }
-  std::int64_t pairBytes = 2 * item.Size;
+  std::int64_t pairBytes = 2 * left.Size;
   if (!found) {
     if (!EnsureChain(relFolder)) return;
     // Only "not found" reads as a missing file; any other failure of the
@@ -242,8 +255,8 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     right = TDirEntry{};
   } else {
     ++C_.FilesR;
-    pairBytes = item.Size + right.Size;
-    if (item.Size == right.Size) {
+    pairBytes = left.Size + right.Size;
+    if (left.Size == right.Size) {
       equal = true;
       state = csSizesOnly;
       if (ContentOn_) {
@@ -254,7 +267,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
         req.LeftDir = LeftDir_.For(item.Folder);
         req.RightDir = rightDir;
         req.LeftName = req.RightName = item.Name;
-        req.Size = item.Size;
+        req.Size = left.Size;
         req.Level = S_.FCContent;
         req.NoCache = Opt_.NoCache;
         Host_.ContentStarted(item.Name);
@@ -298,9 +311,9 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
       }
     } else {
       if (!EnsureChain(relFolder)) return;
-      FolderBytes[1] += item.Size;
+      FolderBytes[1] += left.Size;
       FolderBytes[2] += right.Size;
-      AddFileEntry(EntryNo_, item.Attr, SideName(1, rel), Entries[1], item.Size, item.Time);
+      AddFileEntry(EntryNo_, left.Attr, SideName(1, rel), Entries[1], left.Size, left.Time);
       AddFileEntry(EntryNo_, right.Attr, SideName(2, rel), Entries[2], right.Size, right.Time);
       SetEntryMark(EntryNo_, 2);
       leftPresent = rightPresent = false;
@@ -309,13 +322,13 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   // Each pair's bytes count once, whatever was read of them.
   C_.BytesCompared += pairBytes;
   Host_.TotalProgress(ContentOn_ ? C_.BytesCompared : C_.FilesL, TotalProgressMax());
-  const bool attrDiffers = found && (S_.FCAttr & item.Attr) != (S_.FCAttr & right.Attr);
+  const bool attrDiffers = found && (S_.FCAttr & left.Attr) != (S_.FCAttr & right.Attr);
   Skip_ = false;
-  const int timeResult = found ? CompareFileTimes(right.Time, item.Time) : 0;
+  const int timeResult = found ? CompareFileTimes(right.Time, left.Time) : 0;
   if (leftPresent) {
     if (!EnsureChain(relFolder)) return;
-    FolderBytes[1] += item.Size;
-    AddFileEntry(EntryNo_, item.Attr, SideName(1, rel), Entries[1], item.Size, item.Time);
+    FolderBytes[1] += left.Size;
+    AddFileEntry(EntryNo_, left.Attr, SideName(1, rel), Entries[1], left.Size, left.Time);
   }
   if (rightPresent) {
     FolderBytes[2] += right.Size;

@@ -785,3 +785,42 @@ TEST_F(CompFolderTest, UnreadableFoldersAreErrorsNotEqual) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's pre-scan lists the left tree while the user still edits the
+// options: a left file saved after it is compared as it is at Start, never
+// by the size and time the pre-scan saw.
+TEST_F(CompFolderTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow) {
+  settings.FCContent = 8;
+  settings.FCDateTime = true;
+  t.File("L/grew.txt", "abc", 1000000);
+  t.File("R/grew.txt", "abc", 1000000);
+  t.File("L/caught-up.txt", "abc", 1000000);
+  t.File("R/caught-up.txt", "abcdef", 2000000);
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  CmpFolderState = cfsWaiting;
+  ASSERT_TRUE(run.StartPreScan(opt));
+  run.JoinPreScan();
+  t.File("L/grew.txt", "abcXYZ", 1000000);
+  t.File("L/caught-up.txt", "abcdef", 2000000);
+  ASSERT_TRUE(run.Start());
+  run.Run();
+  std::map<std::string, const TViewEntry*> left;
+  for (int i = 0; i < EntryCount; ++i) left[Entries[1][i]->Text] = Entries[1][i];
+  ASSERT_TRUE(left.count("grew.txt"));
+  EXPECT_TRUE(left["grew.txt"]->Differs);
+  EXPECT_EQ(left["grew.txt"]->Size, 6);
+  ASSERT_TRUE(left.count("caught-up.txt"));
+  EXPECT_FALSE(left["caught-up.txt"]->Differs);
+  EXPECT_EQ(run.Counters().Diffs, 1);
+}
+
+}  // namespace
