@@ -66,8 +66,11 @@ void TNBar::Rebuild(int rows, int pageRows, int rowHeight) {
     for (int row = 0; row < RowCount; ++row) {
       const std::uint32_t c = GetColor(row);
       if (c == 0) continue;
+      // Pixel row 0 is the frame line: the first rows' marks start below it,
+      // or a difference near the top of a long view would never show.
       const int y0 = Round(row * Scale);
-      for (int y = std::max(y0, 0); y <= y0 + PixelsPerRowInt && y <= last; ++y) Colors[y] = c;
+      const int y1 = std::max(y0 + PixelsPerRowInt, 1);
+      for (int y = std::max(y0, 1); y <= y1 && y <= last; ++y) Colors[y] = c;
     }
   }
   Paint(-10000);

@@ -51,6 +51,8 @@ TEST(ThumbnailBar, MarksPaintAtTheirHeightsAndTheLastRowStaysVisible) {
   bar.Paint(-1);
   const QImage& image = bar.Image;
   ASSERT_EQ(image.height(), 502);
+  EXPECT_TRUE(IsRed(image, 1));  // row 0 below the frame line
+  EXPECT_FALSE(IsRed(image, 2));
   EXPECT_TRUE(IsRed(image, 125));
   EXPECT_FALSE(IsRed(image, 60));
   EXPECT_FALSE(IsRed(image, 200));
@@ -78,6 +80,14 @@ TEST(ThumbnailBar, ThumbFollowsTheTopRowAndTheGripStaysUnderTheMouse) {
   // At the thumb's bottom edge near the end it cannot leave the bar.
   bar.Paint(900);
   EXPECT_LE(bar.ThumbBottom, bar.BarHeight + 3);
+}
+
+TEST(ThumbnailBar, DifferencesInTheFirstRowsOfALongViewShow) {
+  // 100000 rows on 500 pixels: the first hundred rows round to pixel row 0.
+  TNBar bar = Bar([](int row) { return row == 40 ? kRed : 0u; });
+  bar.Rebuild(100000, 30, 16);
+  bar.Paint(-1);
+  EXPECT_TRUE(IsRed(bar.Image, 1));
 }
 
 TEST(ThumbnailBar, DegenerateSizesStaySafe) {
