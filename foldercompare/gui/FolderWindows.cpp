@@ -29,6 +29,7 @@ TFolderWindows::~TFolderWindows() {
   Attached_->CancelFolderCompare = nullptr;
   Attached_->CloseFolderCompare = nullptr;
   Attached_->FolderDiffCount = nullptr;
+  Attached_->OnColorSetApplied = nullptr;
 }
 
 void TFolderWindows::Attach(TF_Main& main) {
@@ -47,6 +48,7 @@ void TFolderWindows::Attach(TF_Main& main) {
   main.CloseFolderCompare = [this] { CmpFolder->hide(); };
   main.FolderDiffCount = &CmpFolder->DiffCount;
   main.OnShowLog = [this](int logNo) { LogView->ShowLogFile(logNo); };
+  main.OnColorSetApplied = [this] { LogView->ApplyColors(); };
   main.CopyFromLogView = [this] {
     if (!LogView->isVisible()) return false;
     LogView->CopyToClipboard();

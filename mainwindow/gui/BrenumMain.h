@@ -172,6 +172,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void Find1Click();
   void FindDialog1Find();
   void FindNext1Click();
+  void SearchFromSelection();
   void SearchText();
   void GotoLine1Click();
   // Goes to a line number of a side (the folder view: a row number).
@@ -283,6 +284,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void PropertiesAttrChanged(int side, int row, int attr);
   void PropertiesRenamed(int side, int row, const std::string& newName);
   void PropertiesTimeChanged(int side, int row, std::int64_t modified);
+  int FolderCompareDiffCount() const;
+  void StoreFolderDiffCount(int count);
   // Makes colour set index the active one and repaints.
   void SetColorSet(int index);
   // Compares the loaded lines again without reading the files.
@@ -374,6 +377,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // and keeps it current when files are copied or deleted.
   int* FolderDiffCount = nullptr;
   std::function<void(int logNo)> OnShowLog;
+  // Tells the log viewer that another colour set is active.
+  std::function<void()> OnColorSetApplied;
   // Copies the log viewer's selection when the viewer is visible; false when
   // it is not (the Copy command then copies the panes' rows).
   std::function<bool()> CopyFromLogView;

@@ -120,6 +120,7 @@ void TF_Main::SetColorSet(int index) {
   if (Settings.ColorSetNames[index] == kFreeColorSetName) return;
   Settings.COSetIdx = index;
   ApplyColors();
+  if (OnColorSetApplied) OnColorSetApplied();
   RefreshAll();
 }
 
@@ -172,14 +173,26 @@ void TF_Main::ShowProperties(int side, int row) {
   dialog.Execute(QCursor::pos(), row, path, isFolder);
 }
 
+int TF_Main::FolderCompareDiffCount() const {
+  return FolderDiffCount ? *FolderDiffCount : DiffCount;
+}
+
+// The folder compare keeps the count of the result: the folder view shows it
+// again whenever it returns, so a change made here must reach it.
+void TF_Main::StoreFolderDiffCount(int count) {
+  if (FolderDiffCount) *FolderDiffCount = count;
+  if (FolderView) DiffCount = count;
+}
+
 void TF_Main::PropertiesAttrChanged(int side, int row, int attr) {
   if (FolderView && row >= 0) {
     TViewEntry* rec = Entries[side][RowToEntry(row)];
     if (rec && !rec->Filler) rec->Attr = static_cast<std::uint32_t>(attr);
     const TViewEntry* other = Entries[OtherSide(side)][RowToEntry(row)];
     if (rec && other && !rec->Filler && !other->Filler)
-      DiffCount = UpdateEntryDiffState(kMarkAttr, row, EntryAttrsDiffer(rec->Attr, other->Attr),
-                                       Settings.FCAttr != 0, DiffCount);
+      StoreFolderDiffCount(UpdateEntryDiffState(kMarkAttr, row,
+                                                EntryAttrsDiffer(rec->Attr, other->Attr),
+                                                Settings.FCAttr != 0, FolderCompareDiffCount()));
   }
   RefreshAll();
 }
@@ -191,10 +204,10 @@ void TF_Main::PropertiesRenamed(int side, int row, const std::string& newName) {
     if (rec && rec->Text.front() == '/') rec->Text.erase(0, 1);
     const TViewEntry* other = Entries[OtherSide(side)][RowToEntry(row)];
     if (rec && other && !rec->Filler && !other->Filler)
-      DiffCount = UpdateEntryDiffState(
+      StoreFolderDiffCount(UpdateEntryDiffState(
           kMarkName, row,
           EntryNamesDiffer(ExtractFileNameA(rec->Text), ExtractFileNameA(other->Text)), true,
-          DiffCount);
+          FolderCompareDiffCount()));
   } else {
     FileName[side] = newName;
     Session().RefreshSideFileInfo(side);
@@ -209,8 +222,8 @@ void TF_Main::PropertiesTimeChanged(int side, int row, std::int64_t modified) {
     if (rec && !rec->Filler) rec->Time = modified;
     const TViewEntry* other = Entries[OtherSide(side)][RowToEntry(row)];
     if (rec && other && !rec->Filler && !other->Filler)
-      DiffCount = UpdateEntryDiffState(kMarkTime, row, rec->Time != other->Time,
-                                       Settings.FCDateTime, DiffCount);
+      StoreFolderDiffCount(UpdateEntryDiffState(kMarkTime, row, rec->Time != other->Time,
+                                                Settings.FCDateTime, FolderCompareDiffCount()));
   } else {
     Session().RefreshSideFileInfo(side);
   }

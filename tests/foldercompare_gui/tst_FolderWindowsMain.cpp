@@ -10,6 +10,8 @@
 #include "foldercompare/CompFolder.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foldercompare/gui/FolderWindows.h"
+#include "foldercompare/gui/LogTextView.h"
+#include "foldercompare/gui/LogView.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
@@ -97,6 +99,23 @@ class TstFolderWindowsMain : public QObject {
     main.DiffCount = 0;
     main.SetDisplayMode(0);
     QCOMPARE(main.DiffCount, 2);
+  }
+
+  // Another colour set in the main window recolours the log viewer too.
+  void colorSetReachesTheLogViewer() {
+    TF_Main main;
+    TFolderWindows windows(&main);
+    windows.Attach(main);
+    Settings.COSetIdx = 0;
+    windows.LogView->ApplyColors();
+    const int other = 1;
+    const TColorSet saved = Settings.ColorSets[other];
+    Settings.ColorSets[other].TextBgCol = 0x00123456;
+    main.SetColorSet(other);
+    QCOMPARE(Settings.COSetIdx, other);
+    QCOMPARE(windows.LogView->RE_LogView->palette().color(QPalette::Base), ToQColor(0x00123456));
+    Settings.ColorSets[other] = saved;
+    Settings.COSetIdx = 0;
   }
 };
 

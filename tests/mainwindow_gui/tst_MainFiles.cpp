@@ -387,13 +387,18 @@ class TstMainFiles : public QObject {
     QCOMPARE(GetSidePathName(2), Path("R/d/G2.txt"));
     QCOMPARE(w->DiffCount, 1);
 
-    // Rename so that the names match (case aside): the row turns equal.
+    // Rename so that the names match (case aside): the row turns equal, in
+    // the folder compare's count too, which the folder view shows again
+    // after a file pair was opened and closed.
+    int folderDiffs = 1;
+    w->FolderDiffCount = &folderDiffs;
     w->SetDisplayMode(0);
-    w->DiffCount = 1;
+    QCOMPARE(w->DiffCount, 1);
     QVERIFY(FolderRowDiffers(2));
     w->PropertiesRenamed(2, 2, "G.TXT");
     QVERIFY(!FolderRowDiffers(2));
     QCOMPARE(w->DiffCount, 0);
+    QCOMPARE(folderDiffs, 0);
     // Only the archive bit changed: no difference.
     w->PropertiesAttrChanged(2, 1, 32);
     QVERIFY(!FolderRowDiffers(1));
@@ -401,6 +406,10 @@ class TstMainFiles : public QObject {
     w->PropertiesAttrChanged(2, 1, 1);  // read-only now
     QVERIFY(FolderRowDiffers(1));
     QCOMPARE(w->DiffCount, 1);
+    QCOMPARE(folderDiffs, 1);
+    w->SetDisplayMode(0);
+    QCOMPARE(w->DiffCount, 1);
+    w->FolderDiffCount = nullptr;
 
     // Locate: a folder opens, a vanished file does nothing.
     std::vector<std::string> opened;
