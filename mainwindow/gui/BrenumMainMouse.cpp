@@ -74,6 +74,8 @@ void TF_Main::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
   DiffSelected = false;
   const int indent = FolderView && TreeMode ? GetRowLevel(row) * CharWidth * 2 + 16 : 0;
   ClearSelection(OtherSide(side));
+  // The context menu's commands act on the row that was clicked.
+  SetCurrentRow(row);
   if (button == Qt::RightButton) {
     ShowRowPopup(modifiers);
     return;
@@ -264,7 +266,8 @@ void TF_Main::ShowRowPopup(Qt::KeyboardModifiers modifiers) {
   const QPoint at = Client->mapToGlobal(QPoint(MouseX, MouseY));
   if (!FolderView) {
     pmCopyLines->setText("Copy line" + plural + " to " + target + " pane ...");
-    pmCopyLines->setEnabled(!HexPair && !FileViewMode && total > 0);
+    // As the tool button: no copy into a pair that is read only.
+    pmCopyLines->setEnabled(!HexPair && !FileViewMode && !Settings.TCReadOnly && total > 0);
     pmLine->popup(at);
     return;
   }

@@ -89,14 +89,20 @@ void TF_Main::Find1Click() {
 
 void TF_Main::FindDialog1Find() {
   FindText = FindDialog1->E_Text->text().left(255).toStdString();
-  const int first = FirstSelectedRow();
-  FindRow = first >= 0 ? first + 1 : TopRow() - 1;
-  SearchText();
+  SearchFromSelection();
 }
 
 void TF_Main::FindNext1Click() {
-  SearchText();
+  SearchFromSelection();
   RestoreFocus();
+}
+
+// A search goes on from the row the user selected last (the last hit stays
+// selected), or from the top of the page when nothing is selected.
+void TF_Main::SearchFromSelection() {
+  const int first = FirstSelectedRow();
+  FindRow = first >= 0 ? first + 1 : TopRow() - 1;
+  SearchText();
 }
 
 void TF_Main::SearchText() {
@@ -137,7 +143,8 @@ void TF_Main::GotoLine1Click() {
   const bool folder = mode == 0;
   const int leftMax = folder ? FolderRowCount : LastLineNumber(1);
   const int rightMax = folder ? FolderRowCount : LastLineNumber(2);
-  const QPoint at = mapToGlobal(QPoint(P_FN1->x() + 10, PaneTop));
+  // Where the user left it last time, else just inside the left header.
+  const QPoint at = GetDialogPosition(*fGotoLine);
   const int number = fGotoLine->Execute(at, leftMax, folder || !FileViewMode, rightMax);
   GotoLineNumber(fGotoLine->ChosenSide(), number);
 }

@@ -214,6 +214,20 @@ void TF_Main::ApplyFilter(int filter) {
     BuildLineRowMap(static_cast<TViewFilter>(filter));
   }
   SetTopRow(TopRow());
+  // Rows are numbered anew: the current row and the anchor become the first
+  // selected row, so that neither a shift-click nor the line editors act on
+  // the row that now stands where the old one stood.
+  const int first = std::max(FirstSelectedRow(), -1);
+  SetCurrentRow(first);
+  CurrentDiff = first;
+  DiffSelected = false;
+  if (first >= 0) {
+    ScrollIntoView(first);
+    ShowRowInEditors(first);
+  } else {
+    E_Line1->clear();
+    E_Line2->clear();
+  }
   UpdateWindowCaption();
   RefreshAll();
 }

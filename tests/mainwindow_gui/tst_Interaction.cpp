@@ -186,6 +186,28 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(shown, QString("'absent' not found!"));
   }
 
+  // Find next goes on from the row the user selected since the last hit,
+  // and from the top of the page when nothing is selected.
+  void FindNextStartsAtTheSelectedRow() {
+    Compare("needle\nx\nneedle\ny\nneedle\n", "a\nb\nc\nd\ne\n");
+    TF_Main& w = Window();
+    ClearSelection(3);
+    w.FindText = "needle";
+    w.FindRow = 0;
+    w.SearchText();
+    QCOMPARE(w.CurrentRowFile, 0);
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QCOMPARE(SelectedOn(1), std::string("00010"));
+    w.FindNext1Click();
+    QCOMPARE(w.CurrentRowFile, 4);
+    ClearSelection(3);
+    QString shown;
+    CloseNextBox(shown);
+    w.FindNext1Click();
+    QCOMPARE(w.CurrentRowFile, 0);
+    QVERIFY(shown.isEmpty());
+  }
+
   void GotoLineChecksAndGoes() {
     TwoBlocks();
     TF_Main& w = Window();
@@ -283,6 +305,29 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(CountSelected(false), 1);
   }
 
+  // A filter numbers the rows anew: the current row, the anchor and the line
+  // editors follow the selected line, and an edit reaches that line.
+  void FilterKeepsTheCurrentLineForTheEditors() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+    QCOMPARE(w.CurrentDiff, 2);
+    w.TB_FILTERClick(vfDiff);  // rows b, c, d, f
+    QCOMPARE(w.CurrentRowFile, 1);
+    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.E_Line1->text(), QString("c"));
+    w.E_LineEnter();
+    w.E_LineChange(1, "c2");
+    QCOMPARE(GetLineRowText(1, 1), std::string("c2"));
+    QCOMPARE(GetLineRowText(1, 2), std::string("d"));
+    // With nothing selected there is no current line to edit.
+    w.TB_FILTERClick(vfAll);
+    ClearSelection(3);
+    w.TB_FILTERClick(vfDiff);
+    QCOMPARE(w.CurrentDiff, -1);
+    QVERIFY(w.E_Line1->text().isEmpty());
+  }
+
   void DiffBarMarksAtTheirHeights() {
     QByteArray left, right;
     for (int i = 1; i <= 300; ++i) {
@@ -334,15 +379,24 @@ class TstInteraction : public QObject, protected TWindowFixture {
     TwoBlocks();
     TF_Main& w = Window();
     ClearSelection(3);
+    QCOMPARE(w.CurrentRowFile, 1);
     QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
     QVERIFY(IsRowSelected(1, 2));
+    QCOMPARE(w.CurrentRowFile, 2);  // the menu's commands act on the clicked row
     QCOMPARE(w.pmCopyLines->text(), QString("Copy line to right pane ..."));
     w.pmLine->close();
     SetRowSelected(1, 1, true);
     QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
     QCOMPARE(SelectedOn(1), std::string("0110000"));  // a selected row keeps the selection
     QCOMPARE(w.pmCopyLines->text(), QString("Copy lines to right pane ..."));
+    QVERIFY(w.pmCopyLines->isEnabled());
     w.pmLine->close();
+    // Read-only pairs take no copied lines, from the menu as from the button.
+    Settings.TCReadOnly = true;
+    QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QVERIFY(!w.pmCopyLines->isEnabled());
+    w.pmLine->close();
+    Settings.TCReadOnly = false;
   }
 
   void DeleteMovesFilesToTheTrashAndUpdatesTheRows() {
@@ -615,6 +669,16 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.GotoLine1Click();
     QCOMPARE(w.CurrentRowFile, 5);
     QVERIFY(IsRowSelected(1, 5));
+    // Moved by the user, the dialog opens there the next time.
+    const QPoint placed(123, 77);
+    w.fGotoLine->move(placed);
+    QPoint shownAt;
+    QTimer::singleShot(20, [&w, &shownAt] {
+      shownAt = w.fGotoLine->pos();
+      QMetaObject::invokeMethod(w.fGotoLine->B_Cancel, "click", Qt::QueuedConnection);
+    });
+    w.GotoLine1Click();
+    QCOMPARE(shownAt, placed);
   }
 
   void SwapExchangesTheSidesWithTheirLines() {
