@@ -243,8 +243,9 @@ void TfProperties::Execute(QPoint position, int row, const std::string& path, in
   move(std::min(position.x(), screen.right() - width()),
        std::min(position.y(), screen.bottom() - height()));
   QApplication::restoreOverrideCursor();
-  exec();
-  ApplyChanges();
+  // OK applies what was changed; Cancel (enabled by the first change) and
+  // closing the window leave the file as it was.
+  if (exec() == QDialog::Accepted) ApplyChanges();
 }
 
 void TfProperties::ApplyChanges() {

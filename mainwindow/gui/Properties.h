@@ -24,7 +24,7 @@ class TfProperties : public QDialog {
  public:
   explicit TfProperties(QWidget* parent = nullptr);
 
-  // Fills, shows modally and applies the changes (whichever button closed it).
+  // Fills, shows modally and applies the changes when OK closed it.
   void Execute(QPoint position, int row, const std::string& path, int isFolder);
   // The steps of Execute, for callers that show the dialog themselves.
   void Fill(int row, const std::string& path, int isFolder);

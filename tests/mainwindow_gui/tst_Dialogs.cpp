@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -156,6 +157,31 @@ class TstDialogs : public QObject {
     dialog.ApplyChanges();
     QVERIFY(QFile::exists(Dir_.filePath("a.txtx")));
     QCOMPARE(renamed.size(), size_t(1));
+  }
+
+  // The dialog as the window opens it: OK applies the changes, Cancel drops them.
+  void propertiesOkAppliesCancelDrops() {
+    const QString f = Dir_.filePath("keep.txt");
+    WriteFile(f, "k");
+    std::vector<std::string> renamed;
+    TfProperties dialog;
+    dialog.OnRenamed = [&](int, const std::string& name) { renamed.push_back(name); };
+    auto editAndPress = [&dialog](QPushButton* TfProperties::*button) {
+      QTimer::singleShot(20, &dialog, [&dialog, button] {
+        dialog.eName->setText("gone.txt");
+        dialog.cbReadOnlyClick();
+        (dialog.*button)->click();
+      });
+    };
+    editAndPress(&TfProperties::bCancel);
+    dialog.Execute(QPoint(10, 10), 3, f.toStdString(), 0);
+    QVERIFY(QFile::exists(f));
+    QVERIFY(renamed.empty());
+    editAndPress(&TfProperties::bOK);
+    dialog.Execute(QPoint(10, 10), 3, f.toStdString(), 0);
+    QVERIFY(!QFile::exists(f));
+    QVERIFY(QFile::exists(Dir_.filePath("gone.txt")));
+    QCOMPARE(renamed, std::vector<std::string>{"gone.txt"});
   }
 
   void propertiesReadOnlyAndNoChange() {
