@@ -69,5 +69,6 @@ void TF_Main::E_LineChange(int side, const QString& text) {
   if (differs != LineRowDiffers(row)) DiffCount = std::max(DiffCount + (differs ? 1 : -1), 0);
   SetLineRowDiffFlag(row, differs);
   UpdateStatusBar();
+  UpdateUIState();  // the difference navigation follows the count
   RepaintPanes();
 }

@@ -89,6 +89,7 @@ void TF_Main::Find1Click() {
 
 void TF_Main::FindDialog1Find() {
   FindText = FindDialog1->E_Text->text().left(255).toStdString();
+  UpdateUIState();  // F3 searches for the new text, found or not
   SearchFromSelection();
 }
 

@@ -206,6 +206,17 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.FindNext1Click();
     QCOMPARE(w.CurrentRowFile, 0);
     QVERIFY(shown.isEmpty());
+    // A text searched from the dialog and not found is still the one F3 looks for.
+    w.FindText.clear();
+    w.UpdateUIState();
+    QVERIFY(!w.FindNext1->isEnabled());
+    w.Find1Click();
+    w.FindDialog1->E_Text->setText("absent");
+    CloseNextBox(shown);
+    w.FindDialog1Find();
+    QCOMPARE(shown, QString("'absent' not found!"));
+    QVERIFY(w.FindNext1->isEnabled());
+    w.FindDialog1->close();
   }
 
   void GotoLineChecksAndGoes() {
@@ -713,6 +724,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QVERIFY(Modified[2]);
     QVERIFY(!LineRowDiffers(1));
     QCOMPARE(w.DiffCount, before - 1);
+    QCOMPARE(w.NextDifference1->isEnabled(), w.DiffCount > 0);  // F5 follows the count
     // Typing on to something else makes the row differ again (through the
     // editor itself, so its signal must reach the window).
     w.E_Line2->setText("old");  // no signal: as the window shows the row
@@ -721,6 +733,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     QVERIFY(LineRowDiffers(1));
     QCOMPARE(w.DiffCount, before);
+    QVERIFY(w.NextDifference1->isEnabled());
     // Without a current line nothing is written.
     w.CurrentDiff = -1;
     w.E_LineChange(2, "nothing");
