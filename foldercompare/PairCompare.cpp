@@ -215,10 +215,6 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   const std::string relFolder = FolderOf(rel);
   const std::string leftPath = item.Folder + item.Name;
   const std::string rightPath = FolderR_ + rel;
-  if (LogOpen_ && S_.FCGenLog) {
-    Logs_.AddLogLine(ch, "Compare " + leftPath, true);
-    Logs_.AddLogLine(ch, "   with " + rightPath, true);
-  }
   // The pre-scan may have listed the file well before Start: its size, time
   // and attributes are taken afresh, so that a file saved since is not
   // judged by its old length. (A list being filled was read a moment ago.)
@@ -226,11 +222,25 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   left.Attr = item.Attr;
   left.Size = item.Size;
   left.Time = item.Time;
+  // A file gone since is missing on the left; the right-only walk of its
+  // folder has shown its right twin already, where it looks for one.
+  TEntryStatus leftGone = esOK;
   if (!Streaming_) {
     TDirEntry now;
     int leftErr = 0;
-    if (StatPathAt(LeftDir_.For(item.Folder), item.Name, leftPath, now, leftErr) && !now.IsFolder)
-      left = now;
+    if (StatPathAt(LeftDir_.For(item.Folder), item.Name, leftPath, now, leftErr)) {
+      if (!now.IsFolder) left = now;
+    } else if (leftErr == winerr::kFileNotFound || leftErr == winerr::kPathNotFound) {
+      leftGone = leftErr == winerr::kFileNotFound ? esFileNotFound : esPathNotFound;
+    }
+  }
+  if (leftGone != esOK && S_.FCChkBoth && RightFolderOK_) {
+    --C_.FilesL;
+    return;
+  }
+  if (LogOpen_ && S_.FCGenLog) {
+    Logs_.AddLogLine(ch, "Compare " + leftPath, true);
+    Logs_.AddLogLine(ch, "   with " + rightPath, true);
   }
   bool leftPresent = true, rightPresent = true, equal = false;
   int state = csNotCompared;
@@ -256,7 +266,9 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   } else {
     ++C_.FilesR;
     pairBytes = left.Size + right.Size;
-    if (left.Size == right.Size) {
+    if (leftGone != esOK) {
+      // Nothing on the left to compare with.
+    } else if (left.Size == right.Size) {
       equal = true;
       state = csSizesOnly;
       if (ContentOn_) {
@@ -322,9 +334,16 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   // Each pair's bytes count once, whatever was read of them.
   C_.BytesCompared += pairBytes;
   Host_.TotalProgress(ContentOn_ ? C_.BytesCompared : C_.FilesL, TotalProgressMax());
-  const bool attrDiffers = found && (S_.FCAttr & left.Attr) != (S_.FCAttr & right.Attr);
+  if (leftGone != esOK) {
+    if (!EnsureChain(relFolder)) return;
+    AddMissingEntry(EntryNo_, leftGone, SideName(1, rel), Entries[1]);
+    leftPresent = false;
+    equal = false;
+  }
+  const bool both = found && leftGone == esOK;
+  const bool attrDiffers = both && (S_.FCAttr & left.Attr) != (S_.FCAttr & right.Attr);
   Skip_ = false;
-  const int timeResult = found ? CompareFileTimes(right.Time, left.Time) : 0;
+  const int timeResult = both ? CompareFileTimes(right.Time, left.Time) : 0;
   if (leftPresent) {
     if (!EnsureChain(relFolder)) return;
     FolderBytes[1] += left.Size;
@@ -334,14 +353,14 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     FolderBytes[2] += right.Size;
     AddFileEntry(EntryNo_, right.Attr, SideName(2, rel), Entries[2], right.Size, right.Time);
   }
-  if (found && timeResult != 0) {
+  if (both && timeResult != 0) {
     if (equal) {
       SetEntryMark(EntryNo_, 3);
       if (S_.FCDateTime) equal = false;
     } else {
       SetEntryMark(EntryNo_, 2);
     }
-  } else if (found && equal && attrDiffers) {
+  } else if (both && equal && attrDiffers) {
     SetEntryMark(EntryNo_, 1);
   }
   const bool differs = !equal || attrDiffers;

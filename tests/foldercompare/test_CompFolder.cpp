@@ -792,35 +792,47 @@ namespace {
 // options: a left file saved after it is compared as it is at Start, never
 // by the size and time the pre-scan saw.
 TEST_F(CompFolderTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow) {
-  settings.FCContent = 8;
   settings.FCDateTime = true;
-  t.File("L/grew.txt", "abc", 1000000);
-  t.File("R/grew.txt", "abc", 1000000);
-  t.File("L/caught-up.txt", "abc", 1000000);
-  t.File("R/caught-up.txt", "abcdef", 2000000);
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
-  CmpFolderState = cfsWaiting;
-  ASSERT_TRUE(run.StartPreScan(opt));
-  run.JoinPreScan();
-  t.File("L/grew.txt", "abcXYZ", 1000000);
-  t.File("L/caught-up.txt", "abcdef", 2000000);
-  ASSERT_TRUE(run.Start());
-  run.Run();
-  std::map<std::string, const TViewEntry*> left;
-  for (int i = 0; i < EntryCount; ++i) left[Entries[1][i]->Text] = Entries[1][i];
-  ASSERT_TRUE(left.count("grew.txt"));
-  EXPECT_TRUE(left["grew.txt"]->Differs);
-  EXPECT_EQ(left["grew.txt"]->Size, 6);
-  ASSERT_TRUE(left.count("caught-up.txt"));
-  EXPECT_FALSE(left["caught-up.txt"]->Differs);
-  EXPECT_EQ(run.Counters().Diffs, 1);
+  for (int level : {0, 8, 10, 18}) {
+    // A file gone from the left shows once, found by the right-only walk or
+    // without it.
+    settings.FCContent = level % 10;
+    settings.FCChkBoth = level < 10;
+    t.File("L/grew.txt", "abc", 1000000);
+    t.File("R/grew.txt", "abc", 1000000);
+    t.File("L/caught-up.txt", "abc", 1000000);
+    t.File("R/caught-up.txt", "abcdef", 2000000);
+    t.File("L/gone.txt", "abc", 1000000);
+    t.File("R/gone.txt", "abc", 1000000);
+    TRetryPolicy retry(
+        prompter, [](int) {}, [](int) { return 0; });
+    TLogChannels logs(t.Path("log"));
+    ICmpFolderHost host;
+    TCmpFolderRun run(settings, retry, logs, host);
+    TCmpFolderOptions opt;
+    opt.FolderL = t.Path("L");
+    opt.FolderR = t.Path("R");
+    CmpFolderState = cfsWaiting;
+    ASSERT_TRUE(run.StartPreScan(opt));
+    run.JoinPreScan();
+    t.File("L/grew.txt", "abcXYZ", 1000000);
+    t.File("L/caught-up.txt", "abcdef", 2000000);
+    std::filesystem::remove(t.Path("L/gone.txt"));
+    ASSERT_TRUE(run.Start());
+    run.Run();
+    std::map<std::string, std::pair<const TViewEntry*, const TViewEntry*>> rows;
+    for (int i = 0; i < EntryCount; ++i) rows[Entries[1][i]->Text] = {Entries[1][i], Entries[2][i]};
+    ASSERT_TRUE(rows.count("grew.txt")) << level;
+    EXPECT_TRUE(rows["grew.txt"].first->Differs) << level;
+    EXPECT_EQ(rows["grew.txt"].first->Size, 6) << level;
+    ASSERT_TRUE(rows.count("caught-up.txt")) << level;
+    EXPECT_FALSE(rows["caught-up.txt"].first->Differs) << level;
+    ASSERT_TRUE(rows.count("gone.txt")) << level;
+    EXPECT_TRUE(rows["gone.txt"].first->Differs) << level;
+    EXPECT_EQ(rows["gone.txt"].first->Status, esFileNotFound) << level;
+    EXPECT_EQ(rows["gone.txt"].second->Status, esOK) << level;
+    EXPECT_EQ(run.Counters().Diffs, 2) << level;
+  }
 }
 
 }  // namespace
