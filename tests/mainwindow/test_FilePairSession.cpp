@@ -330,3 +330,15 @@ TEST_F(FilePairSessionTest, RetryQuestionOnlyForASideWithAFile) {
   session_.CompareFilePair(true);
   EXPECT_GT(prompter_.asked, 0);
 }
+
+TEST_F(FilePairSessionTest, ImageAgainstTextCountsOneDifference) {
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString((dir_ / "r.bmp").string()), "BMP"));
+  Write("t.txt", "a\nb\nc\n");
+  for (const auto& [left, right] : {std::pair{"r.bmp", "t.txt"}, std::pair{"t.txt", "r.bmp"}}) {
+    Compare(left, right);
+    EXPECT_TRUE(session_.ImagePair) << left;
+    EXPECT_EQ(session_.DiffCount, 1) << left;
+  }
+}
