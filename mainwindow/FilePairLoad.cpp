@@ -266,6 +266,11 @@ void TFilePairSession::LoadImageSide(int side) {
   View_.ShowStatus("");
 }
 
+void TFilePairSession::SwapSides() {
+  std::swap(Result_[1], Result_[2]);
+  std::swap(InfoError_[1], InfoError_[2]);
+}
+
 void TFilePairSession::MarkSideSaved(int side) {
   TSideLoadResult& r = Result_[side == 2 ? 2 : 1];
   r.ReadChanges = 0;

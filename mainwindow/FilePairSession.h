@@ -81,6 +81,9 @@ class TFilePairSession {
   void CancelCompare();
 
   const TSideLoadResult& LoadResult(int side) const { return Result_[side == 2 ? 2 : 1]; }
+  // The two sides exchanged their files with their lines: what loading each
+  // file came to goes with it.
+  void SwapSides();
   // The side's file now holds exactly its lines (it was just saved).
   void MarkSideSaved(int side);
 

@@ -39,6 +39,7 @@ void TF_Main::SwapFiles1Click() {
     SetZoom(zoom);
   } else {
     SwapFileSides(true);
+    Session().SwapSides();
     std::swap(FileType[1], FileType[2]);
     std::swap(MaxLineLen[1], MaxLineLen[2]);
     SwapMemos(M_LOpenErr, M_ROpenErr);

@@ -609,6 +609,30 @@ class TstMainFiles : public QObject {
     QVERIFY2(text.endsWith("s2.txt"), qPrintable(text));
     QVERIFY(QFontMetrics(line->font()).horizontalAdvance(text) <= line->contentsRect().width());
   }
+  void savingAfterSwapFollowsTheFilesOwnReading() {
+    // The CR LF file had a TAB expanded when it was read; the LF file not.
+    WriteFile(Dir_.path() + "/crlf.txt", "o\tne\r\ntwo\r\n");
+    WriteFile(Dir_.path() + "/lf.txt", "one\nTWO\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("crlf.txt"));
+    w->OpenSideFile(2, Path("lf.txt"));
+    w->SwapFiles1Click();
+    QCOMPARE(FileName[1], std::string("lf.txt"));
+    for (int slot = 0; slot < LineCount; ++slot)
+      if (!Lines[1][slot]->Filler && Lines[1][slot]->Text == "TWO") Lines[1][slot]->Text = "two";
+    Modified[1] = true;
+    QVERIFY(w->SaveSide(1));
+    QCOMPARE(ReadAll(Dir_.path() + "/lf.txt"), QByteArray("one\ntwo\n"));
+    QVERIFY(answers.Texts.empty());  // nothing of it was changed by reading
+    // The other file, now on the right, still asks about its TAB.
+    Modified[2] = true;
+    answers.Replies = {QMessageBox::No};
+    QVERIFY(!w->SaveSide(2));
+    QCOMPARE(answers.Texts.size(), std::size_t(1));
+    QVERIFY(answers.Texts[0].find("TABs were expanded") != std::string::npos);
+    QCOMPARE(ReadAll(Dir_.path() + "/crlf.txt"), QByteArray("o\tne\r\ntwo\r\n"));
+  }
 };
 
 QTEST_MAIN(TstMainFiles)
