@@ -24,8 +24,9 @@ bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair)
   TFilePairHistory next{};
   next[0] = pair;
   int n = 1;
-  // The oldest entry makes room for the new one even when the pair is moved up.
-  for (int i = 0; i < kHistoryCount - 1; ++i) {
+  // Only a pair new to the list pushes the oldest entry out: one moved up
+  // (or stored again at the front) leaves room for all the others.
+  for (int i = 0; i < kHistoryCount && n < kHistoryCount; ++i) {
     const TFilePairHistoryEntry& old = history[i];
     if (old == pair || old.NameL.empty() || old.NameR.empty()) continue;
     next[n++] = old;

@@ -27,9 +27,9 @@ int FindFilePair(const TFilePairHistory& history, const TFilePairHistoryEntry& p
 THistoryAction DecideHistoryStore(const TFilePairHistory& history,
                                   const TFilePairHistoryEntry& current);
 
-// Puts the pair at index 0, followed by the old entries 0..8 in order without
-// the pair and without entries that lack a name: the old last entry always
-// drops out. False (and no change) when the pair is incomplete.
+// Puts the pair at index 0, followed by the old entries in order without the
+// pair and without entries that lack a name; a pair new to a full list pushes
+// the oldest entry out. False (and no change) when the pair is incomplete.
 bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair);
 
 // The caption of a recent-pair menu item: "&" n "  " left "   =>?<=   " right " ".

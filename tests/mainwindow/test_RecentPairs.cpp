@@ -52,11 +52,11 @@ TEST(RecentPairs, StoreMovesTable) {
     TFilePairHistoryEntry pair;
     const char* want;
   } cases[] = {
-      // Moves to the front, the others keep their order; the oldest entry
-      // always drops out.
-      {Pair("p4"), "p4 p0 p1 p2 p3 p5 p6 p7 p8 - "},
+      // Moves to the front, all the others keep their order; only a new
+      // pair pushes the oldest entry out.
+      {Pair("p4"), "p4 p0 p1 p2 p3 p5 p6 p7 p8 p9 "},
       {Pair("p9"), "p9 p0 p1 p2 p3 p4 p5 p6 p7 p8 "},
-      {Pair("p0"), "p0 p1 p2 p3 p4 p5 p6 p7 p8 - "},
+      {Pair("p0"), "p0 p1 p2 p3 p4 p5 p6 p7 p8 p9 "},
       {Pair("new"), "new p0 p1 p2 p3 p4 p5 p6 p7 p8 "},
   };
   for (const Case& c : cases) {
