@@ -282,10 +282,11 @@ void TF_Main::FormClose() {
   }
   CloseDialogs();
   StatusWin->close();
-  const bool maximized = isMaximized();
-  Settings.AFZ = maximized;
-  if (!maximized) {
-    const QRect g = normalGeometry();
+  Settings.AFZ = isMaximized();
+  // A maximized window keeps the place it had before: restoring it next time
+  // brings it back there.
+  const QRect g = normalGeometry();
+  if (g.isValid()) {
     Settings.AFL = g.left();
     Settings.AFT = g.top();
     Settings.AFW = g.width();

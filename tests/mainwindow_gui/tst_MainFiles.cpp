@@ -633,6 +633,19 @@ class TstMainFiles : public QObject {
     QVERIFY(answers.Texts[0].find("TABs were expanded") != std::string::npos);
     QCOMPARE(ReadAll(Dir_.path() + "/crlf.txt"), QByteArray("o\tne\r\ntwo\r\n"));
   }
+  void closeKeepsTheNormalPlaceOfAMaximizedWindow() {
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->show();
+    w->setGeometry(40, 50, 700, 500);
+    QTRY_COMPARE(w->geometry().size(), QSize(700, 500));
+    const QRect normal = w->normalGeometry();
+    w->showMaximized();
+    QTRY_VERIFY(w->isMaximized());
+    w->FormClose();
+    QVERIFY(Settings.AFZ);
+    QCOMPARE(QRect(Settings.AFL, Settings.AFT, Settings.AFW, Settings.AFH), normal);
+  }
 };
 
 QTEST_MAIN(TstMainFiles)
