@@ -75,7 +75,8 @@ void TF_Main::BB_HEXClick() {
     ExpandAllFolders();
     UpdateScrollRange();
     RefreshAll();
-  } else if (!FileName[1].empty() || !FileName[2].empty()) {
+  } else if ((!FileName[1].empty() || !FileName[2].empty()) && AskSaveModified()) {
+    // The pair is read again: an edited pane was saved or dropped first.
     HexMode = !HexMode;
     QApplication::processEvents();
     CompareFilePair(true);

@@ -188,6 +188,8 @@ void TF_Main::SetPairFromRow(int row) {
 
 void TF_Main::NextPrevFile(bool down) {
   if (CommandBusy || Busy || CurrentRowFolder < 0) return;
+  // Another pair replaces the lines: an edited pane is saved or dropped first.
+  if (!AskSaveModified()) return;
   CommandBusy = true;
   const int side = ActiveSideFolder;
   const bool shown = FolderView;

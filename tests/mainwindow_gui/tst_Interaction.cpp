@@ -603,6 +603,55 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(w.CurrentRowFolder, 0);
   }
 
+  void ReloadingCommandsAskAboutAnEditedPaneFirst() {
+    TF_Main& w = Window();
+    QDir(Dir_.path()).mkpath("l");
+    QDir(Dir_.path()).mkpath("r");
+    Write("l/a.txt", "a\n");
+    Write("r/a.txt", "a\n");
+    Write("l/b.txt", "one\ntwo\n");
+    Write("r/b.txt", "one\nTWO\n");
+    InitViewData();
+    FolderView = true;
+    Settings.FCTreeView = false;
+    TreeMode = false;
+    MakeTree({{"/a.txt"}, {"/b.txt", false, true}});
+    RootFolder[1] = Dir_.path().toStdString() + "/l/";
+    RootFolder[2] = Dir_.path().toStdString() + "/r/";
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    w.CurrentRowFolder = 0;
+    w.NextPrevFile(true);
+    QCOMPARE(FileName[1], std::string("b.txt"));
+    std::vector<int> replies;
+    int asked = 0;
+    w.MessageHook = [&](const std::string&, int) {
+      ++asked;
+      const int r = replies.empty() ? int(QMessageBox::Cancel) : replies.front();
+      if (!replies.empty()) replies.erase(replies.begin());
+      return r;
+    };
+    // The edit stays while the question is cancelled: neither the hex view
+    // nor the previous file replaces the lines.
+    Modified[2] = true;
+    w.TB_HEX->trigger();
+    QCOMPARE(asked, 1);
+    QVERIFY(!w.HexMode);
+    QVERIFY(!w.TB_HEX->isChecked());
+    QVERIFY(Modified[2]);
+    w.NextPrevFile(false);
+    QCOMPARE(asked, 2);
+    QCOMPARE(FileName[1], std::string("b.txt"));
+    QCOMPARE(w.CurrentRowFolder, 1);
+    QVERIFY(Modified[2]);
+    // Dropping the edit lets the command go on.
+    replies = {QMessageBox::No};
+    w.NextPrevFile(false);
+    QCOMPARE(FileName[1], std::string("a.txt"));
+    QVERIFY(!Modified[2]);
+    w.MessageHook = nullptr;
+  }
+
   void ImageMouseDragsXorsAndCloses() {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(200, 40, 40));
