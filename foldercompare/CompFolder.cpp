@@ -364,7 +364,7 @@ void TCmpFolderRun::CheckListFolders() {
   for (const TFolderPair& pair : ListPairs_) {
     for (const std::string* folder : {&pair.FolderL, &pair.FolderR}) {
       int err = 0;
-      while (!FolderAvailable(*folder, err) && PathErrorRetry(err, *folder)) {
+      while (!FolderReadable(*folder, err) && PathErrorRetry(err, *folder)) {
       }
       if (CmpFolderState != cfsRunning || Retry_.StickyRetryDecision == edCancelAll) return;
     }

@@ -197,6 +197,7 @@ class TCmpFolderRun : private IContentHost {
                    const std::string& rightPath, bool& equal, bool& leftPresent, bool& rightPresent,
                    int& level);
   void ScanFolder(const std::string& rightFolder);
+  bool FolderReadable(const std::string& folder, int& err) const;
   bool ListNames(const std::string& folder, std::vector<TDirName>& names, int& err) const;
   // A folder of one side that is there but cannot be read: a row that
   // differs, an error and its log lines.

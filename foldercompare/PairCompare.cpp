@@ -69,13 +69,15 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
     FolderR_ = item.PairText;
     SetNamePrefixes();
     int err = 0;
-    RightFolderOK_ = FolderAvailable(FolderR_, err);
+    RightFolderOK_ = FolderReadable(FolderR_, err);
   }
   RootLenL_ = static_cast<std::size_t>(item.RootLen);
   if (RootLenL_ > item.Folder.size()) RootLenL_ = item.Folder.size();
   const std::string relFolder = item.Folder.substr(RootLenL_);
-  // The pre-scan could not read this left folder (its header holds the error).
-  if (item.Attr != 0) UnreadFolder(1, relFolder, static_cast<int>(item.Attr), item.Folder);
+  // The pre-scan could not read this left folder (its header holds the
+  // error). A list line's own folders were checked before the run.
+  if (item.Attr != 0 && !(Opt_.ListMode && relFolder.empty()))
+    UnreadFolder(1, relFolder, static_cast<int>(item.Attr), item.Folder);
   if (RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning)
     ScanFolder(FolderR_ + relFolder);
   ++C_.FoldersL;
@@ -100,6 +102,11 @@ void TCmpFolderRun::UnreadFolder(int side, const std::string& relFolder, int cod
   ++C_.UnreadFolders;
   ++EntryNo_;
   CheckLimits();
+}
+
+bool TCmpFolderRun::FolderReadable(const std::string& folder, int& err) const {
+  err = FolderFault ? FolderFault(WithSlash(folder)) : 0;
+  return err == 0 && FolderAvailable(folder, err);
 }
 
 bool TCmpFolderRun::ListNames(const std::string& folder, std::vector<TDirName>& names,

@@ -784,6 +784,26 @@ TEST_F(CompFolderTest, UnreadableFoldersAreErrorsNotEqual) {
   fault = nullptr;
 }
 
+// A list line's left folder that cannot be read is the line's one error.
+TEST_F(CompFolderTest, UnreadableListFolderCountsOnce) {
+  t.File("L/a.txt", "a", 1000000);
+  t.File("R/a.txt", "a", 1000000);
+  t.File("list.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
+  const std::string bad = t.Path("L") + "/";
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  retry.SetSettings({0, 0, 0, false});
+  TLogChannels logs(t.Path("log"));
+  ICmpFolderHost host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  run.FolderFault = [bad](const std::string& folder) { return folder == bad ? 5 : 0; };
+  TCmpFolderOptions opt;
+  opt.ListMode = true;
+  opt.ListFile = t.Path("list.fpl");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().Errors, 1);
+}
+
 }  // namespace
 
 namespace {
