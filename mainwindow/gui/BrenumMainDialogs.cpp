@@ -43,7 +43,14 @@ class TMainSettingsTarget : public ISettingsTarget {
     W_.LayoutPanes(W_.GetDisplayMode());
     W_.ApplyHeaderColumns();
   }
-  void ReloadPair() override { W_.CompareFilePair(true); }
+  // The files are read again: an edited pane is saved or dropped first; kept
+  // edits keep the lines as they are.
+  void ReloadPair() override {
+    if (W_.AskSaveModified())
+      W_.CompareFilePair(true);
+    else
+      W_.RefreshAll();
+  }
   void RecomparePair() override { W_.RecompareLoadedLines(); }
   void Invalidate() override { W_.RefreshAll(); }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -440,6 +441,35 @@ class TstDialogs : public QObject {
     window.close();
     QCOMPARE(F_SettingsNew, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void settingsThatReloadThePairAskAboutAnEditedPane() {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    for (const char* name : {"a.txt", "b.txt"}) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("one  \ntwo\n");
+    }
+    TF_Main window;
+    int asked = 0;
+    window.MessageHook = [&asked](const std::string&, int) {
+      ++asked;
+      return int(QMessageBox::Cancel);
+    };
+    window.OpenSideFile(1, folder + "a.txt");
+    window.OpenSideFile(2, folder + "b.txt");
+    Lines[2][1]->Text = "edited";
+    Modified[2] = true;
+    window.BB_SETINGSClick();
+    QVERIFY(F_SettingsNew != nullptr);
+    QCheckBox* trailing = F_SettingsNew->Check("CB_IgnTrailBl");
+    trailing->setChecked(!trailing->isChecked());  // a change that re-reads the files
+    F_SettingsNew->B_OkClick(true);
+    QCOMPARE(asked, 1);
+    QVERIFY(Modified[2]);
+    QCOMPARE(Lines[2][1]->Text, std::string("edited"));
+    Modified[2] = false;
   }
 
   // Dialogs never placed open just inside the left file name header; once
