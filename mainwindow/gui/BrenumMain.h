@@ -230,6 +230,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void PrinterFont1Click();
   void UpdateUIState();
   void RestoreFocus();
+  void LeaveLineEditor();
 
   // ---- Image mouse (BrenumMainImage.cpp) ----
   void ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,

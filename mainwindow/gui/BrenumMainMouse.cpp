@@ -62,6 +62,7 @@ void TF_Main::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
   int row = -1;
   RowHit(x, y, side, row);
   (FolderView ? ActiveSideFolder : ActiveSideFile) = side;
+  LeaveLineEditor();
   if (row < 0 || row >= RowCountOfView()) {
     ClickedRow = -1;
     if (button == Qt::RightButton) ShowRowPopup(modifiers);
@@ -102,6 +103,13 @@ void TF_Main::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
   UpdateStatusBar();
   DragSelecting = true;
   SelectStartRow = row;
+}
+
+// A click on the panes ends an edit in a line editor: what is typed next no
+// longer goes into an editor that now shows another row. Clicking into the
+// editor again edits the row it shows.
+void TF_Main::LeaveLineEditor() {
+  if (E_Line1->hasFocus() || E_Line2->hasFocus()) RestoreFocus();
 }
 
 void TF_Main::FormMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {

@@ -758,6 +758,28 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(w.ActiveSideFile, 3 - active);
   }
 
+  // A click on a row ends the edit: the keys no longer go into an editor
+  // that now shows the clicked row while its edits would be dropped.
+  void ClickOnARowLeavesTheLineEditor() {
+    TwoBlocks();
+    TF_Main& w = Window();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    w.E_Line1->setFocus();
+    QTRY_VERIFY(w.E_Line1->hasFocus());
+    QVERIFY(DiffSelected);
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(4));
+    QVERIFY(!w.E_Line1->hasFocus());
+    QCOMPARE(w.E_Line1->text(), QString("e"));
+    // Into the editor again: it edits the row it shows.
+    w.E_Line1->setFocus();
+    QTRY_VERIFY(w.E_Line1->hasFocus());
+    w.E_Line1->setCursorPosition(1);
+    QTest::keyClicks(w.E_Line1, "2");
+    QCOMPARE(GetLineRowText(1, 4), std::string("e2"));
+  }
+
   void LineEditorChangesTheCurrentLine() {
     Compare("first\nold\nend\n", "first\nnew\nend\n");
     TF_Main& w = Window();
