@@ -67,6 +67,9 @@ void TF_Main::BB_DIFPREVClick() {
     DiffSelected = selected;
     SetActiveSide(*this, block.Side);
     ScrollIntoView(block.First);
+    // The anchor follows the block shown: the line editors show its first
+    // row and must write into that row, not into the block left behind.
+    CurrentDiff = block.First;
     ShowFoundDifference(block.First);
   }
   RestoreFocus();

@@ -134,6 +134,13 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.FormKeyDown(Qt::Key_F6, Qt::NoModifier);
     QCOMPARE(w.CurrentRowFile, 1);
     QVERIFY(IsRowSelected(w.ActiveSideFile, 3));
+    // The line editors show the block's first row, and an edit goes there.
+    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.E_Line1->text(), QString("b"));
+    w.E_LineEnter();
+    w.E_LineChange(1, "b2");
+    QCOMPARE(GetLineRowText(1, 1), std::string("b2"));
+    QCOMPARE(GetLineRowText(1, 5), std::string("f"));
     // F6 at the first block: nothing above it.
     w.FormKeyDown(Qt::Key_F6, Qt::NoModifier);
     QCOMPARE(w.CurrentRowFile, 1);
