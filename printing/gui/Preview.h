@@ -125,7 +125,8 @@ class TPrintPreview : public QScrollArea {
   bool MovePage(int curPage, int newPage);
   void Clear();
 
-  // Printing, on the printer set with SetPrinter (or one of the preview's own).
+  // Printing, on the printer set with SetPrinter (or one of the preview's own);
+  // a job the printer does not take throws EPrintPreviewError.
   void SetPrinter(QPrinter* printer);
   QPrinter& Printer();
   bool PrinterInstalled() const { return true; }  // PDF output is always there

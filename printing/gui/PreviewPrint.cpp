@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "printing/Grayscale.h"
+#include "printing/PreviewErrors.h"
 #include "printing/gui/PagePainting.h"
 #include "printing/gui/Preview.h"
 
@@ -86,6 +87,18 @@ void TPrintPreview::SetPageCanvasMapping(QPainter& canvas, const QPaintDevice& d
 
 // ---- printing kept pages ----
 
+namespace {
+
+// Said when the printer (or the file it writes) does not take the job.
+std::string PrintFailureText(const QPrinter& printer) {
+  const QString where =
+      printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+  return "The pages cannot be printed" +
+         (where.isEmpty() ? std::string() : ": " + where.toStdString());
+}
+
+}  // namespace
+
 void TPrintPreview::PrintAll() { PrintPages(1, TotalPages()); }
 
 void TPrintPreview::PrintPages(int fromPage, int toPage) {
@@ -110,8 +123,10 @@ void TPrintPreview::PrintPageList(const TIntegerList& pages) {
   printer.setDocName(QString::fromStdString(PrintJobTitle));
   printer.setFullPage(true);  // painter origin at the paper's corner
   QPainter painter;
-  bool completed = painter.begin(&printer);
-  if (completed) {
+  const bool started = painter.begin(&printer);
+  bool completed = started;
+  bool failed = !started;
+  if (started) {
     const QRect target =
         UsePrinterOptions
             ? printer.paperRect(QPrinter::DevicePixel).toRect()
@@ -134,10 +149,12 @@ void TPrintPreview::PrintPageList(const TIntegerList& pages) {
       PrintPage(pages[i], painter, target);
     }
     if (completed && OnProgress) OnProgress(n, n);
-    if (painter.isActive()) painter.end();
+    // A job that could not be written out (a full disk under a PDF file) failed.
+    if (painter.isActive() && !painter.end() && completed) failed = true;
   }
   printer.setDocName(QString());
   if (OnAfterPrint) OnAfterPrint();
+  if (failed) throw EPrintPreviewError(PrintFailureText(printer));
 }
 
 void TPrintPreview::PrintPage(int pageNo, QPainter& canvas, const QRect& rect) {

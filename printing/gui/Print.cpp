@@ -85,6 +85,13 @@ TF_Print::TF_Print(QWidget* parent) : QDialog(parent) {
   ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   ResizeThumbnailStrip(Settings.PRTPZoom + 1);
   ThumbnailPreview->SetZoom(Settings.PRTPZoom);
+  // The strip makes room for its scroll bar when the bar comes (often only
+  // once the window shows and the thumbnails are laid out) and gives it back
+  // when the bar goes, so the thumbnails never scroll sideways.
+  connect(ThumbnailPreview->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int max) {
+            if ((max > 0) != FStripBar) ResizeThumbnailStrip(ThumbnailPreview->Zoom());
+          });
 }
 
 TF_Print::~TF_Print() {
@@ -180,17 +187,25 @@ void TF_Print::BuildMenus() {
     ResizeThumbnailStrip(ThumbnailPreview->Zoom());
   });
   connect(EnlargeThumbnailSizeMenuItem, &QAction::triggered, this, [this] {
+    // The settings keep no larger thumbnail zoom: the next window would not
+    // come back with it.
+    if (ThumbnailPreview->Zoom() >= kMaxThumbnailZoom) return;
     ResizeThumbnailStrip(ThumbnailPreview->Zoom() + 1);
     ThumbnailPreview->SetZoom(ThumbnailPreview->Zoom() + 1);
   });
   connect(Printselectedpages1, &QAction::triggered, this,
           [this] { Guarded([this] { ThumbnailPreview->PrintSelected(); }); });
   connect(Printthispage1, &QAction::triggered, this, [this] {
-    PrintPreview->PrintPages(PrintPreview->CurrentPage(), PrintPreview->CurrentPage());
+    Guarded([this] {
+      PrintPreview->PrintPages(PrintPreview->CurrentPage(), PrintPreview->CurrentPage());
+    });
   });
   connect(Deletethispage1, &QAction::triggered, this, [this] { CmdDeleteSelected(); });
   connect(DeleteCurrent, &QAction::triggered, this, [this] { CmdDeleteCurrent(); });
-  connect(DeleteAllMenuItem, &QAction::triggered, this, [this] { PrintPreview->Clear(); });
+  connect(DeleteAllMenuItem, &QAction::triggered, this, [this] {
+    // Not while pages are made: the document would lose its first pages.
+    if (PrintPreview->State() == psReady) PrintPreview->Clear();
+  });
   connect(CopyCurrent, &QAction::triggered, this, [this] { CmdCopyCurrent(); });
 }
 
@@ -245,7 +260,9 @@ void TF_Print::BuildStatusBar() {
 QString TF_Print::PanelText(int index) const { return Panels.at(index)->text(); }
 
 void TF_Print::ResizeThumbnailStrip(int zoom) {
-  const bool vbar = ThumbnailPreview->verticalScrollBar()->isVisible();
+  // From the range, not the bar's visibility: the window may not be shown yet.
+  const bool vbar = ThumbnailPreview->verticalScrollBar()->maximum() > 0;
+  FStripBar = vbar;
   ThumbnailPreview->setFixedWidth(
       ThumbnailStripWidth(PrintPreview->LogicalExtent().width(), zoom, vbar, ScrollBarWidth));
 }

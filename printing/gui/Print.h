@@ -28,6 +28,9 @@ class TThumbnailPreview;
 // The orientation chosen in the last print window of this run.
 extern bool PrintLandscape;
 
+// The largest thumbnail zoom, as the settings keep it.
+inline constexpr int kMaxThumbnailZoom = 100;
+
 class TF_Print : public QDialog {
   Q_OBJECT
  public:
@@ -80,6 +83,7 @@ class TF_Print : public QDialog {
 
  private:
   bool FBusyCursor = false;
+  bool FStripBar = false;  // the strip's width includes its scroll bar
   QElapsedTimer FPumpClock;
 
   void BuildToolBar();

@@ -74,9 +74,22 @@ void TF_Print::CmdPageSetup() {
   ResizeThumbnailStrip(ThumbnailPreview->Zoom());
 }
 
+namespace {
+
+// The dialogs choose the printer and its paper; the pages printed are all of
+// them (or those picked in the window), so a page range there would be ignored.
+void NoPageRange(QPrintDialog& dlg) {
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+}
+
+}  // namespace
+
 void TF_Print::CmdPrinterSetup() {
   QPrintDialog dlg(&Printer, this);
   dlg.setWindowTitle("Printer Setup");
+  NoPageRange(dlg);
   if (dlg.exec() != QDialog::Accepted) return;
   PrintPreview->GetPrinterOptions();
   PrintPreview->SyncPageSetup(PageSetupDialog);
@@ -88,6 +101,7 @@ void TF_Print::CmdPrint() {
   const TPrinterOrientation before = PrintPreview->Orientation();
   PrintPreview->SetPrinterOptions();
   QPrintDialog dlg(&Printer, this);
+  NoPageRange(dlg);
   if (dlg.exec() != QDialog::Accepted) return;
   PrintPreview->GetPrinterOptions();
   PrintPreview->SyncPageSetup(PageSetupDialog);

@@ -43,11 +43,14 @@ void TF_Print::PrintDocument(const std::string& titleLeft, const std::string& ti
 }
 
 void TF_Print::CreatePages() {
+  // Pages made from inside the making of pages would draw on a page that is
+  // gone when the outer run goes on.
+  if (PrintPreview->State() != psReady) return;
   PrintPreview->ApplyPageSetup(PageSetupDialog, PageRect);
   try {
     PrintPreview->BeginDoc();
     int row = 0;
-    for (;;) {
+    while (PrintPreview->Canvas()) {
       const int next = DrawPage(row);
       // A callback that does not move on would make pages for ever.
       if (next >= LineCount || next <= row) break;
@@ -127,6 +130,7 @@ void TF_Print::PreviewStateChange() {
     const bool pages = PrintPreview->TotalPages() > 0;
     btnOpen->setEnabled(true);
     btnPageSetup->setEnabled(true);
+    btnPrinterSetup->setEnabled(true);
     btnSave->setEnabled(pages);
     btnPrint->setEnabled(PrintPreview->PrinterInstalled() && pages);
     Panels[0]->setText(QString::asprintf("Page %d of %d", PrintPreview->CurrentPage(),
@@ -139,7 +143,9 @@ void TF_Print::PreviewStateChange() {
     else
       QApplication::setOverrideCursor(busy);
     FBusyCursor = true;
-    for (QAction* a : {btnOpen, btnSave, btnPrint, btnPageSetup}) a->setEnabled(false);
+    // Printer setup makes the pages again: not while they are being made.
+    for (QAction* a : {btnOpen, btnSave, btnPrint, btnPageSetup, btnPrinterSetup})
+      a->setEnabled(false);
     if (s == psCreating) {
       Panels[2]->setText(QString::fromStdString(PrintPreview->GetPaperDescription()));
       Panels[3]->setText(PrintPreview->Orientation() == poLandscape ? "Landscape" : "Portrait");

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -332,6 +333,116 @@ class TestPrintWindow : public QObject {
     QCOMPARE(Settings.PRPPZoomState, int(zsZoomToHeight));
     QVERIFY(!PrintLandscape);
     QCOMPARE(w->PrintPreview->TotalPages(), 0);
+  }
+
+  // The window that PrintDocument shows has a strip wide enough for its
+  // thumbnails and the strip's scroll bar: no sideways scrolling.
+  void stripShownByThePrintCommandFitsItsThumbnails() {
+    Settings.PRTPZoom = 10;
+    TF_Print w;
+    w.OnPrintPage = [](QPainter& c, const QRect& r, int f) { return DrawRows(c, r, f, 3000); };
+    w.SetupPage(true);
+    bool vbar = false, hbar = true;
+    QTimer::singleShot(200, &w, [&] {
+      QScrollBar* v = w.ThumbnailPreview->verticalScrollBar();
+      QScrollBar* h = w.ThumbnailPreview->horizontalScrollBar();
+      vbar = v->isVisible();
+      hbar = h->isVisible() && h->maximum() > 0;
+      w.reject();
+    });
+    w.PrintDocument("a", "b", 3000);
+    QVERIFY(w.PrintPreview->TotalPages() == 0);  // closed
+    QVERIFY(vbar);
+    QVERIFY(!hbar);
+  }
+
+  // While pages are made the window pumps messages: the commands that would
+  // make or drop pages under the running job are refused.
+  void commandsDuringPageMakingLeaveTheJobWhole() {
+    TF_Print w;
+    std::vector<bool> printerSetupEnabled;
+    w.OnPrintPage = [&](QPainter& c, const QRect& r, int first) {
+      const int next = DrawRows(c, r, first, 300);
+      if (first > 0 && printerSetupEnabled.empty()) {
+        printerSetupEnabled.push_back(w.btnPrinterSetup->isEnabled());
+        w.CreatePages();  // what printer setup would run
+        w.DeleteAllMenuItem->trigger();
+      }
+      return next;
+    };
+    w.SetupPage(true);
+    w.show();
+    w.PrintDocument("a", "b", 300);
+    const int rows = w.PageRect.height() / kRowHeight;
+    const int pages = (300 + rows - 1) / rows;
+    QCOMPARE(printerSetupEnabled, std::vector<bool>{false});
+    QCOMPARE(w.PrintPreview->TotalPages(), pages);
+    for (int p = 1; p <= pages; ++p)
+      QCOMPARE(FirstRowOf(*w.PrintPreview, p, w.PageRect), (p - 1) * rows);
+    QVERIFY(w.btnPrinterSetup->isEnabled());
+    w.close();
+  }
+
+  // A printer that does not take the job is told, from every print command.
+  void printFailuresAreShown() {
+    auto w = Window(120);
+    w->Printer.setOutputFormat(QPrinter::PdfFormat);
+    w->Printer.setOutputFileName(dir_.filePath("missing/folder/out.pdf"));
+    Recorder rec;
+    SetNotifier(&rec);
+    w->PrintAllPages();
+    w->Printthispage1->trigger();
+    w->ThumbnailPreview->selectionModel()->select(w->ThumbnailPreview->model()->index(0, 0),
+                                                  QItemSelectionModel::Select);
+    w->Printselectedpages1->trigger();
+    SetNotifier(nullptr);
+    QCOMPARE(rec.texts.size(), size_t(3));
+    for (const std::string& t : rec.texts)
+      QVERIFY2(QString::fromStdString(t).startsWith("The pages cannot be printed: ") &&
+                   QString::fromStdString(t).endsWith("out.pdf"),
+               t.c_str());
+    QCOMPARE(w->PrintPreview->State(), psReady);
+    QVERIFY(w->btnPrint->isEnabled());
+    w->close();
+  }
+
+  // The thumbnails grow no larger than the settings keep, so the next window
+  // comes back with the size this one had.
+  void thumbnailsGrowNoLargerThanTheSettingsKeep() {
+    Settings.PRTPZoom = kMaxThumbnailZoom - 1;
+    auto w = Window(10);
+    w->EnlargeThumbnailSizeMenuItem->trigger();
+    QCOMPARE(w->ThumbnailPreview->Zoom(), kMaxThumbnailZoom);
+    const int width = w->ThumbnailPreview->width();
+    w->EnlargeThumbnailSizeMenuItem->trigger();
+    QCOMPARE(w->ThumbnailPreview->Zoom(), kMaxThumbnailZoom);
+    QCOMPARE(w->ThumbnailPreview->width(), width);
+    w->ReduceThumbnailSizeMenuItem->trigger();
+    QCOMPARE(w->ThumbnailPreview->Zoom(), kMaxThumbnailZoom - 1);
+    w->close();
+    QCOMPARE(Settings.PRTPZoom, kMaxThumbnailZoom - 1);
+    Settings.PRTPZoom = 10;
+  }
+
+  // The print and printer dialogs offer no page range: the window prints all
+  // pages (or those picked in it) and would ignore one.
+  void printDialogsOfferNoPageRangeTheWindowWouldIgnore() {
+    auto w = Window(10);
+    std::vector<bool> offered;
+    const auto inspect = [&] {
+      QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        offered.push_back(dlg->testOption(QAbstractPrintDialog::PrintPageRange));
+        dlg->reject();
+      });
+    };
+    inspect();
+    w->btnPrint->trigger();
+    inspect();
+    w->btnPrinterSetup->trigger();
+    QCOMPARE(offered, (std::vector<bool>{false, false}));
+    w->close();
   }
 };
 
