@@ -207,6 +207,14 @@ bool TCmpFolderRun::Start() {
   return true;
 }
 
+void TCmpFolderRun::SetContentLevel(int level) {
+  S_.FCContent = level;
+  if (CmpFolderState != cfsRunning) return;  // the run takes it at its start
+  // Level 0 is no content compare, not a compare of every block.
+  ContentOn_ = level > 0;
+  if (!ContentOn_) Skip_ = true;
+}
+
 void TCmpFolderRun::Cancel() {
   std::uint8_t s = CmpFolderState;
   CmpFolderState = s == cfsRunning ? cfsCancel : cfsIdle;

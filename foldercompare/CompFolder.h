@@ -148,6 +148,9 @@ class TCmpFolderRun : private IContentHost {
   void Cancel();
   void SetPaused(bool paused) { Paused_ = paused; }
   void SkipFile() { Skip_ = true; }
+  // The compare mode changed (also during the run: from the next file on; 0
+  // also ends the content compare of the current file after its block).
+  void SetContentLevel(int level);
 
   const TCmpCounters& Counters() const { return C_; }
   // Compare time of the run in ms, pauses and questions left out.

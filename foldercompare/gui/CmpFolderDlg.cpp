@@ -717,10 +717,7 @@ void TCmpFolder::TB_FCCChange() {
            L_FileNameTxt, L_Name, PB_File, L_BytesPerSec, L_TotalBytesCmp, L_TotalBytesTitle})
     w->setEnabled(content);
   ShowGraph();
-  if (CmpFolderState == cfsRunning && Run_) {
-    Run_->Settings().FCContent = level;
-    if (!content) Run_->SkipFile();
-  }
+  if (CmpFolderState == cfsRunning && Run_) Run_->SetContentLevel(level);
 }
 
 void TCmpFolder::SetRunning(bool running) {

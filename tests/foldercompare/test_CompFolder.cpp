@@ -856,3 +856,37 @@ TEST_F(CompFolderTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Turning the compare mode to "no content" during a run: the current file
+// ends after its block, the following ones are judged without reading them
+// (level 0 never means reading every block).
+TEST_F(CompFolderTest, ContentCompareTurnedOffDuringTheRun) {
+  settings.FCContent = 8;
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+    t.File(std::string("L/") + name, "left", 1000000);
+    t.File(std::string("R/") + name, "rite", 1000000);
+  }
+  struct TurnOff : ICmpFolderHost {
+    TCmpFolderRun* Run = nullptr;
+    int Started = 0;
+    void ContentStarted(const std::string&) override {
+      if (++Started == 1) Run->SetContentLevel(0);
+    }
+  } host;
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  TCmpFolderRun run(settings, retry, logs, host);
+  host.Run = &run;
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(host.Started, 1);
+  EXPECT_EQ(run.Counters().Diffs, 1);
+  EXPECT_EQ(run.Counters().BytesRead, 8);
+}
+
+}  // namespace
