@@ -173,6 +173,10 @@ void TF_Main::ApplyFileViewMode() {
       RemoveFillerLines(2);
       LineCount = SideLineCount[1];
       HScrollPos = 1;
+      // The view keeps its filter: reset from the settings it could hide
+      // every line of a file that has no differences any more.
+      RowMapDirty = false;
+      BuildLineRowMap(previous == 2 ? HexFilter : TextFilter);
       SetDisplayMode(previous);
       TopRowFile = 1;
       if (const int row = RowOfLeftLineNumber(number)) SetTopRow(row);

@@ -374,6 +374,27 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QCOMPARE(w.CurrentDiff, 60);
   }
 
+  void FileViewModeShowsTheWholeLeftFileWithDifferencesOnlyPreferred() {
+    Settings.TCDifOnly = true;
+    Compare("a\nb\nc\n", "a\nB\nc\n");
+    TF_Main& w = Window();
+    QCOMPARE(LineRowCount, 1);  // a new compare starts with the preferred filter
+    w.TB_FILTERClick(vfAll);
+    QVERIFY(w.TB_VIEWMODE->isEnabled());
+    w.BB_VIEWMODEClick();
+    QVERIFY(FileViewMode);
+    // The left file alone has no differences to filter by: all its lines
+    // show, and the mode can be left again.
+    QCOMPARE(int(TextFilter), int(vfAll));
+    QCOMPARE(LineRowCount, 3);
+    QCOMPARE(GetLineRowText(1, 1), std::string("b"));
+    QVERIFY(w.TB_VIEWMODE->isEnabled());
+    w.BB_VIEWMODEClick();
+    QVERIFY(!FileViewMode);
+    QCOMPARE(w.DiffCount, 1);
+    Settings.TCDifOnly = false;
+  }
+
   void StatusLineAndHeadersAfterCompare() {
     Compare("a\nb\n", "a\nc\n");
     TF_Main& w = Window();
