@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -733,6 +734,11 @@ void TF_SettingsNew::B_OkClick(bool closeAfter) {
   if (!r.Ok) return;
   ApplyHintsSetting();
   if (closeAfter) B_CancelClick();
+}
+
+void TF_SettingsNew::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (F_SettingsNew == this) B_CancelClick();
 }
 
 void TF_SettingsNew::B_CancelClick() {

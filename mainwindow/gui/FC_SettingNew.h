@@ -66,6 +66,10 @@ class TF_SettingsNew : public QWidget {
   QRadioButton* Radio(const std::string& name) const;
   QLabel* Label(const std::string& name) const;
 
+ protected:
+  // The title bar's close button cancels, so the main window comes back.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildPages();
   void LoadControls();

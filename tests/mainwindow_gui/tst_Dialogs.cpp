@@ -429,6 +429,14 @@ class TstDialogs : public QObject {
     QCOMPARE(F_SettingsNew, nullptr);
     QCOMPARE(window.P_DiffBar->width(), 31);
     QVERIFY(window.menuBar()->isEnabled());
+    // Closing the dialog by its title bar is Cancel: the window is usable again.
+    window.BB_SETINGSClick();
+    F_SettingsNew->Edit("E_GSTNBarWidth")->setText("20");
+    QVERIFY(F_SettingsNew->close());
+    QCOMPARE(F_SettingsNew, nullptr);
+    QVERIFY(window.menuBar()->isEnabled());
+    QCOMPARE(Settings.GSTNBarWidth, 30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The colour editor makes its set the active one.
     window.Colors1Click();
     QVERIFY(window.fColors->isVisible());
