@@ -97,15 +97,30 @@ void TF_Print::CmdPrinterSetup() {
   ResizeThumbnailStrip(ThumbnailPreview->Zoom());
 }
 
+namespace {
+
+// The paper in whole millimetres, as paper sizes are matched.
+QSize PaperMillimetres(const TPrintPreview& p) {
+  return {WholeMillimetres(p.PaperWidth(), p.Units(), 96),
+          WholeMillimetres(p.PaperHeight(), p.Units(), 96)};
+}
+
+}  // namespace
+
 void TF_Print::CmdPrint() {
   const TPrinterOrientation before = PrintPreview->Orientation();
+  const QSize paperBefore = PaperMillimetres(*PrintPreview);
   PrintPreview->SetPrinterOptions();
   QPrintDialog dlg(&Printer, this);
   NoPageRange(dlg);
   if (dlg.exec() != QDialog::Accepted) return;
   PrintPreview->GetPrinterOptions();
   PrintPreview->SyncPageSetup(PageSetupDialog);
-  if (PrintPreview->Orientation() != before) {
+  // Pages made for another paper would print stretched onto the new one; the
+  // printer's sizes may round the same paper by a millimetre.
+  const QSize d = PaperMillimetres(*PrintPreview) - paperBefore;
+  const bool otherPaper = std::abs(d.width()) > 1 || std::abs(d.height()) > 1;
+  if (PrintPreview->Orientation() != before || otherPaper) {
     CreatePages();
     ResizeThumbnailStrip(ThumbnailPreview->Zoom());
   }

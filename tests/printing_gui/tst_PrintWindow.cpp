@@ -406,6 +406,41 @@ class TestPrintWindow : public QObject {
     w->close();
   }
 
+  // Another paper picked in the print dialog makes the pages again for it
+  // (they would print stretched); the same paper keeps the pages.
+  void anotherPaperInThePrintDialogMakesThePagesAgain() {
+    auto w = Window(300);
+    const int rowsA4 = w->PageRect.height() / kRowHeight;
+    const int pagesA4 = w->PrintPreview->TotalPages();
+    QVERIFY(w->PrintPreview->DeletePage(pagesA4));  // gone again if the pages were made anew
+    int letterPages = 0;
+    for (const bool letter : {false, true}) {
+      QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->accept();
+        // What the user chose, after the dialog has set up the printer.
+        if (letter) w->Printer.setPageSize(QPageSize(QPageSize::Letter));
+        w->Printer.setOutputFormat(QPrinter::PdfFormat);
+        w->Printer.setOutputFileName(dir_.filePath(letter ? "letter.pdf" : "a4.pdf"));
+      });
+      w->btnPrint->trigger();
+      if (!letter) QCOMPARE(w->PrintPreview->TotalPages(), pagesA4 - 1);
+      if (letter) letterPages = PdfPageCount(dir_.filePath("letter.pdf"));
+    }
+    QCOMPARE(w->PrintPreview->Orientation(), poLandscape);
+    QCOMPARE(QSize(w->PrintPreview->PaperWidth(), w->PrintPreview->PaperHeight()),
+             QSize(2794, 2159));
+    QVERIFY(w->PageRect.right() < 2794 && w->PageRect.bottom() < 2159);
+    const int rows = w->PageRect.height() / kRowHeight;
+    QVERIFY(rows != rowsA4);
+    const int pages = (300 + rows - 1) / rows;
+    QCOMPARE(w->PrintPreview->TotalPages(), pages);
+    QCOMPARE(letterPages, pages);
+    QCOMPARE(FirstRowOf(*w->PrintPreview, 2, w->PageRect), rows);
+    w->close();
+  }
+
   // The thumbnails grow no larger than the settings keep, so the next window
   // comes back with the size this one had.
   void thumbnailsGrowNoLargerThanTheSettingsKeep() {
