@@ -278,6 +278,9 @@ int TACWrite::CheckTargetAttributes(TRingItem& item) {
   if (attr < 0) return winerr::kAccessDenied;
   const int bits[3] = {ffAttrReadOnly, ffAttrHidden, ffAttrSystem};
   for (int k = 0; k < 3; ++k) {
+    // Only write protection refuses a write here: a hidden name (a leading
+    // dot) is no reason, and a "No" to it would skip the file for nothing.
+    if (bits[k] != ffAttrReadOnly) continue;
     if (!(attr & bits[k])) continue;
     if (R_.ReplaceDecision[k + 1].load() < rdYesAll) PostWriterRequest(rqReadOnly + k, opGiveUp);
     std::uint8_t d = R_.ReplaceDecision[k + 1].load();

@@ -385,6 +385,33 @@ TEST_F(ThreadsACopy, AWriteProtectedTargetIsChangedOnlyWithYes) {
   EXPECT_EQ(run.Items()[0].Result.rfind(" OK!", 0), 0u) << run.Items()[0].Result;
 }
 
+// A write-protected dot file is asked about as write protected only: its
+// hidden name does not stop the write.
+std::atomic<int> g_refuseNext{0};
+int RefuseNextOpen(const char* path, int flags, unsigned mode) {
+  if ((flags & O_WRONLY) && g_refuseNext.exchange(0) > 0) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::open(path, flags, static_cast<mode_t>(mode));
+}
+
+TEST_F(ThreadsACopy, AWriteProtectedDotFileIsNotAskedAboutBeingHidden) {
+  std::string n = Pattern(100, 76);
+  g_refuseNext = 1;
+  t.File("dst/.a", "old");
+  ::chmod(Dst(".a").c_str(), 0444);
+  Add(".a", &n);
+  host.ReplaceAnswers = {rdYes, rdYes, rdNo};
+  TACopyFileHooks hooks;
+  hooks.OpenTarget = &RefuseNextOpen;
+  ACopySetFileHooks(&hooks);
+  run.Run(opt);
+  ACopySetFileHooks(nullptr);
+  EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(ReadAll(Dst(".a")) == n);
+}
+
 TEST_F(ThreadsACopy, EmptyFilesWhenExcluded) {
   std::string none;
   Add("empty", &none);
