@@ -167,9 +167,12 @@ void TFilePairSession::ApplyDisplayMode(int mode) {
   DisplayMode = static_cast<std::uint8_t>(mode);
   FolderView = mode == 0;
   if (!RowMapDirty || (mode != 1 && mode != 2)) return;
-  // A new compare: the view's filter starts from the settings again.
-  if (mode == 1) TextFilter = Settings.TCDifOnly ? vfDiff : vfAll;
-  HexFilter = Settings.BCDifOnly ? vfDiff : vfAll;
+  // A new compare: the view's filter starts from the settings again. A file
+  // shown before its partner is loaded has nothing to differ from: all its
+  // lines show.
+  const bool compared = !FileName[1].empty() && !FileName[2].empty() && !FileViewMode;
+  if (mode == 1) TextFilter = compared && Settings.TCDifOnly ? vfDiff : vfAll;
+  HexFilter = compared && Settings.BCDifOnly ? vfDiff : vfAll;
   BuildLineRowMap(mode == 1 ? TextFilter : HexFilter);
 }
 

@@ -342,3 +342,16 @@ TEST_F(FilePairSessionTest, ImageAgainstTextCountsOneDifference) {
     EXPECT_EQ(session_.DiffCount, 1) << left;
   }
 }
+
+TEST_F(FilePairSessionTest, ALoneFileShowsAllItsLinesWithDifferencesOnlyPreferred) {
+  Settings.TCDifOnly = true;
+  session_.SetSideFile(1, dir_.string() + "/", Write("a.txt", "a\nb\nc\n"));
+  session_.SetSideFile(2, "", "");
+  session_.CompareFilePair(true);
+  EXPECT_EQ(TextFilter, vfAll);
+  EXPECT_EQ(LineRowCount, 3);
+  session_.SetSideFile(2, dir_.string() + "/", Write("b.txt", "a\nB\nc\n"));
+  session_.CompareFilePair(true);
+  EXPECT_EQ(TextFilter, vfDiff);  // a compared pair starts as preferred
+  EXPECT_EQ(LineRowCount, 1);
+}
