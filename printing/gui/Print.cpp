@@ -153,13 +153,18 @@ void TF_Print::BuildMenus() {
   ZoomPageWidth = radio("Page Width");
   ZoomPageHeight = radio("Page Height");
   ZoomWholePage = radio("Whole Page");
-  connect(ZoomActualSize, &QAction::triggered, this, [this] { PrintPreview->SetZoom(100); });
-  connect(ZoomPageWidth, &QAction::triggered, this,
-          [this] { PrintPreview->SetZoomState(zsZoomToWidth); });
-  connect(ZoomPageHeight, &QAction::triggered, this,
-          [this] { PrintPreview->SetZoomState(zsZoomToHeight); });
-  connect(ZoomWholePage, &QAction::triggered, this,
-          [this] { PrintPreview->SetZoomState(zsZoomToFit); });
+  // A click toggles the item's check; the checks are set again from the
+  // preview, also when the state it picks is the one already on.
+  const auto zoomItem = [this](QAction* item, std::function<void()> apply) {
+    connect(item, &QAction::triggered, this, [this, apply] {
+      apply();
+      PreviewZoomChange();
+    });
+  };
+  zoomItem(ZoomActualSize, [this] { PrintPreview->SetZoom(100); });
+  zoomItem(ZoomPageWidth, [this] { PrintPreview->SetZoomState(zsZoomToWidth); });
+  zoomItem(ZoomPageHeight, [this] { PrintPreview->SetZoomState(zsZoomToHeight); });
+  zoomItem(ZoomWholePage, [this] { PrintPreview->SetZoomState(zsZoomToFit); });
   btnZoom->setMenu(ZoomPopupMenu);
   if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(btnZoom)))
     b->setPopupMode(QToolButton::MenuButtonPopup);

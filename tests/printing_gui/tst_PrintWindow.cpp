@@ -248,6 +248,14 @@ class TestPrintWindow : public QObject {
     w->btnZoomIn->trigger();
     QCOMPARE(w->PrintPreview->Zoom(), 110);
     QCOMPARE(w->PrintPreview->ZoomState(), zsZoomOther);
+    // The menu's items stay checked when picked again, one at a time.
+    const std::array<QAction*, 4> items{w->ZoomActualSize, w->ZoomPageWidth, w->ZoomPageHeight,
+                                        w->ZoomWholePage};
+    for (QAction* item : items)
+      for (int twice = 0; twice < 2; ++twice) {
+        item->trigger();
+        for (QAction* other : items) QCOMPARE(other->isChecked(), other == item);
+      }
     w->close();
   }
 
