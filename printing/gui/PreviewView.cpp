@@ -205,6 +205,7 @@ bool TPrintPreview::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::ContextMenu:  // its menu takes the release
     case QEvent::MouseButtonRelease:
       if (FGrabbing) {
         FGrabbing = false;

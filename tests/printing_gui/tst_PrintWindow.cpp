@@ -661,6 +661,36 @@ class TestPreview : public QObject {
     QCOMPARE(p->verticalScrollBar()->value(), 0);
   }
 
+  // Grabbing the sheet ends when its menu opens: the menu takes the release,
+  // and the closed hand would stay on the sheet.
+  void sheetMenuEndsTheGrab() {
+    auto p = OnePage({400, 400});
+    QMenu menu;
+    menu.addAction("x");
+    p->PaperView().SetPopupMenu(&menu);
+    p->SetZoom(200);
+    QVERIFY(p->CanScroll());
+    TPaperPreview* sheet = p->PaperViewControl();
+    QCOMPARE(sheet->cursor().shape(), Qt::OpenHandCursor);
+    const QPoint at(20, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, at, sheet->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &press);
+    QCOMPARE(sheet->cursor().shape(), Qt::ClosedHandCursor);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, sheet->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &release);
+    QCOMPARE(sheet->cursor().shape(), Qt::OpenHandCursor);
+    QMouseEvent right(QEvent::MouseButtonPress, at, sheet->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &right);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, at, sheet->mapToGlobal(at));
+    QApplication::sendEvent(sheet, &context);
+    QVERIFY(menu.isVisible());
+    menu.hide();
+    QCOMPARE(sheet->cursor().shape(), Qt::OpenHandCursor);
+  }
+
   void pagesFillTheirRectangleOnAnyResolution() {
     auto p = OnePage({300, 300});
     for (int dpi : {96, 300, 600}) {
