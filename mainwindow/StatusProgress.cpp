@@ -52,6 +52,7 @@ void TStatusProtocol::TimerTick() {
 
 void TStatusProtocol::StartProgress(int64_t total) {
   Run_.StartProgress(total);
+  BarWanted_ = true;  // work that reports progress shows its bar
   View_.SetPercent(0, PercentDisplay_);
 }
 

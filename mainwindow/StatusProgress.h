@@ -13,7 +13,8 @@ class IStatusView {
  public:
   virtual ~IStatusView() = default;
   virtual void SetMessage(const std::string& text) = 0;
-  virtual void SetPercent(int percent, bool percentText) = 0;  // bar position, and "N%" when asked
+  // The bar, shown, at its position, and "N%" when asked.
+  virtual void SetPercent(int percent, bool percentText) = 0;
   virtual void ShowWindow(bool showBar) = 0;
   virtual void HideWindow() = 0;
   virtual bool ErrorDialogVisible() const = 0;

@@ -41,6 +41,7 @@ void TStatusWin::PlaceOverOwner() {
 
 void TStatusWin::SetPercent(int percent, bool percentText) {
   PBar1->setValue(percent);
+  PBar1->show();
   if (percentText) L_TextLine2->setText(QString::number(percent) + "%");
 }
 

@@ -90,6 +90,21 @@ TEST(StatusProtocol, ShownAfterDelayWithBarAsRequested) {
   EXPECT_FALSE(f.status.ShowProgressBar);
 }
 
+TEST(StatusProtocol, ProgressShowsTheBarEvenWhenNotAskedForAtFirst) {
+  Fixture f;
+  f.status.ShowStatus("Comparing both files");
+  f.status.StartProgress(100);
+  f.now += 800ms;
+  f.status.TimerTick();
+  EXPECT_EQ(f.view.shows, 1);
+  EXPECT_TRUE(f.view.lastBar);
+  f.status.ShowStatus("");
+  f.status.ShowStatus("Saving left file: /a");  // no progress: no bar
+  f.now += 800ms;
+  f.status.TimerTick();
+  EXPECT_FALSE(f.view.lastBar);
+}
+
 TEST(StatusProtocol, WaitsForTheErrorDialogToClose) {
   Fixture f;
   f.status.ShowStatus("Loading");
