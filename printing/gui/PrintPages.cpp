@@ -88,8 +88,15 @@ int TF_Print::DrawPage(int FirstLine) {
   y += h;
   c.drawLine(left, y, right, y);
   const int y2 = y + h / 3;
-  centred(left + (m - left) / 2, y2, TitleLeft);
-  centred(m + (right - m) / 2, y2, TitleRight);
+  // A title wider than its half of the page is cut in the middle, so that
+  // two long paths do not run into each other.
+  const auto title = [&](int from, int to, const std::string& s) {
+    const int room = std::max(1, to - from - fm.averageCharWidth());
+    const QString t = fm.elidedText(QString::fromStdString(s), Qt::ElideMiddle, room);
+    c.drawText(from + (to - from) / 2 - fm.horizontalAdvance(t) / 2, y2 + fm.ascent(), t);
+  };
+  title(left, m, TitleLeft);
+  title(m, right, TitleRight);
   c.setFont(body);
   return OnPrintPage ? OnPrintPage(c, PageRect, FirstLine) : kPrintNothingLeft;
 }

@@ -364,6 +364,43 @@ class TestPrintWindow : public QObject {
     QVERIFY(!hbar);
   }
 
+  // Long titles are cut to their half of the page: nothing of them crosses
+  // the middle, and short ones are drawn whole.
+  void longTitlesStayInTheirHalves() {
+    TF_Print w;
+    w.SetupPage(false);
+    w.show();
+    const std::string longPath = "/home/someone/" + std::string(300, 'x') + "/file.txt";
+    for (const auto& [l, r] :
+         {std::pair{longPath, longPath}, std::pair{std::string("a"), longPath}}) {
+      w.PrintDocument(l, r, 1);
+      const QRect body = w.PageRect;
+      QImage img(QSize(w.PrintPreview->PaperWidth(), w.PrintPreview->PaperHeight()),
+                 QImage::Format_RGB32);
+      img.fill(Qt::white);
+      {
+        QPainter p(&img);
+        w.PrintPreview->DrawPageImage(1, p, img.rect(), false);
+      }
+      const auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+      int line = 0;
+      while (line < body.top() && !(dark(body.left() + 5, line) && dark(body.right() - 5, line)))
+        ++line;
+      QVERIFY(line > 0 && line < body.top());
+      const int mid = body.left() + body.width() / 2;
+      bool middle = false, leftInk = false, rightInk = false;
+      for (int y = line + 3; y < body.top(); ++y)
+        for (int x = body.left(); x <= body.right(); ++x)
+          if (dark(x, y)) {
+            middle |= std::abs(x - mid) <= 3;
+            (x < mid ? leftInk : rightInk) = true;
+          }
+      QVERIFY(!middle);
+      QVERIFY(leftInk && rightInk);
+    }
+    w.close();
+  }
+
   // While pages are made the window pumps messages: the commands that would
   // make or drop pages under the running job are refused.
   void commandsDuringPageMakingLeaveTheJobWhole() {
