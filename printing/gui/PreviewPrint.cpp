@@ -227,18 +227,20 @@ void TPrintPreview::ApplyPageSetup(const TPageSetupData& dialog, QRect& pageRect
 }
 
 QRect TPrintPreview::PrintableAreaRect() {
-  const QPageLayout layout = Printer().pageLayout();
-  const QRectF full = layout.fullRect(QPageLayout::Millimeter);
-  const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
-  if (full.isEmpty()) return PageBounds();
-  // The printer's margins, laid on the preview's paper.
+  QPageLayout layout = Printer().pageLayout();
+  if (layout.fullRect().isEmpty()) return PageBounds();
+  // What the printer cannot reach: its minimum margins (the layout's own
+  // margins are the page setup's, and a full-page job has none), laid on the
+  // preview's paper.
+  layout.setUnits(QPageLayout::Millimeter);
+  const QMarginsF m = layout.minimumMargins();
   const auto u = [this](double mm) {
     return ConvertX(static_cast<int>(std::lround(mm * 100)), mmHiMetric, FUnits);
   };
-  const int left = u(paint.left() - full.left());
-  const int top = u(paint.top() - full.top());
-  const int right = FPaperWidth - u(full.right() - paint.right());
-  const int bottom = FPaperHeight - u(full.bottom() - paint.bottom());
+  const int left = u(m.left());
+  const int top = u(m.top());
+  const int right = FPaperWidth - u(m.right());
+  const int bottom = FPaperHeight - u(m.bottom());
   return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 

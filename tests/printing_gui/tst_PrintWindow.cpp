@@ -728,6 +728,22 @@ class TestPreview : public QObject {
     QCOMPARE(sheet->cursor().shape(), Qt::OpenHandCursor);
   }
 
+  // The printable area is what the printer reaches (its minimum margins),
+  // not the page-setup margins, before and after a print job.
+  void printableAreaIsThePrintersReach() {
+    auto p = OnePage({400, 400});
+    p->SetOrientation(poPortrait);
+    p->Printer().setOutputFormat(QPrinter::PdfFormat);
+    p->Printer().setOutputFileName(dir_.filePath("area.pdf"));
+    // Page-setup margins on a printer that reaches the whole sheet (a PDF file).
+    QVERIFY(p->Printer().setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                   QMarginsF(20, 20, 20, 20),
+                                                   QPageLayout::Millimeter)));
+    QCOMPARE(p->PrintableAreaRect(), p->PageBounds());
+    p->PrintAll();
+    QCOMPARE(p->PrintableAreaRect(), p->PageBounds());
+  }
+
   void pagesFillTheirRectangleOnAnyResolution() {
     auto p = OnePage({300, 300});
     for (int dpi : {96, 300, 600}) {
