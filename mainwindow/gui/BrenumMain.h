@@ -93,6 +93,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void ScrollTopTo(int top);
   // Applies a row filter (0..4) to the current text, hex or folder view.
   void ApplyFilter(int filter);
+  void AnchorAtFirstSelected();
   // The view toggle: tree or list in the folder view, the left file alone or
   // the compare in the file views.
   void BB_VIEWMODEClick();

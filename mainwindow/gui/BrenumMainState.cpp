@@ -140,6 +140,8 @@ void TF_Main::BB_VIEWMODEClick() {
   } else if (GetDisplayMode() != 4) {
     FileViewMode = !FileViewMode;
     ApplyFileViewMode();
+    // Fillers come and go: the rows are numbered anew.
+    AnchorAtFirstSelected();
     if (!FileViewMode && FileSize[2] == -1 && !M_ROpenErr->toPlainText().isEmpty()) {
       M_ROpenErr->show();
       P_RImage->show();
@@ -201,6 +203,23 @@ void TF_Main::ApplyFileViewMode() {
   UpdateScrollRange();
 }
 
+void TF_Main::AnchorAtFirstSelected() {
+  // Rows are numbered anew: the current row and the anchor become the first
+  // selected row, so that neither a shift-click nor the line editors act on
+  // the row that now stands where the old one stood.
+  const int first = std::max(FirstSelectedRow(), -1);
+  SetCurrentRow(first);
+  CurrentDiff = first;
+  DiffSelected = false;
+  if (first >= 0) {
+    ScrollIntoView(first);
+    ShowRowInEditors(first);
+  } else {
+    E_Line1->clear();
+    E_Line2->clear();
+  }
+}
+
 void TF_Main::ApplyFilter(int filter) {
   const int mode = GetDisplayMode();
   if (mode > 2 || filter < 0 || filter > 4) return;  // images and empty views have no rows
@@ -218,20 +237,7 @@ void TF_Main::ApplyFilter(int filter) {
     BuildLineRowMap(static_cast<TViewFilter>(filter));
   }
   SetTopRow(TopRow());
-  // Rows are numbered anew: the current row and the anchor become the first
-  // selected row, so that neither a shift-click nor the line editors act on
-  // the row that now stands where the old one stood.
-  const int first = std::max(FirstSelectedRow(), -1);
-  SetCurrentRow(first);
-  CurrentDiff = first;
-  DiffSelected = false;
-  if (first >= 0) {
-    ScrollIntoView(first);
-    ShowRowInEditors(first);
-  } else {
-    E_Line1->clear();
-    E_Line2->clear();
-  }
+  AnchorAtFirstSelected();
   UpdateWindowCaption();
   RefreshAll();
 }

@@ -323,6 +323,32 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(CountSelected(false), 1);
   }
 
+  // File view mode drops the fillers (and the selection): the rows are
+  // numbered anew, so no stale current row is left for the line editors to
+  // write into; the line clicked next is the one edited.
+  void FileViewModeLeavesNoStaleLineForTheEditors() {
+    Compare("a\nb\nc\nd\n", "a\nX\nb\nc\nd\n");  // rows a, -/X, b, c, d
+    TF_Main& w = Window();
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QCOMPARE(w.E_Line1->text(), QString("c"));
+    w.BB_VIEWMODEClick();  // rows a, b, c, d
+    QVERIFY(FileViewMode);
+    QCOMPARE(w.CurrentRowFile, -1);
+    QVERIFY(w.E_Line1->text().isEmpty());
+    w.E_LineEnter();
+    w.E_LineChange(1, "x");
+    QCOMPARE(GetLineRowText(1, 2), std::string("c"));
+    QCOMPARE(GetLineRowText(1, 3), std::string("d"));
+    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+    QCOMPARE(w.E_Line1->text(), QString("c"));
+    w.E_LineEnter();
+    w.E_LineChange(1, "c2");
+    QCOMPARE(GetLineRowText(1, 2), std::string("c2"));
+    QCOMPARE(GetLineRowText(1, 3), std::string("d"));
+    w.BB_VIEWMODEClick();
+    QVERIFY(!FileViewMode);
+  }
+
   // A filter numbers the rows anew: the current row, the anchor and the line
   // editors follow the selected line, and an edit reaches that line.
   void FilterKeepsTheCurrentLineForTheEditors() {
