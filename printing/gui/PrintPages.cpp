@@ -34,10 +34,18 @@ void TF_Print::PrintDocument(const std::string& titleLeft, const std::string& ti
                              int lineCount) {
   TitleLeft = titleLeft;
   TitleRight = titleRight;
+  // The pages are made in the window, shown and modal already: they appear as
+  // they come, and the rest of the program, which the page callback reads,
+  // takes no input meanwhile.
+  const bool shown = isVisible();
+  if (!shown) {
+    setWindowModality(Qt::ApplicationModal);
+    show();
+  }
   repaint();
   LineCount = lineCount;
   CreatePages();
-  if (isVisible()) return;  // run again from inside the window
+  if (shown) return;  // run again from inside the window
   ResizeThumbnailStrip(Settings.PRTPZoom);
   exec();
 }

@@ -72,6 +72,21 @@ class TestPrintWindow : public QObject {
  private:
   QTemporaryDir dir_{QDir::tempPath() + "/tarvik_print_XXXXXX"};
 
+  // Runs `then` once the window's pages are made and it waits in its modal
+  // loop, then closes the window (it refuses while it makes pages).
+  static void WhenIdleInItsLoop(TF_Print& w, std::function<void()> then) {
+    auto* t = new QTimer(&w);
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, &w, [&w, t, then] {
+      if (w.PrintPreview->State() != psReady || !w.isVisible()) return;
+      t->stop();
+      t->deleteLater();
+      then();
+      w.reject();
+    });
+    t->start();
+  }
+
   // A shown print window whose pages come from DrawRows.
   std::unique_ptr<TF_Print> Window(int lineCount, bool landscape = true) {
     auto w = std::make_unique<TF_Print>();
@@ -351,17 +366,37 @@ class TestPrintWindow : public QObject {
     w.OnPrintPage = [](QPainter& c, const QRect& r, int f) { return DrawRows(c, r, f, 3000); };
     w.SetupPage(true);
     bool vbar = false, hbar = true;
-    QTimer::singleShot(200, &w, [&] {
+    WhenIdleInItsLoop(w, [&] {
+      QTest::qWait(50);  // the thumbnails' layout
       QScrollBar* v = w.ThumbnailPreview->verticalScrollBar();
       QScrollBar* h = w.ThumbnailPreview->horizontalScrollBar();
       vbar = v->isVisible();
       hbar = h->isVisible() && h->maximum() > 0;
-      w.reject();
     });
     w.PrintDocument("a", "b", 3000);
     QVERIFY(w.PrintPreview->TotalPages() == 0);  // closed
     QVERIFY(vbar);
     QVERIFY(!hbar);
+  }
+
+  // The pages of the print command are made in the shown, modal window: the
+  // rest of the program (which the page callback reads) takes no input then.
+  void pagesAreMadeInTheModalWindow() {
+    TF_Print w;
+    std::vector<bool> seen;
+    w.OnPrintPage = [&](QPainter& c, const QRect& r, int f) {
+      if (f > 0 && seen.empty())
+        seen = {w.isVisible(), QApplication::activeModalWidget() == &w,
+                w.PrintPreview->TotalPages() > 0};
+      return DrawRows(c, r, f, 300);
+    };
+    w.SetupPage(true);
+    bool modalAfter = false;
+    WhenIdleInItsLoop(w, [&] { modalAfter = QApplication::activeModalWidget() == &w; });
+    w.PrintDocument("a", "b", 300);
+    QCOMPARE(seen, (std::vector<bool>{true, true, true}));
+    QVERIFY(modalAfter);
+    QVERIFY(!w.isVisible());
   }
 
   // Long titles are cut to their half of the page: nothing of them crosses
