@@ -103,6 +103,27 @@ class TstInteraction : public QObject, protected TWindowFixture {
   // Rows 1-2 and 5 differ (0-based); line 4 of the left stands alone.
   void TwoBlocks() { Compare("a\nb\nc\nd\ne\nf\ng\n", "a\nB\nC\ne\nF\ng\n"); }
 
+  // A folder result of two pairs, l/ and r/: a.txt equal, b.txt differing;
+  // the folder view shows it with the first row current.
+  void FolderResultOfTwoFiles() {
+    QDir(Dir_.path()).mkpath("l");
+    QDir(Dir_.path()).mkpath("r");
+    Write("l/a.txt", "a\n");
+    Write("r/a.txt", "a\n");
+    Write("l/b.txt", "one\ntwo\n");
+    Write("r/b.txt", "one\nTWO\n");
+    InitViewData();
+    FolderView = true;
+    Settings.FCTreeView = false;
+    TreeMode = false;
+    MakeTree({{"/a.txt"}, {"/b.txt", false, true}});
+    RootFolder[1] = Dir_.path().toStdString() + "/l/";
+    RootFolder[2] = Dir_.path().toStdString() + "/r/";
+    RowMapDirty = true;
+    Window().SetDisplayMode(0);
+    Window().CurrentRowFolder = 0;
+  }
+
   // The middle of a row of a pane, in the pane's coordinates.
   QPoint RowPoint(int row, int x = 20) {
     return QPoint(x, (row - Window().TopRow() + 1) * Window().RowHeight + Window().RowHeight / 2);
@@ -603,22 +624,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
 
   void NextAndPreviousFileOfTheFolderResult() {
     TF_Main& w = Window();
-    QDir(Dir_.path()).mkpath("l");
-    QDir(Dir_.path()).mkpath("r");
-    Write("l/a.txt", "a\n");
-    Write("r/a.txt", "a\n");
-    Write("l/b.txt", "one\ntwo\n");
-    Write("r/b.txt", "one\nTWO\n");
-    InitViewData();
-    FolderView = true;
-    Settings.FCTreeView = false;
-    TreeMode = false;
-    MakeTree({{"/a.txt"}, {"/b.txt", false, true}});
-    RootFolder[1] = Dir_.path().toStdString() + "/l/";
-    RootFolder[2] = Dir_.path().toStdString() + "/r/";
-    RowMapDirty = true;
-    w.SetDisplayMode(0);
-    w.CurrentRowFolder = 0;
+    FolderResultOfTwoFiles();
     w.NextPrevFile(true);
     QCOMPARE(w.GetDisplayMode(), 1);
     QCOMPARE(FileName[1], std::string("b.txt"));
@@ -638,22 +644,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
 
   void ReloadingCommandsAskAboutAnEditedPaneFirst() {
     TF_Main& w = Window();
-    QDir(Dir_.path()).mkpath("l");
-    QDir(Dir_.path()).mkpath("r");
-    Write("l/a.txt", "a\n");
-    Write("r/a.txt", "a\n");
-    Write("l/b.txt", "one\ntwo\n");
-    Write("r/b.txt", "one\nTWO\n");
-    InitViewData();
-    FolderView = true;
-    Settings.FCTreeView = false;
-    TreeMode = false;
-    MakeTree({{"/a.txt"}, {"/b.txt", false, true}});
-    RootFolder[1] = Dir_.path().toStdString() + "/l/";
-    RootFolder[2] = Dir_.path().toStdString() + "/r/";
-    RowMapDirty = true;
-    w.SetDisplayMode(0);
-    w.CurrentRowFolder = 0;
+    FolderResultOfTwoFiles();
     w.NextPrevFile(true);
     QCOMPARE(FileName[1], std::string("b.txt"));
     std::vector<int> replies;
