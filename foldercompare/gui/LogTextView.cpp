@@ -237,42 +237,32 @@ TLogTextView::TTextPos TLogTextView::PosAt(QPoint viewportPos) const {
 }
 
 void TLogTextView::keyPressEvent(QKeyEvent* event) {
-  QScrollBar* vb = verticalScrollBar();
-  QScrollBar* hb = horizontalScrollBar();
+  // The moving keys step the scroll bars; Home goes to the top left corner.
+  struct TKeyStep {
+    int Key;
+    bool Vertical, Horizontal;
+    QAbstractSlider::SliderAction Action;
+  };
+  static constexpr TKeyStep kSteps[] = {
+      {Qt::Key_Up, true, false, QAbstractSlider::SliderSingleStepSub},
+      {Qt::Key_Down, true, false, QAbstractSlider::SliderSingleStepAdd},
+      {Qt::Key_PageUp, true, false, QAbstractSlider::SliderPageStepSub},
+      {Qt::Key_PageDown, true, false, QAbstractSlider::SliderPageStepAdd},
+      {Qt::Key_Left, false, true, QAbstractSlider::SliderSingleStepSub},
+      {Qt::Key_Right, false, true, QAbstractSlider::SliderSingleStepAdd},
+      {Qt::Key_Home, true, true, QAbstractSlider::SliderToMinimum},
+      {Qt::Key_End, true, false, QAbstractSlider::SliderToMaximum},
+  };
   if (event == QKeySequence::Copy) {
     Copy();
   } else if (event == QKeySequence::SelectAll) {
     SelectAll();
   } else {
-    switch (event->key()) {
-      case Qt::Key_Up:
-        vb->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-      case Qt::Key_Down:
-        vb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-      case Qt::Key_PageUp:
-        vb->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-      case Qt::Key_PageDown:
-        vb->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-      case Qt::Key_Left:
-        hb->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-      case Qt::Key_Right:
-        hb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-      case Qt::Key_Home:
-        vb->triggerAction(QAbstractSlider::SliderToMinimum);
-        hb->triggerAction(QAbstractSlider::SliderToMinimum);
-        break;
-      case Qt::Key_End:
-        vb->triggerAction(QAbstractSlider::SliderToMaximum);
-        break;
-      default:
-        return QAbstractScrollArea::keyPressEvent(event);
-    }
+    const auto step = std::find_if(std::begin(kSteps), std::end(kSteps),
+                                   [&](const TKeyStep& k) { return k.Key == event->key(); });
+    if (step == std::end(kSteps)) return QAbstractScrollArea::keyPressEvent(event);
+    if (step->Vertical) verticalScrollBar()->triggerAction(step->Action);
+    if (step->Horizontal) horizontalScrollBar()->triggerAction(step->Action);
   }
   event->accept();
 }

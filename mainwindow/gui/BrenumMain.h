@@ -167,8 +167,9 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // ---- Navigation, find, go to line (BrenumMainNav.cpp) ----
   // Next difference; fromUser passes the rows of the current block first.
   void BB_DIFNEXTClick(bool fromUser);
-  // Makes a found difference the current row and refreshes what shows it.
-  void ShowFoundDifference(int row);
+  // Makes row (a found difference, a line gone to) the current row and
+  // refreshes what shows it.
+  void ShowCurrentRow(int row);
   void BB_DIFPREVClick();
   void Find1Click();
   void FindDialog1Find();

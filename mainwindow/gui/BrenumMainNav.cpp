@@ -42,12 +42,12 @@ void TF_Main::BB_DIFNEXTClick(bool fromUser) {
     ScrollIntoView(block.First);
     CurrentDiff = block.First;
     DiffSelected = true;
-    ShowFoundDifference(block.First);
+    ShowCurrentRow(block.First);
   }
   if (fromUser) RestoreFocus();
 }
 
-void TF_Main::ShowFoundDifference(int row) {
+void TF_Main::ShowCurrentRow(int row) {
   SetCurrentRow(row);
   ShowRowInEditors(row);
   UpdateScrollRange();
@@ -70,7 +70,7 @@ void TF_Main::BB_DIFPREVClick() {
     // The anchor follows the block shown: the line editors show its first
     // row and must write into that row, not into the block left behind.
     CurrentDiff = block.First;
-    ShowFoundDifference(block.First);
+    ShowCurrentRow(block.First);
   }
   RestoreFocus();
 }
@@ -161,12 +161,7 @@ void TF_Main::GotoLineNumber(int side, int number) {
   ClearSelection(OtherSide(side));
   ScrollIntoView(row);
   SelectRows(side, false, false, row, CurrentDiff);
-  SetCurrentRow(row);
-  ShowRowInEditors(row);
-  UpdateScrollRange();
-  RefreshSelection(true);
-  UpdateStatusBar();
-  UpdateUIState();
+  ShowCurrentRow(row);
 }
 
 void TF_Main::ScrollToRow(int row) {

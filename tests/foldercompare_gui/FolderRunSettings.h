@@ -7,6 +7,7 @@
 
 #include "foldercompare/CompFolder.h"
 #include "foundation/FCData.h"
+#include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/PaneColors.h"
 
@@ -22,4 +23,14 @@ inline void ResetFolderRunSettings(const std::string& left, const std::string& r
   InstallPaletteColorResolver();
   InitViewData();
   CmpFolderState = cfsIdle;
+}
+
+// The first row of the folder view whose text on a side ends with name, or -1.
+inline int FolderRowOf(int side, const std::string& name) {
+  for (int row = 0; row < FolderRowCount; ++row) {
+    const std::string t = GetRowText(side, row);
+    if (t.size() >= name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0)
+      return row;
+  }
+  return -1;
 }

@@ -53,16 +53,6 @@ class TstCmpFolderDlg : public QObject {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // The first row whose text on a side ends with name.
-  static int RowOf(int side, const std::string& name) {
-    for (int row = 0; row < FolderRowCount; ++row) {
-      const std::string t = GetRowText(side, row);
-      if (t.size() >= name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0)
-        return row;
-    }
-    return -1;
-  }
-
   // n equal pairs of files of size bytes in S/L and S/R, the dialog's
   // folders.
   void StatsTree(int n, int size) {
@@ -188,10 +178,10 @@ class TstCmpFolderDlg : public QObject {
     windows.Logs.SetLogFileBase((Root_ / "log").string());
     windows.Attach(main);
     QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
-    const int diff = RowOf(1, "diff.txt");
-    const int same = RowOf(1, "same.txt");
-    const int sub = RowOf(1, "sub/");
-    const int onlyRight = RowOf(2, "only_right.txt");
+    const int diff = FolderRowOf(1, "diff.txt");
+    const int same = FolderRowOf(1, "same.txt");
+    const int sub = FolderRowOf(1, "sub/");
+    const int onlyRight = FolderRowOf(2, "only_right.txt");
     QVERIFY(diff >= 0 && same >= 0 && sub >= 0 && onlyRight >= 0);
     QCOMPARE(int(GetRowFolderState(sub)), int(fsCollapsed));
     // The left side: a differing file, a collapsed folder (its file is
@@ -230,17 +220,17 @@ class TstCmpFolderDlg : public QObject {
     // The copied rows now match their source and count no more; the folder
     // expanded for the copy is there on the right too.
     for (const char* name : {"diff.txt", "only_left.txt"}) {
-      const int row = RowOf(1, name);
+      const int row = FolderRowOf(1, name);
       QVERIFY2(row >= 0, name);
       QVERIFY2(!RowHasDifference(row), name);
       QCOMPARE(int(GetRowStatus(2, row)), int(esOK));
       QCOMPARE(GetRowSize(2, row), GetRowSize(1, row));
     }
-    QCOMPARE(int(GetRowStatus(2, RowOf(1, "sub/"))), int(esFolder));
+    QCOMPARE(int(GetRowStatus(2, FolderRowOf(1, "sub/"))), int(esFolder));
     QCOMPARE(main.DiffCount, diffsBefore - 2);
     // What was not copied is no longer selected.
-    QVERIFY(!IsRowSelected(1, RowOf(1, "same.txt")));
-    QVERIFY(!IsRowSelected(1, RowOf(2, "only_right.txt")));
+    QVERIFY(!IsRowSelected(1, FolderRowOf(1, "same.txt")));
+    QVERIFY(!IsRowSelected(1, FolderRowOf(2, "only_right.txt")));
   }
 
   void CancelWhileWaitingComparesNothing() {

@@ -33,15 +33,6 @@ class TstFolderWindowsMain : public QObject {
   }
   std::string Dir(const char* rel) const { return (Root_ / rel).string(); }
 
-  static int RowOf(int side, const std::string& name) {
-    for (int row = 0; row < FolderRowCount; ++row) {
-      const std::string t = GetRowText(side, row);
-      if (t.size() >= name.size() && t.compare(t.size() - name.size(), name.size(), name) == 0)
-        return row;
-    }
-    return -1;
-  }
-
  private slots:
   void init() {
     Root_ = fs::temp_directory_path() / ("tarvik_folderwindowsmain_" + std::to_string(::getpid()));
@@ -89,7 +80,7 @@ class TstFolderWindowsMain : public QObject {
     QCOMPARE(main.DiffCount, 3);
     QCOMPARE(windows.CmpFolder->DiffCount, 3);
     // A copied file no longer differs: the dialog's count follows.
-    const int row = RowOf(1, "a.txt");
+    const int row = FolderRowOf(1, "a.txt");
     QVERIFY(row >= 0);
     main.UpdateAfterCopy(row, 1);
     QCOMPARE(main.DiffCount, 2);
