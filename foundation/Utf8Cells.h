@@ -1,7 +1,10 @@
-// Character cells of a UTF-8 line. Every line and path inside the program is
-// a std::string of UTF-8 bytes, while columns, widths, cut positions and
-// in-line marks count characters: one code point is one cell of the
-// monospaced pane. These helpers map between the two.
+// Characters and cells of a UTF-8 line. Every line and path inside the
+// program is a std::string of UTF-8 bytes. In-line marks and character
+// compares count characters (one code point each); columns, widths, cut
+// positions and painting count cells of the monospaced pane, where a
+// character takes 0, 1 or 2 cells and a TAB a set number (Utf8CellGrid).
+// The first group of helpers (Utf8Cell*) steps over characters: their
+// "cell" is one character, whatever its width on the screen.
 //
 // A byte that does not start a valid UTF-8 sequence (a stray continuation
 // byte, a cut-off or overlong sequence, a surrogate, anything above U+10FFFF)
@@ -82,4 +85,55 @@ class Utf8CellIndex {
   std::size_t byteCount_ = 0;
   std::size_t cellCount_ = 0;
   std::vector<std::size_t> cellStart_;  // empty for an ASCII line
+};
+
+// ---- Cells on the screen ---------------------------------------------------
+
+// Cells a character takes in a pane, as terminals show it: 2 for East Asian
+// wide and fullwidth characters and emoji, 0 for combining marks and other
+// zero-width characters (they sit on the character before them), tabSize
+// (at least 1) for a TAB, 1 for everything else, a byte standing alone
+// included.
+int Utf8CharCells(char32_t cp, int tabSize);
+
+// Cells of a whole line.
+std::size_t Utf8LineCells(std::string_view s, int tabSize);
+
+// Where each character of one line stands on the cell grid. Characters are
+// counted as by Utf8CellLen; a zero-width character with no character before
+// it (at the start of the line) takes one cell of its own, so every mark is
+// seen. The grid refers to the text it was built from; it does not own it.
+// Nothing is stored for an ASCII line without TABs, where character, byte and
+// cell coincide.
+class Utf8CellGrid {
+ public:
+  Utf8CellGrid(std::string_view s, int tabSize);
+
+  std::size_t CharCount() const { return charCount_; }
+  std::size_t CellCount() const { return cellCount_; }
+  std::size_t ByteCount() const { return byteCount_; }
+  // Byte offset of character ch; ByteCount() when ch >= CharCount().
+  std::size_t CharByte(std::size_t ch) const;
+  // First cell of character ch; CellCount() when ch >= CharCount().
+  std::size_t CharCell(std::size_t ch) const;
+  // Cells of character ch (0 for a mark on its base, 0 past the end).
+  std::size_t CharCells(std::size_t ch) const { return CharCell(ch + 1) - CharCell(ch); }
+  // The character whose cells cover `cell` (never a zero-width one);
+  // CharCount() when cell >= CellCount().
+  std::size_t CellChar(std::size_t cell) const;
+  // Cell of the character that holds byte offset `byte` (a mark's bytes give
+  // its base's cell); CellCount() past the end.
+  std::size_t ByteToCell(std::size_t byte) const;
+  // Byte offset of the character that covers `cell`; ByteCount() past the end.
+  std::size_t CellToByte(std::size_t cell) const { return CharByte(CellChar(cell)); }
+  // End of the cluster that starts at character ch: ch + 1 plus the
+  // zero-width characters that follow it.
+  std::size_t ClusterEnd(std::size_t ch) const;
+
+ private:
+  std::size_t byteCount_ = 0;
+  std::size_t charCount_ = 0;
+  std::size_t cellCount_ = 0;
+  std::vector<std::size_t> byte_;  // per character, plus the end; empty when identity
+  std::vector<std::size_t> cell_;  // per character, plus the end; empty when identity
 };

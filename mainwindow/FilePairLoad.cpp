@@ -181,14 +181,17 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   const bool stripTrailing = !hex && Settings.TCIgnTrailBl;
   int count = 0;
   std::int64_t done = 0;
-  std::size_t widest = 0;  // in characters: the scroll range counts cells, not bytes
+  std::size_t widest = 0;  // in cells of the pane: the scroll range counts cells, not bytes
+  // A line takes at most this many cells per byte (a TAB), so shorter ones are skipped.
+  const std::size_t cellsPerByte = static_cast<std::size_t>(std::max(Settings.TCTabSize, 1));
   const bool packed = CompactText && !hex;
   TCompactLines& packedLines = Compact_[side];
   packedLines.Clear();
   auto take = [&](std::string_view text) -> bool {
     std::string_view kept = text;
     if (stripTrailing && StripTrailingBlanks(kept)) result.BlanksStripped = true;
-    if (kept.size() > widest) widest = std::max(widest, Utf8CellCount(kept));
+    if (kept.size() * cellsPerByte > widest)
+      widest = std::max(widest, Utf8LineCells(kept, Settings.TCTabSize));
     if (packed) {
       packedLines.Add(kept);
     } else {

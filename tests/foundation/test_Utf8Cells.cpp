@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/Utf8Cells.h"
@@ -88,4 +89,68 @@ TEST(Utf8Cells, AppendUtf8EncodesAndReplacesSurrogates) {
   EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_TRUE(IsAscii("abc"));
   EXPECT_FALSE(IsAscii("abcdefghij\xC3\xA4"));
+}
+
+TEST(Utf8Cells, CharacterWidthsOnTheGrid) {
+  struct Case {
+    char32_t cp;
+    int cells;
+  } cases[] = {
+      {U'a', 1},   {0xE9, 1},    {0x7F, 1},    {U'\t', 4},   {0x0301, 0},  // combining acute
+      {0x20DD, 0}, {0x200B, 0},  {0xFEFF, 0},  {0x4E2D, 2},  {0xAC00, 2},  // 中, 가
+      {0xFF21, 2}, {0x3000, 2},  {0x1F600, 2}, {0x1F680, 2}, {0x2764, 1},  // ❤ text style
+      {0x2705, 2}, {0x20000, 2}, {0x0416, 1},  {0x05D0, 1},  {0x1160, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Utf8CharCells(c.cp, 4), c.cells) << std::hex << std::uint32_t(c.cp);
+  EXPECT_EQ(Utf8CharCells(U'\t', 8), 8);
+  EXPECT_EQ(Utf8CharCells(U'\t', 0), 1);
+}
+
+TEST(Utf8Cells, GridOfWideCombiningAndTabCharacters) {
+  // "a" 中 "e" U+0301 TAB "z" 😀 "!"
+  const std::string s =
+      "a\xE4\xB8\xAD"
+      "e\xCC\x81\tz\xF0\x9F\x98\x80!";
+  const Utf8CellGrid g(s, 3);
+  ASSERT_EQ(g.CharCount(), 8u);
+  EXPECT_EQ(g.CellCount(), 1u + 2 + 1 + 0 + 3 + 1 + 2 + 1);
+  EXPECT_EQ(Utf8LineCells(s, 3), g.CellCount());
+  const std::size_t cellOfChar[] = {0, 1, 3, 4, 4, 7, 8, 10, 11};
+  const std::size_t byteOfChar[] = {0, 1, 4, 5, 7, 8, 9, 13, 14};
+  for (std::size_t ch = 0; ch <= 8; ++ch) {
+    EXPECT_EQ(g.CharCell(ch), cellOfChar[ch]) << ch;
+    EXPECT_EQ(g.CharByte(ch), byteOfChar[ch]) << ch;
+  }
+  // Both cells of a wide character and every cell of a TAB lead back to it;
+  // the mark never owns a cell.
+  const std::size_t charOfCell[] = {0, 1, 1, 2, 4, 4, 4, 5, 6, 6, 7, 8};
+  for (std::size_t cell = 0; cell <= 11; ++cell)
+    EXPECT_EQ(g.CellChar(cell), charOfCell[cell]) << cell;
+  EXPECT_EQ(g.CellToByte(2), 1u);
+  EXPECT_EQ(g.ByteToCell(6), 3u);  // inside the mark: shown on its base
+  EXPECT_EQ(g.ByteToCell(11), 8u);
+  EXPECT_EQ(g.ByteToCell(99), g.CellCount());
+  EXPECT_EQ(g.ClusterEnd(2), 4u);  // "e" takes its mark along
+  EXPECT_EQ(g.ClusterEnd(1), 2u);
+  EXPECT_EQ(g.CharCells(3), 0u);
+  EXPECT_EQ(g.CharCells(4), 3u);
+}
+
+TEST(Utf8Cells, GridEdgeCases) {
+  // A line that starts with a mark: it takes a cell, the mark after it sits on it.
+  const Utf8CellGrid lead("\xCC\x81\xCC\x82x", 4);
+  EXPECT_EQ(lead.CellCount(), 2u);
+  EXPECT_EQ(lead.ClusterEnd(0), 2u);
+  EXPECT_EQ(lead.CellChar(1), 2u);
+  // Plain ASCII: character, byte and cell coincide; a TAB alone stretches.
+  const Utf8CellGrid ascii("abc", 4);
+  EXPECT_EQ(ascii.CellChar(2), 2u);
+  EXPECT_EQ(ascii.CellCount(), 3u);
+  EXPECT_EQ(Utf8LineCells("a\tb", 5), 7u);
+  // Bytes that are not UTF-8 stay one cell each.
+  const Utf8CellGrid bad("\xE4\x80z", 4);
+  EXPECT_EQ(bad.CellCount(), 3u);
+  EXPECT_EQ(Utf8CellGrid("", 4).CellCount(), 0u);
+  EXPECT_EQ(Utf8CellGrid("", 4).CellChar(0), 0u);
 }
