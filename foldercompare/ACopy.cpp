@@ -249,8 +249,9 @@ void TAdvCopyRun::AnswerKeepPartly() {
   TRingItem* item = Ring_->CurrentItem.load();
   std::string file = item ? item->TargetPath : std::string();
   int err = item ? item->ItemError.load() : 0;
+  // A stop by the user ended the write: the question names that operation.
   std::string text = err ? FileErrorText(-err, static_cast<TffOperation>(Ring_->RequestOp.load()))
-                         : std::string("The copy was stopped before the file was complete.");
+                         : FileErrorText(-1235, ffoWrite);
   TErrorDecision d = Retry_.ShowError(file, text, Running(), dirWrite, qkKeepPartly);
   Ring_->KeepDecision = d;
   if (d == edCancelAll) SetState(cstDraining);

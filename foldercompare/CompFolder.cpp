@@ -1,5 +1,6 @@
 #include "foldercompare/CompFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -310,8 +311,10 @@ void TCmpFolderRun::Run() {
     // could not be read and the limit's info row are differences of the
     // view, not files of the log.
     const int pairDiffs = C_.Diffs - C_.RightOnly - C_.UnreadFolders - (MaxEntryHit_ ? 1 : 0);
-    Logs_.SetLogCounters(ch, PreScanFiles_ + C_.Errors, C_.FilesL - pairDiffs,
-                         pairDiffs + C_.Errors);
+    // A pair's error is one of its differences: the file counts once.
+    const int otherErrors = C_.Errors - C_.PairErrors;
+    Logs_.SetLogCounters(ch, PreScanFiles_ + otherErrors, C_.FilesL - pairDiffs,
+                         pairDiffs + otherErrors);
     Logs_.SaveLog(ch);
   }
   FinishFolderCompare();
@@ -352,10 +355,12 @@ void TCmpFolderRun::FinishFolderCompare() {
   StopWatcher();
   LeftDir_.Close();  // the next run looks at the folders afresh
   RightDir_.Close();
-  // The bar stops where the run stopped; it is full only when all was done.
+  // The bar is full when the run did all it had to (the right files' sizes
+  // need not add up to the plan); a stopped run's bar stops short of it.
   const std::int64_t done = ContentOn_ ? C_.BytesCompared : C_.FilesL;
-  const std::int64_t planned = ContentOn_ ? 2 * PreScanBytes_ : PreScanFiles_;
-  Host_.TotalProgress(done != planned ? done + 1 : TotalProgressMax(), TotalProgressMax());
+  const std::int64_t max = TotalProgressMax();
+  const bool whole = CmpFolderState == cfsRunning && !MaxEntryHit_;
+  Host_.TotalProgress(whole ? max : std::clamp<std::int64_t>(done + 1, 0, max - 1), max);
   EntryCount = EntryNo_;
   // An interactive run waits for Close; the batch mode ends at once.
   CmpFolderState = (CmpFolderState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
@@ -422,7 +427,12 @@ bool TCmpFolderRun::RetryFileError(int code, TffOperation op, const std::string&
     Retry_.ResetRetries(dirRead);
   }
   ++C_.Errors;
-  LogError(code, op, path);
+  if (!InPair_) {
+    LogError(code, op, path);
+  } else if (PairError_.empty()) {
+    ++C_.PairErrors;
+    PairError_ = FileErrorText(-code, op);
+  }
   return false;
 }
 

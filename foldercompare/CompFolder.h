@@ -110,7 +110,8 @@ struct TCmpCounters {
   int FilesR = 0;
   int FoldersL = 0;
   int FoldersR = 0;
-  int Errors = 0;  // non-recoverable file errors
+  int Errors = 0;      // non-recoverable file errors
+  int PairErrors = 0;  // of the errors: files of a pair (the pair's log group holds them)
   int Diffs = 0;
   int RightOnly = 0;               // of the differences: files found only on the right
   int UnreadFolders = 0;           // of the differences: folders that could not be read
@@ -215,7 +216,9 @@ class TCmpFolderRun : private IContentHost {
   bool Room(int entries) const;
   void MaxEntryReached();
   void CheckLimits();
-  void LogResult(bool differs, int level, std::int64_t blockPairs);
+  void LogPairNames(const std::string& leftPath, const std::string& rightPath);
+  void LogResult(bool differs, int level, std::int64_t blockPairs, const std::string& leftPath,
+                 const std::string& rightPath);
   void LogError(int code, TffOperation op, const std::string& path);
 
   // IContentHost
@@ -267,6 +270,10 @@ class TCmpFolderRun : private IContentHost {
   bool NeedFolderChain_ = false;
   bool SubFolders_ = false;  // the current pair's right-only walk enters folders
   bool LogOpen_ = false;
+  // While a pair's content is read: its error goes into the pair's own log
+  // group, so that every file is one group of four lines.
+  bool InPair_ = false;
+  std::string PairError_;
   std::string FolderL_, FolderR_;
   std::string ListMasks_;
   TFolderCycleGuard RightGuard_;

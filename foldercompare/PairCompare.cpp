@@ -245,10 +245,8 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     --C_.FilesL;
     return;
   }
-  if (LogOpen_ && S_.FCGenLog) {
-    Logs_.AddLogLine(ch, "Compare " + leftPath, true);
-    Logs_.AddLogLine(ch, "   with " + rightPath, true);
-  }
+  PairError_.clear();
+  if (LogOpen_ && S_.FCGenLog) LogPairNames(leftPath, rightPath);
   bool leftPresent = true, rightPresent = true, equal = false;
   int state = csNotCompared;
   int level = S_.FCContent;
@@ -290,7 +288,9 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
         req.Level = S_.FCContent;
         req.NoCache = Opt_.NoCache;
         Host_.ContentStarted(item.Name);
+        InPair_ = true;
         TContentResult r = Content_.Run(req);
+        InPair_ = false;
         Host_.ContentEnded();
         state = r.State;
         blockPairs = r.BlockPairs;
@@ -376,19 +376,33 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     ++C_.Diffs;
   }
   ++EntryNo_;
-  LogResult(differs, LoggedContentLevel(state, level), blockPairs);
+  LogResult(differs, LoggedContentLevel(state, level), blockPairs, leftPath, rightPath);
   WaitWhilePaused();
   CheckLimits();
 }
 
-void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs) {
-  if (!LogOpen_ || !S_.FCGenLog) return;
-  std::string suffix = " (content compare: " + ContentLevelName(level) + " / " +
-                       std::to_string(blockPairs) + " buffers read)";
-  Logs_.AddLogLine(ch,
-                   differs ? " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 " + suffix
-                           : " => COMPARE-RESULT:  OK!" + suffix,
-                   false);
+void TCmpFolderRun::LogPairNames(const std::string& leftPath, const std::string& rightPath) {
+  Logs_.AddLogLine(ch, "Compare " + leftPath, true);
+  Logs_.AddLogLine(ch, "   with " + rightPath, true);
+}
+
+void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs,
+                              const std::string& leftPath, const std::string& rightPath) {
+  if (!LogOpen_) return;
+  const bool error = !PairError_.empty();
+  // Errors always go into the log, each as the group of its file.
+  if (!S_.FCGenLog && !error) return;
+  if (!S_.FCGenLog) LogPairNames(leftPath, rightPath);
+  std::string result;
+  if (error) {
+    result = " => COMPARE-RESULT: \\cf2\\b  ERROR: \\b0 " + RtfEscape(PairError_) + "\\cf1 ";
+  } else {
+    const std::string suffix = " (content compare: " + ContentLevelName(level) + " / " +
+                               std::to_string(blockPairs) + " buffers read)";
+    result = differs ? " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 " + suffix
+                     : " => COMPARE-RESULT:  OK!" + suffix;
+  }
+  Logs_.AddLogLine(ch, result, false);
   Logs_.AddLogLine(ch, "", false);
 }
 

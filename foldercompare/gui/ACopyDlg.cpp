@@ -337,6 +337,8 @@ void TAdvCopy::RunCopy(const QPoint& position) {
 }
 
 void TAdvCopy::RunCopy() {
+  // The run shows its progress in the application's name; it gets it back after.
+  const QString appName = QApplication::applicationName();
   const auto& items = Run_.Items();
   FreeBytes_ = TotalBytesVol_ = 0;
   if (!items.empty()) {
@@ -396,7 +398,7 @@ void TAdvCopy::RunCopy() {
   timFlash.stop();
   hide();
   CloseGraph();
-  QApplication::setApplicationName("Palvent");
+  QApplication::setApplicationName(appName);
 }
 
 void TAdvCopy::Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }

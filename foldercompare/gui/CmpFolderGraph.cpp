@@ -63,7 +63,7 @@ void TCmpFolder::FeedGraph() {
   // Compare time leaves pauses and questions out, so they show no slump.
   const std::int64_t now = Run_->CompareTimeMs();
   const float current = Speed(c.BytesRead - GraphBytes_, now - GraphMs_);
-  const float average = Speed(c.BytesCompared, now);
+  const float average = Speed(c.BytesRead, now);
   GraphBytes_ = c.BytesRead;
   GraphMs_ = now;
   // Both series share a scale that grows with the fastest speed seen.

@@ -317,7 +317,8 @@ void TCmpFolder::RunningTick(bool final) {
     L_TTime->setText(Q(DurationText(e->TotalMs)));
   }
   if (ContentOn()) {
-    L_BytesPerSec->setText(Q(ByteRateText(RatePerSec(c.BytesCompared, elapsed))));
+    // Only what was read is speed: pairs judged by their sizes read nothing.
+    L_BytesPerSec->setText(Q(ByteRateText(RatePerSec(c.BytesRead, elapsed))));
     L_TotalBytesCmp->setText(Q(SizeToStr(c.BytesCompared)));
   }
   L_FilesPerSec->setText(Q(FileRateText(RatePerSec(c.FilesL, elapsed))));

@@ -9,6 +9,8 @@
 #include "FcTempTree.h"
 #include "foldercompare/BatchFolders.h"
 #include "foldercompare/CompFolder.h"
+#include "foldercompare/LogChannel.h"
+#include "foldercompare/LogFilter.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/ffFileInfo.h"
@@ -193,8 +195,8 @@ TEST_F(CompFolderTest, ProgressReachesTheBytesOfEveryPairOnce) {
   // Twice the pre-scan's bytes (plus one): every pair counted once.
   EXPECT_EQ(host.Total, 2 * (100000 + 3 + 1) + 1);
   // The pairs' bytes are not twice the left side's (the right files differ
-  // in size), so the bar ends just past the bytes compared, not full.
-  EXPECT_EQ(host.Pos.back(), 200000 + 5 + 2 + 1);
+  // in size); the run did all its work all the same, so the bar ends full.
+  EXPECT_EQ(host.Pos.back(), host.Total);
   EXPECT_EQ(run.Counters().BytesCompared, 200000 + 5 + 2);
   EXPECT_GE(run.CompareTimeMs(), 1);
 }
@@ -270,7 +272,8 @@ TEST_F(CompFolderTest, LeftFileThatCannotBeOpenedAndRightOpenFailure) {
   // the right one shows as a difference.
   EXPECT_EQ(run.Counters().Errors, 1);
   const std::string log = Slurp(logs.LogFileName(0));
-  EXPECT_NE(log.find("    Path: " + t.Path("L") + "/a.txt\\par"), std::string::npos);
+  EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par"), std::string::npos);
+  EXPECT_NE(log.find(" ERROR: \\b0 OpenRead Error "), std::string::npos);
   EXPECT_EQ(log.find("/R/b.txt"), std::string::npos);
 }
 
@@ -456,12 +459,26 @@ TEST_F(CompFolderTest, ReadErrorsGoThroughTheRetryPolicyAndTheLog) {
     EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par"), std::string::npos);
     EXPECT_NE(log.find("   with " + t.Path("R") + "/a.txt\\par"), std::string::npos);
     if (c.errors) {
-      EXPECT_NE(log.find("\\cf2FC-Error: Read Error 23: "), std::string::npos);
-      EXPECT_NE(log.find("    Path: " + t.Path("L") + "/a.txt\\par"), std::string::npos);
-      EXPECT_NE(log.find(" => COMPARE-RESULT: \\b  ERROR: \\b\\cf1 \\par"), std::string::npos);
-      EXPECT_NE(log.find(" => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0  (content "
-                         "compare: Complete file content / 0 buffers read)\\par"),
-                std::string::npos);
+      // One group of four lines for the file: names, the error as its
+      // result, a blank line; the header counts the file once, as an error.
+      const std::vector<std::string> lines = SplitLogLines(log);
+      const std::size_t h = TLogChannels::HeaderLines;
+      ASSERT_EQ(lines.size(), h + 5);
+      EXPECT_EQ(lines[h], "Compare " + t.Path("L") + "/a.txt\\par");
+      EXPECT_EQ(lines[h + 1], "   with " + t.Path("R") + "/a.txt\\par");
+      EXPECT_EQ(lines[h + 2].rfind(" => COMPARE-RESULT: \\cf2\\b  ERROR: \\b0 Read Error 23: ", 0),
+                0u)
+          << lines[h + 2];
+      EXPECT_EQ(lines[h + 3], "\\par");
+      EXPECT_EQ(lines[h + 4], "}");
+      const TLogCounts counts = ParseLogCounts(lines[2]);
+      EXPECT_EQ(counts.Total, 1);
+      EXPECT_EQ(counts.Successful, 0);
+      EXPECT_EQ(counts.Errors, 1);
+      // The viewer's error filter shows the whole group, names included.
+      const TLogFilterResult errors = FilterLogLines(lines, kFilterErrors, false);
+      EXPECT_EQ(errors.Matches, 1);
+      EXPECT_NE(errors.Rtf.find("Compare " + t.Path("L") + "/a.txt"), std::string::npos);
     } else {
       EXPECT_NE(log.find(" => COMPARE-RESULT:  OK! (content compare: Complete file content / 1 "
                          "buffers read)\\par"),
@@ -688,8 +705,12 @@ TEST_F(CompFolderTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
     ASSERT_TRUE(run.CompareFolders(opt));
     EXPECT_TRUE(host.Debug.empty());
     const std::string log = Slurp(logs.LogFileName(0));
-    EXPECT_NE(log.find("\\cf2FC-Error: "), std::string::npos) << genLog;
-    EXPECT_NE(log.find("    Path: " + t.Path("L") + "/a.txt\\par"), std::string::npos) << genLog;
+    // The unreadable file is logged as its pair's group, also without FCGenLog.
+    EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par\r\n   with " + t.Path("R") +
+                       "/a.txt\\par\r\n => COMPARE-RESULT: \\cf2\\b  ERROR: \\b0 OpenRead Error 5"),
+              std::string::npos)
+        << genLog;
+    EXPECT_EQ(log.find("FC-Error: "), std::string::npos) << genLog;
     EXPECT_EQ(log.find("Compare " + t.Path("L") + "/b.txt\\par") != std::string::npos, genLog);
     EXPECT_EQ(log.find("COMPARE-RESULT:  OK!") != std::string::npos, genLog);
 

@@ -272,6 +272,12 @@ TEST_F(ThreadsACopy, CancelInTheMiddleOfAFileAsksAboutThePartialFile) {
     host.OnPump = nullptr;
     const std::string& r = run.Items()[0].Result;
     EXPECT_EQ(prompter.Count(qkKeepPartly), 1);
+    // The question names the stopped operation, not the first word of a sentence.
+    for (const TErrorQuestion& q : prompter.Asked) {
+      if (q.Kind != qkKeepPartly) continue;
+      EXPECT_EQ(q.Sentence, "was indicated by the Write operation for file:");
+      EXPECT_EQ(q.ErrorText, "Write Error 1235: Function aborted by user");
+    }
     if (keep == edYes)
       EXPECT_NE(r.find("PARTLY processed"), std::string::npos) << r;
     else

@@ -1,5 +1,6 @@
 // The copy dialog driving a whole copy offscreen: Start, the run, the rows
 // handed back, the lamp and the caption; and a Cancel before Start.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +57,7 @@ class TstACopyDlg : public QObject {
     const std::string dst = (root_ / "dst").string() + "/";
     dlg.AddCopyItem(src, "big", dst, "big", 4, 300000, -1);
     dlg.AddCopyItem(src, "small", dst, "small", 7, 5, -1);
+    QApplication::setApplicationName("Tarvik");
     bool graphShown = false;
     QTimer::singleShot(50, &dlg, [&] {
       QVERIFY(dlg.isVisible());
@@ -77,6 +79,8 @@ class TstACopyDlg : public QObject {
     QVERIFY(dlg.windowTitle().contains(" completed "));
     QCOMPARE(dlg.ledWrite->LedColor(), 0xC0C0C0u);
     QCOMPARE(dlg.State(), cstIdle);
+    // The progress shown in the application's name is gone; its name is back.
+    QCOMPARE(QApplication::applicationName(), QString("Tarvik"));
   }
 
   void CancelBeforeStartCopiesNothing() {

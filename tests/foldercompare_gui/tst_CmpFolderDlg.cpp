@@ -610,6 +610,26 @@ class TstCmpFolderDlg : public QObject {
     QVERIFY(!dlg.timDispUpd.isActive());
   }
 
+  // Pairs judged by their sizes read nothing: no speed from them, and the
+  // finished run's bar is full although the right sizes differ from the plan.
+  void FinishedRunIsFullAndSpeedCountsOnlyBytesRead() {
+    Write("S/L/a", std::string(1000, 'a'));
+    Write("S/R/a", std::string(500, 'a'));
+    Write("S/L/b", std::string(300, 'b'));
+    Write("S/R/b", std::string(301, 'b'));
+    Settings.FCFoldersL[0] = Dir("S/L");
+    Settings.FCFoldersR[0] = Dir("S/R");
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    QVERIFY(dlg.CompareFolders(0, -1));
+    QVERIFY(Settings.FCContent > 0);
+    QCOMPARE(dlg.Run()->Counters().BytesRead, std::int64_t{0});
+    QCOMPARE(dlg.L_BytesPerSec->text(), QString::fromStdString(SizeToStr(0)) + "/sec");
+    QCOMPARE(dlg.L_Percent->text(), QString("100%"));
+    QCOMPARE(dlg.PB_Total->value(), 100);
+  }
+
   void SkipComesUpForALongFileAndGoesWithIt() {
     // Two files of eight blocks: the dialog pumps after every block.
     constexpr int kSize = 8 * 32768;
