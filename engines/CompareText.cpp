@@ -88,7 +88,7 @@ TTextCompareResult CompareLineSource(const TLineSource& source, int32_t n, int32
   };
   const TMatchCounts c =
       MatchChangedLines(rows, text, Settings.TCIgnCase, Progress ? poll : std::function<bool()>());
-  TextStats = {c.Modified, c.Added, c.Deleted};
+  TextStats = {c.Modified, c.Added, c.Deleted, true};
   if (LastAborted) return TTextCompareResult::Aborted;
   return ok ? TTextCompareResult::Done : TTextCompareResult::Failed;
 }
@@ -113,6 +113,8 @@ TTextCompareResult CompareLines(bool BinaryMode) {
 bool TextCompareAborted() { return LastAborted; }
 
 void GetTextStatsText(std::string& S) {
+  S.clear();
+  if (!TextStats.Counted) return;
   S = "Mod=" + std::to_string(TextStats.Mod) + " Add=" + std::to_string(TextStats.Add) +
       " Del=" + std::to_string(TextStats.Del);
 }

@@ -35,6 +35,7 @@ struct TTextStats {
   int32_t Mod = 0;
   int32_t Add = 0;
   int32_t Del = 0;
+  bool Counted = false;  // a compare set them (a lone side compares nothing)
 };
 // The counts of the last text compare (read by the status bar and the batch mode).
 extern TTextStats TextStats;
@@ -62,7 +63,7 @@ TTextCompareResult CompareLineSource(const TLineSource& source, int32_t n, int32
                                      TAlignedRows& rows);
 // The last text compare was aborted (its counts are not a compare result).
 bool TextCompareAborted();
-void GetTextStatsText(std::string& S);  // "Mod=" n " Add=" n " Del=" n
+void GetTextStatsText(std::string& S);  // "Mod=" n " Add=" n " Del=" n; empty when none counted
 int32_t GetTextDiffCount();
 void SwapTextStats();
 void AbortTextCompare();

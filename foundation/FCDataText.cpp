@@ -43,8 +43,6 @@ int DigitCount(std::int64_t value, unsigned base) {
   return digits;
 }
 
-bool HexOffsetsShown() { return !FolderView && HexPair && Settings.BCOffsetAddr; }
-
 // The larger Number of the two sides in the last line slot; 0 without lines.
 std::int64_t LastLineNumber() {
   const int slot = LineCount - 1;
@@ -91,6 +89,8 @@ std::string LastComponent(const std::string& name) {
 }
 
 }  // namespace
+
+bool HexOffsetsShown() { return !FolderView && HexPair && Settings.BCOffsetAddr; }
 
 void UpdateInfoColumnWidth() {
   static constexpr int kWidths[8] = {2, 23, 23, 43, 8, 28, 28, 48};

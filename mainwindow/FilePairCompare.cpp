@@ -143,6 +143,7 @@ void TFilePairSession::RunCompareOrReload(bool allowEbc) {
   PrevDiffCount = DiffCount;
   DiffCount = 0;
   TopRowFile = 1;
+  TextStats = {};  // counts of an earlier pair must not show beside this one
   // A picture on either side makes an image pair, whichever side was loaded
   // last: a text file is never compared line by line with a picture.
   if (ImageLoaded[1] || ImageLoaded[2]) ImagePair = true;

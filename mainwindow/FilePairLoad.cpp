@@ -91,6 +91,13 @@ void TFilePairSession::ShowOpenError(int side, const std::string& path, int code
 }
 
 int TFilePairSession::RefreshSideFileInfo(int side) {
+  if (FileName[side].empty()) {
+    // No file: its folder's size and time are not the side's.
+    FileSize[side] = -1;
+    FileTime[side] = 0;
+    FileTimeText[side].clear();
+    return 2;
+  }
   std::string path = GetSidePathName(side);
   while (true) {
     if (WaitForFolder(side) && ffFileExists(path)) break;

@@ -61,21 +61,29 @@ void SelectDiffBlock(const TDiffBlock& block) {
   for (int row = block.First; row <= block.Last; ++row) SetRowSelected(block.Side, row, true);
 }
 
+int SideLineNumber(int side, int slot) {
+  const TViewEntry* rec = Lines[side][slot];
+  if (rec->Filler || rec->Number < 0) return -1;
+  // Byte offsets are no line numbers: the hex lines count from 1.
+  return HexOffsetsShown() ? slot + 1 : rec->Number;
+}
+
 int LastLineNumber(int side) {
   if (side != 1 && side != 2) return 0;
-  const int slotCount = std::min<long long>(LineCount, static_cast<long long>(Lines[side].size()));
-  for (int s = slotCount - 1; s >= 0; --s)
-    if (!Lines[side][s]->Filler) return Lines[side][s]->Number;
+  const int slotCount =
+      std::min<int>(std::max(LineCount, SideLineCount[side]), static_cast<int>(Lines[side].size()));
+  for (int s = slotCount - 1; s >= 0; --s) {
+    const int number = SideLineNumber(side, s);
+    if (number >= 0) return number;
+  }
   return 0;
 }
 
 int RowOfLineNumber(int side, int number) {
   if (FolderView) return number >= 1 && number <= FolderRowCount ? number - 1 : -1;
   if (side != 1 && side != 2) return -1;
-  for (int row = 0; row < LineRowCount; ++row) {
-    const TViewEntry* rec = Lines[side][LineRowMap[row]];
-    if (!rec->Filler && rec->Number == number) return row;
-  }
+  for (int row = 0; row < LineRowCount; ++row)
+    if (SideLineNumber(side, LineRowMap[row]) == number) return row;
   return -1;
 }
 

@@ -33,7 +33,12 @@ TDiffBlock FindPreviousDifference(int start);
 // Clears the selection of both sides and selects the block's rows on its side.
 void SelectDiffBlock(const TDiffBlock& block);
 
-// The highest line number of a side (0 when it has none).
+// The line number of a side's line slot: -1 for a filler or a hex line that
+// holds no byte of the side; hex lines shown with offsets count from 1.
+int SideLineNumber(int side, int slot);
+
+// The highest line number of a side (0 when it has none), from the lines
+// that exist on it.
 int LastLineNumber(int side);
 
 // The first visible row whose line on side has the number (-1 when none).

@@ -40,10 +40,8 @@ std::string RecentPairCaption(int n, const std::string& left, const std::string&
 }
 
 std::string RecentFolderCaption(int n, const std::string& left, const std::string& right) {
-  std::string caption = RecentPairCaption(n, left, right);
-  for (char& c : caption)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return caption;
+  // Paths keep their case: here it tells folders apart.
+  return RecentPairCaption(n, left, right);
 }
 
 int RecentIndexFromName(const std::string& name) {

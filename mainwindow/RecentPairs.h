@@ -34,7 +34,7 @@ bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair)
 
 // The caption of a recent-pair menu item: "&" n "  " left "   =>?<=   " right " ".
 std::string RecentPairCaption(int n, const std::string& left, const std::string& right);
-// The folder pairs' variant: the same, with A..Z lower-cased.
+// The folder pairs' variant: the same, paths as they are.
 std::string RecentFolderCaption(int n, const std::string& left, const std::string& right);
 
 // The history index of a menu item's name ("FP3", "DP0"): the digit after the

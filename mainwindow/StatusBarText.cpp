@@ -11,6 +11,7 @@
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
+#include "mainwindow/Navigation.h"
 
 namespace {
 
@@ -47,20 +48,6 @@ std::string DifferenceSummary(const TStatusBarState& s) {
 }
 
 bool IsFileView(int mode) { return mode == 1 || mode == 2 || mode == 3; }
-
-// The number of the side's last real line, or the hex line count where the
-// numbers are byte offsets.
-int LastLineNumber(int side) {
-  const int slotCount =
-      std::min<int>(std::max(LineCount, SideLineCount[side]), static_cast<int>(Lines[side].size()));
-  for (int i = slotCount - 1; i >= 0; --i) {
-    const TViewEntry* rec = Lines[side][i];
-    if (rec->Filler) continue;
-    if (HexPair && Settings.BCOffsetAddr) return rec->Number / std::max(Settings.BCHEXBytes, 1) + 1;
-    return rec->Number;
-  }
-  return 0;
-}
 
 }  // namespace
 

@@ -127,3 +127,14 @@ int TNBar::RowAtY(int y, bool queryOnly) {
 }
 
 int TNBar::RowsPerPixel() const { return Scale > 0 ? Round(1 / Scale) + 1 : RowCount; }
+
+int TNBar::MarkedRowNear(int y) const {
+  if (!GetColor || RowCount <= 0 || Scale <= 0) return -1;
+  const int at = std::clamp(static_cast<int>(std::floor(y / Scale)), 0, RowCount - 1);
+  const int reach = RowsPerPixel() * 5;
+  for (int d = 0; d <= reach; ++d) {
+    if (at - d >= 0 && GetColor(at - d) != 0) return at - d;
+    if (d > 0 && at + d < RowCount && GetColor(at + d) != 0) return at + d;
+  }
+  return -1;
+}

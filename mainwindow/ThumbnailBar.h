@@ -43,6 +43,9 @@ class TNBar {
   // pixel stands for more rows than a page holds.
   int RowAtY(int y, bool queryOnly);
   int RowsPerPixel() const;
+  // The marked row nearest to the row drawn at pixel y, looking a few
+  // pixels either way; -1 when none is near.
+  int MarkedRowNear(int y) const;
   bool HasThumb() const { return ThumbHeight > 0; }
 
  private:

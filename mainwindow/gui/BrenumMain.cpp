@@ -343,6 +343,16 @@ void TF_Main::OpenSideFile(int side, const std::string& path) {
   Opening = true;
   const std::string absolute = QFileInfo(Q(path)).absoluteFilePath().toStdString();
   Session_->SetSideFile(side, ExtractFilePathA(absolute), ExtractFileNameA(absolute));
+  // A picture beside a text cannot be compared: the other side is emptied,
+  // and the view follows the file just opened.
+  const int other = OtherSide(side);
+  if (!FileName[other].empty() &&
+      Session_->IsImageExtension(absolute) != Session_->IsImageExtension(GetSidePathName(other))) {
+    const std::string folder = FileFolder[other];  // where its open dialog starts
+    ClearImagePane(other, true);
+    ClearPane(other, true);
+    Session_->SetSideFile(other, folder, "");
+  }
   CompareFilePair(true);
   Opening = false;
   ScheduleHistoryStore();

@@ -93,6 +93,10 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void ScrollTopTo(int top);
   // Applies a row filter (0..4) to the current text, hex or folder view.
   void ApplyFilter(int filter);
+  // The line editors show the current row of the view, or nothing.
+  void RefreshLineEditors();
+  // Selects the first block of differences without scrolling to it.
+  void SelectFirstDifferenceInPlace();
   void AnchorAtFirstSelected();
   // The view toggle: tree or list in the folder view, the left file alone or
   // the compare in the file views.
@@ -495,6 +499,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* Center1 = nullptr;
   QAction* TB_VIEWMODE = nullptr;
   QMenu* Edit1 = nullptr;
+  QMenu* SelectDiff1 = nullptr;     // newer files / different lines
+  QMenu* SelectOrphans1 = nullptr;  // orphaned files / additional lines
   QMenu* Navigation1 = nullptr;
   QMenu* Options1 = nullptr;
   QMenu* pmLine = nullptr;

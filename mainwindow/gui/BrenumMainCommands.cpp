@@ -320,6 +320,9 @@ void TF_Main::UpdateUIState() {
   const bool rowsShown = mode <= 2 && RowCountOfView() > 0;
   const int selected = mode <= 2 ? CountSelected(false) : 0;
   Edit1->setEnabled(mode != 3);
+  // The captions say what the commands act on, before the submenus open.
+  SelectDiff1->setTitle(mode == 0 ? "Select all newer files" : "Select all different lines");
+  SelectOrphans1->setTitle(mode == 0 ? "Select all orphaned files" : "Select all additional lines");
   Navigation1->setEnabled(mode != 3);
   Copy1->setEnabled(selected > 0);
   Find1->setEnabled(rowsShown);

@@ -27,25 +27,18 @@ void TF_Main::BuildInteractionMenus() {
   FindNext1 = Item(Edit1, "Find next", QKeySequence(Qt::Key_F3));
   Edit1->addSeparator();
   QMenu* selectAll = Edit1->addMenu("Select all");
-  QMenu* selectDiff = Edit1->addMenu("Select all different lines");
-  QMenu* selectOrphans = Edit1->addMenu("Select all additional lines");
+  SelectDiff1 = Edit1->addMenu("Select all different lines");
+  SelectOrphans1 = Edit1->addMenu("Select all additional lines");
   for (int side = 1; side <= 2; ++side) {
     const char* caption = side == 1 ? "in left pane" : "in right pane";
     connect(selectAll->addAction(caption), &QAction::triggered, this,
             [this, side] { SelectRowsCmd(side, 0); });
     // Newer files in the folder view, different lines in the file views.
-    connect(selectDiff->addAction(caption), &QAction::triggered, this,
+    connect(SelectDiff1->addAction(caption), &QAction::triggered, this,
             [this, side] { SelectRowsCmd(side, FolderView ? 2 : 3); });
-    connect(selectOrphans->addAction(caption), &QAction::triggered, this,
+    connect(SelectOrphans1->addAction(caption), &QAction::triggered, this,
             [this, side] { SelectRowsCmd(side, 4); });
   }
-  connect(selectDiff, &QMenu::aboutToShow, this, [this, selectDiff] {
-    selectDiff->setTitle(FolderView ? "Select all newer files" : "Select all different lines");
-  });
-  connect(selectOrphans, &QMenu::aboutToShow, this, [this, selectOrphans] {
-    selectOrphans->setTitle(FolderView ? "Select all orphaned files"
-                                       : "Select all additional lines");
-  });
   InvertSelection = Item(Edit1, "Invert selection");
   connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
   connect(Find1, &QAction::triggered, this, [this] { Find1Click(); });

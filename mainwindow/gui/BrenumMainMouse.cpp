@@ -371,15 +371,10 @@ void TF_Main::P_DiffBarMouseDown(int y) {
   const int r = std::abs(DiffBar.RowAtY(y, false));
   int top = r + 1;
   if (!onThumb) {
-    // A click beside the thumb goes to the first difference near the spot.
-    const int reach = DiffBar.RowsPerPixel() * 10 + 1;
-    int target = r;
-    for (int row = r; row < r + reach && row < rows - PageRows; ++row) {
-      if (!RowHasDifference(row)) continue;
-      target = row;
-      break;
-    }
-    top = target - PageRows / 3;
+    // A click beside the thumb shows the difference drawn nearest the spot,
+    // also one on the last page, where the top row cannot follow the thumb.
+    const int marked = DiffBar.MarkedRowNear(y);
+    top = (marked >= 0 ? marked : r) - PageRows / 3;
   }
   SetTopRow(top);
   UpdateScrollRange();

@@ -101,6 +101,16 @@ void TF_Main::SetDisplayMode(int mode) {
   UpdateScrollRange();
   UpdateWindowCaption();
   UpdateViewModeAction();
+  RefreshLineEditors();
+  UpdateStatusBar();
+}
+
+void TF_Main::RefreshLineEditors() {
+  // Whatever the editors showed belongs to rows that may be gone.
+  E_Line1->clear();
+  E_Line2->clear();
+  const int row = CurrentRow();
+  if (GetDisplayMode() <= 2 && row >= 0) ShowRowInEditors(row);
 }
 
 void TF_Main::UpdateViewModeAction() {
@@ -146,13 +156,7 @@ void TF_Main::BB_VIEWMODEClick() {
       M_ROpenErr->show();
       P_RImage->show();
     }
-    if (!FileViewMode) {
-      // The first difference becomes the current one; the view stays at the
-      // line the user was reading.
-      CurrentDiff = -1;
-      for (int row = 0; row < LineRowCount && CurrentDiff < 0; ++row)
-        if (RowHasDifference(row)) CurrentDiff = row;
-    }
+    if (!FileViewMode) SelectFirstDifferenceInPlace();
   }
   UpdateViewModeAction();
   RefreshAll();
@@ -201,6 +205,17 @@ void TF_Main::ApplyFileViewMode() {
     }
   }
   UpdateScrollRange();
+}
+
+void TF_Main::SelectFirstDifferenceInPlace() {
+  // The view stays at the line the user was reading.
+  const TDiffBlock block = FindNextDifference(0, false);
+  CurrentDiff = block.First;
+  if (!block.Found()) return;
+  SelectDiffBlock(block);
+  ActiveSideFile = block.Side;
+  DiffSelected = true;
+  ShowCurrentRow(block.First);
 }
 
 void TF_Main::AnchorAtFirstSelected() {

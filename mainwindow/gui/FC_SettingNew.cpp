@@ -140,6 +140,7 @@ TF_SettingsNew::TF_SettingsNew(QWidget* parent, ISettingsTarget& target)
   TV_Select->setFixedWidth(156);
   auto* right = new QVBoxLayout;
   P_Title = new QLabel(this);
+  P_Title->setTextFormat(Qt::PlainText);
   P_Title->setFixedWidth(kPageWidth);
   QFont titleFont = P_Title->font();
   titleFont.setBold(true);
@@ -206,7 +207,8 @@ void TF_SettingsNew::BuildPages() {
     Controls["CB_SUAutoUpdate"] = combo;
     b.Layout()->addWidget(combo);
     b.Box("CB_SUBetaVers", "Check for beta versions");
-    b.Text("L_W7", ffFindInfoLevel() == 1 ? "7" : "<7");
+    // A note for support, not for the user's eye.
+    b.Text("L_W7", ffFindInfoLevel() == 1 ? "7" : "<7")->hide();
   }
   {
     TPageBuilder b(NewPage("General", 1), Controls);
@@ -660,10 +662,7 @@ int TF_SettingsNew::SelectedPage() const {
 void TF_SettingsNew::TV_SelectClick() {
   QTreeWidgetItem* item = TV_Select->currentItem();
   if (!item) return;
-  QString text = item->text(0);
-  const int amp = text.indexOf('&');
-  if (amp >= 0) text.insert(amp, '&');
-  P_Title->setText("   " + text);
+  P_Title->setText("   " + item->text(0));
   const auto page = PageOfNumber_.find(item->data(0, Qt::UserRole).toInt());
   if (page != PageOfNumber_.end()) Pages_->setCurrentIndex(page->second);
   timDateTimeTimer();

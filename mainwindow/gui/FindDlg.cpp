@@ -27,7 +27,10 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
   B_Cancel = new QPushButton("Cancel", this);
   B_Find->setDefault(true);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("Fi&nd what:", this), 0, 0);
+  // The label's mnemonic moves the focus to the text field.
+  auto* what = new QLabel("Fi&nd what:", this);
+  what->setBuddy(E_Text);
+  grid->addWidget(what, 0, 0);
   grid->addWidget(E_Text, 0, 1);
   grid->addWidget(B_Find, 0, 2);
   grid->addWidget(CB_WholeWord, 1, 0, 1, 2);

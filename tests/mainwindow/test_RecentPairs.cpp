@@ -79,7 +79,7 @@ TEST(RecentPairs, StoreSkipsEntriesWithoutNamesAndIncompletePairs) {
 
 TEST(RecentPairs, CaptionsAndItemNames) {
   EXPECT_EQ(RecentPairCaption(3, "/A/x.txt", "/B/y.txt"), "&3  /A/x.txt   =>?<=   /B/y.txt ");
-  EXPECT_EQ(RecentFolderCaption(0, "/Data/Ä", "/B"), "&0  /data/Ä   =>?<=   /b ");
+  EXPECT_EQ(RecentFolderCaption(0, "/Data/Ä", "/B"), "&0  /Data/Ä   =>?<=   /B ");
   EXPECT_EQ(RecentIndexFromName("FP7"), 7);
   EXPECT_EQ(RecentIndexFromName("DP0"), 0);
   EXPECT_EQ(RecentIndexFromName(""), 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "mainwindow/ThumbnailBar.h"
 
 namespace {
@@ -88,6 +90,27 @@ TEST(ThumbnailBar, DifferencesInTheFirstRowsOfALongViewShow) {
   bar.Rebuild(100000, 30, 16);
   bar.Paint(-1);
   EXPECT_TRUE(IsRed(bar.Image, 1));
+}
+
+TEST(ThumbnailBar, MarkedRowNearFindsTheStripeUnderTheClick) {
+  // 76 rows: the last rows' stripes lie below any thumb-centred top row.
+  TNBar few = Bar([](int row) { return row == 74 ? kRed : 0u; });
+  few.Rebuild(76, 30, 16);
+  const int y = static_cast<int>(std::nearbyint(74 * few.Scale)) + 1;
+  EXPECT_EQ(few.MarkedRowNear(y), 74);
+  EXPECT_EQ(few.MarkedRowNear(few.BarHeight + 1), 74);
+  EXPECT_EQ(few.MarkedRowNear(10), -1);  // nothing near the top
+  // 100000 rows: a pixel stands for 200 rows; the last row is found at the bottom.
+  TNBar many = Bar([](int row) { return row == 99999 || row == 50000 ? kRed : 0u; });
+  many.Rebuild(100000, 30, 16);
+  EXPECT_EQ(many.MarkedRowNear(many.BarHeight + 1), 99999);
+  EXPECT_EQ(many.MarkedRowNear(250), 50000);
+  EXPECT_EQ(many.MarkedRowNear(252), 50000);
+  // The nearer of two marks wins.
+  TNBar two = Bar([](int row) { return row == 20 || row == 26 ? kRed : 0u; });
+  two.Rebuild(50, 20, 16);  // 10 pixels per row
+  EXPECT_EQ(two.MarkedRowNear(245), 26);
+  EXPECT_EQ(two.MarkedRowNear(215), 20);
 }
 
 TEST(ThumbnailBar, DegenerateSizesStaySafe) {

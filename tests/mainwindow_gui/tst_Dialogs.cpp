@@ -363,6 +363,12 @@ class TstDialogs : public QObject {
     // The thumbnail width follows its check box.
     dialog->Check("CB_GSShowDiffBar")->setChecked(false);
     QVERIFY(!dialog->Edit("E_GSTNBarWidth")->isEnabled());
+    // Titles show as the tree names them; the support note stays hidden.
+    dialog->SelectPage(2);
+    QCOMPARE(dialog->P_Title->text(), QString("   Display & Printer"));
+    QCOMPARE(dialog->P_Title->textFormat(), Qt::PlainText);
+    dialog->SelectPage(0);
+    QVERIFY(dialog->Label("L_W7")->isHidden());
     dialog->SelectPage(7);  // "Copy"
     QCOMPARE(dialog->P_Title->text(), QString("   Copy"));
     dialog->B_CancelClick();

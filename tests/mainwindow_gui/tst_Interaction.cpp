@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -197,6 +198,11 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.Find1Click();
     TFindDialog* dialog = w.FindDialog1;
     QVERIFY(dialog && dialog->isVisible());
+    // The label's ampersand is its mnemonic, not a character shown.
+    const auto* what = qobject_cast<QLabel*>(
+        static_cast<QGridLayout*>(dialog->layout())->itemAtPosition(0, 0)->widget());
+    QVERIFY(what);
+    QCOMPARE(what->buddy(), static_cast<QWidget*>(dialog->E_Text));
     dialog->RB_Up->setChecked(true);
     dialog->CB_MatchCase->setChecked(true);
     w.FindRow = 5;
@@ -415,6 +421,41 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.P_DiffBarMouseDown(y);
     w.P_DiffBarMouseUp();
     QVERIFY(w.TopRow() <= 250 && w.TopRow() + w.PageRows > 250);
+  }
+
+  // A click on the stripe of a difference on the last page shows it: the
+  // top row cannot centre the thumb there.
+  void DiffBarClickShowsTheLastDifferences_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("changed");
+    QTest::newRow("76 rows, last") << 76 << 76;
+    QTest::newRow("76 rows, 70") << 76 << 70;
+    QTest::newRow("100000 rows, last") << 100000 << 100000;
+    QTest::newRow("100000 rows, near the end") << 100000 << 99800;
+  }
+  void DiffBarClickShowsTheLastDifferences() {
+    QFETCH(int, rows);
+    QFETCH(int, changed);
+    QByteArray left, right;
+    for (int i = 1; i <= rows; ++i) {
+      const QByteArray line = "line " + QByteArray::number(i) + "\n";
+      left += line;
+      right += i == changed ? QByteArray("changed\n") : line;
+    }
+    Settings.TCSelFirstDif = false;
+    Compare(left, right);
+    TF_Main& w = Window();
+    QVERIFY(w.P_DiffBar->isVisible());
+    const QImage bar = w.P_DiffBar->grab().toImage();
+    QCOMPARE(w.DiffBar.RowCount, rows);
+    QVERIFY(w.PageRows < rows);
+    // The stripe's first pixel row (row 0's lies below the frame line).
+    const int y = std::max(static_cast<int>(std::nearbyint((changed - 1) * w.DiffBar.Scale)), 1);
+    QCOMPARE(bar.pixelColor(bar.width() / 2, y), ToQColor(w.ActiveColors().DiffCol));
+    w.P_DiffBarMouseDown(y);
+    w.P_DiffBarMouseUp();
+    QVERIFY2(w.TopRow() <= changed && w.TopRow() + w.PageRows > changed,
+             qPrintable(QString("top %1, page %2").arg(w.TopRow()).arg(w.PageRows)));
   }
 
   void HoverShowsTheWholeTextOfItsSide() {
@@ -763,6 +804,67 @@ class TstInteraction : public QObject, protected TWindowFixture {
     });
     w.GotoLine1Click();
     QCOMPARE(shownAt, placed);
+  }
+
+  // Every load and mode change leaves the line editors and the status line
+  // about what is shown now, not about an earlier pair.
+  void LoadsAndModeChangesRefreshEditorsAndStatus() {
+    Settings.TCSelFirstDif = true;
+    TF_Main& w = Window();
+    TwoBlocks();
+    QCOMPARE(w.E_Line1->text(), QString("b"));
+    QVERIFY(w.P_StatusBar->text().contains("(Lines: Mod="));
+    // Hex mode with the right file gone: nothing of the text rows stays.
+    QVERIFY(QFile::remove(Dir_.filePath("right.txt")));
+    w.BB_HEXClick();
+    QCOMPARE(w.GetDisplayMode(), 2);
+    QVERIFY(w.E_Line1->text().isEmpty());
+    QVERIFY(w.E_Line2->text().isEmpty());
+    w.BB_HEXClick();
+    QCOMPARE(w.GetDisplayMode(), 1);
+    QVERIFY2(!w.P_StatusBar->text().contains("(Lines:"), qPrintable(w.P_StatusBar->text()));
+    QVERIFY(w.E_Line1->text().isEmpty());
+    // An identical pair: no difference, no line in the editors.
+    TwoBlocks();
+    QCOMPARE(w.E_Line2->text(), QString("B"));
+    Compare("same\n", "same\n");
+    QVERIFY(w.E_Line1->text().isEmpty());
+    QVERIFY(w.E_Line2->text().isEmpty());
+    // "Treat file as" reads the side again: the editors follow.
+    TwoBlocks();
+    w.ActiveSideFile = 1;
+    QCOMPARE(w.E_Line1->text(), QString("b"));
+    w.pmAnsifile1Click(0);
+    QVERIFY(w.E_Line1->text().isEmpty());
+  }
+
+  // Hex lines past the end of the shorter left file hold no left byte: the
+  // left side counts and offers only its own lines.
+  void HexWithALongerRightFileCountsTheLinesThatExist() {
+    Settings.BCHEXBytes = 16;
+    Settings.BCOffsetAddr = true;
+    Settings.BCSelFirstDif = false;
+    TF_Main& w = Window();
+    w.OpenSideFile(1, Write("a.bin", QByteArray(20, '\x01')).toStdString());
+    w.OpenSideFile(2, Write("b.bin", QByteArray(100, '\x02')).toStdString());
+    QCOMPARE(w.GetDisplayMode(), 2);
+    QVERIFY(HexPair);
+    QVERIFY2(w.P_AI1->text().contains("| 2 Lines|"), qPrintable(w.P_AI1->text()));
+    QVERIFY2(w.P_AI2->text().contains("| 7 Lines|"), qPrintable(w.P_AI2->text()));
+    QString leftRange, rightRange;
+    QTimer::singleShot(20, [&] {
+      QVERIFY(w.fGotoLine && w.fGotoLine->isVisible());
+      leftRange = w.fGotoLine->L_Range->text();
+      w.fGotoLine->rbGTR->setChecked(true);
+      rightRange = w.fGotoLine->L_Range->text();
+      w.fGotoLine->eLineNo->setText("7");
+      QMetaObject::invokeMethod(w.fGotoLine->B_Goto, "click", Qt::QueuedConnection);
+    });
+    w.GotoLine1Click();
+    QCOMPARE(leftRange, QString("Range: 1 .. 2"));
+    QCOMPARE(rightRange, QString("Range: 1 .. 7"));
+    QCOMPARE(w.CurrentRowFile, 6);
+    QVERIFY(IsRowSelected(2, 6));
   }
 
   void SwapExchangesTheSidesWithTheirLines() {

@@ -178,7 +178,7 @@ class TstMainFiles : public QObject {
     QCOMPARE(w->Lastusedfolders1->actions().size(), 1);
     QAction* item = w->Lastusedfolders1->actions().first();
     QCOMPARE(item->objectName(), QString("DP0"));
-    QVERIFY(item->text().contains("/data/left   =>?<=   /data/right"));
+    QVERIFY(item->text().contains("/Data/Left   =>?<=   /Data/Right"));
     QCOMPARE(Settings.FCFoldersL[0], std::string("/Data/Left"));  // the stored pair keeps its case
     int opened = -2;
     w->OpenFolderCompare = [&](int, int index) { opened = index; };

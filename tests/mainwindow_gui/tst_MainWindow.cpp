@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -320,6 +321,33 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QVERIFY(w.HScrollPos > before);
   }
 
+  // A text opened beside a picture (or a picture beside a text) empties the
+  // other side and the view follows the file just opened.
+  void TextBesideAnImageEmptiesTheOtherSide() {
+    QImage a(40, 30, QImage::Format_RGB32);
+    a.fill(Qt::red);
+    const QString picture = Dir_.filePath("a.png");
+    QVERIFY(a.save(picture));
+    const QString text = Write("right.txt", "one\ntwo\nthree\n");
+    TF_Main& w = Window();
+    w.OpenSideFile(1, picture.toStdString());
+    QCOMPARE(w.GetDisplayMode(), 3);
+    w.OpenSideFile(2, text.toStdString());
+    QCOMPARE(w.GetDisplayMode(), 1);
+    QVERIFY(FileName[1].empty());
+    QVERIFY(!ImageLoaded[1]);
+    QVERIFY(w.P_LImage->isHidden());
+    QVERIFY2(w.P_AI1->text().isEmpty(), qPrintable(w.P_AI1->text()));
+    QVERIFY(w.P_AI2->text().contains("3 Lines| "));
+    QCOMPARE(GetRowText(2, 2), std::string("three"));
+    // And the other way round: a picture beside the text.
+    w.OpenSideFile(1, picture.toStdString());
+    QCOMPARE(w.GetDisplayMode(), 3);
+    QVERIFY(FileName[2].empty());
+    QVERIFY(ImageLoaded[1]);
+    QVERIFY(w.P_AI2->text().isEmpty());
+  }
+
   void FolderTreeRowsPaintWithIndentAndColours() {
     TF_Main& w = Window();
     Settings.FCTreeView = true;
@@ -371,7 +399,12 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QCOMPARE(w.DiffCount, 5);
     QCOMPARE(w.TopRowFile, 66);
     QCOMPARE(GetLineRowText(1, 65), std::string("line 61"));
+    // The first difference is selected again, where the view stays.
     QCOMPARE(w.CurrentDiff, 60);
+    QCOMPARE(w.CurrentRowFile, 60);
+    QCOMPARE(FirstSelectedRow(), 60);
+    QCOMPARE(CountSelected(false), 5);
+    QCOMPARE(w.E_Line2->text(), QString("new 1"));
   }
 
   void FileViewModeShowsTheWholeLeftFileWithDifferencesOnlyPreferred() {

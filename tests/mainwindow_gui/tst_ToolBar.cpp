@@ -157,6 +157,18 @@ class TstToolBar : public QObject, protected TWindowFixture {
     QVERIFY(w.TB_VIEWMODE->icon().pixmap(24).toImage() != toList);
   }
 
+  // The Edit menu's selection captions name what they act on in each view,
+  // before any of their submenus was opened.
+  void EditMenuCaptionsFollowTheView() {
+    TF_Main& w = Window();
+    FolderResult(false);
+    QCOMPARE(w.SelectDiff1->title(), QString("Select all newer files"));
+    QCOMPARE(w.SelectOrphans1->title(), QString("Select all orphaned files"));
+    TwoBlocks();
+    QCOMPARE(w.SelectDiff1->title(), QString("Select all different lines"));
+    QCOMPARE(w.SelectOrphans1->title(), QString("Select all additional lines"));
+  }
+
   void StatesFollowTheView() {
     TF_Main& w = Window();
     const std::vector<TExpect> hiddenInFolderView = {
