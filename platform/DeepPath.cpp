@@ -1,0 +1,66 @@
+#include "platform/DeepPath.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+TUniqueFd& TUniqueFd::operator=(TUniqueFd&& other) noexcept {
+  if (this != &other) Reset(other.Release());
+  return *this;
+}
+
+int TUniqueFd::Release() {
+  const int fd = Fd_;
+  Fd_ = -1;
+  return fd;
+}
+
+void TUniqueFd::Reset(int fd) {
+  if (Fd_ >= 0) ::close(Fd_);
+  Fd_ = fd;
+}
+
+bool ResolveDeep(int dirFd, const std::string& path, TDeepPath& out) {
+  out.Owned.Reset();
+  out.Dir = dirFd;
+  out.Rest = path;
+  // Each round opens the longest leading run of whole names that one call
+  // takes, and goes on below it.
+  while (out.Rest.size() >= PATH_MAX) {
+    const std::size_t slash = out.Rest.rfind('/', PATH_MAX - 2);
+    if (slash == std::string::npos) {
+      errno = ENAMETOOLONG;  // a single name longer than any folder allows
+      return false;
+    }
+    const std::string head = slash == 0 ? std::string("/") : out.Rest.substr(0, slash);
+    const int fd = ::openat(out.Dir, head.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.Owned.Reset(fd);
+    out.Dir = fd;
+    const std::size_t next = out.Rest.find_first_not_of('/', slash);
+    out.Rest = next == std::string::npos ? std::string(".") : out.Rest.substr(next);
+  }
+  return true;
+}
+
+int OpenAtDeep(int dirFd, const std::string& path, int flags, mode_t mode) {
+  if (path.size() < PATH_MAX) return ::openat(dirFd, path.c_str(), flags, mode);
+  TDeepPath deep;
+  if (!ResolveDeep(dirFd, path, deep)) return -1;
+  return ::openat(deep.Dir, deep.Rest.c_str(), flags, mode);
+}
+
+int OpenDeep(const std::string& path, int flags, mode_t mode) {
+  return OpenAtDeep(AT_FDCWD, path, flags, mode);
+}
+
+bool StatAtDeep(int dirFd, const std::string& path, struct stat& st, int flags) {
+  if (path.size() < PATH_MAX) return ::fstatat(dirFd, path.c_str(), &st, flags) == 0;
+  TDeepPath deep;
+  if (!ResolveDeep(dirFd, path, deep)) return false;
+  return ::fstatat(deep.Dir, deep.Rest.c_str(), &st, flags) == 0;
+}
+
+bool StatDeep(const std::string& path, struct stat& st) { return StatAtDeep(AT_FDCWD, path, st); }
