@@ -40,10 +40,11 @@ int RunBatchMode(int argc, char** argv) {
   ApplyFileLayerOptions();
   // A file compare never shows a folder result: its arrays are left out. No
   // batch run shows a file pair from a folder result: the line arrays start
-  // empty and grow as a side is loaded.
+  // empty and grow as a side is loaded, and the entry arrays grow as a
+  // folder compare adds entries.
   if (args.size() > 1 && args[1] == "/f")
     InitLineViewData(0);
   else
-    InitViewData(0);
+    InitViewData(0, 0);
   return RunCommandLine(args);
 }

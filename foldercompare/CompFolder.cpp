@@ -234,8 +234,10 @@ bool TCmpFolderRun::CompareFolders(const TCmpFolderOptions& options) {
 }
 
 void TCmpFolderRun::ResetRun() {
-  if (Entries[1].size() < static_cast<std::size_t>(EntryLimit) + 2) InitViewData();
+  // View data never set up: the arrays grow as entries come.
+  if (Entries[1].empty()) InitViewData(0, 0);
   ClearFolderData();
+  RightListings_.clear();
   FolderListCount = 0;
   LevelParent.assign(LevelParent.size(), -1);
   C_ = TCmpCounters{};

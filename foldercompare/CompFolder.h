@@ -26,6 +26,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ffMasks.h"
 #include "mainwindow/RetryPolicy.h"
+#include "platform/DeepPath.h"
 
 // 3 waiting for Start, 2 running, 1 cancel requested or finished (waiting
 // for Close), 0 idle. Read by the main window and the pre-scan thread.
@@ -200,13 +201,19 @@ class TCmpFolderRun : private IContentHost {
   void ContentStep(const TPreScanItem& item, const std::string& rel, const std::string& leftPath,
                    const std::string& rightPath, bool& equal, bool& leftPresent, bool& rightPresent,
                    int& level);
-  void ScanFolder(const std::string& rightFolder);
+  // The right-only walk of a right folder; false when it cannot be listed.
+  // keep: where its names go (sorted), for the lookups of the left files.
+  bool ScanFolder(const std::string& rightFolder, std::vector<TDirName>* keep);
+  // The names kept for rightFolder, or null.
+  const std::vector<TDirName>* RightListing(const std::string& rightFolder) const;
   bool FolderReadable(const std::string& folder, int& err) const;
-  bool ListNames(const std::string& folder, std::vector<TDirName>& names, int& err) const;
+  // Lists folder's names; its handle (not valid, with err set, on failure).
+  TUniqueFd ListNames(const std::string& folder, std::vector<TDirName>& names, int& err) const;
   // A folder of one side that is there but cannot be read: a row that
   // differs, an error and its log lines.
   void UnreadFolder(int side, const std::string& relFolder, int code, const std::string& path);
-  void ScanEntries(const std::string& rightFolder, const std::vector<TDirName>& names);
+  void ScanEntries(const std::string& rightFolder, int rightDir,
+                   const std::vector<TDirName>& names);
   int AddFolderChain(const std::string& relFolder);
   // The entry name of a relative path on a side (list mode: the whole path).
   std::string SideName(int side, const std::string& rel) const;
@@ -277,6 +284,13 @@ class TCmpFolderRun : private IContentHost {
   std::string FolderL_, FolderR_;
   std::string ListMasks_;
   TFolderCycleGuard RightGuard_;
+  // The right folders listed for the headers above the current item, from
+  // the top down: a left file not listed there needs no lookup.
+  struct TRightListing {
+    std::string Folder;
+    std::vector<TDirName> Names;
+  };
+  std::vector<TRightListing> RightListings_;
   TFolderHandle LeftDir_, RightDir_;  // the folders of the current pair
   std::string NamePrefixL_, NamePrefixR_;
   int PadLevelsL_ = 0, PadLevelsR_ = 0;  // the right-only walk's folders

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "foundation/ffFileInfo.h"
+#include "platform/DeepPath.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -26,13 +27,6 @@ void FillEntry(const struct stat& st, const std::string& name, TDirEntry& e) {
 }
 
 bool Listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
-
-struct TDirCloser {
-  DIR* Dir;
-  ~TDirCloser() {
-    if (Dir) ::closedir(Dir);
-  }
-};
 
 }  // namespace
 
@@ -54,67 +48,88 @@ std::string WithSlash(const std::string& folder) {
 
 namespace {
 
-// Opens folder for reading its entries; null with err set on failure.
-DIR* OpenFolder(const std::string& folder, int& err) {
-  const std::string path = folder.empty() ? std::string(".") : folder;
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    // A folder that is not there is a path not found, like its parent.
-    err = (errno == ENOTDIR || errno == ENOENT) ? winerr::kPathNotFound : MapErrno(errno);
-    return nullptr;
-  }
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    err = MapErrno(errno);
-    ::close(fd);
-  }
-  return dir;
-}
-
 bool SkippedName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
 bool MaybeListable(unsigned char type) {
   return type == DT_REG || type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
 }
 
+// Calls each(name, type) for every entry of the folder open as fd, "." and
+// ".." left out. False with err set when reading the folder fails part-way:
+// a listing cut short must not pass for the whole folder.
+template <typename Each>
+bool ReadEntries(int fd, int& err, Each&& each) {
+  alignas(struct dirent64) char buf[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = MapErrno(errno);
+      return false;
+    }
+    for (ssize_t pos = 0; pos < n;) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(buf + pos);
+      pos += d->d_reclen;
+      if (!SkippedName(d->d_name) && MaybeListable(d->d_type)) each(d->d_name, d->d_type);
+    }
+  }
+  err = 0;
+  return true;
+}
+
 }  // namespace
+
+int OpenFolderFd(const std::string& folder, int& err) {
+  const int fd =
+      OpenDeep(folder.empty() ? std::string(".") : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that is not there is a path not found, like its parent.
+  if (fd < 0) err = (errno == ENOTDIR || errno == ENOENT) ? winerr::kPathNotFound : MapErrno(errno);
+  return fd;
+}
+
+bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err) {
+  entries.clear();
+  const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, 0) != 0 || !Listable(st)) return;
+    TDirEntry e;
+    FillEntry(st, name, e);
+    entries.push_back(std::move(e));
+  });
+  if (!ok) return false;
+  std::sort(entries.begin(), entries.end(),
+            [](const TDirEntry& a, const TDirEntry& b) { return DirNameLess(a.Name, b.Name); });
+  return true;
+}
 
 bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err) {
   entries.clear();
-  TDirCloser closer{OpenFolder(folder, err)};
-  if (!closer.Dir) return false;
-  while (struct dirent* d = ::readdir(closer.Dir)) {
-    if (SkippedName(d->d_name) || !MaybeListable(d->d_type)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(closer.Dir), d->d_name, &st, 0) != 0 || !Listable(st)) continue;
-    TDirEntry e;
-    FillEntry(st, d->d_name, e);
-    entries.push_back(std::move(e));
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const TDirEntry& a, const TDirEntry& b) { return DirNameLess(a.Name, b.Name); });
-  err = 0;
+  TUniqueFd fd(OpenFolderFd(folder, err));
+  return fd.Valid() && ListFolderAt(fd.Get(), entries, err);
+}
+
+bool ListFolderNamesAt(int dirFd, std::vector<TDirName>& names, int& err) {
+  names.clear();
+  const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
+    bool isFolder = type == DT_DIR;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(dirFd, name, &st, 0) != 0 || !Listable(st)) return;
+      isFolder = S_ISDIR(st.st_mode);
+    }
+    names.push_back({name, isFolder});
+  });
+  if (!ok) return false;
+  std::sort(names.begin(), names.end(),
+            [](const TDirName& a, const TDirName& b) { return DirNameLess(a.Name, b.Name); });
   return true;
 }
 
 bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, int& err) {
   names.clear();
-  TDirCloser closer{OpenFolder(folder, err)};
-  if (!closer.Dir) return false;
-  while (struct dirent* d = ::readdir(closer.Dir)) {
-    if (SkippedName(d->d_name) || !MaybeListable(d->d_type)) continue;
-    bool isFolder = d->d_type == DT_DIR;
-    if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      if (::fstatat(::dirfd(closer.Dir), d->d_name, &st, 0) != 0 || !Listable(st)) continue;
-      isFolder = S_ISDIR(st.st_mode);
-    }
-    names.push_back({d->d_name, isFolder});
-  }
-  std::sort(names.begin(), names.end(),
-            [](const TDirName& a, const TDirName& b) { return DirNameLess(a.Name, b.Name); });
-  err = 0;
-  return true;
+  TUniqueFd fd(OpenFolderFd(folder, err));
+  return fd.Valid() && ListFolderNamesAt(fd.Get(), names, err);
 }
 
 bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder) {
@@ -126,7 +141,7 @@ bool HasDirName(const std::vector<TDirName>& names, const std::string& name, boo
 
 bool StatPath(const std::string& path, TDirEntry& entry, int& err) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (!StatDeep(path, st)) {
     err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
     return false;
   }
@@ -142,13 +157,14 @@ bool StatPath(const std::string& path, TDirEntry& entry, int& err) {
   return true;
 }
 
-bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDirEntry& entry,
-                int& err) {
-  if (dirFd < 0 || name.empty() || name.find('/') != std::string::npos)
-    return StatPath(path, entry, err);
+bool StatAt(int dirFd, const std::string& name, TDirEntry& entry, int& err) {
   struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) {
-    err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
+    err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrno(errno);
+    // The folder is there (its handle is open) unless it was removed since.
+    struct stat dir {};
+    if (err == winerr::kFileNotFound && ::fstat(dirFd, &dir) == 0 && dir.st_nlink == 0)
+      err = winerr::kPathNotFound;
     return false;
   }
   if (!Listable(st)) {
@@ -160,11 +176,19 @@ bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDi
   return true;
 }
 
+bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDirEntry& entry,
+                int& err) {
+  if (dirFd < 0 || name.empty() || name.find('/') != std::string::npos)
+    return StatPath(path, entry, err);
+  return StatAt(dirFd, name, entry, err);
+}
+
 TFolderHandle::~TFolderHandle() { Close(); }
 
 void TFolderHandle::Close() {
   if (Fd_ >= 0) ::close(Fd_);
   Fd_ = -1;
+  Errno_ = 0;
   Valid_ = false;
   Folder_.clear();
 }
@@ -174,13 +198,16 @@ int TFolderHandle::For(const std::string& folder) {
   Close();
   Folder_ = folder;
   Valid_ = true;
-  Fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  Fd_ = OpenDeep(folder.empty() ? std::string(".") : folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  Errno_ = Fd_ < 0 ? errno : 0;
   return Fd_;
 }
 
+bool TFolderHandle::Missing() const { return Fd_ < 0 && (Errno_ == ENOENT || Errno_ == ENOTDIR); }
+
 bool FolderAvailable(const std::string& path, int& err) {
   // Opening it is the test that counts: it must be a folder that can be read.
-  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = path.empty() ? -1 : OpenDeep(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     err = (path.empty() || errno == ENOENT || errno == ENOTDIR) ? winerr::kPathNotFound
                                                                 : MapErrno(errno);
@@ -200,7 +227,7 @@ bool TFolderCycleGuard::Enter(dev_t dev, ino_t ino) {
 
 bool TFolderCycleGuard::Enter(const std::string& folder) {
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return false;
+  if (!StatDeep(folder, st)) return false;
   return Enter(st.st_dev, st.st_ino);
 }
 

@@ -32,10 +32,19 @@ struct TDirEntry {
 // The listing order: names with A..Z folded, then bytewise.
 bool DirNameLess(const std::string& a, const std::string& b);
 
+// Paths of any length: folders are opened, and their entries looked up,
+// relative to folder handles, so that depth is no limit.
+
+// A handle of folder for listing it (the caller closes it); -1 with err set
+// (3 when it is missing or not a folder).
+int OpenFolderFd(const std::string& folder, int& err);
+
 // Lists folder (with or without a trailing "/"), "." and ".." left out.
 // False with err set when the folder cannot be opened (3 when it is missing
-// or not a folder); err 0 on success.
+// or not a folder) or cannot be read to its end; err 0 on success.
 bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err);
+// The same for the folder open as dirFd (from OpenFolderFd, not read yet).
+bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err);
 
 // The names of a folder's files and folders, sorted as ListFolder sorts
 // them, from the directory alone where it tells the kind (a link or an
@@ -46,6 +55,7 @@ struct TDirName {
   bool IsFolder = false;
 };
 bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, int& err);
+bool ListFolderNamesAt(int dirFd, std::vector<TDirName>& names, int& err);
 // True when names (sorted) holds name with the given kind.
 bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder);
 
@@ -58,6 +68,9 @@ bool StatPath(const std::string& path, TDirEntry& entry, int& err);
 // entry; dirFd -1: by path).
 bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDirEntry& entry,
                 int& err);
+// The same by the handle alone (dirFd >= 0, name without "/"): a missing
+// name is 2, or 3 when the folder itself was removed since it was opened.
+bool StatAt(int dirFd, const std::string& name, TDirEntry& entry, int& err);
 
 // A handle of the folder that the last lookups were in, so that the entries
 // of one folder are looked up by their names alone.
@@ -70,11 +83,15 @@ class TFolderHandle {
   // The handle of folder, opened when it is not the last one; -1 when the
   // folder cannot be opened (the callers then look up whole paths).
   int For(const std::string& folder);
+  // The last folder asked for is not there (it, or a folder above it, is
+  // missing or not a folder): nothing in it needs looking up.
+  bool Missing() const;
   void Close();
 
  private:
   std::string Folder_;
   int Fd_ = -1;
+  int Errno_ = 0;
   bool Valid_ = false;
 };
 

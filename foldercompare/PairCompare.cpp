@@ -1,6 +1,8 @@
 // The compare of the pre-scan list's items: every left file against its
 // right counterpart, the right-only walk below every left folder, and the
 // folder entries that lead to each result.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -70,6 +72,7 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
     SetNamePrefixes();
     int err = 0;
     RightFolderOK_ = FolderReadable(FolderR_, err);
+    RightListings_.clear();
   }
   RootLenL_ = static_cast<std::size_t>(item.RootLen);
   if (RootLenL_ > item.Folder.size()) RootLenL_ = item.Folder.size();
@@ -78,9 +81,22 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
   // error). A list line's own folders were checked before the run.
   if (item.Attr != 0 && !(Opt_.ListMode && relFolder.empty()))
     UnreadFolder(1, relFolder, static_cast<int>(item.Attr), item.Folder);
-  if (RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning)
-    ScanFolder(FolderR_ + relFolder);
+  const std::string rightFolder = FolderR_ + relFolder;
+  // The listings kept are those of the folders above this one.
+  while (!RightListings_.empty() && rightFolder.compare(0, RightListings_.back().Folder.size(),
+                                                        RightListings_.back().Folder) != 0)
+    RightListings_.pop_back();
+  if (RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning) {
+    std::vector<TDirName> names;
+    if (ScanFolder(rightFolder, &names)) RightListings_.push_back({rightFolder, std::move(names)});
+  }
   ++C_.FoldersL;
+}
+
+const std::vector<TDirName>* TCmpFolderRun::RightListing(const std::string& rightFolder) const {
+  for (auto it = RightListings_.rbegin(); it != RightListings_.rend(); ++it)
+    if (it->Folder == rightFolder) return &it->Names;
+  return nullptr;
 }
 
 void TCmpFolderRun::UnreadFolder(int side, const std::string& relFolder, int code,
@@ -109,12 +125,14 @@ bool TCmpFolderRun::FolderReadable(const std::string& folder, int& err) const {
   return err == 0 && FolderAvailable(folder, err);
 }
 
-bool TCmpFolderRun::ListNames(const std::string& folder, std::vector<TDirName>& names,
-                              int& err) const {
-  err = FolderFault ? FolderFault(folder) : 0;
-  if (err == 0) return ListFolderNames(folder, names, err);
+TUniqueFd TCmpFolderRun::ListNames(const std::string& folder, std::vector<TDirName>& names,
+                                   int& err) const {
   names.clear();
-  return false;
+  err = FolderFault ? FolderFault(folder) : 0;
+  if (err != 0) return TUniqueFd();
+  TUniqueFd fd(OpenFolderFd(folder, err));
+  if (fd.Valid() && !ListFolderNamesAt(fd.Get(), names, err)) fd.Reset();
+  return fd;
 }
 
 bool TCmpFolderRun::Room(int entries) const {
@@ -170,7 +188,7 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
         (!Opt_.ListMode || !FolderNotListed(static_cast<int>(level), nameR, Entries[2])))
       continue;
     // A folder entry, and the file or row that follows it, must fit.
-    if (!Room(2) || FolderListCount + 1 > static_cast<int>(FolderList.size())) {
+    if (!Room(2) || FolderListCount + 1 > MaxFolderListItems) {
       MaxEntryReached();
       return -1;
     }
@@ -191,7 +209,11 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
                    nameL, timeL);
     AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrR), Entries[2],
                    nameR, timeR);
-    FolderList[FolderListCount++] = EntryNo_;
+    if (FolderListCount == static_cast<int>(FolderList.size()))
+      FolderList.push_back(EntryNo_);  // a run that started small grows its list
+    else
+      FolderList[FolderListCount] = EntryNo_;
+    ++FolderListCount;
     ++EntryNo_;
   }
   return static_cast<int>(count);
@@ -253,8 +275,14 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   std::int64_t blockPairs = 0;
   TDirEntry right;
   int err = winerr::kPathNotFound;  // no right folder: its path is not found
-  const int rightDir = RightFolderOK_ ? RightDir_.For(FolderR_ + relFolder) : -1;
-  bool found = RightFolderOK_ && StatPathAt(rightDir, item.Name, rightPath, right, err);
+  const std::string rightFolder = FolderR_ + relFolder;
+  const int rightDir = RightFolderOK_ ? RightDir_.For(rightFolder) : -1;
+  // No lookups in a right folder that is not there (the file's path is not
+  // found), nor for a name its listing does not hold as a file.
+  const std::vector<TDirName>* listed = RightListing(rightFolder);
+  if (listed && !HasDirName(*listed, item.Name, false)) err = winerr::kFileNotFound;
+  bool found = RightFolderOK_ && !RightDir_.Missing() && err != winerr::kFileNotFound &&
+               StatPathAt(rightDir, item.Name, rightPath, right, err);
   if (found && right.IsFolder) {
     found = false;  // a folder of the file's name: the file is not there
     err = winerr::kFileNotFound;
@@ -406,32 +434,37 @@ void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs,
   Logs_.AddLogLine(ch, "", false);
 }
 
-void TCmpFolderRun::ScanFolder(const std::string& rightFolder) {
+bool TCmpFolderRun::ScanFolder(const std::string& rightFolder, std::vector<TDirName>* keep) {
   std::vector<TDirName> names;
   int err = 0;
-  if (!ListNames(rightFolder, names, err)) {
+  TUniqueFd dir = ListNames(rightFolder, names, err);
+  if (!dir.Valid()) {
     // A missing right folder shows in the left files' rows; one that is
     // there but cannot be read may hide right-only files.
     if (err != winerr::kPathNotFound)
       UnreadFolder(2, rightFolder.substr(FolderR_.size()), err, rightFolder);
-    return;
+    return false;
   }
   // A right-only folder reached again through a link inside itself is not
   // walked a second time.
-  if (!RightGuard_.Enter(rightFolder)) return;
-  ++C_.FoldersR;
-  ScanEntries(rightFolder, names);
-  RightGuard_.Leave();
+  struct stat st {};
+  if (::fstat(dir.Get(), &st) == 0 && RightGuard_.Enter(st.st_dev, st.st_ino)) {
+    ++C_.FoldersR;
+    ScanEntries(rightFolder, dir.Get(), names);
+    RightGuard_.Leave();
+  }
+  if (keep) *keep = std::move(names);
+  return true;
 }
 
-void TCmpFolderRun::ScanEntries(const std::string& rightFolder,
+void TCmpFolderRun::ScanEntries(const std::string& rightFolder, int rightDir,
                                 const std::vector<TDirName>& names) {
   const std::string relFolder = rightFolder.substr(FolderR_.size());
   // The left folder's names, read once; a missing left folder makes every
   // right entry's left side a path not found.
   std::vector<TDirName> leftNames;
   int leftErr = 0;
-  const bool leftListed = ListNames(FolderL_ + relFolder, leftNames, leftErr);
+  const bool leftListed = ListNames(FolderL_ + relFolder, leftNames, leftErr).Valid();
   const TEntryStatus missing = leftListed                         ? esFileNotFound
                                : leftErr == winerr::kPathNotFound ? esPathNotFound
                                                                   : esReadError;
@@ -441,12 +474,12 @@ void TCmpFolderRun::ScanEntries(const std::string& rightFolder,
     if (n.IsFolder ? !SubFolders_ : !Masks_->FilePasses(n.Name)) continue;
     if (leftListed && HasDirName(leftNames, n.Name, n.IsFolder)) continue;  // the left pass
     if (n.IsFolder) {
-      if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/");
+      if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/", nullptr);
       continue;
     }
     TDirEntry e;
     int err = 0;
-    if (!StatPath(rightFolder + n.Name, e, err) || e.IsFolder) continue;  // gone meanwhile
+    if (!StatAt(rightDir, n.Name, e, err) || e.IsFolder) continue;  // gone meanwhile
     if (!chainDone) {
       NeedFolderChain_ = true;
       if (!EnsureChain(relFolder)) return;

@@ -1,5 +1,7 @@
 #include "foldercompare/PreScan.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <limits>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/FilterState.h"
 #include "foundation/ffFileInfo.h"
+#include "platform/DeepPath.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -113,7 +116,7 @@ void TPreScanFolder::Execute() {
   Filter_ = TPreScanFilter::FromSettings(*P_.Settings);
   RootLen_ = P_.FolderL.size();
   const auto start = std::chrono::steady_clock::now();
-  ScanTree(P_.FolderL);
+  ScanTree(P_.FolderL, 0, 0);
   List_.Close();
   ElapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start)
@@ -156,10 +159,21 @@ bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, boo
   return true;
 }
 
-void TPreScanFolder::ScanTree(const std::string& folder) {
+void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
   std::vector<TDirEntry> entries;
   int err = P_.FolderFault ? P_.FolderFault(folder) : 0;
-  if (err != 0 || !ListFolder(folder, entries, err)) {
+  if (err == 0) {
+    TUniqueFd fd(OpenFolderFd(folder, err));
+    struct stat st {};
+    // The top folder's identity comes from its handle; the others' from
+    // their parent's listing.
+    if (fd.Valid() && dev == 0 && ino == 0 && ::fstat(fd.Get(), &st) == 0) {
+      dev = st.st_dev;
+      ino = st.st_ino;
+    }
+    if (fd.Valid()) ListFolderAt(fd.Get(), entries, err);
+  }
+  if (err != 0) {
     // A folder gone since its parent was listed is passed over; one that is
     // there but cannot be read is handed on with its error: its files are
     // not known, so the compare must not call it equal.
@@ -167,7 +181,7 @@ void TPreScanFolder::ScanTree(const std::string& folder) {
     return;
   }
   // A folder reached again through a link inside itself is not entered.
-  if (Guard_.Enter(folder)) {
+  if (Guard_.Enter(dev, ino)) {
     ++Flags_.FolderCount;
     Pace();
     // Every folder gets its header, so the right-only walk reaches it.
@@ -178,7 +192,7 @@ void TPreScanFolder::ScanTree(const std::string& folder) {
     auto enter = [&](const TDirEntry& e) {
       if (!P_.WithSubfolders || !Filter_.EntersFolder(e.Attr) || !P_.Masks->FolderPasses(e.Name))
         return;
-      ScanTree(folder + e.Name + "/");
+      ScanTree(folder + e.Name + "/", e.Dev, e.Ino);
       pending = true;
     };
     if (foldersFirst) {

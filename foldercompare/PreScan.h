@@ -96,7 +96,8 @@ class TPreScanFolder {
 
  private:
   void Execute();
-  void ScanTree(const std::string& folder);
+  // dev and ino identify the folder (both 0: not known yet).
+  void ScanTree(const std::string& folder, dev_t dev, ino_t ino);
   bool TakeFile(const std::string& folder, const TDirEntry& e, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
   bool MustStop() const;

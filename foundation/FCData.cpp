@@ -209,19 +209,39 @@ void InitLineViewData(int slotCount) {
   LineCount = 0;
 }
 
-void InitViewData(int lineSlots) {
+void InitViewData(int lineSlots, int entrySlots) {
   InitLineViewData(lineSlots);
+  entrySlots = std::clamp(entrySlots, 1, MaxViewEntries);
   for (int side = 1; side <= 2; ++side) {
-    EntrySel[side].assign(MaxViewEntries, 0);
-    ResetArray(Entries[side], MaxViewEntries);
+    EntrySel[side].assign(entrySlots, 0);
+    ResetArray(Entries[side], entrySlots);
     FolderBytes[side] = -1;
   }
   LevelParent.assign(MinLevelParents, -1);
-  FolderList.assign(MaxFolderListItems, 0);
-  FolderRowMap.assign(MaxViewEntries, 0);
+  // A run that starts small grows the folder list as it adds folders.
+  FolderList.assign(entrySlots == MaxViewEntries ? MaxFolderListItems : 0, 0);
+  FolderRowMap.assign(entrySlots, 0);
   FolderRowCount = 0;
   EntryCount = 0;
   FolderListCount = 0;
+}
+
+bool GrowEntrySlots(int slotCount) {
+  if (slotCount < 0 || slotCount >= MaxViewEntries) return false;
+  const std::size_t want = static_cast<std::size_t>(slotCount) + 1;  // + spare slot
+  // Doubling keeps the cost of growing one slot at a time linear.
+  auto grow = [want](auto& array, auto fill) {
+    if (array.size() >= want) return;
+    if (array.capacity() < want)
+      array.reserve(std::min<std::size_t>(std::max(want, 2 * array.capacity()),
+                                          static_cast<std::size_t>(MaxViewEntries)));
+    array.resize(want, fill);
+  };
+  for (int side = 1; side <= 2; ++side) {
+    grow(Entries[side], FillerRec);
+    grow(EntrySel[side], std::uint8_t{0});
+  }
+  return true;
 }
 
 void GrowLineSlots(int slotCount) {

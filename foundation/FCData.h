@@ -27,8 +27,11 @@
 //   more rows (fillers inserted opposite added and deleted lines) calls
 //   GrowLineSlots(n) before writing slot n - 1; the new slots hold the filler
 //   and are unselected, and one spare slot always stays behind the last
-//   usable one. The entry arrays do not grow: the folder compare stops at
-//   `MaxFolderEntries` entries.
+//   usable one. The entry arrays start with `MaxViewEntries` slots too, or
+//   with fewer for a run that shows no window (the folder batch mode); the
+//   adders of entries grow them (both sides and their selection bytes) up
+//   to `MaxViewEntries`, so their size is always above EntryCount. The folder
+//   compare stops at `MaxFolderEntries` entries.
 //
 // Threads: GUI thread only.
 #pragma once
@@ -173,8 +176,11 @@ extern TViewDataHooks ViewDataHooks;
 // ---- Set-up and clearing ------------------------------------------------------
 
 // `lineSlots` as for InitLineViewData: a run that shows no file pair (the
-// folder batch mode) starts with none.
-void InitViewData(int lineSlots = MaxViewEntries);
+// folder batch mode) starts with none. `entrySlots` usable entry slots per
+// side to start with (at least one); a run that starts with fewer than
+// `MaxViewEntries` also starts with an empty folder list, both grown as
+// entries are added.
+void InitViewData(int lineSlots = MaxViewEntries, int entrySlots = MaxViewEntries);
 // Only the line side of the view data (lines, their selection and row map):
 // enough for a file compare without a window, which never shows a folder
 // result. InitViewData does this and the folder part.
@@ -184,6 +190,10 @@ void InitLineViewData(int slotCount = MaxViewEntries);
 // Makes both sides' line arrays (and selection bytes) hold at least `slotCount`
 // usable slots plus the spare one; new slots hold the filler.
 void GrowLineSlots(int slotCount);
+// Makes both sides' entry arrays (and selection bytes) hold at least
+// `slotCount` usable slots plus the spare one; false (nothing grown) past
+// `MaxViewEntries` - 1.
+bool GrowEntrySlots(int slotCount);
 void FreeEntryRange(int lo, int hi, TEntryArray& array);
 void ClearFolderData();
 void ClearPane(int side, bool clearInfo);

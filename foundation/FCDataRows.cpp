@@ -399,7 +399,13 @@ namespace {
 // A fresh record at array[index], or null when index is not a usable slot
 // (the last slot stays the filler that ends every scan).
 TViewEntry* NewEntryAt(int index, TEntryArray& array) {
-  if (index < 0 || static_cast<std::size_t>(index) + 1 >= array.size()) return nullptr;
+  if (index < 0) return nullptr;
+  // The view's own arrays grow as entries come; the last slot of the
+  // largest stays the filler.
+  if (static_cast<std::size_t>(index) + 1 >= array.size() &&
+      (&array == &Entries[1] || &array == &Entries[2]))
+    GrowEntrySlots(index + 1);
+  if (static_cast<std::size_t>(index) + 1 >= array.size()) return nullptr;
   FreeEntryRange(index, index, array);
   TViewEntry* rec = NewViewEntry();
   rec->Number = index + 1;

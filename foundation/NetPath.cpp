@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/ffLastError.h"
+#include "platform/DeepPath.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool DefaultEcho(std::uint32_t addr, int timeoutMs) {
   return unavailable && ffTcpReachable(addr, timeoutMs);
 }
 
-int DefaultStat(const char* path, struct stat* st) { return ::stat(path, st); }
+int DefaultStat(const char* path, struct stat* st) { return StatDeep(path, *st) ? 0 : -1; }
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/ffLastError.h"
+#include "platform/DeepPath.h"
 #include "platform/WinErrors.h"
 
 thread_local TffFileInformation ffFileInformation;
@@ -52,8 +54,13 @@ TFileTime FromTimestamp(const struct statx_timestamp& ts) {
 
 // statx of path (following links); errno on failure.
 bool StatX(int dirFd, const std::string& path, int flags, struct statx& sx) {
-  return ::statx(dirFd, path.c_str(), flags | AT_STATX_SYNC_AS_STAT,
-                 STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
+  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  flags |= AT_STATX_SYNC_AS_STAT;
+  if (path.size() < PATH_MAX) return ::statx(dirFd, path.c_str(), flags, kMask, &sx) == 0;
+  // Deeper than one call reaches: looked up from the folder above it.
+  TDeepPath deep;
+  return ResolveDeep(dirFd, path, deep) &&
+         ::statx(deep.Dir, deep.Rest.c_str(), flags, kMask, &sx) == 0;
 }
 
 TffFileInformation InfoFromStatx(const struct statx& sx, const std::string& name) {

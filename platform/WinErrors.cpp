@@ -1,24 +1,38 @@
 #include "platform/WinErrors.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/DeepPath.h"
 
 int MapErrno(int err) {
   switch (err) {
-    case 0: return winerr::kSuccess;
-    case ENOENT: return winerr::kFileNotFound;
-    case ENOTDIR: return winerr::kPathNotFound;
+    case 0:
+      return winerr::kSuccess;
+    case ENOENT:
+      return winerr::kFileNotFound;
+    case ENOTDIR:
+      return winerr::kPathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR: return winerr::kAccessDenied;
-    case EEXIST: return winerr::kAlreadyExists;
+    case EISDIR:
+      return winerr::kAccessDenied;
+    case EEXIST:
+      return winerr::kAlreadyExists;
     case ENOSPC:
-    case EDQUOT: return winerr::kDiskFull;
-    case EROFS: return winerr::kWriteProtect;
-    case ENAMETOOLONG: return winerr::kInvalidName;
-    case ENOTEMPTY: return winerr::kDirNotEmpty;
-    case EXDEV: return winerr::kNotSameDevice;
-    case EIO: return winerr::kCrc;
+    case EDQUOT:
+      return winerr::kDiskFull;
+    case EROFS:
+      return winerr::kWriteProtect;
+    case ENAMETOOLONG:
+      return winerr::kInvalidName;
+    case ENOTEMPTY:
+      return winerr::kDirNotEmpty;
+    case EXDEV:
+      return winerr::kNotSameDevice;
+    case EIO:
+      return winerr::kCrc;
     // Passed through, these numbers would read as table codes that mean
     // something else (112 "not enough space", 38 "end of the file" ...).
     case EHOSTDOWN:
@@ -26,18 +40,25 @@ int MapErrno(int err) {
     case ENETUNREACH:
     case ENETRESET:
     case ECONNABORTED:
-    case ECONNRESET: return winerr::kBadNetPath;
-    case ENOMEDIUM: return winerr::kNotReady;
+    case ECONNRESET:
+      return winerr::kBadNetPath;
+    case ENOMEDIUM:
+      return winerr::kNotReady;
     case ENFILE:
-    case EMFILE: return winerr::kTooManyOpenFiles;
-    case ENOSYS: return winerr::kInvalidFunction;
+    case EMFILE:
+      return winerr::kTooManyOpenFiles;
+    case ENOSYS:
+      return winerr::kInvalidFunction;
     case EBUSY:
-    case EAGAIN: return winerr::kSharingViolation;  // a lock held elsewhere
+    case EAGAIN:
+      return winerr::kSharingViolation;  // a lock held elsewhere
     // A socket or a device without a driver: no file to open, as a FIFO or a
     // folder opened as a file.
     case ENXIO:
-    case ENODEV: return winerr::kAccessDenied;
-    default: return err;
+    case ENODEV:
+      return winerr::kAccessDenied;
+    default:
+      return err;
   }
 }
 
@@ -46,7 +67,7 @@ static bool ParentExists(const std::string& path) {
   if (cut == std::string::npos) return true;  // a bare name lives in the current folder
   std::string parent = cut == 0 ? std::string("/") : path.substr(0, cut);
   struct stat st {};
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatDeep(parent, st) && S_ISDIR(st.st_mode);
 }
 
 int MapErrnoForPath(int err, const std::string& path) {

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "BatchRunner.h"
+#include "DeepTree.h"
 
 #ifndef TARVIK_EXE
 #error "TARVIK_EXE must name the built program"
@@ -74,7 +77,6 @@ class BatchFolders : public TempFolderTest {
     EXPECT_EQ(r.Body[0], diffs == 0 ? "Folders are equal" : NotEqual(diffs)) << Describe(r);
     EXPECT_EQ(r.Body.size(), 1u) << Describe(r);
   }
-
 };
 
 TEST_F(BatchFolders, EqualTreesAndADifferingFile) {
@@ -222,6 +224,80 @@ TEST_F(BatchFolders, FoldersThatCannotBeComparedEndWithTheirExitCodes) {
   r = RunProgram({"/d", "L"}, Dir_, Scratch_);
   EXPECT_EQ(r.Exit, 9) << Describe(r);
   EXPECT_EQ(r.Body, std::vector<std::string>{"ERROR: Invalid Foldername!"}) << Describe(r);
+}
+
+// Trees deeper than one path may reach (PATH_MAX): every folder is walked,
+// and every file looked up and opened, relative to its folder's handle.
+class DeepBatchFolders : public BatchFolders {
+ protected:
+  static constexpr int kLevels = 110;  // 41 bytes a level: 4,510 bytes deep
+  const std::string kName = std::string(40, 'd');
+
+  void TearDown() override {
+    for (const char* side : {"L", "R"}) deeptree::RemoveTree(Path(side));
+    BatchFolders::TearDown();
+  }
+  // The deepest folder of a side (made on first use); the caller closes it.
+  int Bottom(const std::string& side) {
+    Folder(side);
+    const int root = ::open(Path(side).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int bottom = deeptree::MakeChain(root, kName, kLevels);
+    ::close(root);
+    return bottom;
+  }
+  // A file at the bottom of a side with a fixed time.
+  void DeepFile(const std::string& side, const std::string& name, std::string_view bytes) {
+    const int bottom = Bottom(side);
+    ASSERT_GE(bottom, 0);
+    ASSERT_TRUE(deeptree::WriteAt(bottom, name, bytes));
+    deeptree::SetTimeAt(bottom, name, 1500000000);
+    ::close(bottom);
+  }
+  void DeepRemove(const std::string& side, const std::string& name) {
+    const int bottom = Bottom(side);
+    deeptree::RemoveAt(bottom, name);
+    ::close(bottom);
+  }
+};
+
+TEST_F(DeepBatchFolders, TreesDeeperThanAPathReachAreComparedToTheirBottom) {
+  Settings("FCContent=8\n");  // whole content: both files are opened deep down
+  Both("top.txt", "top");
+  for (const char* side : {"L", "R"}) {
+    DeepFile(side, "same.txt", "equal bytes");
+    DeepFile(side, "content.txt", "abc");
+  }
+  ASSERT_GT(Path("L").size() + kLevels * (kName.size() + 1), std::size_t{PATH_MAX});
+  ExpectVerdict({Path("L"), Path("R"), "/cs"}, 0, 0);
+
+  struct Case {
+    const char* What;
+    std::function<void()> Change, Undo;
+    std::string Listed;  // the differing file's name in the listing
+  } cases[] = {
+      {"same size, other content", [&] { DeepFile("R", "content.txt", "abd"); },
+       [&] { DeepFile("R", "content.txt", "abc"); }, "content.txt"},
+      {"only on the right", [&] { DeepFile("R", "right.txt", "r"); },
+       [&] { DeepRemove("R", "right.txt"); }, "right.txt"},
+      {"only on the left", [&] { DeepFile("L", "left.txt", "l"); },
+       [&] { DeepRemove("L", "left.txt"); }, "left.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Change();
+    RunResult r = Batch({Path("L"), Path("R"), "/cs", "/ld"});
+    EXPECT_EQ(r.Exit, 1) << Describe(r);
+    ASSERT_EQ(r.Body.size(), 3u + 2) << Describe(r);
+    EXPECT_EQ(r.Body[0], NotEqual(1));
+    // Both sides' rows name the file by its whole relative path.
+    const std::string tail = kName + "/" + c.Listed;
+    for (int row : {3, 4}) {
+      EXPECT_NE(r.Body[row].find(tail), std::string::npos) << r.Body[row].substr(0, 200);
+      EXPECT_GT(r.Body[row].size(), std::size_t{PATH_MAX}) << r.Body[row].substr(0, 200);
+    }
+    c.Undo();
+    ExpectVerdict({Path("L"), Path("R"), "/cs"}, 0, 0);
+  }
 }
 
 }  // namespace
