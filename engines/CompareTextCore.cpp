@@ -90,7 +90,7 @@ TSimText Prepare(std::string_view s, bool ignoreCase) {
   if (!t.Wide) {
     t.Narrow.reserve(std::min(s.size(), kMaxSimilarityChars));
     for (char c : s) {
-      if (c == ' ') continue;
+      if (c == ' ' || c == '\t') continue;
       if (t.Narrow.size() >= kMaxSimilarityChars) break;
       t.Narrow.push_back(ignoreCase ? static_cast<char>(LowerAsciiCp(c)) : c);
     }
@@ -100,7 +100,7 @@ TSimText Prepare(std::string_view s, bool ignoreCase) {
     size_t len = 0;
     const char32_t c = Utf8DecodeCell(s, pos, &len);
     pos += std::max<size_t>(len, 1);
-    if (c == U' ') continue;
+    if (c == U' ' || c == U'\t') continue;
     t.Chars.push_back(ignoreCase ? LowerAsciiCp(c) : c);
   }
   return t;

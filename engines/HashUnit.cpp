@@ -5,13 +5,14 @@
 
 namespace {
 
-constexpr char kBlank = ' ';
+// White space for the ignore options: blanks and TABs, as GNU diff -w takes them.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
 
 std::string_view SkipLeadingBlanks(std::string_view s) {
   size_t i = 0;
-  while (i < s.size() && s[i] == kBlank) ++i;
+  while (i < s.size() && IsBlank(s[i])) ++i;
   return s.substr(i);
 }
 
@@ -23,7 +24,7 @@ class TNormalCursor {
   // Next byte of the normalised text; false at its end.
   bool Next(char& c) {
     if (IgnAll_)
-      while (Pos_ < S_.size() && S_[Pos_] == kBlank) ++Pos_;
+      while (Pos_ < S_.size() && IsBlank(S_[Pos_])) ++Pos_;
     if (Pos_ >= S_.size()) return false;
     c = IgnCase_ ? LowerAscii(S_[Pos_]) : S_[Pos_];
     ++Pos_;
@@ -96,7 +97,7 @@ std::string NormalizedLine(std::string_view S, bool IgnoreCase, bool IgnoreLeadi
   if (IgnoreAllBlanks) {
     out.reserve(S.size());
     for (char c : S)
-      if (c != kBlank) out.push_back(c);
+      if (!IsBlank(c)) out.push_back(c);
   } else {
     out = IgnoreLeadingBlanks ? SkipLeadingBlanks(S) : S;
   }

@@ -15,7 +15,7 @@ uint32_t Crc32(const void* P, int64_t Len);
 void LowerCaseShort(std::string& S);
 
 // The hash of S under the ignore options; S itself is not changed. Spaces
-// (0x20) are the only blanks; a line that is empty after normalising hashes to 0.
+// and TABs are the blanks; a line that is empty after normalising hashes to 0.
 uint32_t LineHash(std::string_view S, bool IgnoreCase, bool IgnoreLeadingBlanks,
                   bool IgnoreAllBlanks);
 

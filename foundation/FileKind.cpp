@@ -16,14 +16,15 @@ inline bool IsUtfTextByte(unsigned char b) {
   return b == 9 || b == 10 || b == 13 || (b >= 32 && b <= 127);
 }
 
-// Text bytes of the final ANSI or binary decision (line ends are counted apart).
+// Text bytes of the final ANSI or binary decision (line ends are counted
+// apart): every printable Windows-1252 character counts, so a short file with
+// a few accented letters is text; control bytes and the five bytes the code
+// page leaves undefined do not.
 constexpr std::array<bool, 256> MakeAnsiTextBytes() {
   std::array<bool, 256> t{};
   t[9] = t[26] = true;
-  for (int b = 32; b <= 128; ++b) t[b] = true;
-  for (int b : {166, 167, 169, 171, 174, 228, 246, 247, 252}) t[b] = true;
-  for (int b = 176; b <= 182; ++b) t[b] = true;
-  for (int b = 187; b <= 190; ++b) t[b] = true;
+  for (int b = 32; b <= 255; ++b) t[b] = true;
+  for (int b : {129, 141, 143, 144, 157}) t[b] = false;
   return t;
 }
 constexpr std::array<bool, 256> kAnsiText = MakeAnsiTextBytes();
@@ -46,6 +47,18 @@ long ReadProbe(const std::string& fileName, unsigned char* buf) {
   }
   ::close(fd);
   return got;
+}
+
+// True when the last multi-byte sequence of buf has fewer bytes than its lead
+// byte announces.
+bool EndsCutOff(const unsigned char* buf, std::size_t n) {
+  for (std::size_t back = 1; back <= 4 && back <= n; ++back) {
+    const unsigned char b = buf[n - back];
+    if ((b & 0xC0) == 0x80) continue;
+    const int len = Utf8SeqLen(b);
+    return len > 1 && static_cast<std::size_t>(len) > back;
+  }
+  return false;
 }
 
 bool IsAnsiText(const unsigned char* buf, std::size_t n) {
@@ -72,17 +85,29 @@ int Utf8SeqLen(unsigned char b) {
 }
 
 TFileKind IsUtf16Text(const unsigned char* buffer, std::size_t count) {
-  const bool bom = count >= 4 && buffer[0] == 0xFF && buffer[1] == 0xFE;
-  std::size_t odd = 0, zeros = 0, anyZero = 0;
+  const bool bom = count >= 4 && ((buffer[0] == 0xFF && buffer[1] == 0xFE) ||
+                                  (buffer[0] == 0xFE && buffer[1] == 0xFF));
+  // [0] counts for little-endian order (low byte first), [1] for big-endian.
+  std::size_t odd[2] = {0, 0}, zeros[2] = {0, 0}, anyZero = 0;
   for (std::size_t i = bom ? 2 : 0; i < count; ++i) {
+    const std::size_t order = i % 2;
     if (buffer[i] == 0) ++anyZero;
-    if (i % 2 == 0 && !IsUtfTextByte(buffer[i])) ++odd;
-    if (i % 2 == 1 && buffer[i] == 0) ++zeros;
+    if (!IsUtfTextByte(buffer[i])) ++odd[order];
+    if (buffer[i] == 0) ++zeros[1 - order];
   }
   // With fewer than three bytes the zero-count test is empty: a one- or
   // two-byte text file would pass it without a single zero byte.
   if (count < 3 && anyZero == 0) return fkUnknown;
-  if (odd <= 4 && zeros >= count / 3) return bom ? fkUtf16Bom : fkUtf16;
+  for (int order = 0; order < 2; ++order)
+    if (odd[order] <= 4 && zeros[order] >= count / 3) return bom ? fkUtf16Bom : fkUtf16;
+  return fkUnknown;
+}
+
+TFileKind BomKind(const unsigned char* buffer, std::size_t count) {
+  if (count >= 3 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF) return fkUtf8Bom;
+  if (count >= 2 &&
+      ((buffer[0] == 0xFF && buffer[1] == 0xFE) || (buffer[0] == 0xFE && buffer[1] == 0xFF)))
+    return fkUtf16Bom;
   return fkUnknown;
 }
 
@@ -121,8 +146,12 @@ TFileKind DetectFileKind(const std::string& fileName) {
   if (got < 0) return fkUnknown;
   std::size_t n = static_cast<std::size_t>(got);
   if (n == 0) return fkAnsi;
+  if (TFileKind k = BomKind(buf, n)) return k;
   if (TFileKind k = IsUtf16Text(buf, n)) return k;
-  if (TFileKind k = IsUtf8Text(buf, n)) return k;
+  // A sequence cut off by the end of a short file is cut off for good: not
+  // UTF-8 (the probe only forgives a cut at its own end).
+  if (TFileKind k = IsUtf8Text(buf, n); k != fkUnknown && !(n < kProbeSize && EndsCutOff(buf, n)))
+    return k;
   return IsAnsiText(buf, n) ? fkAnsi : fkBinary;
 }
 

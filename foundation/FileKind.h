@@ -1,5 +1,7 @@
 // File kinds: how the bytes of a file are turned into lines, and the
-// detection of a file's kind from its first 512 bytes.
+// detection of a file's kind from its first 512 bytes. A byte order mark
+// decides; without one, a text kind from the head is only a first guess that
+// the reader settles (ANSI or UTF-8) over the whole file.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +9,8 @@
 #include <string>
 
 // A file kind code: 0 "Unknown", 1 "BINARY", 2 "ANSI", 3 "UTF-8(BOM)",
-// 4 "UTF-8", 5 "UTF-16(BOM)", 6 "UTF-16" (little-endian).
+// 4 "UTF-8", 5 "UTF-16(BOM)", 6 "UTF-16". UTF-16 in either byte order: the
+// reader finds the order from the mark, or from the zero bytes without one.
 using TFileKind = std::uint8_t;
 
 inline constexpr TFileKind fkUnknown = 0;
@@ -19,13 +22,17 @@ inline constexpr TFileKind fkUtf16Bom = 5;
 inline constexpr TFileKind fkUtf16 = 6;
 
 // The kind of the file, judged from its first 512 bytes; 0 when it cannot be
-// opened (or is not a regular file). An empty file is ANSI. Never touches
+// opened (or is not a regular file). An empty file is ANSI; a byte order mark
+// (EF BB BF, FF FE, FE FF) decides whatever follows it. Never touches
 // ffLastError.
 TFileKind DetectFileKind(const std::string& fileName);
 
-// 5 (UTF-16 with byte order mark FF FE), 6 (UTF-16 without it) or 0. Count
-// includes the byte order mark.
+// 5 (UTF-16 with byte order mark FF FE or FE FF), 6 (UTF-16 without it, in
+// either byte order, found by its zero bytes) or 0. Count includes the mark.
 TFileKind IsUtf16Text(const unsigned char* buffer, std::size_t count);
+
+// 3 (EF BB BF), 5 (FF FE or FE FF) or 0: the kind a byte order mark decides.
+TFileKind BomKind(const unsigned char* buffer, std::size_t count);
 
 // 3 (byte order mark and valid structure), 4 (valid multi-byte sequences),
 // 2 (nothing but single bytes) or 0 (not UTF-8, or more than one control byte).

@@ -327,3 +327,58 @@ std::size_t Utf8CellGrid::ClusterEnd(std::size_t ch) const {
   while (end < charCount_ && cell_[end + 1] == cell_[end]) ++end;
   return end;
 }
+
+bool HasTab(std::string_view s) { return s.find('\t') != std::string_view::npos; }
+
+std::string Utf8ExpandTabs(std::string_view s, int tabCells) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == '\t')
+      out.append(static_cast<std::size_t>(std::max(tabCells, 1)), ' ');
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<unsigned char> Utf8ExpandTabMarks(std::string_view s,
+                                              const std::vector<unsigned char>& marks,
+                                              int tabCells) {
+  std::vector<unsigned char> out;
+  out.reserve(marks.size() + s.size());
+  std::size_t cell = 0;
+  for (std::size_t pos = 0; pos < s.size() && cell < marks.size(); pos += Utf8CellLen(s, pos)) {
+    const std::size_t width = s[pos] == '\t' ? static_cast<std::size_t>(std::max(tabCells, 1)) : 1;
+    out.insert(out.end(), width, marks[cell++]);
+  }
+  out.insert(out.end(), marks.begin() + static_cast<std::ptrdiff_t>(cell), marks.end());
+  return out;
+}
+
+std::string Utf8UnexpandEdit(std::string_view raw, std::string_view edited, int tabCells) {
+  const std::size_t n = static_cast<std::size_t>(std::max(tabCells, 1));
+  auto blanks = [&](std::size_t at) {
+    return edited.substr(at, n).find_first_not_of(' ') == std::string_view::npos &&
+           at + n <= edited.size();
+  };
+  // The head both forms share (a TAB matches its blanks whole or not at all).
+  std::size_t i = 0, j = 0;
+  while (i < raw.size()) {
+    if (raw[i] == '\t' ? !blanks(j) : j >= edited.size() || raw[i] != edited[j]) break;
+    j += raw[i] == '\t' ? n : 1;
+    ++i;
+  }
+  // The tail, not reaching into the head.
+  std::size_t ri = raw.size(), ej = edited.size();
+  while (ri > i) {
+    const char c = raw[ri - 1];
+    if (c == '\t' ? ej < j + n || !blanks(ej - n) : ej <= j || edited[ej - 1] != c) break;
+    ej -= c == '\t' ? n : 1;
+    --ri;
+  }
+  std::string out(raw.substr(0, i));
+  out.append(edited.substr(j, ej - j));
+  out.append(raw.substr(ri));
+  return out;
+}

@@ -137,3 +137,22 @@ class Utf8CellGrid {
   std::vector<std::size_t> byte_;  // per character, plus the end; empty when identity
   std::vector<std::size_t> cell_;  // per character, plus the end; empty when identity
 };
+
+// TABs on the cell grid. A line keeps its TABs (the compare, the in-line
+// marks and saving see them); where it is shown, each TAB is `tabCells` blank
+// cells, a fixed count and not a tab stop.
+bool HasTab(std::string_view s);
+
+// s with every TAB replaced by tabCells blanks.
+std::string Utf8ExpandTabs(std::string_view s, int tabCells);
+
+// Marks made per cell of s (one entry per character, plus any entries past
+// the end) spread over the shown cells: a TAB's mark covers its blanks.
+std::vector<unsigned char> Utf8ExpandTabMarks(std::string_view s,
+                                              const std::vector<unsigned char>& marks,
+                                              int tabCells);
+
+// The line after an edit of its shown form: `edited` is what the user made of
+// Utf8ExpandTabs(raw, tabCells). The unchanged head and tail keep raw's bytes,
+// TABs included; only the changed middle is taken from `edited`.
+std::string Utf8UnexpandEdit(std::string_view raw, std::string_view edited, int tabCells);

@@ -73,6 +73,15 @@ void ResetSlot(TffSlot& s, int fd, int mode) {
   s.LineEnd = TffLineEnd::CrLf;
   s.Changes = 0;
   s.FirstLineEnd = 0;
+  s.LineEndsSeen = 0;
+  s.LastTerm = 0;
+  s.AutoText = false;
+  s.BigEndian = false;
+  s.SawHigh = false;
+  s.SawUtf8Seq = false;
+  s.SawBadUtf8 = false;
+  s.LinesOut = 0;
+  s.RedecodeLines = 0;
 }
 
 // Writes the waiting bytes; returns 0 or the Windows code. A failure is kept in
@@ -95,6 +104,29 @@ int WriteWaiting(TffSlot& s) {
     left -= static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+// The UTF-16 form of UTF-8 text in the given byte order; a byte that is not
+// valid UTF-8 stands for its Windows-1252 character.
+void EncodeUtf16(std::string& out, std::string_view utf8, bool bigEndian) {
+  auto unit = [&](char16_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t n = 0;
+    char32_t cp = Utf8DecodeCell(utf8, i, &n);
+    if (!Utf8ValidSeqLen(utf8, i)) cp = Win1252ToCodePoint(static_cast<unsigned char>(utf8[i]));
+    i += std::max<std::size_t>(n, 1);
+    if (cp < 0x10000) {
+      unit(static_cast<char16_t>(cp));
+    } else {
+      cp -= 0x10000;
+      unit(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      unit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+  }
 }
 
 void AppendBytes(TffSlot& s, std::string_view bytes) {
@@ -157,6 +189,17 @@ void ffSetSlotKind(int slot, TFileKind kind) {
   ffLastError = 0;
 }
 
+void ffSetSlotAutoText(int slot) {
+  TffSlot* s = ffSlotOf(slot, 0);
+  if (!s) {
+    ffLastError = ffErrBadSlot;
+    return;
+  }
+  s->Kind = fkAnsi;
+  s->AutoText = true;
+  ffLastError = 0;
+}
+
 void ffSetHexBytesPerLine(int count) {
   if (count >= 1 && count <= 64) g_hexBytesPerLine.store(count, std::memory_order_relaxed);
 }
@@ -178,7 +221,9 @@ void ffSetWriteFormat(int slot, TffEncoding encoding, TffLineEnd lineEnd) {
   ffLastError = 0;
 }
 
-void ffWriteLn(int slot, std::string_view line) {
+namespace {
+
+void WriteEncoded(int slot, std::string_view line, bool withLineEnd) {
   TffSlot* s = ffSlotOf(slot, 1);
   if (!s) {
     ffLastError = ffErrBadSlot;
@@ -188,15 +233,31 @@ void ffWriteLn(int slot, std::string_view line) {
     ffLastError = s->WriteError;
     return;
   }
+  const std::string_view end = !withLineEnd                     ? std::string_view()
+                               : s->LineEnd == TffLineEnd::CrLf ? std::string_view("\r\n", 2)
+                                                                : std::string_view("\n", 1);
+  if (s->Encoding == TffEncoding::Utf16Le || s->Encoding == TffEncoding::Utf16Be) {
+    s->Text.clear();
+    const bool big = s->Encoding == TffEncoding::Utf16Be;
+    EncodeUtf16(s->Text, line, big);
+    EncodeUtf16(s->Text, end, big);
+    AppendBytes(*s, s->Text);
+    return;
+  }
   if (s->Encoding == TffEncoding::Win1252 && !IsAscii(line)) {
     s->Text.clear();
     AppendUtf8AsWin1252(s->Text, line);
     line = s->Text;
   }
   AppendBytes(*s, line);
-  AppendBytes(
-      *s, s->LineEnd == TffLineEnd::CrLf ? std::string_view("\r\n", 2) : std::string_view("\n", 1));
+  AppendBytes(*s, end);
 }
+
+}  // namespace
+
+void ffWriteLn(int slot, std::string_view line) { WriteEncoded(slot, line, true); }
+
+void ffWriteText(int slot, std::string_view text) { WriteEncoded(slot, text, false); }
 
 void ffFlush(int slot) {
   TffSlot* s = ffSlotOf(slot, 1);

@@ -7,17 +7,20 @@
 //  - UTF-8 (3 with byte order mark, 4 without): the bytes are kept, and a
 //    byte that is not part of a valid sequence becomes its Windows-1252
 //    character;
-//  - UTF-16 little-endian (5 with byte order mark, 6 without);
+//  - text whose kind the reader settles (ffSetSlotAutoText): UTF-8 while every
+//    byte is valid UTF-8, Windows-1252 once a byte is not;
+//  - UTF-16 in either byte order (5 with byte order mark, 6 without);
 //  - BINARY (1): hex-dump lines of ffHexBytesPerLine bytes each.
-// CR, LF, CR LF and ^Z end a line; TAB becomes ffTabWidth blanks; in an ANSI
-// file a ^Z ends the file. ffLastError after a read: 0, 38 together with the
+// CR, LF and CR LF end a line; every other byte, TAB and ^Z included, is part
+// of it. No byte is dropped: an odd last byte of a UTF-16 file is kept as a
+// character of its own. ffLastError after a read: 0, 38 together with the
 // last line, or the error of a failed block read (a file that could not be
 // read to its end never reports 38).
 //
-// Writing produces the caller's encoding (Windows-1252 unless told UTF-8) and
-// line end (CR LF unless told LF); no byte order mark. A failed block write is
-// never forgotten: its error is reported by every later write, ffFlush and
-// ffClose of that slot, and nothing more is written.
+// Writing produces the caller's encoding (Windows-1252 unless told otherwise)
+// and line end (CR LF unless told LF); no byte order mark. A failed block
+// write is never forgotten: its error is reported by every later write,
+// ffFlush and ffClose of that slot, and nothing more is written.
 //
 // Slots belong to the thread that opened them. The layer values (TAB width,
 // hex bytes per line) may be set from any thread; a read takes them once.
@@ -46,15 +49,14 @@ inline constexpr int ffErrEndOfFile = 38;
 // whether its reading had reached the end of the file (38).
 extern thread_local int ffPrevError;
 
-enum class TffEncoding : std::uint8_t { Win1252, Utf8 };
+enum class TffEncoding : std::uint8_t { Win1252, Utf8, Utf16Le, Utf16Be };
 enum class TffLineEnd : std::uint8_t { CrLf, Lf };
 
 // What reading changed against the file's bytes, as bits of ffReadChanges:
 // the caller asks before writing such a side back.
 enum : unsigned {
-  ffTabsExpanded = 1,    // a TAB became blanks
-  ffBytesMended = 2,     // invalid UTF-8 or UTF-16 replaced, an odd trailing byte dropped
-  ffTextAfterCtrlZ = 4,  // an ANSI file held bytes after the ^Z that ended it
+  ffBytesMended = 2,  // invalid UTF-8 or UTF-16 replaced, an odd trailing byte kept as a character
+  ffLineEndsChanged = 8,  // a line end that writing would not give back (a lone CR, or mixed ends)
 };
 
 // Opens fileName for reading (mode 0) or writing (mode 1, created or
@@ -66,6 +68,11 @@ int ffOpen(const std::string& fileName, int mode);
 // How a read slot turns bytes into lines; set before the first ffReadLn.
 // ffLastError 0, or 6 for a bad slot.
 void ffSetSlotKind(int slot, TFileKind kind);
+
+// A read slot whose text kind the reader settles while it reads: lines are
+// kept as UTF-8 while every byte so far is valid UTF-8, and read as
+// Windows-1252 from the first byte that is not. ffLastError 0, or 6.
+void ffSetSlotAutoText(int slot);
 
 // Bytes per hex-dump line, 1..64 (other values are ignored); 16 at start.
 void ffSetHexBytesPerLine(int count);
@@ -99,9 +106,21 @@ void ffReadLines(int slot, F&& onLine) {
 // decoding; TAB blanks included; two per UTF-16 unit); -1 for a bad slot.
 int ffMaxLineLength(int slot);
 
-// The ffTabsExpanded / ffBytesMended / ffTextAfterCtrlZ bits of a read slot;
-// 0 for a bad slot.
+// The ffBytesMended / ffLineEndsChanged bits of a read slot; 0 for a bad slot.
 unsigned ffReadChanges(int slot);
+
+// What reading a slot found out about the file, for writing it back alike.
+struct TffReadInfo {
+  TFileKind Kind = fkAnsi;    // a settled text kind: 4 (UTF-8) or 2 (ANSI)
+  bool BigEndian = false;     // UTF-16 with the high byte first
+  bool HighBytes = false;     // an ANSI or UTF-8 side held bytes above 127
+  bool FinalLineEnd = false;  // the last line read had a line end
+  // AutoText: the first lines were delivered as UTF-8 before a byte showed
+  // that the file is Windows-1252; the caller reads them again as
+  // Windows-1252 (Win1252ToUtf8 of their bytes).
+  int RedecodeLines = 0;
+};
+TffReadInfo ffReadInfoOf(int slot);
 
 // The line end of the file as read so far, taken from its first line end: Lf
 // when that was a lone LF, else (CR LF, CR, or no line end yet) CrLf. Writing
@@ -116,6 +135,9 @@ void ffSetWriteFormat(int slot, TffEncoding encoding, TffLineEnd lineEnd);
 // 6 for a bad slot; the result of a block write when one happened (or the
 // error of an earlier failed write); otherwise unchanged.
 void ffWriteLn(int slot, std::string_view line);
+
+// As ffWriteLn, without the line end (the last line of a file that had none).
+void ffWriteText(int slot, std::string_view text);
 
 // Writes the waiting bytes of a write slot. ffLastError: 0, the error of this
 // or an earlier failed write, or 6.

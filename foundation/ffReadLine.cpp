@@ -22,10 +22,10 @@
 
 namespace {
 
-// Bytes that end the plain run of a byte-kind line: TAB, LF, CR and ^Z.
+// Bytes that end a byte-kind line: LF and CR. TAB and ^Z are characters.
 constexpr std::array<bool, 256> MakeStopBytes() {
   std::array<bool, 256> t{};
-  t[9] = t[10] = t[13] = t[26] = true;
+  t[10] = t[13] = true;
   return t;
 }
 constexpr std::array<bool, 256> kStop = MakeStopBytes();
@@ -83,9 +83,18 @@ inline int SkipToStop(const unsigned char* buf, int pos, int fill, bool& high) {
   return pos;
 }
 
-bool IsByteKind(TFileKind k) { return k != fkBinary && k != fkUtf16Bom && k != fkUtf16; }
 bool IsUtf8Kind(TFileKind k) { return k == fkUtf8Bom || k == fkUtf8; }
-bool IsAnsiKind(TFileKind k) { return IsByteKind(k) && !IsUtf8Kind(k); }
+bool IsUtf16Kind(TFileKind k) { return k == fkUtf16Bom || k == fkUtf16; }
+
+// UTF-16 without a mark: big-endian when the head has more zero bytes at
+// even offsets (the high bytes of Latin text) than at odd ones.
+bool LooksBigEndian(const unsigned char* b, int fill) {
+  const int n = std::min(fill, 512);
+  int even = 0, odd = 0;
+  for (int i = 0; i < n; ++i)
+    if (b[i] == 0) ++(i % 2 == 0 ? even : odd);
+  return even > odd;
+}
 
 // The byte order mark is skipped only when it is there: reading a file
 // without one as "UTF-8(BOM)" must not lose its first bytes.
@@ -94,7 +103,25 @@ void SkipBom(TffSlot& s) {
   const unsigned char* b = s.Buffer.get();
   if (s.Kind == fkUtf8Bom && s.BufFill >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
     s.BufPos = 3;
-  if (s.Kind == fkUtf16Bom && s.BufFill >= 2 && b[0] == 0xFF && b[1] == 0xFE) s.BufPos = 2;
+  if (!IsUtf16Kind(s.Kind)) return;
+  if (s.BufFill >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)) &&
+      s.Kind == fkUtf16Bom) {
+    s.BigEndian = b[0] == 0xFE;
+    s.BufPos = 2;
+  } else if (s.Kind == fkUtf16) {
+    s.BigEndian = LooksBigEndian(b, s.BufFill);
+  }
+}
+
+// Notes a line's terminator: the first line end decides how the side is
+// written back; a lone CR, or a line end of another kind, is told as a change.
+void NoteLineEnd(TffSlot& s, unsigned term, bool crlf) {
+  s.LastTerm = static_cast<std::uint8_t>(term);
+  if (term != 10 && term != 13) return;
+  if (s.FirstLineEnd == 0) s.FirstLineEnd = static_cast<std::uint8_t>(term);
+  const std::uint8_t bit = crlf ? 1 : term == 10 ? 2 : 4;
+  s.LineEndsSeen |= bit;
+  if (bit == 4 || s.LineEndsSeen != bit) s.Changes |= ffLineEndsChanged;
 }
 
 // MaxLineLen keeps the longest line's byte count (capped: lines have no limit).
@@ -119,7 +146,8 @@ int CodeAfterLine(TffSlot& s, int unitSize) {
     ffReadBlock(s);
     if (s.BufFill - s.BufPos >= unitSize) return 0;
   }
-  if (s.BufFill > s.BufPos) s.Changes |= ffBytesMended;  // an odd trailing byte
+  // An odd trailing byte is a line of its own, read by the next call.
+  if (s.BufFill > s.BufPos) return 0;
   return Finish(s, s.ReadError ? s.ReadError : ffErrEndOfFile);
 }
 
@@ -135,10 +163,6 @@ class LineParts {
     s_.Raw.append(reinterpret_cast<const char*>(s_.Buffer.get()) + start_,
                   static_cast<std::size_t>(end_ - start_));
     start_ = end_;
-    spilled_ = true;
-  }
-  void AddBlanks(int count) {
-    s_.Raw.append(static_cast<std::size_t>(count), ' ');
     spilled_ = true;
   }
   std::string_view Finish() {
@@ -168,9 +192,25 @@ bool EnsureByte(TffSlot& s, LineParts& parts, int& pos) {
   return pos < s.BufFill;
 }
 
+// A settled side: UTF-8 while every byte so far was valid UTF-8, then
+// Windows-1252; true when raw is still taken as UTF-8.
+bool SettleAsUtf8(TffSlot& s, std::string_view raw) {
+  if (s.SawBadUtf8) return false;
+  if (IsValidUtf8(raw)) {
+    s.SawUtf8Seq = true;
+    return true;
+  }
+  s.SawBadUtf8 = true;
+  if (s.SawUtf8Seq) s.RedecodeLines = s.LinesOut - 1;  // the lines before this one
+  return false;
+}
+
 std::string_view DecodeBytes(TffSlot& s, std::string_view raw, bool high) {
   if (!high) return raw;
-  if (IsUtf8Kind(s.Kind)) {
+  s.SawHigh = true;
+  if (s.AutoText) {
+    if (SettleAsUtf8(s, raw)) return raw;
+  } else if (IsUtf8Kind(s.Kind)) {
     if (IsValidUtf8(raw)) return raw;
     s.Text.clear();
     AppendUtf8Mended(s.Text, raw);
@@ -183,21 +223,15 @@ std::string_view DecodeBytes(TffSlot& s, std::string_view raw, bool high) {
 }
 
 // Scans one line of an ANSI or UTF-8 slot into parts; returns its
-// terminator (13, 10, 26, or 0 at the end of the data).
+// terminator (13, 10, or 0 at the end of the data).
 unsigned char ScanByteLine(TffSlot& s, LineParts& parts, int& pos, bool& high) {
-  const int tabWidth = ffTabWidthNow();
   parts.Begin(pos);
   for (;;) {
     pos = SkipToStop(s.Buffer.get(), pos, s.BufFill, high);
     if (pos < s.BufFill) {
       unsigned char b = s.Buffer[static_cast<std::size_t>(pos)];
       parts.Extend(pos++);
-      if (b != 9) return b;
-      parts.Spill();
-      parts.AddBlanks(tabWidth);
-      parts.Begin(pos);
-      s.Changes |= ffTabsExpanded;
-      continue;
+      return b;
     }
     parts.Extend(pos);
     if (!EnsureByte(s, parts, pos)) return 0;
@@ -210,28 +244,16 @@ std::string_view ReadByteLine(TffSlot& s, int& code) {
   int pos = s.BufPos;
   bool high = false;
   unsigned char term = ScanByteLine(s, parts, pos, high);
-  if (s.FirstLineEnd == 0 && (term == 10 || term == 13)) s.FirstLineEnd = term;
+  bool crlf = false;
   if (term == 13 && EnsureByte(s, parts, pos) && s.Buffer[static_cast<std::size_t>(pos)] == 10) {
-    // CR LF is one line end, also across a block boundary; in an ANSI file a
-    // ^Z right after it ends the file.
-    ++pos;
-    if (IsAnsiKind(s.Kind) && EnsureByte(s, parts, pos) &&
-        s.Buffer[static_cast<std::size_t>(pos)] == 26) {
-      ++pos;
-      term = 26;
-    }
+    ++pos;  // CR LF is one line end, also across a block boundary
+    crlf = true;
   }
+  NoteLineEnd(s, term, crlf);
   std::string_view raw = parts.Finish();
   s.BufPos = pos;
   NoteLineLength(s, raw.size());
-  if (term == 26 && IsAnsiKind(s.Kind)) {
-    struct stat st {};
-    off_t consumed = s.Offset - (s.BufFill - s.BufPos);
-    if (::fstat(s.Handle, &st) == 0 && consumed < st.st_size) s.Changes |= ffTextAfterCtrlZ;
-    code = Finish(s, ffErrEndOfFile);
-  }
   std::string_view line = DecodeBytes(s, raw, high);
-  if (s.Finished) return line;
   if (s.BufPos >= s.BufFill && ffMayHaveMore(s) && line.data() != s.Raw.data() &&
       line.data() != s.Text.data()) {
     s.Text.assign(line);  // the look ahead replaces the block the view points into
@@ -266,15 +288,13 @@ bool EnsureUnit(TffSlot& s) {
   return s.BufFill - s.BufPos >= 2;
 }
 
-char16_t PeekUnit(const TffSlot& s) {
-  const unsigned char* b = s.Buffer.get() + s.BufPos;
-  return static_cast<char16_t>(b[0] | (b[1] << 8));
+char16_t UnitAt(const unsigned char* b, bool bigEndian) {
+  return static_cast<char16_t>(bigEndian ? (b[0] << 8) | b[1] : b[0] | (b[1] << 8));
 }
 
-// One line of a UTF-16 (little-endian) slot.
-std::string_view ReadUtf16Line(TffSlot& s, int& code) {
-  s.Units.clear();
-  const int tabWidth = ffTabWidthNow();
+// Collects the units of one UTF-16 line into s.Units; returns its terminator
+// (13, 10, or 0 at the end of the data).
+char16_t ScanUtf16Line(TffSlot& s) {
   char16_t term = 0;
   while (term == 0 && EnsureUnit(s)) {
     // The whole units of this block, without a call per unit.
@@ -282,23 +302,35 @@ std::string_view ReadUtf16Line(TffSlot& s, int& code) {
     int pos = s.BufPos;
     const int last = s.BufFill - 2;
     while (pos <= last) {
-      const char16_t u = static_cast<char16_t>(b[pos] | (b[pos + 1] << 8));
+      const char16_t u = UnitAt(b + pos, s.BigEndian);
       pos += 2;
-      if (u >= 32 || (u != 9 && u != 10 && u != 13 && u != 26)) {
-        s.Units.push_back(u);
-      } else if (u == 9) {
-        s.Units.append(static_cast<std::size_t>(tabWidth), u' ');
-        s.Changes |= ffTabsExpanded;
-      } else {
+      if (u == 10 || u == 13) {
         term = u;
         break;
       }
+      s.Units.push_back(u);
     }
     s.BufPos = pos;
   }
-  if (term == 13 && EnsureUnit(s) && PeekUnit(s) == 10) s.BufPos += 2;
-  if (s.FirstLineEnd == 0 && (term == 10 || term == 13))
-    s.FirstLineEnd = static_cast<std::uint8_t>(term);
+  return term;
+}
+
+// One line of a UTF-16 slot.
+std::string_view ReadUtf16Line(TffSlot& s, int& code) {
+  s.Units.clear();
+  const char16_t term = ScanUtf16Line(s);
+  bool crlf = false;
+  if (term == 13 && EnsureUnit(s) && UnitAt(s.Buffer.get() + s.BufPos, s.BigEndian) == 10) {
+    s.BufPos += 2;
+    crlf = true;
+  }
+  NoteLineEnd(s, term, crlf);
+  if (term == 0 && s.BufFill - s.BufPos == 1 && !ffMayHaveMore(s)) {
+    // A lone last byte: kept as the character of its value, so that files
+    // differing only there still differ.
+    s.Units.push_back(s.Buffer[static_cast<std::size_t>(s.BufPos++)]);
+    s.Changes |= ffBytesMended;
+  }
   NoteLineLength(s, 2 * s.Units.size());
   AppendUnitsAsUtf8(s, s.Units);
   code = CodeAfterLine(s, 2);
@@ -339,8 +371,9 @@ std::string_view ReadOneLine(TffSlot& s, int& code) {
     code = Finish(s, s.ReadError ? s.ReadError : ffErrEndOfFile);
     return {};
   }
+  ++s.LinesOut;
   if (s.Kind == fkBinary) return ReadHexLine(s, code);
-  if (s.Kind == fkUtf16Bom || s.Kind == fkUtf16) return ReadUtf16Line(s, code);
+  if (IsUtf16Kind(s.Kind)) return ReadUtf16Line(s, code);
   return ReadByteLine(s, code);
 }
 
@@ -407,4 +440,17 @@ TffLineEnd ffReadLineEnd(int slot) {
 unsigned ffReadChanges(int slot) {
   TffSlot* s = ffSlotOf(slot, 0);
   return s ? s->Changes : 0;
+}
+
+TffReadInfo ffReadInfoOf(int slot) {
+  TffReadInfo info;
+  TffSlot* s = ffSlotOf(slot, 0);
+  if (!s) return info;
+  info.Kind = s->Kind;
+  if (s->AutoText) info.Kind = !s->SawBadUtf8 && s->SawUtf8Seq ? fkUtf8 : fkAnsi;
+  info.BigEndian = s->BigEndian;
+  info.HighBytes = s->SawHigh;
+  info.FinalLineEnd = s->LastTerm == 10 || s->LastTerm == 13;
+  info.RedecodeLines = s->RedecodeLines;
+  return info;
 }

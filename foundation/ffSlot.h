@@ -30,7 +30,16 @@ struct TffSlot {
   TffEncoding Encoding = TffEncoding::Win1252;
   TffLineEnd LineEnd = TffLineEnd::CrLf;
   std::uint8_t FirstLineEnd = 0;  // read: 0 none yet, else 10 (LF) or 13 (CR, CR LF)
-  unsigned Changes = 0;           // ffTabsExpanded | ffBytesMended | ffTextAfterCtrlZ
+  std::uint8_t LineEndsSeen = 0;  // read: ffLineEnd* bits of every line end so far
+  std::uint8_t LastTerm = 0;      // read: the terminator of the last line (0: none)
+  unsigned Changes = 0;           // ffBytesMended | ffLineEndsChanged
+  bool AutoText = false;          // read: ANSI or UTF-8 is settled by the bytes
+  bool BigEndian = false;         // read: UTF-16 with the high byte first
+  bool SawHigh = false;           // read: a byte above 127 in a byte-kind line
+  bool SawUtf8Seq = false;        // read (AutoText): a line was taken as UTF-8
+  bool SawBadUtf8 = false;        // read (AutoText): a byte that is not valid UTF-8
+  int LinesOut = 0;               // read: lines delivered
+  int RedecodeLines = 0;          // read (AutoText): lines delivered as UTF-8 before the switch
   std::string Raw;                // a line that spans blocks or holds TABs
   std::string Text;               // a decoded line
   std::u16string Units;           // a UTF-16 line

@@ -83,6 +83,7 @@ void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
     ClearImagePane(side, false);
     Result_[side] = TSideLoadResult{};
     FileType[side] = 0;
+    KindChosen[side] = false;
     ClearPane(side, false);
     Compact_[side].Clear();
     InfoError_[side] = RefreshSideFileInfo(side);

@@ -9,6 +9,7 @@
 #include "foundation/FileKind.h"
 #include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
+#include "foundation/Win1252.h"
 #include "foundation/ffAccess32.h"
 #include "foundation/ffFileInfo.h"
 #include "foundation/ffLastError.h"
@@ -28,10 +29,9 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-// True when blanks were cut.
-// Cuts the blanks at the end of a line; true when there were any.
+// Cuts the blanks and TABs at the end of a line; true when there were any.
 bool StripTrailingBlanks(std::string_view& s) {
-  auto end = s.find_last_not_of(' ');
+  auto end = s.find_last_not_of(" \t");
   const std::size_t size = end == std::string_view::npos ? 0 : end + 1;
   if (size == s.size()) return false;
   s = s.substr(0, size);
@@ -161,10 +161,23 @@ void TFilePairSession::LoadSide(int side, int initialError) {
   }
   int openError = ffLastError;
   if (slot != ffNoSlot) {
-    ffSetSlotKind(slot, kind);
+    // A detected text kind is only the head's guess: the reading settles it.
+    const bool settle = !KindChosen[side] && (kind == fkAnsi || kind == fkUtf8);
+    if (settle)
+      ffSetSlotAutoText(slot);
+    else
+      ffSetSlotKind(slot, kind);
     ReadLines(side, slot, HexPair);
+    const TffReadInfo info = ffReadInfoOf(slot);
     result.ReadChanges = ffReadChanges(slot);
     result.LineEnd = ffReadLineEnd(slot);
+    result.FinalLineEnd = info.FinalLineEnd;
+    result.BigEndian = info.BigEndian;
+    result.HighBytes = info.HighBytes;
+    if (settle) {
+      FileType[side] = info.Kind;
+      RedecodeAsWin1252(side, std::min(info.RedecodeLines, SideLineCount[side]));
+    }
     ffClose(slot);
     if (ffLastError != 0 && result.ReadError == 0) result.ReadError = ffLastError;
   }
@@ -233,6 +246,23 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   MaxLineLen[side] = static_cast<int>(widest);
 }
 
+void TFilePairSession::RedecodeAsWin1252(int side, int lines) {
+  if (lines <= 0) return;
+  if (CompactText) {
+    // Packed lines cannot change in place: the side is packed anew.
+    TCompactLines& old = Compact_[side];
+    TCompactLines fresh;
+    for (std::int32_t i = 0; i < old.Count(); ++i)
+      fresh.Add(i < lines ? Win1252ToUtf8(old[i]) : std::string(old[i]));
+    old = std::move(fresh);
+    return;
+  }
+  for (int i = 0; i < lines; ++i) {
+    TViewEntry* rec = Lines[side][static_cast<std::size_t>(i)];
+    if (rec && !IsAscii(rec->Text)) rec->Text = Win1252ToUtf8(rec->Text);
+  }
+}
+
 void TFilePairSession::LoadImageSide(int side) {
   std::string path = GetSidePathName(side);
   View_.ShowStatusPath(side == 1 ? "Loading left file: " : "Loading right file: ", path);
@@ -278,6 +308,7 @@ void TFilePairSession::LoadImageSide(int side) {
 
 void TFilePairSession::SwapSides() {
   std::swap(Result_[1], Result_[2]);
+  std::swap(KindChosen[1], KindChosen[2]);
   std::swap(InfoError_[1], InfoError_[2]);
 }
 
@@ -296,9 +327,10 @@ std::string TFilePairSession::GetCompareLine(int side, int row) const {
   if (HexPair) return s;
   const TSettings& st = Settings;
   if (st.TCIgnAllBl) {
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }),
+            s.end());
   } else if (st.TCIgnLeadBl) {
-    s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+    s.erase(0, std::min(s.find_first_not_of(" \t"), s.size()));
   }
   if (st.TCIgnCase) {
     for (char& c : s)

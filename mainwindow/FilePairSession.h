@@ -28,6 +28,9 @@ struct TSideLoadResult {
   unsigned ReadChanges = 0;
   bool BlanksStripped = false;
   TffLineEnd LineEnd = TffLineEnd::CrLf;
+  bool FinalLineEnd = true;  // the file's last line had a line end
+  bool BigEndian = false;    // UTF-16 with the high byte first
+  bool HighBytes = false;    // an ANSI side held bytes above 127 (Windows-1252 text)
 
   bool Whole() const { return ErrorCode == 0 && ReadError == 0 && !Truncated && !Aborted; }
 };
@@ -89,6 +92,9 @@ class TFilePairSession {
 
   // Main-window state that this class reads and writes.
   bool AbortRequested = false;
+  // The side's kind was chosen by "Treat file as" (else it is detected, and
+  // the reading settles ANSI or UTF-8 over the whole file).
+  bool KindChosen[3] = {false, false, false};
   bool Busy = false;
   bool CompareRunning = false;
   bool HexMode = false;
@@ -121,6 +127,7 @@ class TFilePairSession {
  private:
   bool AskReadRetry(int side, int op);
   void ReadLines(int side, int slot, bool hex);
+  void RedecodeAsWin1252(int side, int lines);
   void LoadImageSide(int side);
   bool WaitForFolder(int side);
   void ShowOpenError(int side, const std::string& path, int code);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "foundation/FileErrorText.h"
+#include "foundation/Win1252.h"
 #include "foundation/ffFileOps.h"
 #include "foundation/ffLastError.h"
 #include "platform/WinErrors.h"
@@ -78,13 +79,17 @@ TStep WriteLines(int slot, std::span<TViewEntry* const> lines, const TSideWriteF
   ffLastError = 0;
   bool first = true;
   int written = 0;
+  const TViewEntry* last = nullptr;
+  for (const TViewEntry* rec : lines)
+    if (rec && !rec->Filler) last = rec;
   for (const TViewEntry* rec : lines) {
     if (!rec || rec->Filler) continue;
-    if (first && format.ByteOrderMark) {
-      ffWriteLn(slot, "\xEF\xBB\xBF" + rec->Text);
-    } else {
-      ffWriteLn(slot, rec->Text);
-    }
+    // U+FEFF written first is the byte order mark in every Unicode encoding.
+    const std::string text = first && format.ByteOrderMark ? "\xEF\xBB\xBF" + rec->Text : rec->Text;
+    if (rec == last && !format.FinalLineEnd)
+      ffWriteText(slot, text);
+    else
+      ffWriteLn(slot, text);
     first = false;
     if (ffLastError != 0) return Failed(ffoWrite);
     if (++written % kPumpEvery == 0) {
@@ -164,26 +169,46 @@ TStep PutInPlace(const std::string& temp, const std::string& path, bool hadFile)
 
 }  // namespace
 
-TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd) {
+TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd, bool highBytes,
+                                 bool bigEndian) {
   TSideWriteFormat f;
   f.LineEnd = lineEnd;
-  f.Encoding = kind >= 3 && kind <= 6 ? TffEncoding::Utf8 : TffEncoding::Win1252;
-  f.ByteOrderMark = kind == 3 || kind == 5;
+  if (kind == fkUtf16Bom || kind == fkUtf16)
+    f.Encoding = bigEndian ? TffEncoding::Utf16Be : TffEncoding::Utf16Le;
+  else if (kind == fkUtf8Bom || kind == fkUtf8 || !highBytes)
+    f.Encoding = TffEncoding::Utf8;  // plain ASCII is the same bytes in UTF-8
+  else
+    f.Encoding = TffEncoding::Win1252;
+  f.ByteOrderMark = kind == fkUtf8Bom || kind == fkUtf16Bom;
   return f;
+}
+
+bool SideTextFits(std::span<TViewEntry* const> lines, const TSideWriteFormat& format) {
+  if (format.Encoding != TffEncoding::Win1252) return true;
+  for (const TViewEntry* rec : lines)
+    if (rec && !rec->Filler && !FitsWin1252(rec->Text)) return false;
+  return true;
+}
+
+std::string UnfitCharactersQuestion(int side) {
+  std::string text = side == 2 ? "The text in the right pane" : "The text in the left pane";
+  text +=
+      " holds characters that its file's encoding (Windows-1252) cannot hold.\r\n\r\n"
+      "Save the file as UTF-8 instead?";
+  return text;
 }
 
 std::string ReadChangesQuestion(int side, const TReadChanges& c) {
   if (!c.Any()) return {};
   std::string text = side == 2 ? "The text in the right pane" : "The text in the left pane";
   text += " differs from its file where the file was read:\r\n";
-  if (c.Bits & ffTabsExpanded) text += "\r\n- TABs were expanded to blanks";
   if (c.BlanksStripped) text += "\r\n- trailing blanks were removed";
   if (c.Bits & ffBytesMended) text += "\r\n- invalid bytes were replaced";
-  if (c.Bits & ffTextAfterCtrlZ) text += "\r\n- the text after ^Z was not read";
+  if (c.Bits & ffLineEndsChanged)
+    text += "\r\n- its line ends were not all alike: all are written like the first";
   if (c.Truncated) text += "\r\n- the lines past the limit were not read";
   if (c.ReadError) text += "\r\n- reading stopped at an error: the rest of the file is missing";
   if (c.Aborted) text += "\r\n- reading was stopped: the rest of the file is missing";
-  if (c.Utf16) text += "\r\n- the file is UTF-16 and will be written as UTF-8";
   text += "\r\n\r\nSaving writes the pane as shown. Save it anyway?";
   return text;
 }

@@ -17,26 +17,36 @@
 #include "foundation/ffAccess32.h"
 #include "mainwindow/RetryPolicy.h"
 
-// How a side goes back to disk: ANSI sides in Windows-1252, UTF-8 sides as
-// UTF-8 (with the byte order mark they had), UTF-16 sides as UTF-8 (the file
-// layer writes 8-bit lines only); the line end the file had.
+// How a side goes back to disk: in the encoding it was read in (an ANSI side
+// that held bytes above 127 in Windows-1252, a plain ASCII side as UTF-8,
+// UTF-8 and UTF-16 with the byte order mark and byte order they had), with
+// the line end the file had, and without a last line end when the file had
+// none. Text read without loss is so written back byte for byte.
 struct TSideWriteFormat {
   TffEncoding Encoding = TffEncoding::Win1252;
   TffLineEnd LineEnd = TffLineEnd::CrLf;
   bool ByteOrderMark = false;
+  bool FinalLineEnd = true;
 };
-TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd);
+TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd, bool highBytes = true,
+                                 bool bigEndian = false);
+
+// False when a line holds a character that the format's encoding cannot hold
+// (only Windows-1252 lacks characters).
+bool SideTextFits(std::span<TViewEntry* const> lines, const TSideWriteFormat& format);
+
+// The question asked when it does not fit: Yes saves as UTF-8 instead.
+std::string UnfitCharactersQuestion(int side);
 
 // Where the pane's text differs from the file's bytes because of how it was
 // read. Saving such a side writes the pane as shown, so the user is asked.
 struct TReadChanges {
-  unsigned Bits = 0;            // ffTabsExpanded | ffBytesMended | ffTextAfterCtrlZ
+  unsigned Bits = 0;            // ffBytesMended | ffLineEndsChanged
   bool BlanksStripped = false;  // trailing blanks were removed
   bool Truncated = false;       // lines past the limit were not read
   bool ReadError = false;       // reading stopped at an error
   bool Aborted = false;         // reading was stopped by the user
-  bool Utf16 = false;           // the file is UTF-16 and is written as UTF-8
-  bool Any() const { return Bits || BlanksStripped || Truncated || ReadError || Aborted || Utf16; }
+  bool Any() const { return Bits || BlanksStripped || Truncated || ReadError || Aborted; }
 };
 
 // The question asked before such a side is saved; empty when nothing changed.

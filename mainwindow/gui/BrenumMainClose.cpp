@@ -5,11 +5,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "foundation/FCData.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
 #include "mainwindow/CloseProtocol.h"
 #include "mainwindow/RecentPairs.h"
 #include "mainwindow/SaveSide.h"
@@ -191,11 +193,22 @@ bool TF_Main::SaveSide(int side) {
   changes.Truncated = loaded.Truncated;
   changes.ReadError = loaded.ReadError != 0;
   changes.Aborted = loaded.Aborted;
-  changes.Utf16 = FileType[side] == 5 || FileType[side] == 6;
   if (changes.Any() &&
       MessageBox(ReadChangesQuestion(side, changes), QMessageBox::Yes | QMessageBox::No,
                  QMessageBox::Warning) != QMessageBox::Yes)
     return false;
+  const std::span<TViewEntry* const> lines(Lines[side].data(),
+                                           static_cast<std::size_t>(std::max(LineCount, 0)));
+  TSideWriteFormat format =
+      SideWriteFormat(FileType[side], loaded.LineEnd, loaded.HighBytes, loaded.BigEndian);
+  format.FinalLineEnd = loaded.FinalLineEnd;
+  if (!SideTextFits(lines, format)) {
+    // Nothing is replaced without an answer: UTF-8 holds every character.
+    if (MessageBox(UnfitCharactersQuestion(side), QMessageBox::Yes | QMessageBox::Cancel,
+                   QMessageBox::Warning) != QMessageBox::Yes)
+      return false;
+    format.Encoding = TffEncoding::Utf8;
+  }
 
   ShowStatusPath(side == 1 ? "Saving left file: " : "Saving right file: ", path);
   ResetErrorDialog(y() + height() / 2 - F_ErrorDlg->height() / 2, x() + 150);
@@ -207,16 +220,18 @@ bool TF_Main::SaveSide(int side) {
   TSideSaveHooks hooks;
   hooks.Pump = [this] { QApplication::processEvents(); };
   hooks.AbortRequested = [this] { return AbortRequested; };
-  const TSideWriteFormat format = SideWriteFormat(FileType[side], loaded.LineEnd);
-  const std::span<TViewEntry* const> lines(Lines[side].data(),
-                                           static_cast<std::size_t>(std::max(LineCount, 0)));
   const TSideSaveResult result =
       WriteSideFile(FileFolder[side], FileName[side], lines, format, *Retry_, hooks);
   Busy = wasBusy;
   if (result.Saved) {
     Modified[side] = false;
     Session().MarkSideSaved(side);
-    if (FileType[side] == 5 || FileType[side] == 6) FileType[side] = format.ByteOrderMark ? 3 : 4;
+    // A side now written as UTF-8 is read back as UTF-8.
+    if (format.Encoding == TffEncoding::Utf8 &&
+        (FileType[side] == fkAnsi || FileType[side] == fkBinary) &&
+        std::any_of(lines.begin(), lines.end(),
+                    [](const TViewEntry* r) { return r && !r->Filler && !IsAscii(r->Text); }))
+      FileType[side] = fkUtf8;
   }
   Session().RefreshSideFileInfo(side);
   if (Modified[side]) {

@@ -232,12 +232,6 @@ void TF_Main::CopyLinesToOtherPane() {
   const int source = ActiveSideFile;
   const int target = OtherSide(source);
   if (Settings.TCReadOnly || HexPair || FileViewMode || CountSelected(false) == 0) return;
-  // Lines are held as UTF-8 and a Unicode target is written back as UTF-8,
-  // so only the source must be ANSI.
-  if (FileType[source] != 2) {
-    QMessageBox::warning(this, " Velloran ", "Unicode files cannot be modified!");
-    return;
-  }
   const QString question = source == 1
                                ? "Copy the selected line(s) from left pane into right pane?"
                                : "Copy the selected line(s) from right pane into left pane?";

@@ -6,6 +6,7 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
@@ -20,8 +21,7 @@ void TF_Main::SetupLineEditors() {
 
 bool TF_Main::LineEditorReadOnly(int side) const {
   const int mode = GetDisplayMode();
-  return Settings.TCReadOnly || mode != 1 || HexPair || FileType[side] != fkAnsi ||
-         (side == 2 && FileViewMode);
+  return Settings.TCReadOnly || mode != 1 || HexPair || (side == 2 && FileViewMode);
 }
 
 void TF_Main::UpdateLineEditors() {
@@ -58,7 +58,7 @@ void TF_Main::E_LineChange(int side, const QString& text) {
       if (!Lines[side][s]->Filler) Lines[side][s]->Number = ++number;
     SideLineCount[side] = number;
   }
-  rec->Text = text.toStdString();
+  rec->Text = Utf8UnexpandEdit(rec->Text, text.toStdString(), Settings.TCTabSize);
   // The row's old marks no longer fit its texts.
   Lines[1][slot]->Markup.reset();
   Lines[2][slot]->Markup.reset();

@@ -249,6 +249,7 @@ void TF_Main::pmAnsifile1Click(int code) {
   ClearPane(side, false);
   CurrentRowFile = -1;
   TFilePairSession& s = Session();
+  s.KindChosen[side] = code != 0;
   s.HexMode = false;
   s.AbortRequested = false;
   s.RefreshSideFileInfo(side);

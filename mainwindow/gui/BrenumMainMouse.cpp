@@ -13,6 +13,7 @@
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/BrenumMain.h"
@@ -254,8 +255,11 @@ void TF_Main::ShowRowInEditors(int row) {
     E_Line2->setText(QString::fromStdString(RowPath(2, row)));
     return;
   }
-  E_Line1->setText(QString::fromStdString(GetRowText(1, row)));
-  if (!FileViewMode) E_Line2->setText(QString::fromStdString(GetRowText(2, row)));
+  // TABs show as blank cells; an edit keeps the TABs it did not touch.
+  E_Line1->setText(QString::fromStdString(Utf8ExpandTabs(GetRowText(1, row), Settings.TCTabSize)));
+  if (!FileViewMode)
+    E_Line2->setText(
+        QString::fromStdString(Utf8ExpandTabs(GetRowText(2, row), Settings.TCTabSize)));
 }
 
 void TF_Main::ShowRowPopup(Qt::KeyboardModifiers modifiers) {
@@ -319,7 +323,8 @@ void TF_Main::ShowHoverText(int x, int y) {
     right = side == 1 ? ColumnX[5] - 2 : PaneRight - 3;
   }
   std::string text;
-  if (x >= left && x <= right && y < PaneBottom - RowHeight) text = GetRowText(side, row);
+  if (x >= left && x <= right && y < PaneBottom - RowHeight)
+    text = Utf8ExpandTabs(GetRowText(side, row), Settings.TCTabSize);
   const int indent = tree ? (GetRowLevel(row) * 2 + 3) * CharWidth : -1;
   const bool fits = (right - left - indent) / std::max(CharWidth, 1) >= CharCount(text);
   if (text.empty() || (fits && HScrollPos <= 1)) {

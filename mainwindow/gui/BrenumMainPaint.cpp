@@ -36,6 +36,11 @@ struct TCells {
   Utf8CellIndex Index;
 };
 
+// A row's text as shown: TABs become blank cells.
+std::string Shown(std::string text) {
+  return HasTab(text) ? Utf8ExpandTabs(text, Settings.TCTabSize) : text;
+}
+
 bool IsAsciiText(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -169,7 +174,7 @@ void TF_Main::PaintPlainRow(QPainter& p, int side, int row, int y, int indent) {
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const std::string text = GetRowText(side, row);
+  const std::string text = Shown(GetRowText(side, row));
   const TCells cells(text);
   const int from = HScrollPos - 1;
   int limit;
@@ -194,8 +199,8 @@ void TF_Main::PaintComparedRow(QPainter& p, int side, int row, int y, bool fromS
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   if (!hex) FillRowBackground(p, side, y, brush);
-  const std::string left = GetRowText(1, row);
-  const std::string right = GetRowText(2, row);
+  const std::string left = Shown(GetRowText(1, row));
+  const std::string right = Shown(GetRowText(2, row));
   const TCells a(left), b(right);
   const TCells& mine = side == 1 ? a : b;
   const int limit = FolderView && !TreeMode ? InfoColWidth : INT_MAX;
@@ -249,9 +254,13 @@ void TF_Main::PaintMarkupRow(QPainter& p, int side, int row, int y) {
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const std::string& text = GetLineRowText(side, row);
-  const std::vector<std::uint8_t>& marks = GetLineMarkup(side, row);
-  const TCells cells(text);
+  const std::string& raw = GetLineRowText(side, row);
+  const bool tabs = HasTab(raw);
+  const std::string text = tabs ? Utf8ExpandTabs(raw, Settings.TCTabSize) : std::string();
+  const std::vector<std::uint8_t> marks =
+      tabs ? Utf8ExpandTabMarks(raw, GetLineMarkup(side, row), Settings.TCTabSize)
+           : GetLineMarkup(side, row);
+  const TCells cells(tabs ? text : raw);
   const int from = HScrollPos - 1;
   const int end = std::min(cells.Count(), from + VisibleChars(side));
   const int x0 = TextX(side) + 1;

@@ -30,7 +30,10 @@ TEST(HashUnit, IgnoreOptionsActAsDescribed) {
       {"  abc", "abc", false, true, false, true},
       {"abc  ", "abc", false, true, false, false},  // trailing blanks are the loader's business
       {"  abc", "abc", false, false, false, false},
-      {"\tabc", "abc", false, true, false, false},  // a tab is not a blank
+      {"\tabc", "abc", false, true, false, true},  // a TAB is white space, as in diff -w
+      {"\tabc", "abc", false, false, false, false},
+      {"a\tb", "a    b", false, false, false, false},  // but not the same as blanks
+      {"a\tb", "a    b", false, false, true, true},
       {"a b c", "abc", false, false, true, true},
       {"a b c", "abc", false, true, true, true},
       {" a  b c ", "abc", false, false, true, true},

@@ -40,11 +40,19 @@ class FfTempDir {
   std::filesystem::path path_;
 };
 
+// Passed as the kind: the reader settles ANSI or UTF-8 itself (ffSetSlotAutoText).
+inline constexpr TFileKind kFfAutoText = 0xFE;
+
 struct FfReadResult {
   std::vector<std::string> lines;
   std::vector<int> codes;
   int maxLen = -1;
   unsigned changes = 0;
+  TFileKind kind = 0;  // ffReadInfoOf after the read
+  bool bigEndian = false;
+  bool highBytes = false;
+  bool finalLineEnd = false;
+  int redecodeLines = 0;
   bool operator==(const FfReadResult&) const = default;
 };
 
@@ -54,7 +62,10 @@ inline FfReadResult FfReadAll(const std::string& path, TFileKind kind, bool fast
   int slot = ffOpen(path, 0);
   EXPECT_LT(slot, ffSlotCount) << "open " << path << " code " << ffLastError;
   if (slot >= ffSlotCount) return r;
-  ffSetSlotKind(slot, kind);
+  if (kind == kFfAutoText)
+    ffSetSlotAutoText(slot);
+  else
+    ffSetSlotKind(slot, kind);
   if (fast) {
     ffReadLines(slot, [&](std::string_view line) {
       r.lines.emplace_back(line);
@@ -71,6 +82,12 @@ inline FfReadResult FfReadAll(const std::string& path, TFileKind kind, bool fast
   }
   r.maxLen = ffMaxLineLength(slot);
   r.changes = ffReadChanges(slot);
+  const TffReadInfo info = ffReadInfoOf(slot);
+  r.kind = info.Kind;
+  r.bigEndian = info.BigEndian;
+  r.highBytes = info.HighBytes;
+  r.finalLineEnd = info.FinalLineEnd;
+  r.redecodeLines = info.RedecodeLines;
   ffClose(slot);
   return r;
 }

@@ -31,6 +31,15 @@ class FileKindTest : public ::testing::Test {
   fs::path dir_;
 };
 
+std::string Utf16Be(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
 std::string Utf16Le(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) {
@@ -53,7 +62,13 @@ TEST_F(FileKindTest, TableOfSmallFiles) {
       {"letters and CR LF", ascii, fkAnsi},
       {"BOM + ASCII", "\xEF\xBB\xBF" + ascii, fkUtf8Bom},
       {"one two-byte sequence", "gr\xC3\xBC\xC3\x9F dich\r\n", fkUtf8},
-      {"only a BOM (3 bytes)", "\xEF\xBB\xBF", fkUtf8},
+      {"only a BOM (3 bytes)", "\xEF\xBB\xBF", fkUtf8Bom},
+      {"BOM decides, invalid after it", "\xEF\xBB\xBF\xFF\x01\x02", fkUtf8Bom},
+      {"UTF-16 BOM, CJK", "\xFF\xFE" + Utf16Le(u"\u4E2D\u6587\u6587\u672C\u3002"), fkUtf16Bom},
+      {"UTF-16 BE BOM, umlauts", "\xFE\xFF" + Utf16Be(u"\u00C4\u00D6\u00DC\u4E2D"), fkUtf16Bom},
+      {"UTF-16 BE no BOM", Utf16Be(u"Hello\r\nWorld\r\n"), fkUtf16},
+      {"Windows-1252 caf\u00E9, 8 bytes", "caf\xE9 ok\n", fkAnsi},
+      {"Windows-1252 caf\u00E9 alone", "caf\xE9", fkAnsi},
       {"UTF-16 BOM Latin", "\xFF\xFE" + Utf16Le(u"Hello\r\nWorld\r\n"), fkUtf16Bom},
       {"UTF-16 no BOM Latin", Utf16Le(u"Hello\r\nWorld\r\n"), fkUtf16},
       {"one control byte tolerated", "ab\x01 c\xC3\xA4\r\n", fkUtf8},
@@ -93,9 +108,9 @@ TEST_F(FileKindTest, LargeSamples) {
 }
 
 TEST_F(FileKindTest, ShortFileBonusEndsAt512Bytes) {
-  // Not UTF-8 (0xE9 starts a sequence that does not go on), one odd byte, no
-  // line end: a file shorter than the probe counts as having line ends, a
-  // file that fills it must show two of its own.
+  // Not UTF-8 (0xE9 starts a sequence that does not go on), no line end: a
+  // file shorter than the probe counts as having line ends, a file that fills
+  // it must show two of its own.
   auto text = [](std::size_t n, const std::string& tail) {
     std::string s = "caf\xE9 ";
     s += std::string(n - s.size() - tail.size(), 'x');
@@ -106,9 +121,9 @@ TEST_F(FileKindTest, ShortFileBonusEndsAt512Bytes) {
   EXPECT_EQ(Kind(text(2000, "")), fkBinary);
   EXPECT_EQ(Kind(text(512, "\n")), fkBinary);  // one line end is not enough
   EXPECT_EQ(Kind(text(512, "\r\n")), fkAnsi);
-  // At most one odd byte in twenty.
+  // At most one odd byte in twenty (a Windows-1252 letter is not odd).
   std::string odd = text(512, "\r\n");
-  for (int k = 1; k < 25; ++k) odd[10 + 20 * k] = '\x01';  // 25 odd bytes with the 0xE9
+  for (int k = 0; k < 25; ++k) odd[10 + 20 * k] = '\x01';
   EXPECT_EQ(Kind(odd), fkAnsi);
   odd[9] = '\x01';
   EXPECT_EQ(Kind(odd), fkBinary);

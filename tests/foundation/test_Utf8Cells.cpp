@@ -154,3 +154,31 @@ TEST(Utf8Cells, GridEdgeCases) {
   EXPECT_EQ(Utf8CellGrid("", 4).CellCount(), 0u);
   EXPECT_EQ(Utf8CellGrid("", 4).CellChar(0), 0u);
 }
+
+TEST(Utf8Cells, TabsShownAsBlanksAndKeptThroughAnEdit) {
+  EXPECT_EQ(Utf8ExpandTabs("\ta\tb", 3), "   a   b");
+  EXPECT_EQ(Utf8ExpandTabs("none", 4), "none");
+  // A TAB's mark covers its blanks; entries past the end stay.
+  const std::vector<unsigned char> marks{1, 0, 2, 7};
+  EXPECT_EQ(Utf8ExpandTabMarks("\t\xC3\xA4\t", marks, 2),
+            (std::vector<unsigned char>{1, 1, 0, 2, 2, 7}));
+  struct Case {
+    const char* what;
+    std::string raw, edited, result;
+  } cases[] = {
+      {"typed behind", "\tx\tend", "    x    end!", "\tx\tend!"},
+      {"typed in front", "\tx", "!    x", "!\tx"},
+      {"typed inside a TAB", "\tx\ty", "  z  x    y", "  z  x\ty"},
+      {"one blank of a TAB deleted", "a\tb", "a   b", "a   b"},
+      {"text between TABs changed", "\tab\t", "    aXb    ", "\taXb\t"},
+      {"everything replaced", "\t\t", "new", "new"},
+      {"unchanged", "\ta \t", "    a     ", "\ta \t"},
+      {"blanks typed after a TAB", "\tx", "     x", "\t x"},
+      {"multi-byte text kept", "\t\xC3\xA4\t", "    \xC3\xA4!    ", "\t\xC3\xA4!\t"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = Utf8UnexpandEdit(c.raw, c.edited, 4);
+    EXPECT_EQ(out, c.result) << c.what;
+    EXPECT_EQ(Utf8ExpandTabs(out, 4), c.edited) << c.what;  // what is shown is what is kept
+  }
+}

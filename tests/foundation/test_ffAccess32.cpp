@@ -23,6 +23,15 @@ std::string Utf16Le(const std::u16string& s) {
   return out;
 }
 
+std::string Utf16Be(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
 class FfRead : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -89,43 +98,111 @@ TEST_F(FfRead, LongLinesAreNeverSplit) {
   EXPECT_EQ(r.lines, (Lines{huge}));
 }
 
-TEST_F(FfRead, TabsBecomeAFixedNumberOfBlanks) {
-  EXPECT_EQ(ffSetTabWidth(0), 4);
-  FfReadResult r = Read("a\tb\r\n\t\tc", fkAnsi);
-  EXPECT_EQ(r.lines, (Lines{"a    b", "        c"}));
-  EXPECT_EQ(r.maxLen, 9);
-  EXPECT_TRUE(r.changes & ffTabsExpanded);
+TEST_F(FfRead, TabAndCtrlZAreCharactersOfTheLine) {
+  // Neither ends a line nor the file, in any kind, and the TAB width setting
+  // does not change the text.
   EXPECT_EQ(ffSetTabWidth(2), 4);
-  EXPECT_EQ(Read("a\tb", fkUtf8).lines, (Lines{"a  b"}));
-  EXPECT_EQ(Read(Utf16Le(u"a\tb"), fkUtf16).lines, (Lines{"a  b"}));
-  EXPECT_FALSE(Read("ab", fkAnsi).changes & ffTabsExpanded);
-
   struct Case {
+    const char* what;
+    std::string bytes;
+    TFileKind kind;
+    Lines lines;
+  } cases[] = {
+      {"TAB, ANSI", "a\tb\r\n\t\tc", fkAnsi, {"a\tb", "\t\tc"}},
+      {"TAB, UTF-8", "a\tb", fkUtf8, {"a\tb"}},
+      {"TAB, UTF-16", Utf16Le(u"a\tb"), fkUtf16, {"a\tb"}},
+      {"^Z after CR LF, ANSI", "x\r\n\x1Amore text\r\n", fkAnsi, {"x", "\x1Amore text"}},
+      {"^Z inside, ANSI", "x\x1Ay\r\nz", fkAnsi, {"x\x1Ay", "z"}},
+      {"^Z last byte", "x\r\n\x1A", fkAnsi, {"x", "\x1A"}},
+      {"^Z, UTF-8", "x\x1Ay\r\nz", fkUtf8, {"x\x1Ay", "z"}},
+      {"^Z, UTF-16", Utf16Le(u"x\x1Ay"), fkUtf16, {"x\x1Ay"}},
+      {"^Z, settled", "x\x1Ay", kFfAutoText, {"x\x1Ay"}},
+  };
+  for (const Case& c : cases) {
+    FfReadResult r = Read(c.bytes, c.kind);
+    EXPECT_EQ(r.lines, c.lines) << c.what;
+    EXPECT_EQ(r.codes, FfCodes(c.lines.size())) << c.what;
+    EXPECT_EQ(r.changes & ffBytesMended, 0u) << c.what;
+  }
+  EXPECT_EQ(Read("a\tb\r\n\t\t\tc", fkAnsi).maxLen, 4);
+
+  struct Width {
     int width;
     int result;
-  } cases[] = {{0, 2}, {17, -1}, {-1, -1}, {16, 2}, {1, 16}, {0, 1}, {4, 1}};
-  for (const Case& c : cases) EXPECT_EQ(ffSetTabWidth(c.width), c.result) << c.width;
+  } widths[] = {{0, 2}, {17, -1}, {-1, -1}, {16, 2}, {1, 16}, {0, 1}, {4, 1}};
+  for (const Width& c : widths) EXPECT_EQ(ffSetTabWidth(c.width), c.result) << c.width;
 }
 
-TEST_F(FfRead, CtrlZEndsAnAnsiFileButOnlyALineElsewhere) {
-  FfReadResult r = Read("x\r\n\x1Amore text\r\n", fkAnsi);
-  EXPECT_EQ(r.lines, (Lines{"x"}));
-  EXPECT_EQ(r.codes, FfCodes(1));
-  EXPECT_TRUE(r.changes & ffTextAfterCtrlZ);
+TEST_F(FfRead, SettledTextKindFromTheWholeFile) {
+  // Kept as UTF-8 while every byte is valid UTF-8; Windows-1252 from the first
+  // byte that is not, and the lines delivered before as UTF-8 are named.
+  const std::string head(600, 'a');  // longer than the head the detection looks at
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+    TFileKind kind;
+    bool high;
+    int redecode;
+  } cases[] = {
+      {"plain ASCII", "abc\ndef\n", {"abc", "def"}, fkAnsi, false, 0},
+      {"UTF-8 after a long ASCII head",
+       head + "\ncaf\xC3\xA9\n",
+       {head, "caf\xC3\xA9"},
+       fkUtf8,
+       true,
+       0},
+      {"Windows-1252 after a long ASCII head",
+       head + "\ncaf\xE9\n",
+       {head, "caf\xC3\xA9"},
+       fkAnsi,
+       true,
+       0},
+      {"UTF-8 first, then a byte that is not",
+       "\xC3\xA9\nx\n\xE9\n\xC3\xA9\n",
+       {"\xC3\xA9", "x", "\xC3\xA9", "\xC3\x83\xC2\xA9"},
+       fkAnsi,
+       true,
+       2},
+      {"bad byte and UTF-8 in one line",
+       "\xC3\xA9 \xE9\n",
+       {"\xC3\x83\xC2\xA9 \xC3\xA9"},
+       fkAnsi,
+       true,
+       0},
+  };
+  for (const Case& c : cases) {
+    FfReadResult r = Read(c.bytes, kFfAutoText);
+    EXPECT_EQ(r.lines, c.lines) << c.what;
+    EXPECT_EQ(int(r.kind), int(c.kind)) << c.what;
+    EXPECT_EQ(r.highBytes, c.high) << c.what;
+    EXPECT_EQ(r.redecodeLines, c.redecode) << c.what;
+    EXPECT_EQ(r.changes & ffBytesMended, 0u) << c.what;
+  }
+  // A multi-byte sequence across the block boundary is still one character.
+  std::string across(ffBlockSize - 1, 'x');
+  across += "\xC3\xA9";
+  FfReadResult r = Read(across, kFfAutoText);
+  EXPECT_EQ(int(r.kind), int(fkUtf8));
+  EXPECT_EQ(r.lines, (Lines{across}));
+}
 
-  r = Read("x\x1Ay\r\nz", fkAnsi);
-  EXPECT_EQ(r.lines, (Lines{"x"}));
-  EXPECT_EQ(r.codes, FfCodes(1));
-
-  r = Read("x\r\n\x1A", fkAnsi);  // a ^Z that is the file's last byte
-  EXPECT_EQ(r.lines, (Lines{"x"}));
-  EXPECT_FALSE(r.changes & ffTextAfterCtrlZ);
-
-  r = Read("x\x1Ay\r\nz", fkUtf8);
-  EXPECT_EQ(r.lines, (Lines{"x", "y", "z"}));
-  EXPECT_EQ(r.codes, FfCodes(3));
-  r = Read(Utf16Le(u"x\x1Ay"), fkUtf16);
-  EXPECT_EQ(r.lines, (Lines{"x", "y"}));
+TEST_F(FfRead, LineEndsOfTheFileAreKnown) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool finalEnd;
+    bool changed;
+  } cases[] = {
+      {"CR LF", "a\r\nb\r\n", true, false},       {"LF", "a\nb\n", true, false},
+      {"no last line end", "a\nb", false, false}, {"empty", "", false, false},
+      {"CR only", "a\rb\r", true, true},          {"mixed", "a\r\nb\nc\r\n", true, true},
+  };
+  for (const Case& c : cases) {
+    FfReadResult r = Read(c.bytes, fkAnsi);
+    EXPECT_EQ(r.finalLineEnd, c.finalEnd) << c.what;
+    EXPECT_EQ((r.changes & ffLineEndsChanged) != 0, c.changed) << c.what;
+  }
 }
 
 TEST_F(FfRead, AnsiIsWindows1252) {
@@ -191,8 +268,9 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
       {"no BOM", Utf16Le(text + u"\nb\r"), fkUtf16, {utf8, "b"}, false},
       {"no BOM read as BOM kind", Utf16Le(u"ab"), fkUtf16Bom, {"ab"}, false},
       {"CR CR LF", Utf16Le(u"a\r\r\nb"), fkUtf16, {"a", "", "b"}, false},
-      {"odd trailing byte", Utf16Le(u"ab") + "c", fkUtf16, {"ab"}, true},
-      {"odd byte after a line end", Utf16Le(u"ab\r\n") + "c", fkUtf16, {"ab"}, true},
+      {"odd trailing byte kept", Utf16Le(u"ab") + "c", fkUtf16, {"abc"}, true},
+      {"odd byte after a line end", Utf16Le(u"ab\r\n") + "c", fkUtf16, {"ab", "c"}, true},
+      {"one NUL byte", std::string(1, '\0'), fkUtf16, {std::string(1, '\0')}, true},
       {"lone surrogate",
        Utf16Le(u"a") + std::string("\x00\xD8", 2) + Utf16Le(u"b"),
        fkUtf16,
@@ -201,6 +279,9 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
        true},
       {"NUL kept", Utf16Le(std::u16string(u"a\0b", 3)), fkUtf16, {std::string("a\0b", 3)}, false},
       {"empty", "", fkUtf16, {""}, false},
+      {"big-endian BOM", "\xFE\xFF" + Utf16Be(text + u"\r\nb"), fkUtf16Bom, {utf8, "b"}, false},
+      {"big-endian, no BOM", Utf16Be(u"Hello\nb\tc"), fkUtf16, {"Hello", "b\tc"}, false},
+      {"big-endian odd trailing byte", Utf16Be(u"ab") + "c", fkUtf16, {"abc"}, true},
   };
   for (const Case& c : cases) {
     FfReadResult r = Read(c.bytes, c.kind);
@@ -209,6 +290,10 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
     EXPECT_EQ((r.changes & ffBytesMended) != 0, c.mended) << c.what;
   }
   EXPECT_EQ(Read(Utf16Le(u"abc\r\nd"), fkUtf16).maxLen, 6);
+  EXPECT_TRUE(Read("\xFE\xFF" + Utf16Be(u"a"), fkUtf16Bom).bigEndian);
+  EXPECT_TRUE(Read(Utf16Be(u"abc\r\n"), fkUtf16).bigEndian);
+  EXPECT_FALSE(Read(Utf16Le(u"abc\r\n"), fkUtf16).bigEndian);
+  EXPECT_FALSE(Read("\xFF\xFE" + Utf16Le(u"a"), fkUtf16Bom).bigEndian);
 }
 
 TEST_F(FfRead, HexDumpLines) {
@@ -322,9 +407,7 @@ TEST_F(FfRead, RandomAnsiLinesAreReadExactly) {
   for (int i = 0; i < 4000; ++i) {
     std::string line(rng() % 70, 'x');
     for (char& c : line) c = rng() % 4 == 0 ? pool[rng() % sizeof pool] : 'a' + rng() % 26;
-    std::string expanded;
-    for (char c : line) expanded += c == '\t' ? std::string(4, ' ') : std::string(1, c);
-    expected.push_back(Win1252ToUtf8(expanded));
+    expected.push_back(Win1252ToUtf8(line));
     bytes += line + (rng() % 2 ? "\r\n" : "\n");
   }
   ASSERT_GT(bytes.size(), 2u * ffBlockSize);

@@ -20,7 +20,8 @@ namespace {
 constexpr int kB = ffBlockSize;
 
 // The line rules of ANSI and UTF-8 slots, one byte at a time.
-Lines ModelLines(const std::string& data, TFileKind kind, int tabWidth = 4) {
+// CR, LF and CR LF end a line; TAB and ^Z are characters like any other.
+Lines ModelLines(const std::string& data, TFileKind kind) {
   const bool ansi = kind == fkAnsi;
   Lines lines;
   std::string cur;
@@ -29,19 +30,13 @@ Lines ModelLines(const std::string& data, TFileKind kind, int tabWidth = 4) {
   if (i >= data.size()) return {""};
   while (i < data.size()) {
     unsigned char b = static_cast<unsigned char>(data[i++]);
-    if (b == 13 || b == 10 || b == 26) {
-      if (b == 13 && i < data.size() && data[i] == 10) {
-        ++i;
-        if (ansi && i < data.size() && data[i] == 26) ++i, b = 26;
-      }
+    if (b == 13 || b == 10) {
+      if (b == 13 && i < data.size() && data[i] == 10) ++i;
       emit();
-      if ((b == 26 && ansi) || i >= data.size()) return lines;
+      if (i >= data.size()) return lines;
       continue;
     }
-    if (b == 9)
-      cur.append(static_cast<std::size_t>(tabWidth), ' ');
-    else
-      cur.push_back(static_cast<char>(b));
+    cur.push_back(static_cast<char>(b));
   }
   emit();
   return lines;

@@ -123,6 +123,12 @@ TEST_F(FilePairSessionTest, IgnoreOptionsDecideEquality) {
       {false, false, true, false, "   abc\n", "abc\n", 0},
       {false, false, false, true, "abc   \n", "abc\n", 0},
       {false, false, false, false, "abc   \n", "abc\n", 1},
+      // A TAB is not blanks, but is white space for the ignore options.
+      {false, false, false, false, "a\tb\n", "a    b\n", 1},
+      {false, true, false, false, "a\tb\n", "a    b\n", 0},
+      {false, false, true, false, "\tabc\n", "    abc\n", 0},
+      {false, false, false, true, "abc\t \n", "abc\n", 0},
+      {false, false, false, false, "x\x1Ay\n", "x\x1Az\n", 1},
   };
   for (const Case& c : cases) {
     Settings.TCIgnCase = c.ignCase;
@@ -294,9 +300,10 @@ TEST_F(FilePairSessionTest, LineWidthCountsCharacters) {
 
 TEST_F(FilePairSessionTest, LoadRecordsReadChangesAndLineEnd) {
   Settings.TCIgnTrailBl = true;
-  Compare(Write("a.txt", "a\tb\nplain  \n"), Write("b.txt", "one\r\ntwo\r\n"));
+  Compare(Write("a.txt", "a\tb\nplain  \r\n"), Write("b.txt", "one\r\ntwo\r\n"));
   const TSideLoadResult& left = session_.LoadResult(1);
-  EXPECT_EQ(left.ReadChanges & ffTabsExpanded, ffTabsExpanded);
+  EXPECT_EQ(left.ReadChanges, unsigned(ffLineEndsChanged));  // LF first, then CR LF
+  EXPECT_EQ(GetLineRowText(1, 0), "a\tb");                   // the TAB stays in the line
   EXPECT_TRUE(left.BlanksStripped);
   EXPECT_EQ(left.LineEnd, TffLineEnd::Lf);
   const TSideLoadResult& right = session_.LoadResult(2);

@@ -113,7 +113,9 @@ TEST_F(SaveSideTest, EncodingAndLineEndByteExact) {
       {4, TffLineEnd::CrLf, "plain\r\ncaf\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
       {4, TffLineEnd::Lf, "plain\ncaf\xC3\xA9\n\xE2\x82\xAC\n"},
       {3, TffLineEnd::Lf, "\xEF\xBB\xBFplain\ncaf\xC3\xA9\n\xE2\x82\xAC\n"},
-      {6, TffLineEnd::CrLf, "plain\r\ncaf\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
+      {6, TffLineEnd::Lf, std::string("p\0l\0a\0i\0n\0\n\0c\0a\0f\0\xE9\0\n\0\xAC\x20\n\0", 26)},
+      {5, TffLineEnd::CrLf,
+       std::string("\xFF\xFEp\0l\0a\0i\0n\0\r\0\n\0c\0a\0f\0\xE9\0\r\0\n\0\xAC\x20\r\0\n\0", 34)},
   };
   for (const Case& c : cases) {
     const std::string name =
@@ -122,7 +124,32 @@ TEST_F(SaveSideTest, EncodingAndLineEndByteExact) {
     ASSERT_TRUE(r.Saved) << name;
     EXPECT_EQ(Read(dir_ / name), c.bytes) << name;
   }
-  EXPECT_TRUE(Others({"k2crlf", "k2lf", "k4crlf", "k4lf", "k3lf", "k6crlf"}).empty());
+  EXPECT_TRUE(Others({"k2crlf", "k2lf", "k4crlf", "k4lf", "k3lf", "k6lf", "k5crlf"}).empty());
+
+  // Big-endian UTF-16 keeps its order and mark; a plain ASCII ANSI side takes
+  // UTF-8 for characters typed into it; a file without a last line end gets none.
+  SetLines({"a", "\xE2\x82\xAC"});
+  TSideSaveResult r = Save("be", SideWriteFormat(fkUtf16Bom, TffLineEnd::Lf, false, true));
+  ASSERT_TRUE(r.Saved);
+  EXPECT_EQ(Read(dir_ / "be"), std::string("\xFE\xFF\0a\0\n\x20\xAC\0\n", 10));
+  TSideWriteFormat ascii = SideWriteFormat(fkAnsi, TffLineEnd::Lf, false);
+  EXPECT_EQ(ascii.Encoding, TffEncoding::Utf8);
+  ascii.FinalLineEnd = false;
+  ASSERT_TRUE(Save("ascii", ascii).Saved);
+  EXPECT_EQ(Read(dir_ / "ascii"), "a\n\xE2\x82\xAC");
+}
+
+TEST_F(SaveSideTest, Windows1252SideThatCannotHoldATypedCharacter) {
+  SetLines({"caf\xC3\xA9", nullptr, "\xE2\x82\xAC"});
+  const TSideWriteFormat ansi = SideWriteFormat(fkAnsi, TffLineEnd::CrLf, true);
+  EXPECT_EQ(ansi.Encoding, TffEncoding::Win1252);
+  EXPECT_TRUE(SideTextFits(lines_, ansi));  // the euro sign is 0x80 there
+  SetLines({"caf\xC3\xA9", "\xE2\x86\x92 \xE2\x9C\x93"});
+  EXPECT_FALSE(SideTextFits(lines_, ansi));
+  for (TFileKind kind : {fkUtf8, fkUtf8Bom, fkUtf16, fkUtf16Bom})
+    EXPECT_TRUE(SideTextFits(lines_, SideWriteFormat(kind, TffLineEnd::CrLf))) << int(kind);
+  EXPECT_NE(UnfitCharactersQuestion(2).find("right pane"), std::string::npos);
+  EXPECT_NE(UnfitCharactersQuestion(1).find("UTF-8"), std::string::npos);
 }
 
 TEST_F(SaveSideTest, SaveKeepsModeAndRotatesBackups) {
@@ -271,12 +298,11 @@ TEST(SaveModified, AnswersDecideTheCaller) {
 TEST(SaveModified, ReadChangesQuestionNamesEachChange) {
   EXPECT_EQ(ReadChangesQuestion(1, {}), "");
   TReadChanges c;
-  c.Bits = ffTabsExpanded | ffTextAfterCtrlZ;
+  c.Bits = ffLineEndsChanged;
   c.Truncated = true;
   std::string q = ReadChangesQuestion(2, c);
   EXPECT_NE(q.find("right pane"), std::string::npos);
-  EXPECT_NE(q.find("TABs"), std::string::npos);
-  EXPECT_NE(q.find("^Z"), std::string::npos);
+  EXPECT_NE(q.find("line ends"), std::string::npos);
   EXPECT_NE(q.find("limit"), std::string::npos);
   EXPECT_EQ(q.find("invalid bytes"), std::string::npos);
 }

@@ -636,16 +636,17 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(w.DiffCount, 0);
     for (int row = 0; row < LineRowCount; ++row)
       QCOMPARE(GetLineRowText(2, row), GetLineRowText(1, row));
-    // A UTF-8 side is refused.
+    // A UTF-8 side is copied from like any other.
     Compare("\xc3\xa9t\xc3\xa9\nb\n", "\xc3\xa9t\xc3\xa9\nc\n");
-    QVERIFY(FileType[1] != 2);
+    QCOMPARE(int(FileType[1]), int(fkUtf8));
+    ClearSelection(3);
     SetRowSelected(1, 1, true);
     w.ActiveSideFile = 1;
     QString shown;
-    AnswerNextBox(QMessageBox::Ok, &shown);
+    AnswerNextBox(QMessageBox::Yes, &shown);
     w.CopyLinesToOtherPane();
-    QCOMPARE(shown, QString("Unicode files cannot be modified!"));
-    QCOMPARE(GetLineRowText(2, 1), std::string("c"));
+    QCOMPARE(shown, QString("Copy the selected line(s) from left pane into right pane?"));
+    QCOMPARE(GetLineRowText(2, 1), std::string("b"));
     // An ANSI line goes into a UTF-8 file, which keeps its encoding when saved.
     Compare("ete\nb\n", "\xc3\xa9t\xc3\xa9\nc\n");
     QCOMPARE(int(FileType[1]), 2);
@@ -935,14 +936,32 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.CurrentDiff = -1;
     w.E_LineChange(2, "nothing");
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
-    // Read only: with the setting, and for a UTF-8 side.
+    // Read only with the setting; a UTF-8 side may be edited like an ANSI one.
     Settings.TCReadOnly = true;
     w.UpdateUIState();
     QVERIFY(w.E_Line1->isReadOnly() && w.E_Line2->isReadOnly());
     Settings.TCReadOnly = false;
     Compare("\xc3\xa9t\xc3\xa9\nb\n", "plain\nc\n");
-    QVERIFY(w.E_Line1->isReadOnly());
+    QVERIFY(!w.E_Line1->isReadOnly());
     QVERIFY(!w.E_Line2->isReadOnly());
+  }
+
+  void LineEditorShowsTabsAsBlanksAndKeepsThem() {
+    Settings.TCTabSize = 4;
+    Compare("first\n\tx\tend\n", "first\nother\n");
+    TF_Main& w = Window();
+    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.E_Line1->text(), QString("    x    end"));
+    w.E_LineEnter();
+    // Typed behind the text: both TABs stay.
+    w.E_Line1->setCursorPosition(12);
+    QTest::keyClicks(w.E_Line1, "!");
+    QCOMPARE(GetLineRowText(1, 1), std::string("\tx\tend!"));
+    // Typed inside the first TAB's blanks: only that TAB becomes what is shown.
+    w.E_Line1->setCursorPosition(2);
+    QTest::keyClicks(w.E_Line1, "y");
+    QCOMPARE(GetLineRowText(1, 1), std::string("  y  x\tend!"));
+    QCOMPARE(w.E_Line1->text(), QString("  y  x    end!"));
   }
 };
 

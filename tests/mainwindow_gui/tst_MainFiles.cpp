@@ -187,29 +187,110 @@ class TstMainFiles : public QObject {
   }
 
   void sideChangedByReadingIsSavedOnlyWhenAgreed() {
-    WriteFile(Dir_.path() + "/tab.txt", "a\tb\n");
+    WriteFile(Dir_.path() + "/mixed.txt", "a\r\nb\n");
     WriteFile(Dir_.path() + "/o.txt", "x\n");
     TAnswers answers;
     auto w = NewWindow(answers);
-    w->OpenSideFile(1, Path("tab.txt"));
+    w->OpenSideFile(1, Path("mixed.txt"));
     w->OpenSideFile(2, Path("o.txt"));
     Modified[1] = true;
     answers.Replies = {QMessageBox::No};
     QVERIFY(!w->SaveSide(1));
     QCOMPARE(answers.Texts.size(), std::size_t(1));
-    QVERIFY(answers.Texts[0].find("TABs") != std::string::npos);
+    QVERIFY(answers.Texts[0].find("line ends") != std::string::npos);
     QVERIFY(Modified[1]);
-    QCOMPARE(ReadAll(Dir_.path() + "/tab.txt"), QByteArray("a\tb\n"));
-    QVERIFY(!QFile::exists(Dir_.path() + "/tab.txt.~1~"));
+    QCOMPARE(ReadAll(Dir_.path() + "/mixed.txt"), QByteArray("a\r\nb\n"));
+    QVERIFY(!QFile::exists(Dir_.path() + "/mixed.txt.~1~"));
 
     answers.Replies = {QMessageBox::Yes};
     QVERIFY(w->SaveSide(1));
-    QCOMPARE(ReadAll(Dir_.path() + "/tab.txt"),
-             QByteArray("a    b\n"));  // a TAB reads as four blanks
-    Modified[1] = true;                // saved once, the file is as shown: no question now
+    QCOMPARE(ReadAll(Dir_.path() + "/mixed.txt"),
+             QByteArray("a\r\nb\r\n"));  // every line end like the first
+    Modified[1] = true;                  // saved once, the file is as shown: no question now
     answers.Texts.clear();
     QVERIFY(w->SaveSide(1));
     QVERIFY(answers.Texts.empty());
+  }
+
+  // Each side goes back in the encoding, byte order, mark and line end it was
+  // read with; the lines not edited keep their bytes, TABs and ^Z included.
+  void savesEachEncodingBackAsRead() {
+    auto le = [](const std::u16string& t, bool big) {
+      QByteArray out;
+      for (char16_t c : t) {
+        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        out.append(big ? hi : lo).append(big ? lo : hi);
+      }
+      return out;
+    };
+    const QByteArray head(600, 'x');
+    struct Case {
+      const char* name;
+      QByteArray bytes;
+      std::string from, to;
+      QByteArray expected;
+    } cases[] = {
+        {"be.txt", QByteArray("\xFE\xFF") + le(u"one\r\ntwo\r\n", true), "two", "zwei",
+         QByteArray("\xFE\xFF") + le(u"one\r\nzwei\r\n", true)},
+        {"le.txt", le(u"eins\nzwei\tdrei\n", false), "eins", "\xC3\xA9ins",
+         le(u"\u00E9ins\nzwei\tdrei\n", false)},
+        {"utf8.txt", head + "\ncaf\xC3\xA9\nend", "end", "fin", head + "\ncaf\xC3\xA9\nfin"},
+        {"cp1252.txt", "caf\xE9\r\nx\r\n", "x", "y", "caf\xE9\r\ny\r\n"},
+        {"tab.txt",
+         "a\tb\x1A"
+         "c\nx\n",
+         "x", "y",
+         "a\tb\x1A"
+         "c\ny\n"},
+        {"ascii.txt", "a\nb\n", "b", "\xE2\x82\xAC", "a\n\xE2\x82\xAC\n"},
+    };
+    WriteFile(Dir_.path() + "/other.txt", "other\n");
+    for (const Case& c : cases) {
+      WriteFile(Dir_.path() + "/" + c.name, c.bytes);
+      TAnswers answers;
+      auto w = NewWindow(answers);
+      w->OpenSideFile(1, Path(c.name));
+      w->OpenSideFile(2, Path("other.txt"));
+      bool edited = false;
+      for (int slot = 0; slot < LineCount; ++slot) {
+        TViewEntry* rec = Lines[1][slot];
+        if (!rec->Filler && rec->Text == c.from) rec->Text = c.to, edited = true;
+      }
+      QVERIFY2(edited, c.name);
+      Modified[1] = true;
+      QVERIFY2(w->SaveSide(1), c.name);
+      QVERIFY2(answers.Texts.empty(), c.name);
+      QCOMPARE(ReadAll(Dir_.path() + "/" + c.name), c.expected);
+    }
+  }
+
+  void characterTheEncodingCannotHoldIsAskedAbout() {
+    WriteFile(Dir_.path() + "/w.txt", "caf\xE9\nold\n");
+    WriteFile(Dir_.path() + "/o.txt", "x\n");
+    TAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("w.txt"));
+    w->OpenSideFile(2, Path("o.txt"));
+    QCOMPARE(int(FileType[1]), int(fkAnsi));
+    for (int slot = 0; slot < LineCount; ++slot)
+      if (!Lines[1][slot]->Filler && Lines[1][slot]->Text == "old")
+        Lines[1][slot]->Text = "\xE2\x86\x92 \xE2\x9C\x93";  // "→ ✓"
+    Modified[1] = true;
+    answers.Replies = {QMessageBox::Cancel};
+    QVERIFY(!w->SaveSide(1));
+    QCOMPARE(answers.Texts.size(), std::size_t(1));
+    QVERIFY(answers.Texts[0].find("UTF-8") != std::string::npos);
+    QVERIFY(Modified[1]);
+    QCOMPARE(ReadAll(Dir_.path() + "/w.txt"), QByteArray("caf\xE9\nold\n"));
+    QVERIFY(!QFile::exists(Dir_.path() + "/w.txt.~1~"));
+
+    answers.Texts.clear();
+    answers.Replies = {QMessageBox::Yes};
+    QVERIFY(w->SaveSide(1));
+    QCOMPARE(answers.Texts.size(), std::size_t(1));
+    QCOMPARE(ReadAll(Dir_.path() + "/w.txt"),
+             QByteArray("caf\xC3\xA9\n\xE2\x86\x92 \xE2\x9C\x93\n"));
+    QCOMPARE(int(FileType[1]), int(fkUtf8));
   }
 
   void fifthCloseRequestClosesWithoutAsking() {
@@ -610,8 +691,8 @@ class TstMainFiles : public QObject {
     QVERIFY(QFontMetrics(line->font()).horizontalAdvance(text) <= line->contentsRect().width());
   }
   void savingAfterSwapFollowsTheFilesOwnReading() {
-    // The CR LF file had a TAB expanded when it was read; the LF file not.
-    WriteFile(Dir_.path() + "/crlf.txt", "o\tne\r\ntwo\r\n");
+    // The CR LF file had a lone LF when it was read; the LF file not.
+    WriteFile(Dir_.path() + "/crlf.txt", "one\r\ntwo\n");
     WriteFile(Dir_.path() + "/lf.txt", "one\nTWO\n");
     TAnswers answers;
     auto w = NewWindow(answers);
@@ -625,13 +706,13 @@ class TstMainFiles : public QObject {
     QVERIFY(w->SaveSide(1));
     QCOMPARE(ReadAll(Dir_.path() + "/lf.txt"), QByteArray("one\ntwo\n"));
     QVERIFY(answers.Texts.empty());  // nothing of it was changed by reading
-    // The other file, now on the right, still asks about its TAB.
+    // The other file, now on the right, still asks about its line ends.
     Modified[2] = true;
     answers.Replies = {QMessageBox::No};
     QVERIFY(!w->SaveSide(2));
     QCOMPARE(answers.Texts.size(), std::size_t(1));
-    QVERIFY(answers.Texts[0].find("TABs were expanded") != std::string::npos);
-    QCOMPARE(ReadAll(Dir_.path() + "/crlf.txt"), QByteArray("o\tne\r\ntwo\r\n"));
+    QVERIFY(answers.Texts[0].find("line ends") != std::string::npos);
+    QCOMPARE(ReadAll(Dir_.path() + "/crlf.txt"), QByteArray("one\r\ntwo\n"));
   }
   void closeKeepsTheNormalPlaceOfAMaximizedWindow() {
     TAnswers answers;
