@@ -72,6 +72,8 @@ TPreScanParams TCmpFolderRun::PreScanParams(const std::string& l, const std::str
   p.Settings = std::make_shared<const TSettings>(S_);
   p.EntryLimit = PreScanLimit;
   p.FolderFault = FolderFault;
+  // A compare that runs alongside the walk lets it list the right side too.
+  p.ListAhead = Opt_.CompareWhileListing && !Opt_.ListMode;
   return p;
 }
 

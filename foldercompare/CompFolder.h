@@ -196,7 +196,8 @@ class TCmpFolderRun : private IContentHost {
                 const std::string& folderExclude);
 
   // One item of the pre-scan list.
-  void HeaderItem(const TPreScanItem& item);
+  // listing: the one the walk made ahead for this header, or null.
+  void HeaderItem(const TPreScanItem& item, std::shared_ptr<const TFolderListing> listing);
   void FileItem(const TPreScanItem& item);
   void ContentStep(const TPreScanItem& item, const std::string& rel, const std::string& leftPath,
                    const std::string& rightPath, bool& equal, bool& leftPresent, bool& rightPresent,
@@ -204,16 +205,25 @@ class TCmpFolderRun : private IContentHost {
   // The right-only walk of a right folder; false when it cannot be listed.
   // keep: where its names go (sorted), for the lookups of the left files.
   bool ScanFolder(const std::string& rightFolder, std::vector<TDirName>* keep);
-  // The names kept for rightFolder, or null.
-  const std::vector<TDirName>* RightListing(const std::string& rightFolder) const;
+  // The same from a listing made ahead; false when the right folder could
+  // not be listed.
+  bool ScanListing(const std::string& rightFolder, const TFolderListing& listing);
+  // The right-only files among names (sorted; Entry has Name and IsFolder),
+  // looked up by stat(name, entry, err). leftListing: the left folder's
+  // entries when known, else its names are read.
+  template <typename Entry, typename Stat>
+  void ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
+                   const std::vector<TDirEntry>* leftListing, Stat&& stat);
+  // The right counterpart of a left file; false with err 2 (not there) or 3
+  // (its folder not there) or another error.
+  bool LookUpRight(const std::string& rightFolder, const std::string& name,
+                   const std::string& rightPath, TDirEntry& right, int& err);
   bool FolderReadable(const std::string& folder, int& err) const;
   // Lists folder's names; its handle (not valid, with err set, on failure).
   TUniqueFd ListNames(const std::string& folder, std::vector<TDirName>& names, int& err) const;
   // A folder of one side that is there but cannot be read: a row that
   // differs, an error and its log lines.
   void UnreadFolder(int side, const std::string& relFolder, int code, const std::string& path);
-  void ScanEntries(const std::string& rightFolder, int rightDir,
-                   const std::vector<TDirName>& names);
   int AddFolderChain(const std::string& relFolder);
   // The entry name of a relative path on a side (list mode: the whole path).
   std::string SideName(int side, const std::string& rel) const;
@@ -288,9 +298,12 @@ class TCmpFolderRun : private IContentHost {
   // the top down: a left file not listed there needs no lookup.
   struct TRightListing {
     std::string Folder;
-    std::vector<TDirName> Names;
+    std::vector<TDirName> Names;                    // listed here (no sizes)
+    std::shared_ptr<const TFolderListing> Listing;  // or listed ahead, with sizes
   };
   std::vector<TRightListing> RightListings_;
+  // The kept listing of rightFolder, or null.
+  const TRightListing* RightListing(const std::string& rightFolder) const;
   TFolderHandle LeftDir_, RightDir_;  // the folders of the current pair
   std::string NamePrefixL_, NamePrefixR_;
   int PadLevelsL_ = 0, PadLevelsR_ = 0;  // the right-only walk's folders

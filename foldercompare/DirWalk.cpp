@@ -32,9 +32,14 @@ bool Listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.
 
 bool DirNameLess(const std::string& a, const std::string& b) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
-    unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
+  // Bytes that are equal as they stand are equal folded: only where they
+  // differ is folding needed, and the scan goes on only past a difference
+  // of case.
+  for (std::size_t i = 0;; ++i) {
+    while (i < n && a[i] == b[i]) ++i;
+    if (i == n) break;
+    const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
+    const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -130,6 +135,13 @@ bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, in
   names.clear();
   TUniqueFd fd(OpenFolderFd(folder, err));
   return fd.Valid() && ListFolderNamesAt(fd.Get(), names, err);
+}
+
+const TDirEntry* FindDirEntry(const std::vector<TDirEntry>& entries, const std::string& name) {
+  auto it = std::lower_bound(
+      entries.begin(), entries.end(), name,
+      [](const TDirEntry& a, const std::string& n) { return DirNameLess(a.Name, n); });
+  return it != entries.end() && it->Name == name ? &*it : nullptr;
 }
 
 bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder) {

@@ -19,15 +19,7 @@
 #include <string>
 #include <vector>
 
-struct TDirEntry {
-  std::string Name;
-  bool IsFolder = false;
-  std::uint32_t Attr = 0;  // ffAttr* bits
-  std::int64_t Size = 0;   // 0 for folders
-  std::int64_t Time = 0;   // last-write FILETIME
-  dev_t Dev = 0;
-  ino_t Ino = 0;
-};
+#include "foundation/DirEntry.h"
 
 // The listing order: names with A..Z folded, then bytewise.
 bool DirNameLess(const std::string& a, const std::string& b);
@@ -50,14 +42,12 @@ bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err);
 // them, from the directory alone where it tells the kind (a link or an
 // unknown kind is looked up). Cheaper than ListFolder when only the names
 // matter.
-struct TDirName {
-  std::string Name;
-  bool IsFolder = false;
-};
 bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, int& err);
 bool ListFolderNamesAt(int dirFd, std::vector<TDirName>& names, int& err);
 // True when names (sorted) holds name with the given kind.
 bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder);
+// The entry of entries (sorted) named name, or null.
+const TDirEntry* FindDirEntry(const std::vector<TDirEntry>& entries, const std::string& name);
 
 // Looks path up by stat (links followed). False with err 2 (missing), 3 (a
 // parent folder missing or not a folder) or another error. Other kinds than

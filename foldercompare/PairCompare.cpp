@@ -38,7 +38,7 @@ void TCmpFolderRun::CompareFolderPair() {
   // While the pre-scan still fills the list, only its published items are
   // read, each when it is there.
   for (std::size_t i = 0; Streaming_ ? List_->WaitForItem(i) : i < List_->Items.size(); ++i) {
-    const TPreScanItem& item = List_->Items[i];
+    TPreScanItem& item = List_->Items[i];
     // A list line's own "+s" decides whether its right-only walk enters
     // folders.
     if (Opt_.ListMode && line < ListLineStart_.size()) {
@@ -46,7 +46,9 @@ void TCmpFolderRun::CompareFolderPair() {
       SubFolders_ = ListPairs_[line].SubFolders;
     }
     if (item.Flag == 1)
-      HeaderItem(item);
+      // The walk's listing is the compare's from here on: the list need not
+      // keep it.
+      HeaderItem(item, std::move(item.Listing));
     else
       FileItem(item);
     Host_.Pump();
@@ -54,7 +56,8 @@ void TCmpFolderRun::CompareFolderPair() {
   }
 }
 
-void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
+void TCmpFolderRun::HeaderItem(const TPreScanItem& item,
+                               std::shared_ptr<const TFolderListing> listing) {
   NeedFolderChain_ = true;
   if (Opt_.ListMode &&
       (item.PairText != FolderR_ || item.MasksText != ListMasks_ ||
@@ -86,17 +89,56 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item) {
   while (!RightListings_.empty() && rightFolder.compare(0, RightListings_.back().Folder.size(),
                                                         RightListings_.back().Folder) != 0)
     RightListings_.pop_back();
-  if (RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning) {
+  const bool walk = RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning;
+  if (listing) {
+    // Listed by the walk ahead: nothing on the right is looked up here.
+    if ((!walk || ScanListing(rightFolder, *listing)) && RightFolderOK_ && listing->RightError == 0)
+      RightListings_.push_back({rightFolder, {}, std::move(listing)});
+  } else if (walk) {
     std::vector<TDirName> names;
-    if (ScanFolder(rightFolder, &names)) RightListings_.push_back({rightFolder, std::move(names)});
+    if (ScanFolder(rightFolder, &names))
+      RightListings_.push_back({rightFolder, std::move(names), nullptr});
   }
   ++C_.FoldersL;
 }
 
-const std::vector<TDirName>* TCmpFolderRun::RightListing(const std::string& rightFolder) const {
+const TCmpFolderRun::TRightListing* TCmpFolderRun::RightListing(
+    const std::string& rightFolder) const {
   for (auto it = RightListings_.rbegin(); it != RightListings_.rend(); ++it)
-    if (it->Folder == rightFolder) return &it->Names;
+    if (it->Folder == rightFolder) return &*it;
   return nullptr;
+}
+
+bool TCmpFolderRun::LookUpRight(const std::string& rightFolder, const std::string& name,
+                                const std::string& rightPath, TDirEntry& right, int& err) {
+  err = winerr::kPathNotFound;  // no right folder: its path is not found
+  if (!RightFolderOK_) return false;
+  const TRightListing* listed = RightListing(rightFolder);
+  if (listed && listed->Listing) {
+    const TDirEntry* e = FindDirEntry(listed->Listing->Right, name);
+    // A folder of the file's name: the file is not there.
+    if (!e || e->IsFolder) {
+      err = winerr::kFileNotFound;
+      return false;
+    }
+    right = *e;
+    err = 0;
+    return true;
+  }
+  const int rightDir = RightDir_.For(rightFolder);
+  // No lookups in a right folder that is not there (the file's path is not
+  // found), nor for a name its listing does not hold as a file.
+  if (RightDir_.Missing()) return false;
+  if (listed && !HasDirName(listed->Names, name, false)) {
+    err = winerr::kFileNotFound;
+    return false;
+  }
+  if (!StatPathAt(rightDir, name, rightPath, right, err)) return false;
+  if (right.IsFolder) {
+    err = winerr::kFileNotFound;
+    return false;
+  }
+  return true;
 }
 
 void TCmpFolderRun::UnreadFolder(int side, const std::string& relFolder, int code,
@@ -274,19 +316,9 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   int level = S_.FCContent;
   std::int64_t blockPairs = 0;
   TDirEntry right;
-  int err = winerr::kPathNotFound;  // no right folder: its path is not found
+  int err = 0;
   const std::string rightFolder = FolderR_ + relFolder;
-  const int rightDir = RightFolderOK_ ? RightDir_.For(rightFolder) : -1;
-  // No lookups in a right folder that is not there (the file's path is not
-  // found), nor for a name its listing does not hold as a file.
-  const std::vector<TDirName>* listed = RightListing(rightFolder);
-  if (listed && !HasDirName(*listed, item.Name, false)) err = winerr::kFileNotFound;
-  bool found = RightFolderOK_ && !RightDir_.Missing() && err != winerr::kFileNotFound &&
-               StatPathAt(rightDir, item.Name, rightPath, right, err);
-  if (found && right.IsFolder) {
-    found = false;  // a folder of the file's name: the file is not there
-    err = winerr::kFileNotFound;
-  }
+  const bool found = LookUpRight(rightFolder, item.Name, rightPath, right, err);
   std::int64_t pairBytes = 2 * left.Size;
   if (!found) {
     if (!EnsureChain(relFolder)) return;
@@ -310,7 +342,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
         req.LeftPath = leftPath;
         req.RightPath = rightPath;
         req.LeftDir = LeftDir_.For(item.Folder);
-        req.RightDir = rightDir;
+        req.RightDir = RightDir_.For(rightFolder);
         req.LeftName = req.RightName = item.Name;
         req.Size = left.Size;
         req.Level = S_.FCContent;
@@ -450,36 +482,64 @@ bool TCmpFolderRun::ScanFolder(const std::string& rightFolder, std::vector<TDirN
   struct stat st {};
   if (::fstat(dir.Get(), &st) == 0 && RightGuard_.Enter(st.st_dev, st.st_ino)) {
     ++C_.FoldersR;
-    ScanEntries(rightFolder, dir.Get(), names);
+    const int fd = dir.Get();
+    ScanEntries(rightFolder, names, nullptr, [fd](const TDirName& n, TDirEntry& e, int& err) {
+      return StatAt(fd, n.Name, e, err);
+    });
     RightGuard_.Leave();
   }
   if (keep) *keep = std::move(names);
   return true;
 }
 
-void TCmpFolderRun::ScanEntries(const std::string& rightFolder, int rightDir,
-                                const std::vector<TDirName>& names) {
+bool TCmpFolderRun::ScanListing(const std::string& rightFolder, const TFolderListing& listing) {
+  if (listing.RightError != 0) {
+    if (listing.RightError != winerr::kPathNotFound)
+      UnreadFolder(2, rightFolder.substr(FolderR_.size()), listing.RightError, rightFolder);
+    return false;
+  }
+  if (RightGuard_.Enter(listing.RightDev, listing.RightIno)) {
+    ++C_.FoldersR;
+    ScanEntries(rightFolder, listing.Right, &listing.Left,
+                [](const TDirEntry& n, TDirEntry& e, int&) {
+                  e = n;
+                  return true;
+                });
+    RightGuard_.Leave();
+  }
+  return true;
+}
+
+template <typename Entry, typename Stat>
+void TCmpFolderRun::ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
+                                const std::vector<TDirEntry>* leftListing, Stat&& stat) {
   const std::string relFolder = rightFolder.substr(FolderR_.size());
   // The left folder's names, read once; a missing left folder makes every
   // right entry's left side a path not found.
   std::vector<TDirName> leftNames;
   int leftErr = 0;
-  const bool leftListed = ListNames(FolderL_ + relFolder, leftNames, leftErr).Valid();
+  const bool leftListed =
+      leftListing || ListNames(FolderL_ + relFolder, leftNames, leftErr).Valid();
+  auto onLeft = [&](const std::string& name, bool isFolder) {
+    if (!leftListing) return HasDirName(leftNames, name, isFolder);
+    const TDirEntry* e = FindDirEntry(*leftListing, name);
+    return e && e->IsFolder == isFolder;
+  };
   const TEntryStatus missing = leftListed                         ? esFileNotFound
                                : leftErr == winerr::kPathNotFound ? esPathNotFound
                                                                   : esReadError;
   bool chainDone = false;
-  for (const TDirName& n : names) {
+  for (const Entry& n : names) {
     if (CmpFolderState != cfsRunning) return;
     if (n.IsFolder ? !SubFolders_ : !Masks_->FilePasses(n.Name)) continue;
-    if (leftListed && HasDirName(leftNames, n.Name, n.IsFolder)) continue;  // the left pass
+    if (leftListed && onLeft(n.Name, n.IsFolder)) continue;  // the left pass
     if (n.IsFolder) {
       if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/", nullptr);
       continue;
     }
     TDirEntry e;
     int err = 0;
-    if (!StatAt(rightDir, n.Name, e, err) || e.IsFolder) continue;  // gone meanwhile
+    if (!stat(n, e, err) || e.IsFolder) continue;  // gone meanwhile
     if (!chainDone) {
       NeedFolderChain_ = true;
       if (!EnsureChain(relFolder)) return;

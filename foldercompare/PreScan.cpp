@@ -144,6 +144,25 @@ bool TPreScanFolder::AddHeader(const std::string& folder, int listError) {
   return true;
 }
 
+std::shared_ptr<const TFolderListing> TPreScanFolder::ListBothSides(
+    const std::string& folder, std::vector<TDirEntry> left) const {
+  auto listing = std::make_shared<TFolderListing>();
+  listing->Left = std::move(left);
+  const std::string right = P_.FolderR + folder.substr(RootLen_);
+  int err = P_.FolderFault ? P_.FolderFault(right) : 0;
+  if (err == 0) {
+    TUniqueFd fd(OpenFolderFd(right, err));
+    struct stat st {};
+    if (fd.Valid() && ::fstat(fd.Get(), &st) == 0) {
+      listing->RightDev = st.st_dev;
+      listing->RightIno = st.st_ino;
+    }
+    if (fd.Valid()) ListFolderAt(fd.Get(), listing->Right, err);
+  }
+  listing->RightError = err;
+  return listing;
+}
+
 bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, bool& pending) {
   if (!Filter_.TakesFile(e.Attr, e.Size, e.Time) || !P_.Masks->FilePasses(e.Name)) return true;
   if (!AddPreScanFile(e.Attr, folder, e.Name, List_, e.Size, e.Time)) return false;
@@ -186,6 +205,14 @@ void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
     Pace();
     // Every folder gets its header, so the right-only walk reaches it.
     bool ok = AddHeader(folder);
+    // The listing handed on keeps the left entries; the walk reads them
+    // there (nobody writes them any more).
+    std::shared_ptr<const TFolderListing> listing;
+    if (ok && P_.ListAhead) {
+      listing = ListBothSides(folder, std::move(entries));
+      List_.Items.back().Listing = listing;
+    }
+    const std::vector<TDirEntry>& list = listing ? listing->Left : entries;
     List_.Publish();
     const bool foldersFirst = P_.Settings->FCFldFirst;
     bool pending = foldersFirst;
@@ -196,12 +223,12 @@ void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
       pending = true;
     };
     if (foldersFirst) {
-      for (const TDirEntry& e : entries) {
+      for (const TDirEntry& e : list) {
         if (!ok || MustStop()) break;
         if (e.IsFolder) enter(e);
       }
     }
-    for (const TDirEntry& e : entries) {
+    for (const TDirEntry& e : list) {
       if (!ok || MustStop()) break;
       if (e.IsFolder) {
         if (!foldersFirst) enter(e);

@@ -59,6 +59,9 @@ struct TPreScanParams {
   std::shared_ptr<const TffFileMasks> Masks;
   std::shared_ptr<const TSettings> Settings;
   int EntryLimit = MaxPreScanEntries;
+  // Each header also carries its left folder's names and its right
+  // folder's entries, for a compare that runs alongside the walk.
+  bool ListAhead = false;
   // Tests: the error a folder's listing fails with (0: it is listed).
   std::function<int(const std::string& folder)> FolderFault;
 };
@@ -100,6 +103,9 @@ class TPreScanFolder {
   void ScanTree(const std::string& folder, dev_t dev, ino_t ino);
   bool TakeFile(const std::string& folder, const TDirEntry& e, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
+  // The listing a header carries with ListAhead.
+  std::shared_ptr<const TFolderListing> ListBothSides(const std::string& folder,
+                                                      std::vector<TDirEntry> left) const;
   bool MustStop() const;
   void Pace() const;
 

@@ -13,21 +13,26 @@ void TPreScanItems::resize(std::size_t n) {
 }
 
 void TPreScanList::Publish() {
-  Published_.store(Items.size(), std::memory_order_release);
-  Published_.notify_all();
+  // Sequentially consistent, as the reader's announcement below: either the
+  // reader sees this count before it sleeps, or this sees it waiting. A wake
+  // costs a system call, so it is made only for a reader that waits.
+  Published_.store(Items.size());
+  if (ReaderWaits_.load()) Published_.notify_all();
 }
 
 void TPreScanList::Close() {
-  Published_.store(Items.size() | ClosedBit, std::memory_order_release);
+  Published_.store(Items.size() | ClosedBit);
   Published_.notify_all();
 }
 
 bool TPreScanList::WaitForItem(std::size_t i) const {
   for (;;) {
-    const std::uint64_t v = Published_.load(std::memory_order_acquire);
+    const std::uint64_t v = Published_.load();
     if (i < (v & ~ClosedBit)) return true;
     if (v & ClosedBit) return false;
-    Published_.wait(v, std::memory_order_acquire);
+    ReaderWaits_.store(true);
+    if (Published_.load() == v) Published_.wait(v);
+    ReaderWaits_.store(false);
   }
 }
 

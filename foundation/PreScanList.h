@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/DirEntry.h"
+
 // Items a list holds at most; the pre-scan stops well before.
 inline constexpr std::size_t MaxPreScanItems = 1100019;
 
@@ -30,6 +32,9 @@ struct TPreScanItem {
   std::string Name;          // file: its name
   std::string MasksText;     // header from a folder pair list: the pair's masks
   std::string PairText;      // header: the pair's right folder
+  // Header of a walk that lists ahead for a compare running alongside: its
+  // left folder's names and its right folder's entries (null otherwise).
+  std::shared_ptr<const TFolderListing> Listing;
 };
 
 // The items, in chunks of fixed place (at most MaxPreScanItems).
@@ -96,6 +101,8 @@ struct TPreScanList {
   // that a reader waiting on it wakes for either).
   static constexpr std::uint64_t ClosedBit = std::uint64_t{1} << 63;
   std::atomic<std::uint64_t> Published_{0};
+  // The reader is about to wait, or waits, for more items.
+  mutable std::atomic<bool> ReaderWaits_{false};
 };
 
 // A new empty list in `list` (a list that was there is dropped).

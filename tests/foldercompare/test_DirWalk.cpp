@@ -20,10 +20,11 @@ TEST(DirWalk, SortsCaseFoldedThenBytewise) {
   struct Case {
     std::string a, b;
     bool less;
-  } cases[] = {{"a", "B", true},       {"B", "a", false},   {"B", "b", true},
-               {"b", "B", false},      {"ab", "AB", false}, {"a", "ab", true},
-               {"_x", "ax", true},     {"Z", "[", false},   {"x\xc3\xa9", "xz", false},
-               {"same", "same", false}};
+  } cases[] = {{"a", "B", true},        {"B", "a", false},     {"B", "b", true},
+               {"b", "B", false},       {"ab", "AB", false},   {"a", "ab", true},
+               {"_x", "ax", true},      {"Z", "[", false},     {"x\xc3\xa9", "xz", false},
+               {"same", "same", false}, {"aBc", "abd", true},  {"abd", "aBc", false},
+               {"Ab", "aB", true},      {"abC", "ABc", false}, {"xA", "xa_", true}};
   for (const Case& c : cases) EXPECT_EQ(DirNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
 

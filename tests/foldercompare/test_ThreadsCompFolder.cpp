@@ -1,14 +1,18 @@
 // The run and its pre-scan thread together, as the dialog drives them: the
 // window's thread reads the counters while the walk goes on, cancels while
 // it waits, and starts a new pre-scan while one runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "DeepTree.h"
 #include "FcTempTree.h"
 #include "foldercompare/CompFolder.h"
 #include "foundation/FCData.h"
@@ -137,10 +141,12 @@ TEST_F(ThreadsCompFolder, TheWatcherFollowsTheListFile) {
   CmpFolderState = cfsIdle;
 }
 
-// The batch mode compares while the pre-scan still lists the left tree. The
-// run must come out exactly as one that waited for the walk: the same rows,
-// counters and log, also with folders first, right-only subtrees, folders
-// without a passing file and a walk cut at its limit.
+// The batch mode compares while the pre-scan still lists the left tree (and
+// each right folder beside it). The run must come out exactly as one that
+// waited for the walk: the same rows, counters and log, also with folders
+// first, right-only subtrees, folders without a passing file, names whose
+// kind differs by side, a right folder that cannot be read and a walk cut
+// at its limit.
 struct RunResult {
   TCmpCounters Counters;
   bool MaxEntry = false;
@@ -156,13 +162,15 @@ std::string SlurpFile(const std::string& path) {
 }
 
 RunResult RunOnce(const FcTempTree& t, const TSettings& settings, IErrorPrompter& prompter,
-                  bool whileListing, int preScanLimit) {
+                  bool whileListing, int preScanLimit,
+                  std::function<int(const std::string&)> fault = {}) {
   TRetryPolicy retry(
       prompter, [](int) {}, [](int) { return 0; });
   TLogChannels logs(t.Path("log"));
   ICmpFolderHost host;
   TCmpFolderRun run(settings, retry, logs, host);
   run.PreScanLimit = preScanLimit;
+  run.FolderFault = fault;
   TCmpFolderOptions o;
   o.FolderL = t.Path("L");
   o.FolderR = t.Path("R");
@@ -202,22 +210,38 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
   t.File("L/nofile/skipped.bin", "x");  // a folder with no passing file
   t.File("R/nofile/right.txt", "r");
   t.File("R/onlyright/deep/x.txt", "r");
+  t.File("L/kind/folder_on_right.txt", "f", 1000000);
+  t.File("R/kind/folder_on_right.txt/inner.txt", "i", 1000000);
+  t.File("L/kind/file_on_right.txt/inner.txt", "i", 1000000);
+  t.File("R/kind/file_on_right.txt", "f", 1000000);
+  t.File("L/kind/linked.txt", "same", 1000000);
+  t.File("R/kind/target.bin", "same", 1000000);
+  std::filesystem::create_symlink("target.bin", t.Path("R/kind/linked.txt"));
+  t.File("L/kind/fifo.txt", "f", 1000000);
+  ASSERT_EQ(::mkfifo(t.Path("R/kind/fifo.txt").c_str(), 0644), 0);
+  const std::string unreadable = t.Path("R/d5") + "/";
+  auto fault = [unreadable](const std::string& folder) { return folder == unreadable ? 5 : 0; };
   TSettings settings;
   settings.FCContent = 8;
   settings.FCGenLog = true;
   settings.FCChkBoth = true;
   NoPrompt prompter;
   for (bool foldersFirst : {false, true}) {
-    for (int limit : {MaxPreScanEntries, 150}) {
+    for (int limit : {MaxPreScanEntries, 150, -1}) {
       settings.FCFldFirst = foldersFirst;
-      const RunResult waited = RunOnce(t, settings, prompter, false, limit);
-      const RunResult streamed = RunOnce(t, settings, prompter, true, limit);
-      const std::string where =
-          "folders first " + std::to_string(foldersFirst) + ", limit " + std::to_string(limit);
+      // -1: the whole walk with a right folder that cannot be read.
+      auto faultOf = limit < 0 ? std::function<int(const std::string&)>(fault) : nullptr;
+      if (limit < 0) limit = MaxPreScanEntries;
+      const RunResult waited = RunOnce(t, settings, prompter, false, limit, faultOf);
+      const RunResult streamed = RunOnce(t, settings, prompter, true, limit, faultOf);
+      const std::string where = "folders first " + std::to_string(foldersFirst) + ", limit " +
+                                std::to_string(limit) + (faultOf ? ", unreadable" : "");
       EXPECT_EQ(streamed.Rows, waited.Rows) << where;
       EXPECT_EQ(streamed.Counters.FilesL, waited.Counters.FilesL) << where;
       EXPECT_EQ(streamed.Counters.Diffs, waited.Counters.Diffs) << where;
       EXPECT_EQ(streamed.Counters.RightOnly, waited.Counters.RightOnly) << where;
+      EXPECT_EQ(streamed.Counters.Errors, waited.Counters.Errors) << where;
+      EXPECT_EQ(waited.Counters.UnreadFolders, faultOf ? 1 : 0) << where;
       EXPECT_EQ(streamed.MaxEntry, waited.MaxEntry) << where;
       EXPECT_EQ(streamed.MaxEntry, limit == 150) << where;
       EXPECT_EQ(streamed.Log, waited.Log) << where;
@@ -225,6 +249,37 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
     }
   }
   EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+// Deeper than one path reaches: both ways of running find the one
+// difference at the bottom and call the equal file equal.
+TEST(ThreadsCompareWhileListing, TreesDeeperThanPathMax) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  const std::string name(60, 'n');
+  for (const char* side : {"L", "R"}) {
+    t.Folder(side);
+    const int root = ::open(t.Path(side).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int bottom = deeptree::MakeChain(root, name, 75);  // 61 bytes a level
+    ::close(root);
+    ASSERT_GE(bottom, 0);
+    ASSERT_TRUE(deeptree::WriteAt(bottom, "same.txt", "same"));
+    ASSERT_TRUE(deeptree::WriteAt(bottom, "diff.txt", side[0] == 'L' ? "left" : "rght"));
+    for (const char* f : {"same.txt", "diff.txt"}) deeptree::SetTimeAt(bottom, f, 1000000);
+    ::close(bottom);
+  }
+  TSettings settings;
+  settings.FCContent = 8;
+  settings.FCChkBoth = true;
+  NoPrompt prompter;
+  for (bool whileListing : {false, true}) {
+    const RunResult r = RunOnce(t, settings, prompter, whileListing, MaxPreScanEntries);
+    EXPECT_EQ(r.Counters.FilesL, 2) << whileListing;
+    EXPECT_EQ(r.Counters.FilesR, 2) << whileListing;
+    EXPECT_EQ(r.Counters.Diffs, 1) << whileListing;
+    EXPECT_EQ(r.Counters.Errors, 0) << whileListing;
+  }
+  for (const char* side : {"L", "R"}) deeptree::RemoveTree(t.Path(side));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// Entries of folder listings, as the folder compare's walks make them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TDirEntry {
+  std::string Name;
+  bool IsFolder = false;
+  std::uint32_t Attr = 0;  // ffAttr* bits
+  std::int64_t Size = 0;   // 0 for folders
+  std::int64_t Time = 0;   // last-write FILETIME
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+};
+
+// A name of a listing with its kind.
+struct TDirName {
+  std::string Name;
+  bool IsFolder = false;
+};
+
+// A left folder and its right counterpart, listed together by a walk that
+// runs ahead of the compare (the batch mode), so that the compare looks
+// nothing up on the right itself. Both lists are sorted as listings are.
+struct TFolderListing {
+  std::vector<TDirEntry> Left;   // the left folder's entries
+  std::vector<TDirEntry> Right;  // the right folder's entries
+  int RightError = 0;            // the right folder could not be listed (Right empty)
+  dev_t RightDev = 0;            // the right folder's identity
+  ino_t RightIno = 0;
+};
