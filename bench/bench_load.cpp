@@ -37,6 +37,15 @@ namespace {
 
 int g_forcedKind = -1;  // --kind: read both files as this kind instead of detecting it
 
+// Sets the slot up as the program's loader does: a detected ANSI or UTF-8
+// kind is settled by the reading itself; a forced kind is taken as it is.
+void SetKind(int slot, TFileKind kind) {
+  if (g_forcedKind < 0 && (kind == fkAnsi || kind == fkUtf8))
+    ffSetSlotAutoText(slot);
+  else
+    SetKind(slot, kind);
+}
+
 using Clock = std::chrono::steady_clock;
 
 long PeakRssKiB() {
@@ -65,7 +74,7 @@ bool LoadSide(const std::string& path, int side, Side& out) {
     std::fprintf(stderr, "bench_load: cannot open %s (code %d)\n", path.c_str(), ffLastError);
     return false;
   }
-  ffSetSlotKind(slot, out.kind == fkUnknown ? fkAnsi : out.kind);
+  SetKind(slot, out.kind);
   TEntryArray& lines = Lines[side];
   ffReadLines(slot, [&](std::string_view line) {
     TViewEntry* rec = NewViewEntry();
@@ -94,7 +103,7 @@ double TimeReadOnly(const std::string& path) {
   TFileKind kind = g_forcedKind >= 0 ? static_cast<TFileKind>(g_forcedKind) : DetectFileKind(path);
   int slot = ffOpen(path, 0);
   if (slot >= ffSlotCount) return -1;
-  ffSetSlotKind(slot, kind == fkUnknown ? fkAnsi : kind);
+  SetKind(slot, kind);
   std::size_t n = 0;
   ffReadLines(slot, [&](std::string_view line) {
     n += line.size();

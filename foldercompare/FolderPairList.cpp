@@ -308,8 +308,13 @@ bool TFolderPairList::LoadFile(const std::string& name, const std::vector<std::s
   }
   // A list that looks like no text is still read as text: its lines then
   // show the user what is wrong with it.
+  // Without a byte order mark the reading settles ANSI or UTF-8 over the
+  // whole list, not by its head alone.
   TFileKind kind = DetectFileKind(name);
-  ffSetSlotKind(slot, kind >= fkAnsi && kind <= fkUtf16 ? kind : fkUtf8);
+  if (kind == fkAnsi || kind == fkUtf8)
+    ffSetSlotAutoText(slot);
+  else
+    ffSetSlotKind(slot, kind >= fkAnsi && kind <= fkUtf16 ? kind : fkUtf8);
   bool ok = Load(params, [slot](std::string& line) {
     ffReadLn(slot, line);
     return ffLastError;

@@ -175,7 +175,8 @@ void TFilePairSession::LoadSide(int side, int initialError) {
     result.BigEndian = info.BigEndian;
     result.HighBytes = info.HighBytes;
     if (settle) {
-      FileType[side] = info.Kind;
+      // A binary file read as text (no hex view) keeps its detected kind.
+      if (FileType[side] != fkBinary) FileType[side] = info.Kind;
       RedecodeAsWin1252(side, std::min(info.RedecodeLines, SideLineCount[side]));
     }
     ffClose(slot);

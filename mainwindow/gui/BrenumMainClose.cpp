@@ -183,7 +183,10 @@ bool TF_Main::SaveSide(int side) {
   const std::string path = GetSidePathName(side);
   if (HexPair || ImageLoaded[side] || FileName[side].empty()) {
     // Hex lines and pictures are views of a file, not its text.
-    MessageBox("The file was not saved!", QMessageBox::Ok, QMessageBox::Warning);
+    std::string text = "The file was not saved!";
+    if (HexPair) text += "\r\n\r\nA file shown as hex lines cannot be saved from them.";
+    if (ImageLoaded[side]) text += "\r\n\r\nA picture cannot be saved from the pane.";
+    MessageBox(text, QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
   const TSideLoadResult& loaded = Session().LoadResult(side);

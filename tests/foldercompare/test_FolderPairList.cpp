@@ -333,6 +333,16 @@ TEST(FolderPairListFile, ReadsAnyEncoding) {
   EXPECT_TRUE(p.SubFolders);
 }
 
+TEST(FolderPairListFile, UtfEightNameAfterALongPlainHeadStaysUtfEight) {
+  TempDir dir;
+  const std::string head = "// " + std::string(600, '-') + "\n";
+  TFolderPairList fpl;
+  ASSERT_TRUE(fpl.LoadFile(dir.File("late.fpl", head + "/d\xc3\xa4ta/*  /b  +s\n"), {}));
+  TFolderPair p;
+  ASSERT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
+  EXPECT_EQ(p.FolderL, "/d\xc3\xa4ta/");
+}
+
 TEST(FolderPairListFile, ReadErrorInTheMiddleIsAnError) {
   TempDir dir;
   std::string bytes;
