@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foldercompare/GraphScale.h"
 #include "foundation/ColorMath.h"
 #include "foundation/Settings.h"
 
@@ -49,6 +50,13 @@ QString SmoothLabel(int position) {
 TF_Graph::TF_Graph(QWidget* parent) : QWidget(parent, Qt::Tool) {
   auto* top = new QVBoxLayout(this);
   auto* labels = new QGridLayout;
+  L_MinTxt = new QLabel("Min:", this);
+  L_MeanTxt = new QLabel("Mean:", this);
+  L_MaxTxt = new QLabel("Max:", this);
+  for (QLabel* l : {L_MinTxt, L_MeanTxt, L_MaxTxt}) l->hide();
+  labels->addWidget(L_MinTxt, 1, 0);
+  labels->addWidget(L_MeanTxt, 2, 0);
+  labels->addWidget(L_MaxTxt, 3, 0);
   for (int i = 0; i < GraphSeriesCount; ++i) {
     CB_Show[i] = new QCheckBox(this);
     CB_Show[i]->setChecked(true);
@@ -130,11 +138,14 @@ int TF_Graph::CreateSeries(std::uint32_t color, const QString& name, int scaleMo
   L_MeanValue[slot]->setVisible(options & 2);
   L_MaxValue[slot]->setVisible(options & 4);
   CB_Show[slot]->setVisible(options & 16);
+  if (options & 1) L_MinTxt->show();
+  if (options & 2) L_MeanTxt->show();
+  if (options & 4) L_MaxTxt->show();
   auto* grid = static_cast<QGridLayout*>(layout()->itemAt(0)->layout());
-  grid->addWidget(CB_Show[slot], 0, slot);
-  grid->addWidget(L_MinValue[slot], 1, slot);
-  grid->addWidget(L_MeanValue[slot], 2, slot);
-  grid->addWidget(L_MaxValue[slot], 3, slot);
+  grid->addWidget(CB_Show[slot], 0, slot + 1);
+  grid->addWidget(L_MinValue[slot], 1, slot + 1);
+  grid->addWidget(L_MeanValue[slot], 2, slot + 1);
+  grid->addWidget(L_MaxValue[slot], 3, slot + 1);
   for (QLabel* l : {L_MinValue[slot], L_MeanValue[slot], L_MaxValue[slot]}) l->setStyleSheet(style);
   WidenMargin(s);
   PB_Graph->update();
@@ -244,6 +255,23 @@ void TF_Graph::SetDecimals(int integerDigits, int fractionDigits) {
   Decimals_ = std::max(0, fractionDigits);
 }
 
+void TF_Graph::FitScale(float value) {
+  bool fits = true;
+  for (const TGraphSeries& s : S_) fits = fits && (!s.Used || value <= s.ScaleMax);
+  if (fits) return;
+  const float top = GraphScaleTop(value);
+  for (int i = 0; i < GraphSeriesCount; ++i)
+    if (S_[static_cast<std::size_t>(i)].Used && S_[static_cast<std::size_t>(i)].ScaleMax < top)
+      SetScale(i, top);
+}
+
+float TF_Graph::ShownGridStep(int series) const {
+  const TGraphSeries& s = S_[static_cast<std::size_t>(std::clamp(series, 0, 8))];
+  // A text line and a half apart: each label stays readable beside its neighbours.
+  return GraphGridStep(s.GridStep, s.Factor,
+                       1.5f * static_cast<float>(QFontMetrics(font()).height()));
+}
+
 void TF_Graph::ClearGraph() {
   for (int i = 0; i < GraphSeriesCount; ++i) {
     TGraphSeries& s = S_[static_cast<std::size_t>(i)];
@@ -279,6 +307,7 @@ void TF_Graph::SizeGraph(int width, int height, bool outer) {
 }
 
 void TF_Graph::Recompute() {
+  float highest = 0;  // of the series whose top returns to 1.5
   for (int i = 0; i < GraphSeriesCount; ++i) {
     TGraphSeries& s = S_[static_cast<std::size_t>(i)];
     if (!s.Used) continue;
@@ -295,6 +324,15 @@ void TF_Graph::Recompute() {
     }
     if (s.Count > 0)
       L_MeanValue[i]->setText(QString::number(static_cast<double>(s.Samples.back().Mean), 'f', 2));
+    if (s.ScaleMode != -2 && s.MaxIndex >= 0) highest = std::max(highest, s.MaxValue);
+  }
+  // A top of 1.5 would leave faster samples off the plot.
+  if (highest > 1.5f) {
+    const float top = GraphScaleTop(highest);
+    for (int i = 0; i < GraphSeriesCount; ++i) {
+      const TGraphSeries& s = S_[static_cast<std::size_t>(i)];
+      if (s.Used && s.ScaleMode != -2 && s.ScaleMax < top) SetScale(i, top);
+    }
   }
   PB_Graph->update();
 }
@@ -327,11 +365,13 @@ void TF_Graph::PaintPlot(QWidget* target) {
   p.drawLine(right, 0, right, bottom);
   p.drawLine(M_, bottom, right, bottom);
   QFontMetrics fm(font());
-  for (const TGraphSeries& s : S_) {
+  for (int i = 0; i < GraphSeriesCount; ++i) {
+    const TGraphSeries& s = S_[static_cast<std::size_t>(i)];
     if (!s.Used || !s.Visible || !s.ShowGrid) continue;
     QColor light = FromBgr(LightenColor(s.Color, 200));
-    float v = std::ceil(s.ScaleMin / s.GridStep) * s.GridStep;
-    for (int guard = 0; v <= s.ScaleMax && guard < 1000; v += s.GridStep, ++guard) {
+    const float step = ShownGridStep(i);
+    float v = std::ceil(s.ScaleMin / step) * step;
+    for (int guard = 0; v <= s.ScaleMax && guard < 1000; v += step, ++guard) {
       int y = bottom - static_cast<int>(std::lround((v - s.ScaleMin) * s.Factor));
       if (y < 0 || y > bottom) continue;
       p.setPen(light);

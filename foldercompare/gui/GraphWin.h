@@ -68,6 +68,12 @@ class TF_Graph : public QWidget {
   void SetScale(int series, float scaleMax);
   void SetPenWidth(int series, int width);
   void SetDecimals(int integerDigits, int fractionDigits);
+  // Raises the top of every series whose scale cannot hold value, all to the
+  // same top, so that series fed together stay comparable.
+  void FitScale(float value);
+  // The distance of the grid lines drawn for a series: its grid step, or a
+  // multiple that keeps the labels apart at the present scale.
+  float ShownGridStep(int series) const;
   void ClearGraph();
   // With outer the window size is given, else the plot size.
   void SizeGraph(int width, int height, bool outer);
@@ -97,6 +103,10 @@ class TF_Graph : public QWidget {
   std::array<QLabel*, GraphSeriesCount> L_MinValue{};
   std::array<QLabel*, GraphSeriesCount> L_MeanValue{};
   std::array<QLabel*, GraphSeriesCount> L_MaxValue{};
+  // The row captions left of the labels.
+  QLabel* L_MinTxt = nullptr;
+  QLabel* L_MeanTxt = nullptr;
+  QLabel* L_MaxTxt = nullptr;
 
   void PaintPlot(QWidget* target);
 

@@ -88,7 +88,7 @@ class TstGraphWin : public QObject {
   void PlotsTheLineAndTheGrid() {
     TF_Graph g;
     g.TB_Smooth->setValue(0);
-    g.SizeGraph(300, 120, false);
+    g.SizeGraph(300, 200, false);
     int s = g.CreateSeries(255, " MiB/s", -1, 15, 1, 5.5f, 0);
     for (int i = 0; i < 150; ++i) g.AddSample(s, 3.0f, true);
     QImage img = g.PB_Graph->grab().toImage();
@@ -101,6 +101,73 @@ class TstGraphWin : public QObject {
     g.CB_Show[s]->setChecked(false);
     img = g.PB_Graph->grab().toImage();
     QCOMPARE(CountColour(g, img, y, QColor(255, 0, 0)), 0);
+  }
+
+  void ScaleFollowsFastSpeeds() {
+    // Two series as the copy makes them: 0 to 5.5 MiB/s to begin with.
+    TF_Graph g;
+    g.TB_Smooth->setValue(0);
+    g.SizeGraph(300, 200, false);
+    int cur = g.CreateSeries(32768, " MiB/s", -1, 15, 1, 5.5f, 0);
+    int avg = g.CreateSeries(255, " MiB/s", -1, 15, 1, 5.5f, 0);
+    g.FitScale(3);  // fits already
+    QCOMPARE(g.Series(cur).ScaleMax, 5.5f);
+    for (int i = 0; i < 150; ++i) {
+      g.FitScale(300);
+      g.AddSample(cur, 300, true);
+      g.AddSample(avg, 280, true);
+    }
+    // One top for both, holding the fastest sample: the curve is on the plot.
+    QCOMPARE(g.Series(cur).ScaleMax, g.Series(avg).ScaleMax);
+    QVERIFY(g.Series(cur).ScaleMax >= 300);
+    const int y = g.RowOf(cur, 300);
+    QVERIFY(y > 0 && y < g.PlotHeight() - 20);
+    QImage img = g.PB_Graph->grab().toImage();
+    QVERIFY(CountColour(g, img, y, QColor(0, 128, 0)) > 100);
+    // A new smoothing returns the top to 1.5 only as far as the data allows.
+    g.TB_Smooth->setValue(1);
+    QVERIFY(g.Series(cur).ScaleMax >= 300);
+    QCOMPARE(g.Series(avg).ScaleMax, g.Series(cur).ScaleMax);
+  }
+
+  void GridLabelsKeepApart() {
+    // The compare graph at 8,500 MiB/s with its base step of 100.
+    TF_Graph g;
+    g.SizeGraph(500, 280, true);
+    int s = g.CreateSeries(32768, " MiB/s", -2, 15, 100, 550, 0);
+    g.SetScale(s, 8550);
+    const float step = g.ShownGridStep(s);
+    const float lineHeight = QFontMetrics(g.font()).height();
+    QVERIFY(step * g.Series(s).Factor >= lineHeight);
+    QVERIFY(step >= 100);
+    // In a column of the plot, the grid lines drawn are as few as the step says.
+    QImage img = g.PB_Graph->grab().toImage();
+    const QColor light(200, 255, 200);
+    int lines = 0;
+    for (int y = 0; y < g.PlotHeight() - 20; ++y)
+      lines += img.pixelColor(g.Margin() + 10, y) == light;
+    QVERIFY(lines >= 2);
+    QVERIFY(lines <= 1 + (g.PlotHeight() - 20) / lineHeight);
+    // A small scale keeps the base step.
+    g.SetScale(s, 550);
+    QCOMPARE(g.ShownGridStep(s), 100.0f);
+  }
+
+  void ExtremeLabelsHaveCaptions() {
+    TF_Graph g;
+    g.TB_Smooth->setValue(0);
+    g.CreateSeries(255, "x", -1, 15, 1, 5, 0);
+    g.AddSample(0, 2, true);
+    g.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(g.L_MinTxt->text(), QString("Min:"));
+    QCOMPARE(g.L_MeanTxt->text(), QString("Mean:"));
+    QCOMPARE(g.L_MaxTxt->text(), QString("Max:"));
+    for (QLabel* l : {g.L_MinTxt, g.L_MeanTxt, g.L_MaxTxt}) QVERIFY(l->isVisible());
+    // Each caption sits on the row of its values, left of them.
+    QCOMPARE(g.L_MinTxt->geometry().center().y(), g.L_MinValue[0]->geometry().center().y());
+    QCOMPARE(g.L_MaxTxt->geometry().center().y(), g.L_MaxValue[0]->geometry().center().y());
+    QVERIFY(g.L_MeanTxt->geometry().right() < g.L_MeanValue[0]->x());
   }
 
   void OptionsAreSavedOnClose() {
