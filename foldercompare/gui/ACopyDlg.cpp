@@ -380,6 +380,7 @@ void TAdvCopy::RunCopy() {
   Run_.Run(Options());
   timDispUpd.stop();
   DisplayStep();
+  OncePerSecond();  // the final times and totals, not those of the last full second
   if (Run_.Completed()) {
     PB_Total->setValue(100);
     Percent_ = " - 100%";
@@ -407,6 +408,8 @@ std::uint8_t TAdvCopy::AskReplace(int kind, const std::string& targetFolder,
                                   const std::string& sourceFolder, const std::string& fileName) {
   const bool timer = timDispUpd.isActive();
   timDispUpd.stop();
+  // The copy waits for the answer: that time is no copy time.
+  const std::int64_t askedAt = NowMs();
   std::uint8_t answer = rdCancel;
   if (OnAskReplace) {
     answer = OnAskReplace(kind, targetFolder, sourceFolder, fileName);
@@ -430,6 +433,9 @@ std::uint8_t TAdvCopy::AskReplace(int kind, const std::string& targetFolder,
              : clicked == noAll  ? rdNoAll
                                  : rdCancel;
   }
+  const std::int64_t asked = NowMs() - askedAt;
+  PausedMs_ += asked;
+  LastTickMs_ += asked;
   if (timer) timDispUpd.start();
   return answer;
 }
@@ -527,9 +533,12 @@ void TAdvCopy::DisplayStep() {
   const std::int64_t elapsed = std::max<std::int64_t>(1, now - StartMs_ - PausedMs_);
   const double divisor = static_cast<double>(SizeUnitDivisor(2));
   if (Graph_) {
-    Graph_->AddSample(0, static_cast<float>((done - LastBytes_) * 1000.0 / divisor / interval),
-                      true);
-    Graph_->AddSample(1, static_cast<float>(done * 1000.0 / divisor / elapsed), true);
+    const auto current = static_cast<float>((done - LastBytes_) * 1000.0 / divisor / interval);
+    const auto average = static_cast<float>(done * 1000.0 / divisor / elapsed);
+    // The scale starts at a few MiB/s and grows with the speeds seen.
+    Graph_->FitScale(std::max(current, average));
+    Graph_->AddSample(0, current, true);
+    Graph_->AddSample(1, average, true);
   }
   LastTickMs_ = now;
   LastBytes_ = done;

@@ -83,6 +83,42 @@ class TstACopyDlg : public QObject {
     QCOMPARE(QApplication::applicationName(), QString("Tarvik"));
   }
 
+  void TimeInAQuestionIsNoCopyTime() {
+    // The target exists: the copy asks, and the user takes 2.5 s to answer.
+    std::ofstream(root_ / "src/a") << "new";
+    std::filesystem::create_directories(root_ / "dst");
+    std::ofstream(root_ / "dst/a") << "old";
+    Settings.CSAutoClose = false;
+    Settings.CSOverWrite = false;
+    TLogChannels logs((root_ / "copylog").string());
+    TAdvCopy dlg(logs);
+    int asked = 0;
+    dlg.OnAskReplace = [&](int, const std::string&, const std::string&, const std::string&) {
+      ++asked;
+      QTest::qWait(2500);
+      return std::uint8_t{1};  // yes
+    };
+    dlg.ClearCopyList(1);
+    dlg.AddCopyItem((root_ / "src").string() + "/", "a", (root_ / "dst").string() + "/", "a", 0, 3,
+                    -1);
+    QString elapsed;
+    QTimer::singleShot(50, &dlg, [&] { dlg.B_Ok->click(); });
+    // After the run the dialog waits for Close and shows its final times.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (dlg.State() != cstStopped) return;
+      elapsed = dlg.L_ElapsedTime->text();
+      dlg.B_Cancel->click();
+    });
+    poll.start(20);
+    dlg.RunCopy();
+    QCOMPARE(asked, 1);
+    QCOMPARE(ReadAll(root_ / "dst/a"), std::string("new"));
+    // " 00h:00m:0Xs": the copy itself took well under the time of the question.
+    QVERIFY2(elapsed.startsWith(" 00h:00m:0"), qPrintable(elapsed));
+    QVERIFY2(elapsed.mid(10, 1).toInt() < 2, qPrintable(elapsed));
+  }
+
   void CancelBeforeStartCopiesNothing() {
     std::ofstream(root_ / "src/a") << "abc";
     TLogChannels logs((root_ / "copylog").string());
