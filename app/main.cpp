@@ -12,6 +12,7 @@
 #include "foundation/FCData.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/OnlineUpdate.h"
 #include "mainwindow/gui/PaneColors.h"
@@ -22,6 +23,7 @@ namespace {
 int RunWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velloran");
+  KeepWindowsOnScreen(app);
   PrgDir = std::make_unique<TPrgDir>();
   InstallPaletteColorResolver();
   LoadSettings(PrgDir->GetIniFile());

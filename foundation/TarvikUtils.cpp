@@ -68,6 +68,15 @@ int PlaceNearMainForm(int mode, int width, const QRect* mainFrame) {
   }
 }
 
+QRect FitRectInside(const QRect& frame, const QRect& area) {
+  if (area.isEmpty()) return frame;
+  const int w = std::min(frame.width(), area.width());
+  const int h = std::min(frame.height(), area.height());
+  const int x = std::clamp(frame.x(), area.x(), area.x() + area.width() - w);
+  const int y = std::clamp(frame.y(), area.y(), area.y() + area.height() - h);
+  return QRect(x, y, w, h);
+}
+
 void ComboAddToHistory(std::vector<std::string>& items, const std::string& text, int& index,
                        int maxItems) {
   index = 0;

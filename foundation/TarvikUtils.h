@@ -12,6 +12,11 @@
 // 3 its top, 1 and any other mode centred on it. 0 without a main window.
 int PlaceNearMainForm(int mode, int width, const QRect* mainFrame);
 
+// A window's frame rectangle moved (and, where it is larger, shrunk) so that
+// it lies inside area, the screen's available part: the title bar and the
+// buttons of a window must stay within reach.
+QRect FitRectInside(const QRect& frame, const QRect& area);
+
 // Moves text to the top of a history list (compared ignoring the case of
 // A..Z). Nothing changes when it is on top already (index := 0). Otherwise
 // index := the first position 1..maxItems that holds the text, is empty or is

@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -19,6 +24,61 @@ int PlaceNearMainForm(int mode, int width, const QWidget* mainForm) {
   const QRect frame = mainForm->frameGeometry();
   return PlaceNearMainForm(mode, width, &frame);
 }
+
+QRect AvailableScreenArea(const QWidget* window) {
+  QScreen* screen = nullptr;
+  if (window) screen = QGuiApplication::screenAt(window->frameGeometry().center());
+  if (!screen && window) screen = window->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+void KeepOnScreen(QWidget* window) {
+  if (!window) return;
+  const QRect area = AvailableScreenArea(window);
+  const QRect frame = window->frameGeometry();
+  const QRect fitted = FitRectInside(frame, area);
+  if (fitted == frame) return;
+  // The frame (title bar, borders) adds to the client size.
+  const QSize extra = frame.size() - window->size();
+  if (fitted.size() != frame.size()) window->resize(fitted.size() - extra);
+  window->move(fitted.topLeft());
+}
+
+void SizeToContents(QWidget* window) {
+  if (!window) return;
+  if (window->layout()) window->layout()->activate();
+  const QSize extra = window->frameGeometry().size() - window->size();
+  const QSize room = AvailableScreenArea(window).size() - extra;
+  QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint());
+  if (room.isValid()) wanted = wanted.boundedTo(room);
+  window->resize(wanted);
+  KeepOnScreen(window);
+}
+
+namespace {
+
+// Watches the shows of the application's windows.
+class TScreenKeeper : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
+    KeepOnScreen(w);
+    // The window manager adds the frame after the show: check again with it.
+    QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
+      if (w && w->isVisible()) KeepOnScreen(w);
+    });
+    return false;
+  }
+};
+
+}  // namespace
+
+void KeepWindowsOnScreen(QCoreApplication& app) { app.installEventFilter(new TScreenKeeper(&app)); }
 
 void ComboAddToHistory(QComboBox* combo, int& index, int maxItems) {
   const QString text = combo->currentText();

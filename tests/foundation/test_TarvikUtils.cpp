@@ -141,3 +141,22 @@ TEST_F(ExternalProgramTest, UsesTheConfiguredEditor) {
   Settings.GSExtEditor = saved;
   EXPECT_EQ(TSettings().GSExtEditor, "xdg-open");
 }
+
+TEST(TarvikUtils, FitRectInside) {
+  const QRect screen(0, 0, 1920, 1000);
+  const struct {
+    QRect frame, fitted;
+  } cases[] = {
+      {{100, 100, 500, 400}, {100, 100, 500, 400}},  // inside: unchanged
+      {{1800, 50, 500, 400}, {1420, 50, 500, 400}},  // past the right edge
+      {{-30, -20, 500, 400}, {0, 0, 500, 400}},      // above and left
+      {{100, 300, 600, 906}, {100, 94, 600, 906}},   // buttons below the bottom
+      {{100, 300, 600, 1200}, {100, 0, 600, 1000}},  // taller than the screen
+      {{0, 0, 2500, 1200}, {0, 0, 1920, 1000}},      // larger both ways
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitRectInside(c.frame, screen), c.fitted) << c.frame.x();
+  // A second screen to the right: its own origin counts.
+  EXPECT_EQ(FitRectInside({1900, 10, 300, 200}, {1920, 0, 1280, 1024}), QRect(1920, 10, 300, 200));
+  // No screen known: left as it is.
+  EXPECT_EQ(FitRectInside({5, 5, 10, 10}, QRect()), QRect(5, 5, 10, 10));
+}

@@ -1,6 +1,10 @@
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "foundation/PrgDir.h"
 #include "foundation/gui/WindowUtils.h"
@@ -61,6 +65,39 @@ class TstWindowUtils : public QObject {
                shortened.c_str());
     }
     QVERIFY(MinimizePath(fm, path, full / 2).find(".../") != std::string::npos);
+  }
+
+  void windowsOpenInsideTheScreen() {
+    KeepWindowsOnScreen(*QCoreApplication::instance());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Placed past the right edge (a graph beside a dialog) and below the bottom.
+    QWidget tool(nullptr, Qt::Tool);
+    tool.setGeometry(area.right() - 50, area.bottom() - 20, 300, 200);
+    tool.show();
+    QVERIFY(area.contains(tool.frameGeometry()));
+    QCOMPARE(tool.size(), QSize(300, 200));
+    // Stored larger than the screen: shrunk to it.
+    QWidget big;
+    big.setGeometry(area.x() + 10, area.y() + 10, area.width() + 400, area.height() + 300);
+    big.show();
+    QVERIFY(area.contains(big.frameGeometry()));
+    // A window inside stays where it was put.
+    QWidget small;
+    small.setGeometry(area.x() + 40, area.y() + 30, 200, 100);
+    small.show();
+    QCOMPARE(small.geometry(), QRect(area.x() + 40, area.y() + 30, 200, 100));
+  }
+
+  void sizedToItsCaptions() {
+    // Too small a size for its long caption: the layout's wish is granted.
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* label = new QLabel(QString("A caption of some length, shown in full ").repeated(2), &w);
+    layout->addWidget(label);
+    w.resize(50, 20);
+    SizeToContents(&w);
+    w.show();
+    QVERIFY(label->width() >= label->sizeHint().width());
   }
 
   void closeButtonRemoved() {
