@@ -24,6 +24,7 @@
 #include "foundation/Settings.h"
 #include "foundation/VersInfo.h"
 #include "foundation/ffFileInfo.h"
+#include "foundation/gui/WindowUtils.h"
 
 TF_SettingsNew* F_SettingsNew = nullptr;
 int SettingsLastLeft = -1;
@@ -141,12 +142,13 @@ TF_SettingsNew::TF_SettingsNew(QWidget* parent, ISettingsTarget& target)
   auto* right = new QVBoxLayout;
   P_Title = new QLabel(this);
   P_Title->setTextFormat(Qt::PlainText);
-  P_Title->setFixedWidth(kPageWidth);
+  P_Title->setMinimumWidth(kPageWidth);
   QFont titleFont = P_Title->font();
   titleFont.setBold(true);
   P_Title->setFont(titleFont);
   Pages_ = new QStackedWidget(this);
-  Pages_->setFixedSize(kPageWidth, kPageHeight);
+  // At least the classic page size; the largest page's captions widen it.
+  Pages_->setMinimumSize(kPageWidth, kPageHeight);
   right->addWidget(P_Title);
   right->addWidget(Pages_);
   middle->addWidget(TV_Select);
@@ -178,6 +180,7 @@ TF_SettingsNew::TF_SettingsNew(QWidget* parent, ISettingsTarget& target)
   connect(&timDateTime, &QTimer::timeout, this, &TF_SettingsNew::timDateTimeTimer);
   timDateTime.start();
   timDateTimeTimer();
+  SizeToContents(this);
 }
 
 TF_SettingsNew::~TF_SettingsNew() {

@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,6 +52,29 @@ void ShowDocument(QPlainTextEdit& edit, const TRtfDocument& doc) {
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(format);
   }
+}
+
+// Lines of the text as shown in an edit of the window's width: a long
+// paragraph wraps into several.
+int WrappedLines(const QPlainTextEdit& edit, int windowWidth) {
+  const int margins = 2 * static_cast<int>(edit.document()->documentMargin()) +
+                      edit.contentsMargins().left() + edit.contentsMargins().right() +
+                      edit.verticalScrollBar()->sizeHint().width();
+  const qreal width = std::max(windowWidth - margins, 50);
+  int lines = 0;
+  for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+    QTextLayout layout(block.text(), edit.font());
+    layout.setTextOption(edit.document()->defaultTextOption());
+    layout.beginLayout();
+    int n = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      ++n;
+    }
+    layout.endLayout();
+    lines += std::max(n, 1);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -94,9 +119,10 @@ void TF_Help::ShowHelp(const std::string& title, const std::string& text) {
       (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
   setMaximumHeight(std::max(screen.height() - 100, minimumHeight()));
   setMaximumWidth(std::max(screen.width() / 2, 640));
-  const int lines = RE_Help->document()->blockCount();
-  const int lineHeight = RE_Help->fontMetrics().height();
-  resize(std::max(width(), 400), (lines + 1) * lineHeight + Panel1->height());
+  const int w = std::clamp(width(), 400, maximumWidth());
+  const int lineHeight = RE_Help->fontMetrics().lineSpacing();
+  const int margins = 2 * static_cast<int>(RE_Help->document()->documentMargin());
+  resize(w, (WrappedLines(*RE_Help, w) + 1) * lineHeight + margins + Panel1->height());
   show();
   raise();
 }

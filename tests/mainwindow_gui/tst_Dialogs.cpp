@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -23,6 +24,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "../CaptionCheck.h"
 #include "foundation/FCData.h"
 #include "foundation/Notifier.h"
 #include "foundation/PrgDir.h"
@@ -269,6 +271,23 @@ class TstDialogs : public QObject {
     QVERIFY(help->height() < screen - 100);
   }
 
+  void helpWindowFitsWrappedParagraphs() {
+    // Six paragraphs that each wrap into several lines: with room on the
+    // screen the whole text shows without scrolling.
+    QWidget owner;
+    TF_Help* help = HelpWindow(&owner);
+    std::string text;
+    for (int i = 0; i < 6; ++i) {
+      text += "Paragraph " + std::to_string(i) + ":";
+      for (int w = 0; w < 12; ++w) text += " some words";
+      text += "\r";
+    }
+    help->ShowHelp("wrapped", text);
+    QCoreApplication::processEvents();
+    QVERIFY(help->height() < help->maximumHeight());
+    QCOMPARE(help->RE_Help->verticalScrollBar()->maximum(), 0);
+  }
+
   void propertiesOfFolderAndRoot() {
     QVERIFY(QDir(Dir_.path()).mkpath("sub/inner"));
     WriteFile(Dir_.filePath("sub/one.txt"), "12345");
@@ -379,6 +398,21 @@ class TstDialogs : public QObject {
     QCOMPARE(second->SelectedPage(), 7);
     QCOMPARE(second->Label("L_MaxEBCSizeRange")->text(), QString("KiB (Range: 0..262)"));
     second->B_CancelClick();
+    SettingsLastPageIndex = 1;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void settingsDialogShowsEveryCaptionInFull() {
+    TRecordingTarget target;
+    auto* dialog = new TF_SettingsNew(nullptr, target);
+    dialog->show();
+    for (int page = 0; page < dialog->TV_Select->topLevelItemCount(); ++page) {
+      dialog->SelectPage(page);
+      QCoreApplication::processEvents();
+      const QStringList cut = CutCaptions(dialog);
+      QVERIFY2(cut.isEmpty(), qPrintable(dialog->P_Title->text() + ": " + cut.join(" | ")));
+    }
+    dialog->B_CancelClick();
     SettingsLastPageIndex = 1;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
