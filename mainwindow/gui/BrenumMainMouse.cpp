@@ -27,6 +27,12 @@ bool Ctrl(Qt::KeyboardModifiers m) { return m & Qt::ControlModifier; }
 
 int CharCount(const std::string& s) { return static_cast<int>(QString::fromStdString(s).size()); }
 
+// A line too long for the editor shows from its start, where reading begins.
+void ShowInEditor(QLineEdit* editor, const std::string& text) {
+  editor->setText(QString::fromStdString(text));
+  editor->setCursorPosition(0);
+}
+
 }  // namespace
 
 void TF_Main::RowHit(int x, int y, int& side, int& row) const {
@@ -251,15 +257,13 @@ void TF_Main::ShowRowInEditors(int row) {
   if (!Settings.GSEditLines || row < 0 || row >= RowCountOfView()) return;
   if (FolderView) {
     if (GetRowStatus(1, row) == esInfo) return;
-    E_Line1->setText(QString::fromStdString(RowPath(1, row)));
-    E_Line2->setText(QString::fromStdString(RowPath(2, row)));
+    ShowInEditor(E_Line1, RowPath(1, row));
+    ShowInEditor(E_Line2, RowPath(2, row));
     return;
   }
   // TABs show as blank cells; an edit keeps the TABs it did not touch.
-  E_Line1->setText(QString::fromStdString(Utf8ExpandTabs(GetRowText(1, row), Settings.TCTabSize)));
-  if (!FileViewMode)
-    E_Line2->setText(
-        QString::fromStdString(Utf8ExpandTabs(GetRowText(2, row), Settings.TCTabSize)));
+  ShowInEditor(E_Line1, Utf8ExpandTabs(GetRowText(1, row), Settings.TCTabSize));
+  if (!FileViewMode) ShowInEditor(E_Line2, Utf8ExpandTabs(GetRowText(2, row), Settings.TCTabSize));
 }
 
 void TF_Main::ShowRowPopup(Qt::KeyboardModifiers modifiers) {

@@ -807,6 +807,17 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(shownAt, placed);
   }
 
+  // A line longer than the editor shows from its start, where it is read.
+  void LineEditorsShowTheStartOfALongLine() {
+    Settings.TCSelFirstDif = true;
+    TF_Main& w = Window();
+    const QByteArray tail(400, 'x');
+    Compare("a\nstart of left " + tail + "\nc\n", "a\nstart of right " + tail + "\nc\n");
+    QCOMPARE(w.CurrentDiff, 1);
+    QVERIFY(w.E_Line1->text().startsWith("start of left"));
+    for (QLineEdit* e : {w.E_Line1, w.E_Line2}) QCOMPARE(e->cursorPosition(), 0);
+  }
+
   // Every load and mode change leaves the line editors and the status line
   // about what is shown now, not about an earlier pair.
   void LoadsAndModeChangesRefreshEditorsAndStatus() {
