@@ -88,6 +88,30 @@ class TSampleFilter : public QObject {
   int Key_;
 };
 
+// The background key of a text colour's sample (twin 0 or 1): the colour its
+// text is drawn on in the main window.
+int GroundKey(int key, int twin) {
+  switch (key) {
+    case 0:
+    case 1:
+      return 2;  // equal lines on the window background
+    case 29:
+      return twin == 0 ? 18 : 19;  // inserted / deleted lines
+    case 3:
+    case 5:
+    case 7:
+    case 9:
+    case 11:
+    case 13:
+    case 20:
+    case 22:
+    case 24:
+      return key + 1;  // each text colour is followed by its background
+    default:
+      return 2;
+  }
+}
+
 }  // namespace
 
 TfColors::TfColors(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -144,14 +168,28 @@ TfColors::TfColors(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TfColors::PaintSample(int key) {
   const QColor colour = ToQColor(Edited_[key]);
-  for (QLabel* sample : Samples[key]) {
+  for (std::size_t i = 0; i < Samples[key].size(); ++i) {
+    QLabel* sample = Samples[key][i];
     QPalette pal = sample->palette();
-    if (kKeys[key].First.Kind == skFont)
+    if (kKeys[key].First.Kind == skFont) {
       pal.setColor(QPalette::WindowText, colour);
-    else
+      // On the background it has in the window: light text stays readable.
+      pal.setColor(QPalette::Window, ToQColor(Edited_[GroundKey(key, static_cast<int>(i))]));
+      sample->setAutoFillBackground(true);
+    } else {
       pal.setColor(QPalette::Window, colour);
+    }
     sample->setPalette(pal);
   }
+  // The texts lying on a background follow it.
+  for (int k = 0; k < TColorSet::kCount; ++k)
+    if (k != key && kKeys[k].First.Kind == skFont &&
+        (GroundKey(k, 0) == key || GroundKey(k, 1) == key))
+      for (std::size_t i = 0; i < Samples[k].size(); ++i) {
+        QPalette pal = Samples[k][i]->palette();
+        pal.setColor(QPalette::Window, ToQColor(Edited_[GroundKey(k, static_cast<int>(i))]));
+        Samples[k][i]->setPalette(pal);
+      }
 }
 
 void TfColors::ShowSetColors() {

@@ -36,6 +36,7 @@
 #include "mainwindow/gui/FC_SettingNew.h"
 #include "mainwindow/gui/HelpWnd.h"
 #include "mainwindow/gui/Info.h"
+#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/Properties.h"
 
 namespace {
@@ -366,6 +367,33 @@ class TstDialogs : public QObject {
     colors.B_CancelClick();
     QCOMPARE(applied, std::vector<int>{2});
     QCOMPARE(Settings.ColorSetNames[5], std::string("-"));
+  }
+
+  void colourEditorShowsTextsOnTheirBackgrounds() {
+    // Light text colours stay readable: each text sample stands on the
+    // background it has in the window, not on the dialog's grey.
+    TfColors colors;
+    colors.PickColor = [](std::uint32_t& c, const std::string&) {
+      c = 0x00204060;
+      return true;
+    };
+    colors.ShowColors(QPoint(0, 0), false);
+    colors.show();
+    auto ground = [&](int key, int twin) {
+      QLabel* sample = colors.Samples[key][twin];
+      return sample->grab().toImage().pixelColor(1, 1);
+    };
+    const TColorSet& set = colors.EditedColors();
+    const struct {
+      int key, twin;
+      std::uint32_t background;
+    } cases[] = {{0, 0, set.TextBgCol},    {9, 0, set.HeadlnBgCol},  {11, 0, set.StatLnBgCol},
+                 {13, 0, set.EditLnBgCol}, {20, 0, set.SelTxtBgCol}, {29, 0, set.AddBgCol},
+                 {29, 1, set.DelBgCol},    {5, 1, set.LNumBgCol}};
+    for (const auto& c : cases) QCOMPARE(ground(c.key, c.twin), ToQColor(c.background));
+    // A new background colour moves its texts with it.
+    colors.SampleClick(10);  // HeadlnBgCol
+    QCOMPARE(ground(9, 0), ToQColor(0x00204060));
   }
 
   void settingsDialogPagesAndLabels() {
