@@ -1,7 +1,19 @@
 #include "mainwindow/HoverLines.h"
 
-#include <QString>
 #include <algorithm>
+
+#include "foundation/Utf8Cells.h"
+
+namespace {
+
+// n moved forward past the marks that sit on character n - 1, so that a cut
+// never parts a character from its accents.
+std::size_t ClusterBound(const Utf8CellGrid& grid, std::size_t n) {
+  while (n > 0 && n < grid.CharCount() && grid.CharCells(n) == 0) ++n;
+  return n;
+}
+
+}  // namespace
 
 THoverLines WrapHoverText(const std::string& text, int x, int screenWidth,
                           const std::function<int(const std::string&)>& textWidth) {
@@ -12,17 +24,20 @@ THoverLines WrapHoverText(const std::string& text, int x, int screenWidth,
     return out;
   }
   out.Width = std::max(screenWidth - x, 1);
-  QString rest = QString::fromStdString(text);
-  while (!rest.isEmpty() && static_cast<int>(out.Lines.size()) < kHoverMaxLines) {
+  std::string rest = text;
+  while (!rest.empty() && static_cast<int>(out.Lines.size()) < kHoverMaxLines) {
+    const Utf8CellGrid grid(rest, 1);
+    auto head = [&](std::size_t n) { return rest.substr(0, grid.CharByte(ClusterBound(grid, n))); };
     // Heads are tried from the whole remainder down in steps of two, never
     // below six characters; the last try is taken even when it is too wide.
     // A character is at least a pixel wide, so no head longer than the
     // width fits: long rows cost no more than short ones.
-    qsizetype n = std::min<qsizetype>(rest.size(), out.Width);
-    while (n > 6 && textWidth(rest.left(n).toStdString()) + 5 > out.Width) n -= 2;
-    n = std::min(std::max<qsizetype>(n, 1), rest.size());
-    out.Lines.push_back(rest.left(n).toStdString());
-    rest = rest.mid(n);
+    std::size_t n = std::min(grid.CharCount(), static_cast<std::size_t>(out.Width));
+    while (n > 6 && textWidth(head(n)) + 5 > out.Width) n -= 2;
+    n = std::min(std::max<std::size_t>(n, 1), grid.CharCount());
+    std::string line = head(n);
+    rest.erase(0, line.size());
+    out.Lines.push_back(std::move(line));
   }
   return out;
 }

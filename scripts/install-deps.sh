@@ -7,7 +7,8 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
   libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core diffutils time clang libclang-rt-14-dev
+  fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
+  diffutils time clang libclang-rt-14-dev
   xdg-utils xvfb xauth
 )
 missing=()

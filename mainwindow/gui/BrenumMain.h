@@ -18,6 +18,7 @@
 #include "mainwindow/RetryPolicy.h"
 #include "mainwindow/StatusProgress.h"
 #include "mainwindow/ThumbnailBar.h"
+#include "mainwindow/gui/CellText.h"
 #include "mainwindow/gui/PaneColors.h"
 
 class QAction;
@@ -541,8 +542,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
 
   TFilePairSession& Session() { return *Session_; }
   TStatusProtocol& StatusProtocol() { return *Status_; }
-  // Whether the pane font places every ASCII character on the cell grid.
-  bool FontIsFixedPitch() const { return FixedPitch_; }
+  // Whether every printable ASCII character of the pane font has the same width.
+  bool FontIsFixedPitch() const { return Cells_.FixedPitch; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -589,9 +590,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   int TextX(int side) const;
   int TextRightEnd(int side) const;
   int VisibleChars(int side) const;
-  void DrawCells(QPainter& p, int x, int y, std::string_view text, int cellCount);
-  // Whether every printable ASCII character of a font takes one cell.
-  static bool AsciiOnGrid(const QFontMetrics& fm, int charWidth);
+  // A short text (a number, a date) on the cells from x.
+  void DrawCells(QPainter& p, int x, int y, std::string_view text);
 
   // Printing helpers (BrenumMainPrint.cpp).
   void BuildPrintMenu();
@@ -601,8 +601,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // What a print job changes of the screen painting, kept until it ends.
   struct TScreenPaint {
     TPaneLayout Layout;
-    int Ascent = 0;
-    bool FixedPitch = true;
+    TCellMetrics Cells;
   };
   TScreenPaint ScreenPaint_;
   QPointer<TPrintPreview> PrintPreview_;  // the preview of the running print job
@@ -620,8 +619,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   std::unique_ptr<TFilePairSession> Session_;
   std::unique_ptr<TStatusProtocol> Status_;
   QFont PaneFont_;
-  int Ascent_ = 0;
-  bool FixedPitch_ = true;
+  TCellMetrics Cells_;  // the grid the panes are painted on: screen or page
   int LastHeight_ = -1;
   int DragX_ = -1;
 };

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,6 +49,23 @@ QFont FontOf(const TFontData& d) {
   f.setBold(d.Style & fsBold);
   f.setItalic(d.Style & fsItalic);
   return f;
+}
+
+// A font dialog that lists fixed-pitch fonts only and opens on `current`.
+// The filter goes in before the current font: giving the font builds the
+// family list, which a filter set afterwards would not shorten. The family
+// shown is the one the font resolves to, where the stored one is missing.
+void SetUpFixedFontDialog(QFontDialog& dialog, const QString& title, const QFont& current) {
+  dialog.setWindowTitle(title);
+  dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+  QFont shown = current;
+  QString family = QFontInfo(current).family();
+  // A family the system lacks resolves to its default, which need not be
+  // fixed-pitch: then the system's fixed font is what the dialog can offer.
+  if (!QFontDatabase::isFixedPitch(family))
+    family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  shown.setFamily(family);
+  dialog.setCurrentFont(shown);
 }
 
 }  // namespace
@@ -272,9 +291,8 @@ void TF_Main::CopyLinesToOtherPane() {
 void TF_Main::Font1Click() {
   // Not the native dialog: the Apply button shows a font in the panes while
   // the dialog stays open.
-  QFontDialog dialog(FontOf(Settings.AFFont), this);
-  dialog.setWindowTitle(" Select Display Font ");
-  dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+  QFontDialog dialog(this);
+  SetUpFixedFontDialog(dialog, " Select Display Font ", PaneFont_);
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
     QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
     connect(apply, &QPushButton::clicked, this,
@@ -293,10 +311,9 @@ void TF_Main::FontDialog1Apply(const QFont& font) {
 }
 
 void TF_Main::PrinterFont1Click() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, FontOf(Settings.APFont), this,
-                                          " Select Printer Font ", QFontDialog::MonospacedFonts);
-  if (ok) Settings.APFont = FontData(font);
+  QFontDialog dialog(this);
+  SetUpFixedFontDialog(dialog, " Select Printer Font ", FontOf(Settings.APFont));
+  if (dialog.exec() == QDialog::Accepted) Settings.APFont = FontData(dialog.selectedFont());
   FirstPrintPage = true;
 }
 

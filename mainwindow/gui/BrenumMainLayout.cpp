@@ -42,18 +42,11 @@ QFont PaneFontFromSettings(const TFontData& data) {
 
 }  // namespace
 
-bool TF_Main::AsciiOnGrid(const QFontMetrics& fm, int charWidth) {
-  for (char c = 0x21; c < 0x7F; ++c)
-    if (fm.horizontalAdvance(QChar(c)) != charWidth) return false;
-  return true;
-}
-
 void TF_Main::ApplyPaneFont() {
   PaneFont_ = PaneFontFromSettings(Settings.AFFont);
   const QFontMetrics fm(PaneFont_);
   SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
-  Ascent_ = fm.ascent();
-  FixedPitch_ = AsciiOnGrid(fm, CharWidth);
+  Cells_ = TCellMetrics::Of(PaneFont_, nullptr, CharWidth);
   for (QWidget* w : {static_cast<QWidget*>(P_Head), static_cast<QWidget*>(P_Feet),
                      static_cast<QWidget*>(P_StatusBar), static_cast<QWidget*>(HC1)})
     w->setFont(PaneFont_);

@@ -25,8 +25,6 @@ namespace {
 bool Shift(Qt::KeyboardModifiers m) { return m & Qt::ShiftModifier; }
 bool Ctrl(Qt::KeyboardModifiers m) { return m & Qt::ControlModifier; }
 
-int CharCount(const std::string& s) { return static_cast<int>(QString::fromStdString(s).size()); }
-
 // A line too long for the editor shows from its start, where reading begins.
 void ShowInEditor(QLineEdit* editor, const std::string& text) {
   editor->setText(QString::fromStdString(text));
@@ -330,7 +328,7 @@ void TF_Main::ShowHoverText(int x, int y) {
   if (x >= left && x <= right && y < PaneBottom - RowHeight)
     text = Utf8ExpandTabs(GetRowText(side, row), Settings.TCTabSize);
   const int indent = tree ? (GetRowLevel(row) * 2 + 3) * CharWidth : -1;
-  const bool fits = (right - left - indent) / std::max(CharWidth, 1) >= CharCount(text);
+  const bool fits = (right - left - indent) / std::max(CharWidth, 1) >= TextCells(text);
   if (text.empty() || (fits && HScrollPos <= 1)) {
     F_HoverText->HideHoverText();
     F_HoverText->HoverRow = row;

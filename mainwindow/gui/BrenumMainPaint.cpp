@@ -13,6 +13,7 @@
 #include "foundation/Utf8Cells.h"
 #include "foundation/ffFileInfo.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/CellText.h"
 
 namespace {
 
@@ -20,37 +21,11 @@ constexpr char32_t kFillerChar = 0xA0;
 const QColor kRuleColour(0xC0, 0xC0, 0xC0);
 const QColor kTreeColour(0x80, 0x80, 0x80);
 
-// One side's text split into cells, from a 1-based scroll column.
-struct TCells {
-  explicit TCells(const std::string& s) : Text(s), Index(s) {}
-  int Count() const { return static_cast<int>(Index.CellCount()); }
-  char32_t At(int cell) const {
-    return Utf8DecodeCell(Text, Index.CellToByte(static_cast<std::size_t>(cell)));
-  }
-  std::string_view Span(int first, int count) const {
-    const std::size_t a = Index.CellToByte(static_cast<std::size_t>(std::max(first, 0)));
-    const std::size_t b = Index.CellToByte(static_cast<std::size_t>(std::max(first + count, 0)));
-    return std::string_view(Text).substr(a, b - a);
-  }
-  const std::string& Text;
-  Utf8CellIndex Index;
-};
-
-// A row's text as shown: TABs become blank cells.
-std::string Shown(std::string text) {
-  return HasTab(text) ? Utf8ExpandTabs(text, Settings.TCTabSize) : text;
-}
-
-bool IsAsciiText(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // A folder whose name the folder compare realigned (character 160 as the
 // second character of the row text) is drawn with a mark.
 bool IsMarkedFolderText(const std::string& text) {
-  const TCells cells(text);
-  return cells.Count() >= 2 && cells.At(1) == kFillerChar;
+  const std::size_t first = Utf8CellLen(text, 0);
+  return first < text.size() && Utf8DecodeCell(text, first) == kFillerChar;
 }
 
 // The marked folder: a dot in the difference colour over the icon's corner.
@@ -121,41 +96,9 @@ int TF_Main::TextRightEnd(int side) const { return side == 1 ? ColumnX[5] : Pane
 
 int TF_Main::VisibleChars(int side) const { return side == 1 ? VisibleCharsL : VisibleCharsR; }
 
-void TF_Main::DrawCells(QPainter& p, int x, int y, std::string_view text, int cellCount) {
-  if (cellCount <= 0 || text.empty()) return;
-  const int baseline = y + Ascent_;
-  if (FixedPitch_ && IsAsciiText(text)) {
-    p.drawText(x, baseline, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
-    return;
-  }
-  // Every character sits on its own cell, whatever its advance in the font;
-  // runs of ASCII are drawn in one go where the font keeps them on the grid.
-  std::size_t pos = 0;
-  int cell = 0;
-  std::size_t runStart = 0;
-  int runCell = 0;
-  auto flushRun = [&](std::size_t end) {
-    if (end > runStart)
-      p.drawText(x + runCell * CharWidth, baseline,
-                 QString::fromLatin1(text.data() + runStart, static_cast<int>(end - runStart)));
-  };
-  while (pos < text.size() && cell < cellCount) {
-    std::size_t len = 0;
-    const char32_t cp = Utf8DecodeCell(text, pos, &len);
-    len = std::max<std::size_t>(len, 1);
-    if (!(cp < 0x80 && FixedPitch_)) {
-      flushRun(pos);
-      if (cp >= 0x20 && cp != 0x7F) {
-        const char32_t one[1] = {cp};
-        p.drawText(x + cell * CharWidth, baseline, QString::fromUcs4(one, 1));
-      }
-      runStart = pos + len;
-      runCell = cell + 1;
-    }
-    pos += len;
-    ++cell;
-  }
-  flushRun(pos);
+void TF_Main::DrawCells(QPainter& p, int x, int y, std::string_view text) {
+  const TCellRow row{std::string(text), Settings.TCTabSize};
+  DrawCellRange(p, Cells_, x, y, row, 0, row.Cells());
 }
 
 void TF_Main::FillRowBackground(QPainter& p, int side, int y, const QColor& brush) {
@@ -174,8 +117,7 @@ void TF_Main::PaintPlainRow(QPainter& p, int side, int row, int y, int indent) {
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const std::string text = Shown(GetRowText(side, row));
-  const TCells cells(text);
+  const TCellRow cells(GetRowText(side, row), Settings.TCTabSize);
   const int from = HScrollPos - 1;
   int limit;
   int x;
@@ -187,10 +129,10 @@ void TF_Main::PaintPlainRow(QPainter& p, int side, int row, int y, int indent) {
     limit = (TextRightEnd(side) - TextX(side)) / CharWidth;
     x = TextX(side) + 1;
   }
-  const int count = std::min(cells.Count() - from, limit);
+  const int count = std::min(cells.Cells() - from, limit);
   if (count <= 0) return;
   p.setPen(font);
-  DrawCells(p, x, y, cells.Span(from, count), count);
+  DrawCellRange(p, Cells_, x, y, cells, from, count);
 }
 
 void TF_Main::PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll) {
@@ -199,52 +141,58 @@ void TF_Main::PaintComparedRow(QPainter& p, int side, int row, int y, bool fromS
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   if (!hex) FillRowBackground(p, side, y, brush);
-  const std::string left = Shown(GetRowText(1, row));
-  const std::string right = Shown(GetRowText(2, row));
-  const TCells a(left), b(right);
-  const TCells& mine = side == 1 ? a : b;
-  const int limit = FolderView && !TreeMode ? InfoColWidth : INT_MAX;
+  const TCellRow a(GetRowText(1, row), Settings.TCTabSize);
+  const TCellRow b(GetRowText(2, row), Settings.TCTabSize);
+  const TCellRow& mine = side == 1 ? a : b;
+  // In the folder list the names follow the information columns; every
+  // character of a name counts as different, so the compare stops before it.
+  const int limit = FolderView && !TreeMode ? InfoColWidth - 1 : INT_MAX;
   const int start = fromScroll ? HScrollPos - 1 : 0;
-  const int longer = std::max(a.Count(), b.Count());
-  const int shorter = std::min(a.Count(), b.Count());
-  // Which cells count as equal: hex groups by their two digits first, then
-  // single characters.
+  const int longer = std::max(a.Cells(), b.Cells());
+  const int shorter = std::min(a.Cells(), b.Cells());
+  // A cell is equal when the same character (with the same marks) covers it
+  // from the same cell on both sides: hex groups by their two digits first,
+  // then single characters.
+  auto same = [&](int cell) {
+    return a.ClusterCell(cell) == b.ClusterCell(cell) && a.ClusterAt(cell) == b.ClusterAt(cell);
+  };
   std::vector<char> equal(static_cast<std::size_t>(std::max(longer, 0)), 0);
   int pos = 0;
   if (hex) {
     const int groupsEnd = std::min(Settings.BCHEXBytes * 3, shorter);
     for (; pos < groupsEnd; pos += 3) {
-      const bool same = a.At(pos) == b.At(pos) && a.At(pos + 1) == b.At(pos + 1);
-      for (int k = pos; k < std::min(pos + 3, longer); ++k) equal[k] = same;
+      const bool group = same(pos) && same(pos + 1);
+      for (int k = pos; k < std::min(pos + 3, longer); ++k) equal[k] = group;
     }
   }
-  for (; pos < longer; ++pos) equal[pos] = pos < shorter && a.At(pos) == b.At(pos) && pos < limit;
+  for (; pos < longer; ++pos) equal[pos] = pos < shorter && pos < limit && same(pos);
 
   const bool selected = IsRowSelected(side, row);
   const bool folderRow = GetRowFolderState(row) != fsNotFolder;
   const int x0 = TextX(side) + 1;
   const int visible = VisibleChars(side);
-  const int end = std::min(mine.Count(), start + visible);
+  const int end = std::min(mine.Cells(), start + visible);
+  auto filler = [](const TCellRow& r, int cell) {
+    const std::string_view cluster = r.ClusterAt(cell);
+    return !cluster.empty() && Utf8DecodeCell(cluster, 0) == kFillerChar;
+  };
   int seg = start;
   while (seg < end) {
     int segEnd = seg + 1;
     while (segEnd < end && equal[segEnd] == equal[seg]) ++segEnd;
-    const bool same = equal[seg];
-    QColor segFont =
-        same ? (selected ? ToQColor(c.SelTxtCol) : ToQColor(side == 1 ? c.TextColL : c.TextColR))
-             : ToQColor(folderRow ? c.ModFldCol : c.DiffCol);
+    const bool segSame = equal[seg];
+    const QColor segFont =
+        segSame ? (selected ? ToQColor(c.SelTxtCol) : ToQColor(side == 1 ? c.TextColL : c.TextColR))
+                : ToQColor(folderRow ? c.ModFldCol : c.DiffCol);
     const int x = x0 + (seg - start) * CharWidth;
     if (hex) {
       QColor bg = ToQColor(selected ? c.SelTxtBgCol : c.TextBgCol);
-      if (!same && !selected) {
-        const bool fillerL = seg < a.Count() && a.At(seg) == kFillerChar;
-        const bool fillerR = seg < b.Count() && b.At(seg) == kFillerChar;
-        bg = ToQColor(fillerL ? c.AddBgCol : fillerR ? c.DelBgCol : c.DiffBgCol);
-      }
+      if (!segSame && !selected)
+        bg = ToQColor(filler(a, seg) ? c.AddBgCol : filler(b, seg) ? c.DelBgCol : c.DiffBgCol);
       p.fillRect(QRect(x, y, (segEnd - seg) * CharWidth, RowHeight + 1), bg);
     }
     p.setPen(segFont);
-    DrawCells(p, x, y, mine.Span(seg, segEnd - seg), segEnd - seg);
+    DrawCellRange(p, Cells_, x, y, mine, seg, segEnd - seg);
     seg = segEnd;
   }
 }
@@ -254,33 +202,35 @@ void TF_Main::PaintMarkupRow(QPainter& p, int side, int row, int y) {
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const std::string& raw = GetLineRowText(side, row);
-  const bool tabs = HasTab(raw);
-  const std::string text = tabs ? Utf8ExpandTabs(raw, Settings.TCTabSize) : std::string();
-  const std::vector<std::uint8_t> marks =
-      tabs ? Utf8ExpandTabMarks(raw, GetLineMarkup(side, row), Settings.TCTabSize)
-           : GetLineMarkup(side, row);
-  const TCells cells(tabs ? text : raw);
+  const TCellRow cells(GetLineRowText(side, row), Settings.TCTabSize);
+  // One mark per character; a character shows as equal when it and the
+  // marks on it are, and its mark covers all its cells (a TAB's blanks too).
+  const std::vector<std::uint8_t>& marks = GetLineMarkup(side, row);
+  const Utf8CellGrid& grid = cells.Grid();
+  auto sameAt = [&](int cell) {
+    const std::size_t ch = grid.CellChar(static_cast<std::size_t>(cell));
+    for (std::size_t k = ch; k < grid.ClusterEnd(ch); ++k)
+      if (k >= marks.size() || marks[k] == 0) return false;
+    return ch < grid.CharCount();
+  };
   const int from = HScrollPos - 1;
-  const int end = std::min(cells.Count(), from + VisibleChars(side));
+  const int end = std::min(cells.Cells(), from + VisibleChars(side));
   const int x0 = TextX(side) + 1;
   const int rightEnd = TextRightEnd(side);
   const QColor same = ToQColor(side == 1 ? c.TextColL : c.TextColR);
   const QColor differs = ToQColor(c.DiffCol);
-  auto markOf = [&](int cell) -> int {
-    return static_cast<std::size_t>(cell) < marks.size() ? marks[cell] : 0;
-  };
   int run = from;
   while (run < end) {
+    const bool runSame = sameAt(run);
     int runEnd = run + 1;
-    while (runEnd < end && (markOf(runEnd) != 0) == (markOf(run) != 0)) ++runEnd;
+    while (runEnd < end && sameAt(runEnd) == runSame) ++runEnd;
     const int x = x0 + (run - from) * CharWidth;
     int count = runEnd - run;
     const int fits = (rightEnd - x) / CharWidth;
     const bool cut = count > fits;
     count = std::min(count, fits);
-    p.setPen(markOf(run) != 0 ? same : differs);
-    DrawCells(p, x, y, cells.Span(run, count), count);
+    p.setPen(runSame ? same : differs);
+    DrawCellRange(p, Cells_, x, y, cells, run, count);
     if (cut) return;  // the rest lies past the column's end
     run = runEnd;
   }
@@ -323,7 +273,7 @@ void TF_Main::PaintTreeRow(QPainter& p, int side, int row, int y) {
   const int base = side == 1 ? 0 : 6;
   auto info = [&](int section, const std::string& text) {
     if (SectionWidth[base + section] <= 0 || text.empty()) return;
-    const int n = static_cast<int>(Utf8CellCount(text));
+    const int n = TextCells(text);
     // Each text stays inside its own column.
     p.save();
     p.setClipRect(
@@ -334,7 +284,7 @@ void TF_Main::PaintTreeRow(QPainter& p, int side, int row, int y) {
     const int x = section == 2 ? ColumnX[base + section] + SectionWidth[base + section] - margin -
                                      n * CharWidth
                                : ColumnX[base + section] + margin;
-    DrawCells(p, x, y, text, n);
+    DrawCells(p, x, y, text);
     p.restore();
   };
   if (Settings.FCShowSize) info(2, problem ? std::string() : GetRowSizeText(side, row));
@@ -370,13 +320,12 @@ void TF_Main::PaintLineNumbers(QPainter& p, int side, int firstRow) {
   for (int y = PaneTop; y < PaneBottom - RowHeight && row < rows; y += RowHeight, ++row) {
     const std::string number = GetLineNumberText(side, row);
     if (IsRowSelected(side, row)) {
-      p.fillRect(QRect(x, y, CharWidth * static_cast<int>(number.size()), RowHeight),
-                 ToQColor(c.SelLnBgCol));
+      p.fillRect(QRect(x, y, CharWidth * TextCells(number), RowHeight), ToQColor(c.SelLnBgCol));
       p.setPen(ToQColor(c.SelLnCol));
     } else {
       p.setPen(ToQColor(c.LNumCol));
     }
-    DrawCells(p, x, y, number, static_cast<int>(Utf8CellCount(number)));
+    DrawCells(p, x, y, number);
   }
 }
 

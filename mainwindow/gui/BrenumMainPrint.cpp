@@ -69,8 +69,7 @@ void TF_Main::SetPrintMetrics(QPainter& canvas, const QRect& pageRect) {
   // Rows are as high as the font's lines, as on the screen, so that no row
   // paints over the descenders of the one above it.
   SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
-  Ascent_ = fm.ascent();
-  FixedPitch_ = AsciiOnGrid(fm, CharWidth);
+  Cells_ = TCellMetrics::Of(canvas.font(), canvas.device(), CharWidth);
   PaneTop = pageRect.top();
   // A page always takes at least one row, however small its body: a job
   // must come to an end.
@@ -82,7 +81,7 @@ void TF_Main::SetPrintMetrics(QPainter& canvas, const QRect& pageRect) {
 
 int TF_Main::PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine) {
   if (!Printing) {
-    ScreenPaint_ = {static_cast<const TPaneLayout&>(*this), Ascent_, FixedPitch_};
+    ScreenPaint_ = {static_cast<const TPaneLayout&>(*this), Cells_};
     Printing = true;
   }
   // Laid out for every page: the window may have run its own layout while
@@ -127,8 +126,7 @@ void TF_Main::PrintImages(QPainter& canvas, const QRect& pageRect) {
 void TF_Main::EndPrinting() {
   Printing = false;
   static_cast<TPaneLayout&>(*this) = ScreenPaint_.Layout;
-  Ascent_ = ScreenPaint_.Ascent;
-  FixedPitch_ = ScreenPaint_.FixedPitch;
+  Cells_ = ScreenPaint_.Cells;
   IconSize_ = kScreenIconSize;
   LayoutPanes(GetDisplayMode());
 }

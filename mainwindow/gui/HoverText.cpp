@@ -27,19 +27,20 @@ TF_HoverText::TF_HoverText(TF_Main* owner)
 
 void TF_HoverText::SetHoverFont(const QFont& font) {
   setFont(font);
-  LineHeight = QFontMetrics(font).height();
+  const QFontMetrics fm(font);
+  LineHeight = fm.height();
+  Cells_ = TCellMetrics::Of(font, nullptr, fm.horizontalAdvance(QChar(' ')));
   HoverRow = -1;
 }
 
 void TF_HoverText::ShowHoverText(int x, int y, const std::string& text) {
   Timer1.stop();
   move(x, y);
-  const QFontMetrics fm(font());
   const QScreen* screen = QApplication::screenAt(QPoint(x, y));
   const int screenRight = screen ? screen->geometry().right() + 1 : x + 100000;
-  const THoverLines wrapped = WrapHoverText(text, x, screenRight, [&fm](const std::string& s) {
-    return fm.horizontalAdvance(QString::fromStdString(s));
-  });
+  const int cellWidth = Cells_.CharWidth;
+  const THoverLines wrapped = WrapHoverText(
+      text, x, screenRight, [cellWidth](const std::string& s) { return TextCells(s) * cellWidth; });
   Lines = wrapped.Lines;
   LineCount = static_cast<int>(Lines.size());
   resize(wrapped.Width, LineHeight * LineCount + 1);
@@ -73,9 +74,11 @@ void TF_HoverText::Timer1Timer() {
 void TF_HoverText::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(Qt::black);
-  const QFontMetrics fm(font());
-  for (int i = 0; i < LineCount; ++i)
-    p.drawText(TextLeft, LineHeight * i + fm.ascent(), QString::fromStdString(Lines[i]));
+  p.setFont(font());
+  for (int i = 0; i < LineCount; ++i) {
+    const TCellRow line(Lines[i], 1);
+    DrawCellRange(p, Cells_, TextLeft, LineHeight * i, line, 0, line.Cells());
+  }
   p.setPen(QColor(0x80, 0x80, 0x80));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/gui/CellText.h"
+
 class TF_Main;
 
 class TF_HoverText : public QWidget {
@@ -42,4 +44,5 @@ class TF_HoverText : public QWidget {
  private:
   void Timer1Timer();
   TF_Main* Owner_;
+  TCellMetrics Cells_;  // the panes' grid: a row reads as it does in its pane
 };

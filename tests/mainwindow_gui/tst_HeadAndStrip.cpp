@@ -4,8 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -302,6 +305,47 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
     QVERIFY(applied);
     QVERIFY(stayedOpen);
     QCOMPARE(Settings.AFFont.Size, 15);  // what was applied stays
+  }
+
+  // Both font dialogs list fixed-pitch families only and open on the font
+  // in use, also where the stored family is not installed.
+  void FontDialogsOfferFixedPitchFontsFromTheCurrentOne() {
+    TF_Main& w = Window();
+    struct Case {
+      const char* name;
+      TFontData font;
+      bool printer;
+    } cases[] = {{"screen", {"DejaVu Sans Mono", 12, 0}, false},
+                 {"printer", {"DejaVu Sans Mono", 14, 0}, true},
+                 {"printer, missing family", {"No Such Font Family", 11, 0}, true}};
+    for (const Case& c : cases) {
+      (c.printer ? Settings.APFont : Settings.AFFont) = c.font;
+      w.ApplyPaneFont();
+      QStringList families;
+      QFont shown;
+      QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = dialog->currentFont();
+        const QList<QListView*> lists = dialog->findChildren<QListView*>();
+        if (!lists.isEmpty())  // the first list holds the families
+          for (int i = 0; i < lists[0]->model()->rowCount(); ++i)
+            families << lists[0]->model()->index(i, 0).data().toString();
+        dialog->reject();
+      });
+      c.printer ? w.PrinterFont1Click() : w.Font1Click();
+      QVERIFY2(families.contains("DejaVu Sans Mono"), c.name);
+      QVERIFY2(!families.contains("DejaVu Serif") && !families.contains("DejaVu Sans"), c.name);
+      for (const QString& family : families)
+        QVERIFY2(QFontDatabase::isFixedPitch(family), qPrintable(family));
+      // A missing family opens on one of the fixed-pitch fonts offered.
+      if (QFontDatabase::hasFamily(QString::fromStdString(c.font.Name)))
+        QCOMPARE(shown.family(), QString::fromStdString(c.font.Name));
+      else
+        QVERIFY2(families.contains(shown.family()), qPrintable(shown.family()));
+      QVERIFY2(shown.pointSize() == c.font.Size, c.name);
+      QCOMPARE((c.printer ? Settings.APFont : Settings.AFFont).Name, c.font.Name);  // cancelled
+    }
   }
 };
 

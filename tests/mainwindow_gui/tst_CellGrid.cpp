@@ -1,0 +1,274 @@
+// Characters on their cells: long lines, in-line marks, hex boxes, wide
+// characters and combining marks, in the panes, the hover window and on a
+// print page, for fonts whose advance is not a whole number of pixels.
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PixelProbe.h"
+#include "WindowFixture.h"
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Settings.h"
+#include "foundation/Utf8Cells.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/HoverText.h"
+#include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneWidgets.h"
+
+namespace {
+
+// 80 cells: a letter on every even cell, a blank on every odd one, so that
+// a letter drawn off its cell shows as ink in a blank one.
+std::string SpacedLine() {
+  std::string s;
+  for (int i = 0; i < 40; ++i) s += std::string(1, char('a' + i % 26)) + " ";
+  return s;
+}
+
+// Where one text row lies in an image: cell 0's left edge, cell width, top
+// and height.
+struct TRowGeometry {
+  int X0 = 0;
+  int CharWidth = 8;
+  int Top = 0;
+  int Height = 16;
+  QRect Cell(int first, int count = 1) const {
+    return QRect(X0 + first * CharWidth, Top, count * CharWidth, Height);
+  }
+  // A cell without the pixel at each side that antialiasing may touch.
+  QRect Inner(int cell) const { return Cell(cell).adjusted(1, 0, -1, 0); }
+};
+
+// Pixels of rect that differ from the background.
+int Ink(const QImage& image, const QRect& rect, const QColor& background) {
+  const QRect r = rect.intersected(image.rect());
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (Distance(image.pixelColor(x, y), background) > 90) ++n;
+  return n;
+}
+
+// Each letter of SpacedLine() has ink in its cell, no blank cell has any,
+// over the first `cells` cells.
+void CheckSpacedLine(const QImage& image, const TRowGeometry& g, const QColor& background,
+                     const char* where, int cells = 80) {
+  for (int cell = 0; cell < cells; ++cell) {
+    const int ink = Ink(image, cell % 2 ? g.Inner(cell) : g.Cell(cell), background);
+    const QByteArray what = QByteArray(where) + " cell " + QByteArray::number(cell);
+    if (cell % 2)
+      QVERIFY2(ink == 0, what + " should be blank");
+    else
+      QVERIFY2(ink > 0, what + " should hold its letter");
+  }
+}
+
+}  // namespace
+
+class TstCellGrid : public QObject, protected TWindowFixture {
+  Q_OBJECT
+
+ private:
+  QImage Grab(int side) {
+    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().PaneL) : Window().PaneR;
+    return pane->grab().toImage();
+  }
+
+  // Row `row` of a pane in the pane's own coordinates.
+  TRowGeometry PaneRow(int side, int row) {
+    TF_Main& w = Window();
+    const int paneX = side == 1 ? w.PaneL->x() : w.PaneR->x();
+    return {(side == 1 ? w.TextLeftX : w.TextRightX) + 1 - paneX, w.CharWidth, row * w.RowHeight,
+            w.RowHeight};
+  }
+
+  const TColorSet& Colours() { return Window().ActiveColors(); }
+
+ private slots:
+  void init() {
+    ResetWindowSettings();
+    Settings.AFW = 1600;
+    Settings.TCSelFirstDif = false;
+    QVERIFY(OpenWindow());
+    // Wide enough for 80 cells a side at every size tried.
+    Window().resize(2200, 600);
+  }
+
+  void cleanup() { CloseWindow(); }
+
+  // Font sizes whose advance is a fraction of a pixel: a run drawn at the
+  // font's own advance drifts off the grid by the end of an 80-cell line.
+  void LongLineKeepsEveryCharacterInItsCell() {
+    const std::string line = SpacedLine();
+    bool fractional = false;
+    for (int size : {9, 10, 11, 12, 13}) {
+      Settings.AFFont = TFontData{"DejaVu Sans Mono", size, 0};
+      Window().ApplyPaneFont();
+      QFont font("DejaVu Sans Mono");
+      font.setPointSize(size);
+      const qreal advance = QFontMetricsF(font).horizontalAdvance('M');
+      fractional = fractional || advance != std::floor(advance);
+      Compare(QByteArray::fromStdString(line + "\n"), QByteArray::fromStdString(line + "\n"));
+      Window().ApplyFilter(vfAll);
+      ClearSelection(3);
+      QTRY_VERIFY(Window().VisibleCharsL >= 80);
+      const QByteArray where = "size " + QByteArray::number(size);
+      CheckSpacedLine(Grab(1), PaneRow(1, 0), ToQColor(Colours().TextBgCol), where);
+    }
+    QVERIFY2(fractional, "no size tried has a fractional advance");
+  }
+
+  // A mark far out in a dense line lands on exactly the characters that
+  // differ: the difference colour inside them and nowhere else.
+  void InLineMarkOnAFarCharacterCoversExactlyIt() {
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
+    Settings.TCDiffDetect = 2;
+    Window().ApplyPaneFont();
+    std::string left = "alpha beta gamma delta epsilon zeta eta theta iota gamma R-EDIT kappa";
+    std::string right = left;
+    const int at = static_cast<int>(left.find("R-EDIT"));
+    right[at] = 'X';
+    while (left.size() < 80) left += '.', right += '.';
+    Compare(QByteArray::fromStdString(left + "\n"), QByteArray::fromStdString(right + "\n"));
+    ClearSelection(3);
+    QVERIFY(LineRowHasMarkup(0));
+    const QColor diff = ToQColor(Colours().DiffCol);
+    for (int side = 1; side <= 2; ++side) {
+      const QImage pane = Grab(side);
+      const TRowGeometry g = PaneRow(side, 0);
+      QVERIFY(CountNear(pane, g.Cell(at), diff, 40) > 0);
+      QCOMPARE(CountNear(pane, g.Cell(0, at).adjusted(0, 0, -1, 0), diff, 40), 0);
+      QCOMPARE(CountNear(pane, g.Cell(at + 1, 79 - at).adjusted(1, 0, 0, 0), diff, 40), 0);
+      // The blank before the marked word stays blank.
+      QCOMPARE(Ink(pane, g.Inner(at - 1), ToQColor(Colours().TextBgCol)), 0);
+    }
+  }
+
+  // A hex line of 16 bytes differing in its last one: the box lies on the
+  // cells of that byte's group and character, its digits inside it.
+  void HexBoxesCoverTheirCells() {
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
+    Settings.BCHEXBytes = 16;
+    Window().ApplyPaneFont();
+    QByteArray a, b;
+    a = QByteArray("\x00\x01", 2);
+    for (int i = 2; i < 16; ++i) a += char('A' + i);
+    b = a;
+    b[15] = 'Z';
+    Window().OpenSideFile(1, Write("a.bin", a).toStdString());
+    Window().OpenSideFile(2, Write("b.bin", b).toStdString());
+    TF_Main& w = Window();
+    QVERIFY(HexPair);
+    ClearSelection(3);
+    QCOMPARE(GetRowText(2, 0).substr(45, 2), std::string("5A"));
+    const QImage right = Grab(2);
+    const TRowGeometry g = PaneRow(2, 0);
+    const QColor box = ToQColor(Colours().DiffBgCol);
+    // The row's top pixels hold no ink: there the box shows whole.
+    for (int x = g.X0 - w.CharWidth; x < g.X0 + 65 * w.CharWidth; ++x) {
+      const int cell = x < g.X0 ? -1 : (x - g.X0) / w.CharWidth;
+      const bool inBox = (cell >= 45 && cell < 48) || cell == 63;
+      QVERIFY2((right.pixelColor(x, g.Top + 1) == box) == inBox, QByteArray::number(cell));
+    }
+    QVERIFY(Ink(right, g.Cell(45, 2), box) > 0);
+  }
+
+  // Wide characters take two cells, combining marks none; what follows them
+  // keeps its cell, also scrolled sideways.
+  void WideCharactersAndCombiningMarksKeepTheGrid() {
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
+    Settings.TCDiffDetect = 2;
+    Window().ApplyPaneFont();
+    // Cells: 日 0-1, 本 2-3, blank 4, a b c 5-7, blank 8, emoji 9-10, blank
+    // 11, c a f e+accent 12-15, blank 16, x 17.
+    const std::string left = "\xE6\x97\xA5\xE6\x9C\xAC abc \xF0\x9F\x99\x82 cafe\xCC\x81 x";
+    const std::string right = "\xE6\x97\xA5\xE6\x9C\xAC abd \xF0\x9F\x99\x82 cafe\xCC\x81 y";
+    Compare(QByteArray::fromStdString(left + "\n"), QByteArray::fromStdString(right + "\n"));
+    ClearSelection(3);
+    TF_Main& w = Window();
+    QCOMPARE(Utf8LineCells(left, Settings.TCTabSize), std::size_t(18));
+    const QColor bg = ToQColor(Colours().TextBgCol);
+    const QColor diff = ToQColor(Colours().DiffCol);
+    const QImage pane = Grab(1);
+    const TRowGeometry g = PaneRow(1, 0);
+    for (int cell : {0, 2, 5, 9, 12, 15, 17})
+      QVERIFY2(Ink(pane, g.Cell(cell, cell == 0 || cell == 2 || cell == 9 ? 2 : 1), bg) > 0,
+               QByteArray::number(cell));
+    for (int cell : {4, 8, 11, 16, 18})
+      QVERIFY2(Ink(pane, g.Inner(cell), bg) == 0, QByteArray::number(cell));
+    for (int cell : {7, 17}) QVERIFY(CountNear(pane, g.Cell(cell), diff, 40) > 0);
+    QCOMPARE(CountNear(pane, g.Cell(0, 7).adjusted(0, 0, -1, 0), diff, 40), 0);
+    QCOMPARE(CountNear(pane, g.Cell(8, 9).adjusted(1, 0, -1, 0), diff, 40), 0);
+    // One cell scrolled: the half of 日 left in view is not drawn over the
+    // row's first cell, and 本 stands at cells 1-2.
+    w.HScrollPos = 2;
+    const QImage scrolled = Grab(1);
+    QCOMPARE(Ink(scrolled, g.Cell(0).adjusted(0, 0, -1, 0), bg), 0);
+    QVERIFY(Ink(scrolled, g.Cell(1, 2), bg) > 0);
+    QCOMPARE(Ink(scrolled, g.Inner(3), bg), 0);
+  }
+
+  // The hover window shows a row on the same grid as its pane.
+  void HoverWindowKeepsTheGrid() {
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
+    Window().ApplyPaneFont();
+    TF_HoverText& hover = *Window().F_HoverText;
+    hover.ShowHoverText(0, 0, SpacedLine());
+    QCOMPARE(hover.LineCount, 1);
+    const QImage image = hover.grab().toImage();
+    const TRowGeometry g{hover.TextLeft, Window().CharWidth, 1, hover.LineHeight - 2};
+    CheckSpacedLine(image, g, image.pixelColor(image.width() - 3, image.height() / 2), "hover");
+    hover.HideHoverText();
+  }
+
+  // A print page: the page's font on the page's grid, line numbers of six
+  // digits clear of the text.
+  void PrintPageKeepsTheGrid() {
+    std::string text;
+    for (int i = 0; i < 100100; ++i) text += i == 100000 ? SpacedLine() + "\n" : "Row\n";
+    Compare(QByteArray::fromStdString(text), QByteArray::fromStdString(text));
+    Window().ApplyFilter(vfAll);
+    ClearSelection(3);
+    TF_Main& w = Window();
+    QImage sheet(2970, 2100, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter canvas(&sheet);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(37);  // an advance of about 22.3 units
+    canvas.setFont(font);
+    const QRect body(100, 150, 2700, 1800);
+    QVERIFY(w.PrintPage(canvas, body, 100000) < GetRowCount());
+    QVERIFY(w.Printing);  // the job goes on: the page's layout is still set
+    const TRowGeometry g{w.TextLeftX + 1, w.CharWidth, body.top(), w.RowHeight};
+    canvas.end();
+    // As much of the line as the left half of the page holds.
+    QVERIFY(w.VisibleCharsL > 40);
+    CheckSpacedLine(sheet, g, Qt::white, "page", std::min(w.VisibleCharsL, 80));
+    // "100001" stands in the number column, clear of the text and inside
+    // the body.
+    const QColor digits = ToQColor(Colours().LNumCol);
+    int first = -1, last = -1;
+    for (int x = 0; x < g.X0 + 2 * w.CharWidth; ++x) {
+      if (CountNear(sheet, QRect(x, g.Top, 1, g.Height), digits, 60) == 0) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    QVERIFY(first >= body.left());
+    QVERIFY2(last + w.CharWidth / 4 < g.X0,
+             QByteArray::number(last) + " " + QByteArray::number(g.X0));
+    QImage rest(2970, 2100, QImage::Format_RGB32);
+    QPainter end(&rest);
+    end.setFont(font);
+    w.PrintPage(end, body, GetRowCount());
+    QVERIFY(!w.Printing);
+  }
+};
+
+QTEST_MAIN(TstCellGrid)
+#include "tst_CellGrid.moc"
