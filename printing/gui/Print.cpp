@@ -17,14 +17,15 @@
 
 #include "foundation/Settings.h"
 #include "printing/gui/Preview.h"
+#include "printing/gui/PrintIcons.h"
 #include "printing/gui/Thumbnails.h"
 
 bool PrintLandscape = true;
 
 namespace {
 
-QAction* AddButton(QToolBar* bar, const char* caption, const char* hint) {
-  QAction* a = bar->addAction(QString::fromUtf8(caption));
+QAction* AddButton(QToolBar* bar, const char* caption, const char* hint, TPrintGlyph glyph) {
+  QAction* a = bar->addAction(PrintGlyphIcon(glyph), QString::fromUtf8(caption));
   a->setToolTip(QString::fromUtf8(hint));
   return a;
 }
@@ -100,26 +101,32 @@ TF_Print::~TF_Print() {
 
 void TF_Print::BuildToolBar() {
   ToolBar = new QToolBar(this);
-  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  btnOpen = AddButton(ToolBar, "Open", " Load pages from file ... ");
-  btnSave = AddButton(ToolBar, "Save", " Save all pages to file ... ");
+  // Pictures, not captions: with captions the page buttons fall into the
+  // bar's overflow at the window's usual width. The hints name each button.
+  ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ToolBar->setIconSize(QSize(24, 24));
+  btnOpen = AddButton(ToolBar, "Open", " Load pages from file ... ", TPrintGlyph::Open);
+  btnSave = AddButton(ToolBar, "Save", " Save all pages to file ... ", TPrintGlyph::Save);
   ToolBar->addSeparator();
-  btnPageSetup = AddButton(ToolBar, "Page Setup", " Page setup ... ");
-  btnPrinterSetup = AddButton(ToolBar, "Printer Setup", " Printer setup ... ");
-  btnPrintableArea = AddButton(ToolBar, "Printable Area", " Show printer's printable area ");
+  btnPageSetup = AddButton(ToolBar, "Page Setup", " Page setup ... ", TPrintGlyph::PageSetup);
+  btnPrinterSetup =
+      AddButton(ToolBar, "Printer Setup", " Printer setup ... ", TPrintGlyph::PrinterSetup);
+  btnPrintableArea = AddButton(ToolBar, "Printable Area", " Show printer's printable area ",
+                               TPrintGlyph::PrintableArea);
   btnPrintableArea->setCheckable(true);
-  btnPrint = AddButton(ToolBar, "Print", " Print all pages ... ");
+  btnPrint = AddButton(ToolBar, "Print", " Print all pages ... ", TPrintGlyph::Print);
   ToolBar->addSeparator();
-  btnZoomOut = AddButton(ToolBar, "Zoom Out", " Decrease zoom ");
-  btnZoom = AddButton(ToolBar, "Zoom", " Change zoom ");
-  btnZoomIn = AddButton(ToolBar, "Zoom In", " Increase zoom ");
-  btnGrayscale = AddButton(ToolBar, "Grayscale", " Toggle grayscale mode on/off ");
+  btnZoomOut = AddButton(ToolBar, "Zoom Out", " Decrease zoom ", TPrintGlyph::ZoomOut);
+  btnZoom = AddButton(ToolBar, "Zoom", " Change zoom ", TPrintGlyph::Zoom);
+  btnZoomIn = AddButton(ToolBar, "Zoom In", " Increase zoom ", TPrintGlyph::ZoomIn);
+  btnGrayscale =
+      AddButton(ToolBar, "Grayscale", " Toggle grayscale mode on/off ", TPrintGlyph::Grayscale);
   btnGrayscale->setCheckable(true);
   ToolBar->addSeparator();
-  btnFirstPage = AddButton(ToolBar, "First Page", " Go to first page ");
-  btnPriorPage = AddButton(ToolBar, "Prior Page", " Go to previous page ");
-  btnNextPage = AddButton(ToolBar, "Next Page", " Go to next page ");
-  btnLastPage = AddButton(ToolBar, "Last Page", " Go to last page ");
+  btnFirstPage = AddButton(ToolBar, "First Page", " Go to first page ", TPrintGlyph::FirstPage);
+  btnPriorPage = AddButton(ToolBar, "Prior Page", " Go to previous page ", TPrintGlyph::PriorPage);
+  btnNextPage = AddButton(ToolBar, "Next Page", " Go to next page ", TPrintGlyph::NextPage);
+  btnLastPage = AddButton(ToolBar, "Last Page", " Go to last page ", TPrintGlyph::LastPage);
 
   connect(btnOpen, &QAction::triggered, this, [this] { CmdOpen(); });
   connect(btnSave, &QAction::triggered, this, [this] { CmdSave(); });
@@ -144,15 +151,16 @@ void TF_Print::BuildToolBar() {
 
 void TF_Print::BuildMenus() {
   ZoomPopupMenu = new QMenu(this);
-  auto radio = [this](const char* text) {
-    QAction* a = ZoomPopupMenu->addAction(text);
+  auto radio = [this](const char* text, TPrintGlyph glyph) {
+    QAction* a = ZoomPopupMenu->addAction(PrintGlyphIcon(glyph), text);
     a->setCheckable(true);
     return a;
   };
-  ZoomActualSize = radio("Actual Size");
-  ZoomPageWidth = radio("Page Width");
-  ZoomPageHeight = radio("Page Height");
-  ZoomWholePage = radio("Whole Page");
+  // Their pictures show on the zoom button too, for the state it goes to next.
+  ZoomActualSize = radio("Actual Size", TPrintGlyph::ActualSize);
+  ZoomPageWidth = radio("Page Width", TPrintGlyph::PageWidth);
+  ZoomPageHeight = radio("Page Height", TPrintGlyph::PageHeight);
+  ZoomWholePage = radio("Whole Page", TPrintGlyph::WholePage);
   // A click toggles the item's check; the checks are set again from the
   // preview, also when the state it picks is the one already on.
   const auto zoomItem = [this](QAction* item, std::function<void()> apply) {

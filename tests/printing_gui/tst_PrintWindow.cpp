@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -271,6 +272,45 @@ class TestPrintWindow : public QObject {
         item->trigger();
         for (QAction* other : items) QCOMPARE(other->isChecked(), other == item);
       }
+    w->close();
+  }
+
+  // At the stored width every tool button shows, page navigation included,
+  // each with a picture; the zoom button takes the picture of the state it
+  // goes to next.
+  void toolButtonsFitWithTheirPictures() {
+    auto w = Window(10);
+    w->resize(900, 634);
+    QTRY_COMPARE(w->width(), 900);
+    QCoreApplication::processEvents();
+    const QAction* buttons[] = {
+        w->btnOpen,      w->btnSave,      w->btnPageSetup, w->btnPrinterSetup, w->btnPrintableArea,
+        w->btnPrint,     w->btnZoomOut,   w->btnZoom,      w->btnZoomIn,       w->btnGrayscale,
+        w->btnFirstPage, w->btnPriorPage, w->btnNextPage,  w->btnLastPage};
+    auto inked = [](const QIcon& icon) {
+      const QImage image = icon.pixmap(24, 24).toImage();
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 0;
+      return n;
+    };
+    for (const QAction* a : buttons) {
+      QWidget* button = w->ToolBar->widgetForAction(const_cast<QAction*>(a));
+      QVERIFY2(button && button->isVisible(), qPrintable(a->text()));
+      QVERIFY2(button->geometry().right() < w->ToolBar->width(), qPrintable(a->text()));
+      QVERIFY2(inked(a->icon()) > 20, qPrintable(a->text()));
+    }
+    const QAction* items[] = {w->ZoomActualSize, w->ZoomPageWidth, w->ZoomPageHeight,
+                              w->ZoomWholePage};
+    for (int i = 0; i < 4; ++i) {
+      w->btnZoom->trigger();
+      QVERIFY(inked(w->btnZoom->icon()) > 20);
+      // The four states' pictures differ, so the button tells which comes next.
+      for (int k = 0; k < 4; ++k)
+        if (k != i)
+          QVERIFY(items[k]->icon().pixmap(24, 24).toImage() !=
+                  items[i]->icon().pixmap(24, 24).toImage());
+    }
     w->close();
   }
 
