@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Benchmark of the file batch mode ("tarvik /f a b") against GNU diff (and cmp
 # where it applies), run on the same generated files in one invocation.
+# Binary pairs are listed ("/ld") against `cmp -l`: generated pairs within and
+# past the view's 999,999 hex lines, and two real shared libraries (the
+# libpython of two Python versions under `pyenv root`, when there).
 # Prints a markdown table of wall-time and peak-memory ratios (tarvik / reference).
 #
 #   bench/bench_batch.sh [BUILD_DIR]      (default: build)
 #
 # Environment: REPEAT (runs per measurement, the fastest counts; default 3),
-# STARTUP_REPEAT (runs for the one-line case; default 20), BENCH_TMP (where
+# STARTUP_REPEAT (runs for the one-line case; default 20), CASES ("text",
+# "binary" or both, comma-separated; default both), BENCH_TMP (where
 # the files go; default a new folder under $TMPDIR or /tmp).
 set -euo pipefail
 
@@ -14,9 +18,11 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 TARVIK=$BUILD_DIR/app/tarvik
 GENTEXT=$BUILD_DIR/bench/tool_gentext
+GENBIN=$BUILD_DIR/bench/tool_genbin
 REPEAT=${REPEAT:-3}
 STARTUP_REPEAT=${STARTUP_REPEAT:-20}
-for exe in "$TARVIK" "$GENTEXT"; do
+CASES=${CASES:-text,binary}
+for exe in "$TARVIK" "$GENTEXT" "$GENBIN"; do
   [[ -x $exe ]] || { echo "missing $exe: build first (cmake --build $BUILD_DIR)" >&2; exit 1; }
 done
 for tool in diff cmp /usr/bin/time; do
@@ -28,6 +34,10 @@ trap 'rm -rf "$WORK"' EXIT
 # A settings file that does not exist: the program's defaults, and nothing
 # beside the executable is read.
 INI=$WORK/none.ini
+
+# Where a measured command writes its output. A listing goes to a file: GNU
+# cmp notices /dev/null and stops at the first difference, as "cmp -s" does.
+OUT=/dev/null
 
 # measure RUNS EXPECTED_EXIT CMD...: sets T (fastest wall time, seconds) and
 # M (largest peak resident set, KiB). The wall time is taken around the whole
@@ -41,7 +51,7 @@ measure() {
   for ((i = 0; i < runs; i++)); do
     start=$EPOCHREALTIME
     set +e
-    /usr/bin/time -f "%M" -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt"
+    /usr/bin/time -f "%M" -o "$WORK/time.txt" "$@" >"$OUT" 2>"$WORK/stderr.txt"
     rc=$?
     set -e
     end=$EPOCHREALTIME
@@ -99,6 +109,24 @@ run_case() {
   fi
 }
 
+# run_bin_case CASE RUNS LEFT RIGHT EXIT TARGET TIME_LIMIT: the listing of a
+# binary pair ("/f LEFT RIGHT /ld") against "cmp -l", which lists every
+# differing byte. Sets BIN_PEAK to tarvik's peak (KiB).
+run_bin_case() {
+  local name=$1 runs=$2 left=$3 right=$4 code=$5 target=$6 tlim=$7
+  echo "measuring: $name" >&2
+  OUT=$WORK/listing.out
+  measure "$runs" "$code" "$TARVIK" /f "$left" "$right" /ld "/IniFile=$INI"
+  local tt=$T tm=$M bad=$FAILED
+  measure "$runs" "$code" cmp -l "$left" "$right"
+  OUT=/dev/null
+  rm -f "$WORK/listing.out"
+  TT=$tt TM=$tm RT=$T RM=$M BAD=$((bad | FAILED))
+  BIN_PEAK=$tm
+  row "$name" "cmp -l" "$target" "$tlim" -
+}
+
+if [[ $CASES == *text* ]]; then
 echo "generating files in $WORK" >&2
 "$GENTEXT" --quiet --lines 999999 "$WORK/base.txt"
 "$GENTEXT" --quiet --lines 999999 --edit-percent 1 "$WORK/edited.txt"
@@ -116,6 +144,39 @@ run_case "identical, $size_mb MB" "$REPEAT" "$WORK/base.txt" "$WORK/copy.txt" 0 
   "time <= 2.0x" 2.0 -
 run_case "one line each (start-up)" "$STARTUP_REPEAT" "$WORK/one_a.txt" "$WORK/one_b.txt" 1 \
   "diff cmp" "report" - -
+rm -f "$WORK"/*.txt
+fi
+
+peak15=0 peak100=0
+if [[ $CASES == *binary* ]]; then
+echo "generating binary files in $WORK" >&2
+"$GENBIN" "$WORK/bin15.bin"
+"$GENBIN" --modify-every 1000 "$WORK/bin15_mod.bin"
+"$GENBIN" --insert-every 65536 "$WORK/bin15_ins.bin"
+"$GENBIN" --bytes 100000000 "$WORK/bin100.bin"
+"$GENBIN" --bytes 100000000 --modify-every 100000 "$WORK/bin100_mod.bin"
+cp "$WORK/bin100.bin" "$WORK/bin100_copy.bin"
+run_bin_case "binary 15 MB (999,999 hex lines), 1 byte in 1,000 changed, /ld" "$REPEAT" \
+  "$WORK/bin15.bin" "$WORK/bin15_mod.bin" 1 "time <= 2.0x, memory bounded" 2.0
+peak15=$BIN_PEAK
+run_bin_case "binary 15 MB, a 16-byte line inserted every 64 KiB, /ld" "$REPEAT" \
+  "$WORK/bin15.bin" "$WORK/bin15_ins.bin" 1 "report" -
+run_bin_case "binary 100 MB (past 999,999 hex lines), 1 byte in 100,000 changed, /ld" \
+  "$REPEAT" "$WORK/bin100.bin" "$WORK/bin100_mod.bin" 1 "time <= 2.0x, memory bounded" 2.0
+peak100=$BIN_PEAK
+run_bin_case "binary 100 MB, identical" "$REPEAT" "$WORK/bin100.bin" "$WORK/bin100_copy.bin" 0 \
+  "time <= 2.0x" 2.0
+pylib=$(pyenv root 2>/dev/null)/versions
+lib_a=$(ls "$pylib"/3.12.*/lib/libpython3.12.so.1.0 2>/dev/null | head -1 || true)
+lib_b=$(ls "$pylib"/3.13.*/lib/libpython3.13.so.1.0 2>/dev/null | head -1 || true)
+if [[ -n $lib_a && -n $lib_b ]]; then
+  run_bin_case "real: libpython3.12.so against libpython3.13.so (about 30 MB each), /ld" \
+    "$REPEAT" "$lib_a" "$lib_b" 1 "report" -
+else
+  echo "skipped the real binary pair: no libpython 3.12 and 3.13 under pyenv root" >&2
+fi
+rm -f "$WORK"/*.bin
+fi
 
 echo
 echo "Batch mode \`tarvik /f\` against the reference tools on the same files (fastest of" \
@@ -124,3 +185,8 @@ echo
 echo "| Case | Reference | tarvik (s) | reference (s) | time ratio | tarvik peak (MiB) | reference peak (MiB) | memory ratio | target | met |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|---|---|"
 printf '%s\n' "${ROWS[@]}"
+if [[ $CASES == *binary* ]]; then
+  echo
+  echo "Peak memory of the binary listing: $(mib "$peak15") MiB for the 15 MB pair," \
+    "$(mib "$peak100") MiB for the 100 MB pair."
+fi

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "foldercompare/BatchBinary.h"
 #include "foldercompare/BatchFolders.h"
 #include "foldercompare/BatchRetry.h"
 #include "foundation/Console.h"
@@ -154,7 +155,7 @@ void ListFileDifferences(const TFilePairSession& session, int count) {
 
 }  // namespace
 
-int BatchCompareFiles(TBatchParams& params, bool packedText) {
+int BatchCompareFiles(TBatchParams& params, bool packedText, bool streamBinary) {
   std::string cwd = CurrentFolder();
   std::string folder[3], name[3];
   if (!SplitPathParam(params.Param(2), cwd, folder[1], name[1]) ||
@@ -173,6 +174,12 @@ int BatchCompareFiles(TBatchParams& params, bool packedText) {
   if (SameBytes(folder[1] + name[1], folder[2] + name[2])) {
     ConsoleWriteLn("Files are equal");
     return kBatchEqual;
+  }
+  if (streamBinary) {
+    const int code =
+        BatchCompareBinaryStream(folder[1] + name[1], folder[2] + name[2], params.FindOption("/ld"),
+                                 [](const std::string& line) { ConsoleWriteLn(line); });
+    if (code >= 0) return code;
   }
 
   TBatchPrompter prompter;

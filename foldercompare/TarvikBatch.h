@@ -20,5 +20,7 @@ int RunCommandLine(const std::vector<std::string>& args);
 
 // "/f": compares two files and prints the verdict (and "/ld" the rows).
 // `packedText` reads text sides into packed lines rather than the view data;
-// the output is the same either way.
-int BatchCompareFiles(TBatchParams& params, bool packedText = true);
+// the output is the same either way. `streamBinary` compares binary pairs
+// that the byte-wise compare does not take straight from the files instead of
+// through the view data; the output is the same within the view's limits.
+int BatchCompareFiles(TBatchParams& params, bool packedText = true, bool streamBinary = true);

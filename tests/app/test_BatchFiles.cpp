@@ -177,7 +177,6 @@ class BatchFiles : public TempFolderTest {
     EXPECT_TRUE(r.HasBanner) << Describe(r);
     EXPECT_EQ(r.Body, std::vector<std::string>{Verdict(diffCount)}) << Describe(r);
   }
-
 };
 
 // ---- text pairs and the ignore options ----
@@ -503,6 +502,35 @@ TEST_F(BatchFiles, ListingOfABinaryPairShowsTheDifferentHexLinesByOffset) {
       "2: 249F0: " + HexLine(std::string_view(bigB).substr(150000, 16)),
   };
   EXPECT_EQ(res.Body, expectedBig) << Describe(res);
+}
+
+// Past the view's 999,999 hex lines the verdict comes from all the bytes; the
+// listing shows the rows up to the limit and says that it stops there.
+TEST_F(BatchFiles, BinaryPairPastTheLineLimitIsJudgedByItsBytes) {
+  const std::size_t bytes = (static_cast<std::size_t>(kMaxLines) + 10) * 16;
+  const std::string a = BinaryBytes(bytes, 11);
+  const std::string l = Write("a.bin", a);
+  ExpectVerdict(l, Write("b.bin", a), {}, 0, 0);
+
+  std::string b = a;
+  b[bytes - 1] = static_cast<char>(b[bytes - 1] ^ 1);
+  std::string r = Write("b.bin", b);
+  ExpectVerdict(l, r, {}, 1, 1);
+  ExpectVerdict(l, Write("c.bin", a.substr(0, bytes - 5)), {}, 1, 1);
+
+  b[83] = static_cast<char>(b[83] ^ 1);
+  r = Write("b.bin", b);
+  RunResult res = Batch({"/f", l, r, "/ld"});
+  EXPECT_EQ(res.Exit, 1) << Describe(res);
+  const std::vector<std::string> expected{
+      Verdict(2),
+      "File1: " + l,
+      "File2: " + r,
+      "1: 000050: " + HexLine(std::string_view(a).substr(80, 16)),
+      "2: 000050: " + HexLine(std::string_view(b).substr(80, 16)),
+      "Listing stops at the limit of 999999 lines per file; different lines not listed: 1",
+  };
+  EXPECT_EQ(res.Body, expected) << Describe(res);
 }
 
 // ---- images ----
