@@ -183,16 +183,33 @@ void TStreamRun::Candidates(int side, int other, std::int64_t row, std::vector<T
   const std::uint8_t* bytes = Reader_[side]->LineBytes(lineS, length);
   if (bytes == nullptr) return;
   std::memcpy(line, bytes, static_cast<std::size_t>(length));
-  for (std::int64_t r = row; r <= last; ++r) {
-    if (!Real(other, r)) continue;
+  const int bytesPerLine = Reader_[other]->BytesPerLine();
+  std::int64_t r = row;
+  while (r <= last && Real(other, r)) {
+    // The candidates' lines side by side in the buffer: most differ from the
+    // line searched for in their first word.
+    const std::uint8_t* span = nullptr;
+    const std::size_t bytesIn = Reader_[other]->Span(LineOf(other, r), span);
+    if (span == nullptr) return;  // a read error
+    const std::int64_t inSpan =
+        std::min<std::int64_t>(last - r + 1, static_cast<std::int64_t>(bytesIn / bytesPerLine));
+    std::int64_t i = 0;
+    int lengthO = bytesPerLine;
+    const std::uint8_t* bytesO = span;
+    if (inSpan <= 0) {  // the other side's shorter last line
+      bytesO = Reader_[other]->LineBytes(LineOf(other, r), lengthO);
+      i = SameBytes(line, length, bytesO, lengthO) ? 0 : 1;
+    } else {
+      while (i < inSpan && !SameBytes(line, length, span + i * bytesPerLine, bytesPerLine)) ++i;
+    }
+    r += i;
+    if (i == std::max<std::int64_t>(inSpan, 1)) continue;  // none in this stretch
     const std::int64_t lineO = LineOf(other, r);
-    int lengthO = 0;
-    const std::uint8_t* bytesO = Reader_[other]->LineBytes(lineO, lengthO);
-    if (!SameBytes(line, length, bytesO, lengthO)) continue;
     const std::int64_t room =
         std::min({want - 1, Lines_[side] - lineS - 1, Lines_[other] - lineO - 1});
     const std::int64_t run = 1 + EqualRun(side, lineS + 1, other, lineO + 1, room);
     out.push_back({r, static_cast<int>(run) * TextLength_});
+    ++r;
   }
 }
 

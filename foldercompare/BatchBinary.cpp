@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <vector>
 
 #include "engines/CompareBin.h"
@@ -72,9 +71,12 @@ struct TNumbering {
   std::string Text(std::int64_t line) const {
     const std::int64_t number = Number(line);
     if (!Offsets || number < 0) return FormatLineNumber(number, Width);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%0*llX", Width, static_cast<unsigned long long>(number));
-    return buffer;
+    // Upper-case hex, zero-padded to the width.
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (auto v = static_cast<std::uint64_t>(number); v != 0; v >>= 4) text += kHex[v & 15];
+    if (static_cast<int>(text.size()) < Width) text.append(Width - text.size(), '0');
+    return {text.rbegin(), text.rend()};
   }
 };
 
