@@ -1,11 +1,10 @@
 #include "engines/HexRowReader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/ffIo.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -54,7 +53,7 @@ bool THexRowReader::Load(std::int64_t endByte) {
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(kChunk), Size_ - at));
     if (Cap_ < BufLen_ + want) Grow(BufLen_ + want);
-    const ssize_t n = ::pread(Fd_, Buf_.get() + BufLen_, want, at);
+    const ssize_t n = ffIo().PRead(Fd_, Buf_.get() + BufLen_, want, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A file that ends before the size it had when the compare began is not

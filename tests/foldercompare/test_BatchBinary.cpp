@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "foldercompare/TarvikBatch.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/ffIo.h"
+#include "platform/WinErrors.h"
 
 namespace fs = std::filesystem;
 
@@ -209,4 +212,45 @@ TEST_F(BatchBinaryTest, ALongListingIsTheSameAsAShortOne) {
   for (std::size_t i = 7; i < right.size(); i += 16) right[i] = static_cast<char>(right[i] ^ 0x55);
   const std::string out = ExpectSame(left, right, TBinSettings{}, "every line differs");
   EXPECT_NE(out.find("Files are NOT equal: 196608 different lines!"), std::string::npos);
+}
+
+namespace {
+
+// Reads fail from a given offset on, in any file.
+class TFailingFrom final : public IffIo {
+ public:
+  explicit TFailingFrom(off_t from) : From_(from) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    if (offset + static_cast<off_t>(count) > From_) {
+      errno = EIO;
+      return -1;
+    }
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    return ffSystemIo().Write(fd, buf, count);
+  }
+
+ private:
+  off_t From_;
+};
+
+}  // namespace
+
+// A side that cannot be read to its end gets no verdict, whatever was read.
+TEST_F(BatchBinaryTest, AReadErrorInTheMiddleIsNotAVerdict) {
+  std::mt19937 rng(9);
+  const std::string left = RandomBytes(rng, 100000);
+  const std::string a = Write("a.bin", left);
+  const std::string b = Write("b.bin", left + RandomBytes(rng, 2000000));
+  TFailingFrom io(1 << 20);
+  ffSetIo(&io);
+  TBatchParams params({"tarvik", "/f", a, b});
+  testing::internal::CaptureStdout();
+  const int code = BatchCompareFiles(params);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ffSetIo(nullptr);
+  EXPECT_EQ(code, kBatchRightFailed);
+  EXPECT_EQ(out, "ERROR: " + b + " could not be read completely (error " +
+                     std::to_string(MapErrno(EIO)) + ")!\n");
 }
