@@ -514,7 +514,7 @@ bool TCmpFolder::RunDialog(int historyIndex) {
   if (!Silent) {
     show();
     raise();
-    Pump();
+    PumpNow();
   }
   if (historyIndex >= 0) {
     if (!Interactive) CB_Session->setEditText("Default");
@@ -629,7 +629,7 @@ void TCmpFolder::B_PauseClick() {
 void TCmpFolder::B_SkipFileClick() {
   if (Run_) Run_->SkipFile();
   B_SkipFile->hide();
-  Pump();
+  PumpNow();
 }
 
 void TCmpFolder::BB_SWAPClick() {
@@ -796,7 +796,18 @@ void TCmpFolder::moveEvent(QMoveEvent* event) {
 
 // ---- ICmpFolderHost ----
 
-void TCmpFolder::Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+// The run calls this after every file and block: the window's events are
+// served at most every PumpEveryMs, so a run of many small files does not
+// spend its time in the event loop.
+void TCmpFolder::Pump() {
+  if (PumpEveryMs > 0 && PumpClock_.isValid() && !PumpClock_.hasExpired(PumpEveryMs)) return;
+  PumpNow();
+}
+
+void TCmpFolder::PumpNow() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  PumpClock_.start();
+}
 
 void TCmpFolder::ShowError(const std::string& text) {
   if (CmpFolderState == cfsRunning) {

@@ -97,6 +97,9 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   int DiffCount = 0;
   // The clock of the compare time (tests set their own).
   TTickSource Ticks = SteadyTickMs;
+  // The run hands the window its events at most this often (ms); 0: after
+  // every file and block.
+  int PumpEveryMs = 10;
 
   // Hooks: the log viewer with the compare log; a yes/no question (tests
   // answer it without a window); the folder browser.
@@ -232,6 +235,9 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void BindPulse();
   void UnbindPulse();
   void RunningTick(bool final);
+  // The bars, the percent and the current file's name as the run last
+  // reported them.
+  void ShowProgress();
   void FinishedTick();
   void SetBarsPaused(bool paused);
   bool ContentOn() const;
@@ -265,8 +271,12 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   std::int64_t GraphBytes_ = 0;  // bytes read up to the last graph sample
   std::int64_t GraphMs_ = 0;     // compare time of the last graph sample
   QElapsedTimer PreScanClock_;
+  QElapsedTimer PumpClock_;  // since the window's events were last served
+  // Serves the window's events now.
+  void PumpNow();
   // The live statistics.
   TFileProgress FileProg_;
+  QString ShownName_;  // the file whose content is read
   TTotalProgress TotalProg_;
   TTimeEstimator Estimator_;
   TDisplayTicker Ticker_;

@@ -138,7 +138,7 @@ void TCmpFolder::SetDisplayTimerMode(int mode) {
       timDispUpd.stop();
       if (DispTag_ == 1) {
         timDispUpdTimer(nullptr);
-        Pump();
+        PumpNow();
       }
       break;
     case 4:
@@ -268,6 +268,7 @@ void TCmpFolder::ResetStatistics() {
   L_Error->setStyleSheet("color: red; font-weight: bold");
   FileProg_ = TFileProgress();
   TotalProg_.Start(0);
+  ShownName_.clear();
   PB_File->setValue(0);
   PB_Total->setValue(0);
   Estimator_.Reset();
@@ -300,6 +301,7 @@ void TCmpFolder::RunningTick(bool final) {
   L_FolderCnt1->setText(QString::number(c.FoldersL));
   L_FolderCnt2->setText(QString::number(c.FoldersR));
   ShowCurrentFolders();
+  ShowProgress();
   if (c.Diffs != ShownDiffs_) {
     if (ShownDiffs_ == 0)
       for (QLabel* l : {L_DiffCnt, L_DiffTxt}) l->setStyleSheet("color: red");
@@ -325,6 +327,7 @@ void TCmpFolder::RunningTick(bool final) {
 }
 
 void TCmpFolder::FinishStatistics() {
+  ShownName_.clear();
   for (QLabel* l : {L_Name, L_Folder1, L_Folder2}) l->clear();
   L_TotalBytesTitle->setText("Total compared:");
   for (QLabel* l : {L_FileNameTxt, L_Folder1Txt, L_Folder2Txt}) l->hide();
@@ -339,32 +342,34 @@ void TCmpFolder::FinishedTick() {
 
 // ---- what the run reports
 
+// The run only records its progress here: the display timer shows it at its
+// own pace, so that no file or block of the run waits for a bar to be drawn.
 void TCmpFolder::FileProgress(std::int64_t position, std::int64_t total) {
-  if (position == 0) {
+  if (position == 0)
     FileProg_.Start(total);
-    PB_File->setValue(0);
-  } else if (const auto percent = FileProg_.Step(position)) {
-    PB_File->setValue(*percent);
-  }
+  else
+    FileProg_.Step(position);
 }
 
 void TCmpFolder::TotalProgress(std::int64_t position, std::int64_t total) {
-  if (total != TotalProg_.Total()) {
-    TotalProg_.Start(total);
-    PB_Total->setValue(0);
-    L_Percent->setText("0%");
+  if (total != TotalProg_.Total()) TotalProg_.Start(total);
+  TotalProg_.Step(position);
+}
+
+void TCmpFolder::ShowProgress() {
+  if (PB_File->value() != FileProg_.Percent()) PB_File->setValue(FileProg_.Percent());
+  if (PB_Total->value() != TotalProg_.Percent()) {
+    PB_Total->setValue(TotalProg_.Percent());
+    L_Percent->setText(QString::number(TotalProg_.Percent()) + "%");
   }
-  if (const auto percent = TotalProg_.Step(position)) {
-    PB_Total->setValue(*percent);
-    L_Percent->setText(QString::number(*percent) + "%");
-  }
+  if (L_Name->text() != ShownName_) L_Name->setText(ShownName_);
 }
 
 void TCmpFolder::RunPaused(bool paused) { SetDisplayTimerMode(paused ? 5 : 6); }
 
 void TCmpFolder::ContentStarted(const std::string& name) {
   Ticker_.StartFile();
-  L_Name->setText(Q(name));
+  ShownName_ = Q(name);
 }
 
 void TCmpFolder::ContentEnded() {

@@ -290,6 +290,7 @@ class TstCmpFolderDlg : public QObject {
       TF_Main main;
       TLogChannels logs((Root_ / "log").string());
       TCmpFolder dlg(&main, logs, nullptr);
+      dlg.PumpEveryMs = 0;  // the test looks during the short run
       QVERIFY(dlg.CB_UseFPL->isChecked() == list);
       QString caption;
       QTimer poll;
@@ -422,6 +423,7 @@ class TstCmpFolderDlg : public QObject {
     TF_Main main;
     TLogChannels logs((Root_ / "log").string());
     TCmpFolder dlg(&main, logs, nullptr);
+    dlg.PumpEveryMs = 0;  // the test looks during the short run
     QVERIFY(!dlg.CB_PerfGraph->isChecked());
     int phase = 0;
     int before = -1, after = -1;
@@ -507,6 +509,7 @@ class TstCmpFolderDlg : public QObject {
     TF_Main main;
     TLogChannels logs((Root_ / "log").string());
     TCmpFolder dlg(&main, logs, nullptr);
+    dlg.PumpEveryMs = 0;  // the test looks between every two files
     dlg.Ticks = [&now] { return now; };
     auto tick = [&dlg](int n) {
       for (int i = 0; i < n; ++i) dlg.timDispUpdTimer(&dlg.timDispUpd);
@@ -639,29 +642,29 @@ class TstCmpFolderDlg : public QObject {
     TF_Main main;
     TLogChannels logs((Root_ / "log").string());
     TCmpFolder dlg(&main, logs, nullptr);
+    dlg.PumpEveryMs = 0;
     dlg.Ticks = [] { return std::int64_t{0}; };
     auto tick = [&dlg](int n) {
       for (int i = 0; i < n; ++i) dlg.timDispUpdTimer(&dlg.timDispUpd);
     };
     int phase = 0;
-    QString first;
     std::vector<bool> hidden;  // B_SkipFile at each look
     QTimer poll;
     poll.setInterval(0);
     connect(&poll, &QTimer::timeout, &dlg, [&] {
+      const TCmpFolderRun* run = dlg.Run();
       if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
         dlg.timDispUpd.stop();
         phase = 1;
-      } else if (phase == 1 && !dlg.L_Name->text().isEmpty()) {
+      } else if (phase == 1 && run->Counters().FilesL == 1 && run->Counters().BytesRead > 0) {
         // In the first file: seven slow updates keep Skip away, the eighth
         // brings it.
-        first = dlg.L_Name->text();
         tick(14);
         hidden.push_back(dlg.B_SkipFile->isHidden());
         tick(2);
         hidden.push_back(dlg.B_SkipFile->isHidden());
         phase = 2;
-      } else if (phase == 2 && dlg.L_Name->text() != first) {
+      } else if (phase == 2 && run->Counters().FilesL == 2) {
         // The first file ended: its Skip went with it; the second file
         // starts its own countdown, and Skip is pressed.
         hidden.push_back(dlg.B_SkipFile->isHidden());
@@ -684,6 +687,79 @@ class TstCmpFolderDlg : public QObject {
     QCOMPARE(c.BytesCompared, std::int64_t{4} * kSize);
     QVERIFY(c.BytesRead < std::int64_t{4} * kSize);
     QVERIFY(c.BytesRead >= std::int64_t{2} * kSize);
+  }
+
+  // The run only records its progress: bars, percent and file name change
+  // on the display timer's ticks, not with every file.
+  void RunFiguresWaitForTheDisplayTimer() {
+    StatsTree(10, 1000);  // 20000 bytes to compare, progress total 20001
+    Settings.FCGenLog = false;
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    dlg.PumpEveryMs = 0;
+    auto figures = [&dlg] {
+      return QStringList{QString::number(dlg.PB_File->value()),
+                         QString::number(dlg.PB_Total->value()), dlg.L_Percent->text(),
+                         dlg.L_Name->text()};
+    };
+    int phase = 0;
+    QStringList atStop, later, ticked;
+    int filesTicked = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      const TCmpFolderRun* run = dlg.Run();
+      if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
+        dlg.timDispUpd.stop();
+        atStop = figures();
+        phase = 1;
+      } else if (phase == 1 && run->Counters().FilesL >= 6 &&
+                 run->Counters().BytesCompared == 2000 * run->Counters().FilesL) {
+        later = figures();
+        dlg.timDispUpdTimer(&dlg.timDispUpd);
+        ticked = figures();
+        filesTicked = run->Counters().FilesL;
+        phase = 2;
+      }
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(0, -1));
+    poll.stop();
+    QCOMPARE(phase, 2);
+    QCOMPARE(later, atStop);
+    const int percent = 2000 * filesTicked * 100 / 20001;
+    QCOMPARE(ticked.mid(0, 3),
+             (QStringList{"100", QString::number(percent), QString::number(percent) + "%"}));
+    QVERIFY2(ticked[3].startsWith("f"), qPrintable(ticked[3]));
+    QCOMPARE(dlg.PB_Total->value(), 100);
+  }
+
+  // The run serves the window's events at the dialog's pace, not after every
+  // file.
+  void RunServesEventsAtItsOwnPace() {
+    StatsTree(20, 100);
+    Settings.FCGenLog = false;
+    for (int every : {0, 3600000}) {
+      TF_Main main;
+      TLogChannels logs((Root_ / "log").string());
+      TCmpFolder dlg(&main, logs, nullptr);
+      dlg.PumpEveryMs = every;
+      int served = 0;
+      QTimer poll;
+      poll.setInterval(0);
+      connect(&poll, &QTimer::timeout, &dlg, [&] {
+        if (CmpFolderState == cfsRunning) ++served;
+      });
+      poll.start();
+      QVERIFY(dlg.CompareFolders(0, -1));
+      poll.stop();
+      QCOMPARE(dlg.Run()->Counters().FilesL, 20);
+      if (every == 0)
+        QVERIFY2(served >= 20, std::to_string(served).c_str());
+      else
+        QVERIFY2(served <= 1, std::to_string(served).c_str());
+    }
   }
 
   void ErrorLineBlinksWhileTheRunWaitsForClose() {

@@ -1,0 +1,103 @@
+// bench_folderwindow: the Compare Folders window's run, offscreen, as the
+// main window starts it: the dialog shown, the pre-scan, Start (pressed as
+// soon as the pre-scan has listed the left tree), the compare with its live
+// statistics and progress bars, and the result handed to the main window's
+// folder view. Prints the seconds from Start to the result shown, the
+// seconds from the command to the result shown, the files compared, the
+// differences and the bytes read; bench/bench_folderwindow.sh times the
+// batch mode on the same trees in the same invocation.
+//
+//   QT_QPA_PLATFORM=offscreen bench_folderwindow [--graph] INI LEFT RIGHT
+//
+// INI: the settings file (content level, block size); --graph also shows the
+// performance graph while comparing.
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foldercompare/CompFolder.h"
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/FolderWindows.h"
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneColors.h"
+
+namespace {
+
+std::string Absolute(const char* path) {
+  char buffer[PATH_MAX];
+  return std::string(realpath(path, buffer) ? buffer : path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int arg = 1;
+  bool graph = false;
+  if (arg < argc && std::strcmp(argv[arg], "--graph") == 0) {
+    graph = true;
+    ++arg;
+  }
+  if (argc - arg != 3) {
+    std::fprintf(stderr, "usage: bench_folderwindow [--graph] INI LEFT RIGHT\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  LoadSettings(std::string(argv[arg]));
+  InstallPaletteColorResolver();
+  const std::string left = Absolute(argv[arg + 1]);
+  const std::string right = Absolute(argv[arg + 2]);
+  const std::string ini = argv[arg];
+  Settings.FCFoldersL[0] = left;
+  Settings.FCFoldersR[0] = right;
+  Settings.FCIncMasks[0] = std::string(1, '*');
+  Settings.FCUseFPL = false;
+  Settings.FCGraph = graph;
+  Settings.FCAutoClose = true;
+  Settings.FCSessData[0].clear();  // the options above, not a stored session
+  InitViewData();
+
+  TF_Main window;
+  TFolderWindows folders(&window);
+  folders.Attach(window);
+  folders.Logs.SetLogFileBase(ini + ".log");
+  window.show();
+  QApplication::processEvents();
+
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+  };
+  TCmpFolder& dlg = *folders.CmpFolder;
+  Clock::time_point started{};
+  QTimer start;
+  start.setInterval(0);
+  QObject::connect(&start, &QTimer::timeout, &dlg, [&] {
+    if (CmpFolderState != cfsWaiting || !dlg.Run() || !dlg.Run()->PreScanFlags().Done) return;
+    start.stop();
+    started = Clock::now();
+    dlg.B_Ok->click();
+  });
+  start.start();
+  const auto opened = Clock::now();
+  // As the user opens it; with FCAutoClose the dialog closes after the run.
+  window.RunFolderCompare(1, -1);
+  const double whole = seconds(opened);
+  const double fromStart = started == Clock::time_point{} ? 0 : seconds(started);
+  const TCmpFolderRun* run = folders.CmpFolder->Run();
+  if (!run) {
+    std::fprintf(stderr, "no run was made\n");
+    return 2;
+  }
+  const TCmpCounters& c = run->Counters();
+  std::printf("%.4f %.4f %d %d %lld\n", fromStart, whole, c.FilesL, c.Diffs,
+              static_cast<long long>(c.BytesRead));
+  return 0;
+}
