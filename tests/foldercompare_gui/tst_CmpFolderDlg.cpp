@@ -396,6 +396,8 @@ class TstCmpFolderDlg : public QObject {
         seen.push_back(onTop());  // another program: normal
         dlg.FormActivate(nullptr);
         seen.push_back(onTop());  // back: as it was
+      } else if (CmpFolderState == cfsWaiting && dlg.B_Ok->isEnabled()) {
+        // A filter change holds Start back until its pre-scan restarts.
         dlg.B_Ok->click();
       } else if (CmpFolderState == cfsCancel) {
         shownInRun = filters.isVisible();
