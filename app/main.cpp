@@ -12,6 +12,7 @@
 #include "foundation/FCData.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/ScreenNotifier.h"
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/OnlineUpdate.h"
@@ -24,6 +25,9 @@ int RunWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velloran");
   KeepWindowsOnScreen(app);
+  // Failures show over the window from the first settings read to the last
+  // settings write.
+  TScreenNotifier screenMessages;
   PrgDir = std::make_unique<TPrgDir>();
   InstallPaletteColorResolver();
   LoadSettings(PrgDir->GetIniFile());

@@ -2,13 +2,17 @@
 
 TCloseDecision FormCloseQuery(int& countdown, const TCloseState& state) {
   TCloseDecision d;
-  --countdown;
-  if (countdown <= 0) {
-    countdown = 0;
-    d.CloseNow = true;
+  if (countdown > 0) --countdown;
+  d.CancelColorEditor = state.ColorEditorOpen;
+  if (countdown == 0) {
+    // Waited long enough for what was stopped: stop all of it at once and
+    // let the save question decide.
+    d.CancelSettings = state.SettingsOpen;
+    d.CancelFolderCompare = state.FolderCompareOpen;
+    d.AbortCompare = state.CompareRunning;
+    d.AskSaveModified = true;
     return d;
   }
-  d.CancelColorEditor = state.ColorEditorOpen;
   if (state.SettingsOpen) {
     d.CancelSettings = true;
     d.Defer = true;

@@ -1,7 +1,8 @@
-// The main window's close protocol: every close request counts down from
-// five; open dialogs and a running compare are stopped first and the close is
-// tried again on the next timer tick; modified panes are asked about; the
-// fifth request closes without asking anything.
+// The main window's close protocol: open dialogs and a running compare are
+// stopped first and the close is tried again on the next timer tick; modified
+// panes are asked about. After four deferred requests the window waits no
+// longer for what it stopped, but modified panes are still asked about: a
+// close never drops unsaved edits without an answer.
 #pragma once
 
 struct TCloseState {
@@ -12,7 +13,6 @@ struct TCloseState {
 };
 
 struct TCloseDecision {
-  bool CloseNow = false;             // close without any question
   bool CancelColorEditor = false;    // then the request goes on
   bool CancelSettings = false;       // then the close is deferred
   bool CancelFolderCompare = false;  // set idle; then the close is deferred

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "foundation/FileErrorText.h"
-#include "foundation/Notifier.h"
 #include "foundation/PrgDir.h"
 #include "foundation/ffFileOps.h"
 #include "foundation/ffLastError.h"
@@ -14,12 +13,12 @@
 
 namespace {
 
-// The operation number that makes the error text the message alone.
+// The operation number without a name: the box's caption is "Error " and the
+// code alone.
 constexpr auto kTextOnly = static_cast<TffOperation>(16);
 
-void Report(int code) {
-  NotifyMessage(TMsgKind::Warning, " Properties ", FileErrorText(-code, kTextOnly));
-}
+// A positive code makes the error text show its own message box.
+void Report(int code) { FileErrorText(code, kTextOnly); }
 
 timespec ToTimespec(TFileTime t) {
   timespec ts{};

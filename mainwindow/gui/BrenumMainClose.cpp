@@ -265,7 +265,6 @@ bool TF_Main::FormCloseQuery() {
   state.FolderCompareOpen = FolderCompareOpen && FolderCompareOpen();
   state.CompareRunning = Busy || CompareRunning;
   const TCloseDecision d = ::FormCloseQuery(CloseCountdown, state);
-  if (d.CloseNow) return true;
   if (d.CancelColorEditor) fColors->B_CancelClick();
   if (d.CancelSettings) F_SettingsNew->B_CancelClick();
   if (d.CancelFolderCompare && CancelFolderCompare) CancelFolderCompare();

@@ -2,17 +2,23 @@
 
 #include "mainwindow/CloseProtocol.h"
 
-TEST(CloseProtocol, FifthRequestClosesWhateverIsOpen) {
+TEST(CloseProtocol, FifthRequestStopsEverythingButStillAsks) {
   TCloseState busy;
   busy.SettingsOpen = busy.FolderCompareOpen = busy.CompareRunning = busy.ColorEditorOpen = true;
   int countdown = 5;
   for (int i = 1; i <= 4; ++i) {
     TCloseDecision d = FormCloseQuery(countdown, busy);
-    EXPECT_FALSE(d.CloseNow) << "request " << i;
     EXPECT_TRUE(d.Defer) << "request " << i;
+    EXPECT_FALSE(d.AskSaveModified) << "request " << i;
   }
-  EXPECT_TRUE(FormCloseQuery(countdown, busy).CloseNow);
-  EXPECT_TRUE(FormCloseQuery(countdown, busy).CloseNow);  // and every later one
+  for (int i = 5; i <= 7; ++i) {  // the fifth and every later one
+    TCloseDecision d = FormCloseQuery(countdown, busy);
+    EXPECT_FALSE(d.Defer) << "request " << i;
+    EXPECT_TRUE(d.CancelSettings && d.CancelFolderCompare && d.AbortCompare && d.CancelColorEditor)
+        << "request " << i;
+    EXPECT_TRUE(d.AskSaveModified) << "request " << i;
+    EXPECT_EQ(countdown, 0);
+  }
 }
 
 TEST(CloseProtocol, StepsInTheirOrder) {
@@ -36,6 +42,5 @@ TEST(CloseProtocol, StepsInTheirOrder) {
     EXPECT_EQ(d.AbortCompare, c.abort);
     EXPECT_EQ(d.AskSaveModified, c.ask);
     EXPECT_EQ(d.Defer, c.defer);
-    EXPECT_FALSE(d.CloseNow);
   }
 }

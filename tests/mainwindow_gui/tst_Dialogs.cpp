@@ -38,16 +38,10 @@
 #include "mainwindow/gui/Info.h"
 #include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/Properties.h"
+#include "foundation/gui/ScreenNotifier.h"
+#include "tests/foundation_gui/ShownBoxes.h"
 
 namespace {
-
-class TCaptureNotifier : public INotifier {
- public:
-  std::vector<std::string> Texts;
-  void ShowMessage(TMsgKind, const std::string&, const std::string& text) override {
-    Texts.push_back(text);
-  }
-};
 
 class TRecordingTarget : public ISettingsTarget {
  public:
@@ -77,19 +71,13 @@ class TstDialogs : public QObject {
 
  private:
   QTemporaryDir Dir_;
-  TCaptureNotifier Notes_;
 
  private slots:
   void initTestCase() {
     QVERIFY(Dir_.isValid());
     InitViewData();
-    SetNotifier(&Notes_);
   }
-  void cleanupTestCase() { SetNotifier(nullptr); }
-  void init() {
-    Settings = TSettings();
-    Notes_.Texts.clear();
-  }
+  void init() { Settings = TSettings(); }
 
   void aboutBoxShowsVersion() {
     QWidget owner;
@@ -140,12 +128,18 @@ class TstDialogs : public QObject {
     QCOMPARE(dialog.lType->text(), QString("File"));
     QCOMPARE(dialog.eName->text(), QString("a.txt"));
     QVERIFY(!dialog.bCancel->isEnabled());
-    dialog.eName->setText("b.txt");  // taken: refused
-    dialog.ApplyChanges();
+    dialog.eName->setText("b.txt");  // taken: refused, and the user is told
+    {
+      TScreenNotifier screen;
+      TShownBoxes shown;
+      dialog.ApplyChanges();
+      QCOMPARE(shown.Boxes.size(), size_t(1));
+      QCOMPARE(shown.Boxes[0].Title, QString("Error 183"));
+      QCOMPARE(shown.Boxes[0].Text, QString("File already exist"));
+    }
     QCOMPARE(ReadAll(b), QByteArray("beta"));
     QCOMPARE(ReadAll(a), QByteArray("alpha"));
     QVERIFY(renamed.empty());
-    QCOMPARE(Notes_.Texts.size(), size_t(1));
 
     dialog.Fill(4, a.toStdString(), 0);
     QTest::keyClicks(dialog.eName, "x");  // "a.txtx"
@@ -248,6 +242,8 @@ class TstDialogs : public QObject {
     dialog.Fill(1, f.toStdString(), 0);
     dialog.eName->setText("both2.txt");
     dialog.dModified->setDate(QDate(2019, 1, 2));
+    TScreenNotifier screen;
+    TShownBoxes shown;
     dialog.ApplyChanges();
     // The time reaches the file under its new name.
     std::int64_t size = 0;
@@ -255,7 +251,7 @@ class TstDialogs : public QObject {
     TFileTime c = 0, a = 0, m = 0;
     ffGetFileDetails(Dir_.path().toStdString() + "/", "both2.txt", size, attr, c, a, m);
     QCOMPARE(FileTimeToLocalDateTime(m).Year, 2019);
-    QVERIFY(Notes_.Texts.empty());
+    QVERIFY(shown.Boxes.empty());
     QCOMPARE(dialog.Path, Dir_.filePath("both2.txt").toStdString());
   }
 

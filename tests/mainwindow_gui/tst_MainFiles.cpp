@@ -293,17 +293,22 @@ class TstMainFiles : public QObject {
     QCOMPARE(int(FileType[1]), int(fkUtf8));
   }
 
-  void fifthCloseRequestClosesWithoutAsking() {
+  void everyCloseRequestWithEditsAsks() {
     TAnswers answers;
     auto w = NewWindow(answers);
     w->show();
     Modified[1] = true;
     FileName[1] = "x.txt";
-    for (int i = 0; i < 4; ++i) QVERIFY(!w->close());  // Cancel each time
-    QCOMPARE(answers.Texts.size(), std::size_t(4));
-    QVERIFY(answers.Texts[0].find("left pane is modified") != std::string::npos);
+    // Past the countdown that gives up waiting for dialogs, Cancel still
+    // keeps the window and its edits.
+    for (int i = 0; i < 7; ++i) QVERIFY(!w->close());
+    QCOMPARE(answers.Texts.size(), std::size_t(7));
+    QVERIFY(answers.Texts.back().find("left pane is modified") != std::string::npos);
+    QVERIFY(Modified[1]);
+    QVERIFY(w->isVisible());
+    answers.Replies = {QMessageBox::No};
     QVERIFY(w->close());
-    QCOMPARE(answers.Texts.size(), std::size_t(4));
+    QCOMPARE(answers.Texts.size(), std::size_t(8));
     Modified[1] = false;
   }
 

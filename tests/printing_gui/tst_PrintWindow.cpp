@@ -13,12 +13,13 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "foundation/Notifier.h"
+#include "foundation/gui/ScreenNotifier.h"
 #include "foundation/Settings.h"
 #include "printing/gui/PagePainting.h"
 #include "printing/gui/Preview.h"
 #include "printing/gui/Print.h"
 #include "printing/gui/Thumbnails.h"
+#include "tests/foundation_gui/ShownBoxes.h"
 
 namespace {
 
@@ -48,14 +49,6 @@ int FirstRowOf(TPrintPreview& preview, int pageNo, const QRect& body) {
   while (img.pixel(body.left() + w, body.top() + 10) == qRgb(0, 0, 0)) ++w;
   return w - 20;
 }
-
-class Recorder : public INotifier {
- public:
-  std::vector<std::string> texts;
-  void ShowMessage(TMsgKind, const std::string&, const std::string& text) override {
-    texts.push_back(text);
-  }
-};
 
 int PdfPageCount(const QString& path) {
   QFile f(path);
@@ -198,16 +191,20 @@ class TestPrintWindow : public QObject {
     const int rows = w->PageRect.height() / kRowHeight;
     QCOMPARE(FirstRowOf(*other->PrintPreview, 2, w->PageRect), rows);
 
-    Recorder rec;
-    SetNotifier(&rec);
+    TScreenNotifier screen;
+    TShownBoxes shown;
     QFile bad(dir_.filePath("bad.ppv"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("ZVPIP\x05 this is not a page file at all");
     bad.close();
     QVERIFY(!other->LoadPagesFromFile(bad.fileName().toStdString()));
-    SetNotifier(nullptr);
-    QCOMPARE(rec.texts.size(), size_t(1));
-    QCOMPARE(QString::fromStdString(rec.texts[0]), QString("The content cannot be loaded"));
+    QCOMPARE(shown.Boxes.size(), size_t(1));
+    QCOMPARE(shown.Boxes[0].Text, QString("The content cannot be loaded"));
+    QCOMPARE(shown.Boxes[0].Icon, QMessageBox::Critical);
+    // Nor is a page file that cannot be written taken for saved.
+    QVERIFY(!w->SavePagesToFile(dir_.filePath("no/such/folder/pages.ppv").toStdString()));
+    QCOMPARE(shown.Boxes.size(), size_t(2));
+    QVERIFY(shown.Boxes[1].Text.startsWith("The file cannot be created"));
     QCOMPARE(other->PrintPreview->TotalPages(), pages);
     QCOMPARE(other->PrintPreview->State(), psReady);
     w->close();
@@ -320,21 +317,20 @@ class TestPrintWindow : public QObject {
     QVERIFY(block.open(QIODevice::WriteOnly));
     block.close();
     qputenv("TMPDIR", (block.fileName() + "/sub").toUtf8());
-    Recorder rec;
-    SetNotifier(&rec);
+    TScreenNotifier screen;
+    TShownBoxes shown;
     TF_Print w;
     w.OnPrintPage = [](QPainter& c, const QRect& r, int f) { return DrawRows(c, r, f, 500); };
     w.PrintPreview->SetCacheSize(1);
     w.SetupPage(true);
     w.show();
     w.PrintDocument("a", "b", 500);
-    SetNotifier(nullptr);
     if (old.isEmpty())
       qunsetenv("TMPDIR");
     else
       qputenv("TMPDIR", old);
-    QCOMPARE(rec.texts.size(), size_t(1));
-    QVERIFY(QString::fromStdString(rec.texts[0]).contains("page cache file"));
+    QCOMPARE(shown.Boxes.size(), size_t(1));
+    QVERIFY(shown.Boxes[0].Text.contains("page cache file"));
     QCOMPARE(w.PrintPreview->State(), psReady);
     QVERIFY(w.btnPageSetup->isEnabled());
     w.CreatePages();  // works again with a usable folder
@@ -508,19 +504,17 @@ class TestPrintWindow : public QObject {
     auto w = Window(120);
     w->Printer.setOutputFormat(QPrinter::PdfFormat);
     w->Printer.setOutputFileName(dir_.filePath("missing/folder/out.pdf"));
-    Recorder rec;
-    SetNotifier(&rec);
+    TScreenNotifier screen;
+    TShownBoxes shown;
     w->PrintAllPages();
     w->Printthispage1->trigger();
     w->ThumbnailPreview->selectionModel()->select(w->ThumbnailPreview->model()->index(0, 0),
                                                   QItemSelectionModel::Select);
     w->Printselectedpages1->trigger();
-    SetNotifier(nullptr);
-    QCOMPARE(rec.texts.size(), size_t(3));
-    for (const std::string& t : rec.texts)
-      QVERIFY2(QString::fromStdString(t).startsWith("The pages cannot be printed: ") &&
-                   QString::fromStdString(t).endsWith("out.pdf"),
-               t.c_str());
+    QCOMPARE(shown.Boxes.size(), size_t(3));
+    for (const TShownBoxes::TBox& b : shown.Boxes)
+      QVERIFY2(b.Text.startsWith("The pages cannot be printed: ") && b.Text.endsWith("out.pdf"),
+               qPrintable(b.Text));
     QCOMPARE(w->PrintPreview->State(), psReady);
     QVERIFY(w->btnPrint->isEnabled());
     w->close();

@@ -1,0 +1,57 @@
+#include "foundation/gui/ScreenNotifier.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+
+QMessageBox::Icon IconOf(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::Error:
+      return QMessageBox::Critical;
+    case TMsgKind::Warning:
+      return QMessageBox::Warning;
+    case TMsgKind::Info:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
+// Over the dialog that has the input, else over the active window.
+QWidget* OwnerWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+void ShowBox(TMsgKind kind, const QString& caption, const QString& text) {
+  QMessageBox box(IconOf(kind), caption.trimmed(), text, QMessageBox::Ok, OwnerWindow());
+  box.exec();
+}
+
+}  // namespace
+
+TScreenNotifier::TScreenNotifier() : Previous_(&Notifier()) { SetNotifier(this); }
+
+TScreenNotifier::~TScreenNotifier() {
+  if (&Notifier() == this) SetNotifier(Previous_);
+}
+
+void TScreenNotifier::ShowMessage(TMsgKind kind, const std::string& caption,
+                                  const std::string& text) {
+  const QString c = QString::fromStdString(caption);
+  const QString t = QString::fromStdString(text);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<QApplication*>(app)) {
+    Previous_->ShowMessage(kind, caption, text);
+    return;
+  }
+  if (QThread::currentThread() == app->thread()) {
+    ShowBox(kind, c, t);
+    return;
+  }
+  // A worker thread never waits for the user: the box is shown by the
+  // window's thread when it gets to it.
+  QMetaObject::invokeMethod(app, [kind, c, t] { ShowBox(kind, c, t); }, Qt::QueuedConnection);
+}

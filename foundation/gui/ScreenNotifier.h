@@ -1,0 +1,20 @@
+// The window program's receiver of the notifier: each message becomes a
+// message box over the window the user works in, so a failure is never
+// taken for success. The batch mode makes none and keeps stderr.
+#pragma once
+
+#include "foundation/Notifier.h"
+
+class TScreenNotifier final : public INotifier {
+ public:
+  // Installed for as long as it lives; the one before it comes back after.
+  TScreenNotifier();
+  ~TScreenNotifier() override;
+  TScreenNotifier(const TScreenNotifier&) = delete;
+  TScreenNotifier& operator=(const TScreenNotifier&) = delete;
+
+  void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) override;
+
+ private:
+  INotifier* Previous_;
+};
