@@ -39,10 +39,12 @@ std::string StepText(const std::string& what, int code) {
 
 std::string UpdateBaseUrl() {
   const char* env = std::getenv("TARVIK_UPDATE_URL");
-  std::string base = env && *env ? env : kUpdateBaseUrl;
-  if (base.back() != '/') base += '/';
+  std::string base = env ? env : "";
+  if (!base.empty() && base.back() != '/') base += '/';
   return base;
 }
+
+bool UpdateLocationConfigured() { return !UpdateBaseUrl().empty(); }
 
 std::string UpdateFileUrl(const std::string& programName, const std::string& remote) {
   return UpdateBaseUrl() + programName + "/Downloads/" + remote;

@@ -8,10 +8,12 @@
 #include <functional>
 #include <string>
 
-// The maker's location; TARVIK_UPDATE_URL replaces it (a trailing "/" is
-// added when missing).
+// The maker's home page, shown in the about box.
 inline constexpr char kUpdateBaseUrl[] = "https://www.tarvik.example/";
+// Where the update files are: TARVIK_UPDATE_URL (a trailing "/" is added when
+// missing); empty when it is not set, for then no update location is known.
 std::string UpdateBaseUrl();
+bool UpdateLocationConfigured();
 // base + programName + "/Downloads/" + remote.
 std::string UpdateFileUrl(const std::string& programName, const std::string& remote);
 

@@ -178,6 +178,11 @@ int TF_Update::CheckForUpdate(QPoint position, bool manual) {
     return UpdateState;
   }
   UpdateState = usUpToDate;
+  if (!UpdateLocationConfigured()) {
+    // Nothing to ask: no automatic check, and a manual one says why.
+    if (manual) NoUpdateLocation(position);
+    return UpdateState;
+  }
   if (!manual && !IsUpdateDue()) return UpdateState;
   BetaNewer = false;
   Update_ = false;
@@ -210,6 +215,22 @@ int TF_Update::CheckForUpdate(QPoint position, bool manual) {
     OnReleaseVersion(body);
   });
   return UpdateState;
+}
+
+void TF_Update::NoUpdateLocation(QPoint position) {
+  setWindowTitle(Q(" Update " + ProgramTitle));
+  M_News->clear();
+  B_Action1->hide();
+  SetActionButton(B_Action2, 27);
+  B_Action2->show();
+  PB_Download->hide();
+  L_Status1->setText("No update location is configured.");
+  L_Status2->setText("Set TARVIK_UPDATE_URL to the address of the update files.");
+  UpdateState = usFailed;
+  Manual_ = true;
+  BackgroundCheck = false;
+  move(position);
+  EndCheck();
 }
 
 void TF_Update::Download(bool showErrors, const std::string& remote, TDone done) {

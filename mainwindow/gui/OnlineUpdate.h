@@ -88,6 +88,8 @@ class TF_Update : public QDialog {
  private:
   using TDone = std::function<void(bool ok, const QByteArray& body)>;
   void Download(bool showErrors, const std::string& remote, TDone done);
+  // A manual check with no update location: says so in the dialog.
+  void NoUpdateLocation(QPoint position);
   void DownloadFailed(bool showErrors);
   void OnReleaseVersion(const QByteArray& body);
   void AfterHistory();

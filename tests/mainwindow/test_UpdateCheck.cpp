@@ -101,8 +101,14 @@ TEST(UpdateCheck, BaseAddressFromEnvironment) {
   ::setenv("TARVIK_UPDATE_URL", "http://127.0.0.1:8080/base", 1);
   EXPECT_EQ(UpdateFileUrl("Tarvik", "version-check.php"),
             "http://127.0.0.1:8080/base/Tarvik/Downloads/version-check.php");
+  EXPECT_TRUE(UpdateLocationConfigured());
+  // Without it no location is known: no made-up address is tried.
   ::unsetenv("TARVIK_UPDATE_URL");
-  EXPECT_EQ(UpdateBaseUrl(), kUpdateBaseUrl);
+  EXPECT_EQ(UpdateBaseUrl(), "");
+  EXPECT_FALSE(UpdateLocationConfigured());
+  ::setenv("TARVIK_UPDATE_URL", "", 1);
+  EXPECT_FALSE(UpdateLocationConfigured());
+  ::unsetenv("TARVIK_UPDATE_URL");
 }
 
 TEST(UpdateCheck, FirstLineOfVersionFile) {

@@ -248,6 +248,30 @@ class TstOnlineUpdate : public QObject {
     QCOMPARE(update->UpdateState, int(usFailed));  // no check was started
   }
 
+  void withoutALocationNothingIsAskedAndTheCommandSaysSo() {
+    qunsetenv("TARVIK_UPDATE_URL");
+    InitViewData();
+    Settings.SUAutoUpdate = 1;  // due at every start
+    TF_Main window;
+    window.show();
+    TF_Update* update = UpdateWindow(&window);
+    window.CheckforUpdates1Click(false);
+    QTest::qWait(50);
+    QVERIFY(!update->isVisible());
+    QVERIFY(!window.P_StatusBar->text().contains("ERROR"));
+    QVERIFY(!update->BackgroundCheckFailed());
+    window.CheckforUpdates1Click(true);
+    QVERIFY(update->isVisible());
+    QCOMPARE(update->L_Status1->text(), QString("No update location is configured."));
+    QVERIFY(update->B_Action1->isHidden());
+    QCOMPARE(update->B_Action2->text(), QString("  OK  "));
+    QVERIFY(!window.P_StatusBar->text().contains("ERROR"));
+    update->B_Action2->click();
+    QVERIFY(!update->isVisible());
+    QVERIFY(Server_->Requests.isEmpty());
+    QVERIFY(!QFile::exists(Dir_.filePath("Tarvik.lastUpdateCheck")));
+  }
+
   void invalidVersionString() {
     Server_->Files[Base_ + "version-check.php"] = {200, "<html>maintenance</html>"};
     QCOMPARE(RunCheck(true), int(usInvalidVersion));
