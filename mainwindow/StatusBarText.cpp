@@ -28,10 +28,16 @@ std::string CountText(int count, const char* noun) {
   return text;
 }
 
+bool PartlyRead(const TStatusBarState& s) {
+  return (s.Mode == 1 || s.Mode == 2) && (s.SideCut || s.SideIncomplete);
+}
+
+// The verdict is about the files: a row filter that shows only equal rows
+// does not make them identical.
 std::string DifferenceSummary(const TStatusBarState& s) {
-  const bool identical = s.DiffCount == 0 || s.Filter == 2;
-  if (identical) {
+  if (s.DiffCount == 0) {
     if (s.Mode == 0) return " All files are identical";
+    if (PartlyRead(s)) return " No differences in the lines read";
     return s.BothNamesSet ? " Files are identical" : "";
   }
   switch (s.Mode) {
@@ -65,6 +71,13 @@ std::string BuildStatusBarText(const TStatusBarState& s) {
         else if (!s.HexPair)
           text += " (Lines: " + s.CompareStats + ")";
       }
+    }
+    if (PartlyRead(s)) {
+      if (s.SideCut)
+        text += " | Files cut after " + std::to_string(MaxTextLines) +
+                " lines: the rest was not compared";
+      else
+        text += " | A file was not read completely: the rest was not compared";
     }
     if (s.Mode != 3) {
       if (s.LeftModified) text += " | Left file is modified";

@@ -29,6 +29,10 @@ struct TStatusBarState {
   int Utf16Warnings = 0;
   bool CompareToMode = false;
   bool ShowTimes = false;
+  // A side of the pair was not read whole: its lines past the limit, or past
+  // a read error or a stop, were never compared.
+  bool SideCut = false;
+  bool SideIncomplete = false;
   std::string CompareStats;  // "Mod=.. Add=.. Del=.." of the compare that ran
   std::string LoadTimeMs;
 };

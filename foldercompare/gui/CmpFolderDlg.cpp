@@ -789,6 +789,8 @@ void TCmpFolder::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
+void TCmpFolder::reject() { B_CancelClick(); }
+
 void TCmpFolder::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
   if (Filters_ && Filters_->IsDocked()) Filters_->Dock(this);

@@ -50,6 +50,9 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
 
   void B_OkClick();
   void B_CancelClick();
+  // Esc: as the close box and Cancel, it ends the wait of the run; hiding the
+  // dialog alone would leave the run waiting for a window nobody sees.
+  void reject() override;
   void B_PauseClick();
   void B_SkipFileClick();
   void BB_SWAPClick();

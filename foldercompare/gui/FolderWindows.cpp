@@ -40,7 +40,10 @@ void TFolderWindows::Attach(TF_Main& main) {
   main.OpenFolderCompare = [&main](int mode, int recentIndex) {
     main.RunFolderCompare(mode, recentIndex);
   };
-  main.FolderCompareOpen = [this] { return CmpFolder->isVisible(); };
+  // Open while it waits or runs, seen or not: a close must end that wait.
+  main.FolderCompareOpen = [this] {
+    return CmpFolder->isVisible() || CmpFolderState != cfsIdle;
+  };
   main.CancelFolderCompare = [this] {
     CmpFolder->B_CancelClick();
     CmpFolderState = cfsIdle;

@@ -188,10 +188,7 @@ void TF_Main::OnCreate() {
     QPlainTextEdit* memo = side == 1 ? M_LOpenErr : M_ROpenErr;
     if (!memo->isVisible()) panel->hide();
   };
-  ViewDataHooks.ClearEditLines = [this] {
-    E_Line1->clear();
-    E_Line2->clear();
-  };
+  ViewDataHooks.ClearEditLines = [this] { ClearLineEditors(); };
   ApplyPaneFont();
   ApplyColors();
   ApplyHeaderColumns();

@@ -280,6 +280,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void E_LineChange(int side, const QString& text);
   bool LineEditorReadOnly(int side) const;
   void UpdateLineEditors();
+  void ClearLineEditors();
 
   // ---- Dialogs (BrenumMainDialogs.cpp) ----
   void BB_SETINGSClick();
@@ -424,6 +425,9 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   int CurrentRowFile = -1;
   int CurrentRowFolder = -1;
   int CurrentDiff = -1;
+  // The row the line editors show (-1 none): an edit goes into this row and
+  // no other, however the selection moved since.
+  int EditorRow = -1;
   int WheelLines = 3;
   int PrevDiffCount = 0;
   int FindRow = -1;

@@ -38,7 +38,7 @@ void TF_Main::UpdateLineEditors() {
 }
 
 void TF_Main::E_LineEnter() {
-  if (CurrentDiff < 0) {
+  if (EditorRow < 0) {
     RestoreFocus();
     return;
   }
@@ -46,7 +46,7 @@ void TF_Main::E_LineEnter() {
 }
 
 void TF_Main::E_LineChange(int side, const QString& text) {
-  const int row = CurrentDiff;
+  const int row = EditorRow;
   if (!DiffSelected || row < 0 || row >= LineRowCount || LineEditorReadOnly(side)) return;
   const int slot = LineRowMap[row];
   TViewEntry*& rec = Lines[side][slot];

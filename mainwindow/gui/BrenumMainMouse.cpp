@@ -100,8 +100,7 @@ void TF_Main::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
   ShowRowInEditors(row);
   if (CountSelected(false) == 0) {
     CurrentDiff = -1;
-    E_Line1->clear();
-    E_Line2->clear();
+    ClearLineEditors();
   }
   RefreshSelection(false);
   UpdateUIState();
@@ -251,10 +250,20 @@ void TF_Main::RefreshSelection(bool repaintMiddle) {
   RepaintPanes();
 }
 
+void TF_Main::ClearLineEditors() {
+  E_Line1->clear();
+  E_Line2->clear();
+  EditorRow = -1;
+}
+
 void TF_Main::ShowRowInEditors(int row) {
   if (!Settings.GSEditLines || row < 0 || row >= RowCountOfView()) return;
+  EditorRow = row;
   if (FolderView) {
-    if (GetRowStatus(1, row) == esInfo) return;
+    if (GetRowStatus(1, row) == esInfo) {
+      ClearLineEditors();  // no paths to show, and nothing left of another row
+      return;
+    }
     ShowInEditor(E_Line1, RowPath(1, row));
     ShowInEditor(E_Line2, RowPath(2, row));
     return;
@@ -266,10 +275,16 @@ void TF_Main::ShowRowInEditors(int row) {
 
 void TF_Main::ShowRowPopup(Qt::KeyboardModifiers modifiers) {
   const int side = GetActiveSide();
-  if (ClickedRow >= 0 && !IsRowSelected(side, ClickedRow)) {
-    SelectRows(side, Shift(modifiers), Ctrl(modifiers), ClickedRow, CurrentDiff);
-    RefreshSelection(false);
-    UpdateUIState();
+  if (ClickedRow >= 0) {
+    if (!IsRowSelected(side, ClickedRow)) {
+      SelectRows(side, Shift(modifiers), Ctrl(modifiers), ClickedRow, CurrentDiff);
+      RefreshSelection(false);
+      UpdateUIState();
+    }
+    // The clicked row is the current one now: the editors and the status
+    // line show it, as after a left click.
+    ShowRowInEditors(ClickedRow);
+    UpdateStatusBar();
   }
   HideHoverText();
   const int files = CountSelected(true);

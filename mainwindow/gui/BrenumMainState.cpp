@@ -107,8 +107,7 @@ void TF_Main::SetDisplayMode(int mode) {
 
 void TF_Main::RefreshLineEditors() {
   // Whatever the editors showed belongs to rows that may be gone.
-  E_Line1->clear();
-  E_Line2->clear();
+  ClearLineEditors();
   const int row = CurrentRow();
   if (GetDisplayMode() <= 2 && row >= 0) ShowRowInEditors(row);
 }
@@ -230,8 +229,7 @@ void TF_Main::AnchorAtFirstSelected() {
     ScrollIntoView(first);
     ShowRowInEditors(first);
   } else {
-    E_Line1->clear();
-    E_Line2->clear();
+    ClearLineEditors();
   }
 }
 

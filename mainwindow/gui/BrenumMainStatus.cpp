@@ -65,6 +65,13 @@ void TF_Main::UpdateStatusBar() {
   s.TopRow = TopRow();
   s.HScrollPos = s.Mode == 3 ? 1 : HScrollPos;
   s.DiffCount = DiffCount;
+  if (!FolderView) {
+    for (int side = 1; side <= 2; ++side) {
+      const TSideLoadResult& r = Session().LoadResult(side);
+      s.SideCut = s.SideCut || r.Truncated;
+      s.SideIncomplete = s.SideIncomplete || (r.ErrorCode == 0 && (r.ReadError != 0 || r.Aborted));
+    }
+  }
   s.ActiveSide = GetActiveSide();
   s.Zoom = HScrollPos;
   s.MaxZoomReached = MaxZoomReached;

@@ -1,9 +1,13 @@
 // The folder-compare windows as the main window uses them: closing the main
 // window while the dialog is open, and the difference count of the folder view
 // that the dialog keeps.
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "FolderRunSettings.h"
@@ -68,6 +72,62 @@ class TstFolderWindowsMain : public QObject {
     QVERIFY(!windows.CmpFolder->isVisible());
     QTRY_VERIFY(!main.isVisible());  // the deferred close goes through
     QCOMPARE(main.CloseCountdown, 3);
+  }
+
+  // Esc, the close box and Cancel (Close after a run) end the dialog alike:
+  // the run's wait ends, the dialog goes and the main window's commands come
+  // back; nothing is left waiting for a window nobody sees.
+  void everyWayOfClosingTheDialogEndsIt() {
+    TF_Main main;
+    main.show();
+    TFolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    Settings.FCAutoClose = false;  // after a run the dialog waits for Close
+    TCmpFolder& dialog = *windows.CmpFolder;
+    struct Way {
+      const char* name;
+      std::function<void()> close;
+    };
+    const std::vector<Way> ways = {
+        {"Esc", [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        {"close box", [&] { dialog.close(); }},
+        {"button", [&] { (dialog.B_Cancel->isVisible() ? dialog.B_Cancel : dialog.B_Ok)->click(); }},
+    };
+    for (const Way& way : ways) {
+      for (const bool afterRun : {false, true}) {
+        const QString name = QString("%1, %2").arg(way.name, afterRun ? "after a run" : "before Start");
+        bool closed = false;
+        bool stuck = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer clock;
+        clock.start();
+        connect(&poll, &QTimer::timeout, &main, [&] {
+          if (clock.elapsed() > 10000) {  // never ended: free the test
+            stuck = true;
+            CmpFolderState = cfsIdle;
+            return;
+          }
+          if (closed || !dialog.isVisible() || !dialog.B_Ok->isEnabled()) return;
+          if (afterRun && dialog.B_Ok->text() == "Start") {
+            dialog.B_Ok->click();
+            return;
+          }
+          if (afterRun && dialog.B_Ok->text() != "Close") return;
+          closed = true;
+          way.close();
+        });
+        poll.start();
+        main.OpenFolderCompare(1, -1);  // returns once the dialog has ended
+        poll.stop();
+        QVERIFY2(closed, qPrintable(name));
+        QVERIFY2(!stuck, qPrintable(name));
+        QVERIFY2(!dialog.isVisible(), qPrintable(name));
+        QVERIFY2(CmpFolderState == cfsIdle, qPrintable(name));
+        QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
+      }
+    }
   }
 
   void folderViewKeepsTheDialogsCount() {

@@ -45,9 +45,29 @@ TEST(StatusBarText, Cases) {
   {
     TStatusBarState s = TextState();
     s.DiffCount = 2;
-    s.Filter = 2;  // only equal rows shown
+    s.Filter = 2;  // only equal rows shown: the files still differ
     s.CompareStats.clear();
-    cases.push_back({"equal filter", s, "   1:01 |  Files are identical"});
+    cases.push_back({"equal filter", s, "   1:01 | 2 different lines"});
+    s.Mode = 0;
+    cases.push_back({"equal filter, folders", s, "   1:01 | 2 different files"});
+  }
+  {
+    TStatusBarState s = TextState();
+    s.SideCut = true;  // equal as far as read
+    s.CompareStats.clear();
+    cases.push_back({"cut, no difference read", s,
+                     "   1:01 |  No differences in the lines read | Files cut after 999999 "
+                     "lines: the rest was not compared"});
+    s.DiffCount = 3;
+    cases.push_back({"cut, differences", s,
+                     "   1:01 | 3 different lines | Files cut after 999999 lines: the rest was "
+                     "not compared"});
+    s.SideCut = false;
+    s.SideIncomplete = true;
+    s.DiffCount = 0;
+    cases.push_back({"read error", s,
+                     "   1:01 |  No differences in the lines read | A file was not read "
+                     "completely: the rest was not compared"});
   }
   {
     TStatusBarState s = TextState();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "WindowFixture.h"
 #include "foundation/FCData.h"
@@ -503,6 +504,59 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QVERIFY(!w.pmCopyLines->isEnabled());
     w.pmLine->close();
     Settings.TCReadOnly = false;
+  }
+
+  // However a row comes to be selected, the line editors show it, the status
+  // line tells the new selection, and an edit goes into the row shown.
+  void EveryWayOfSelectingARowRefreshesTheEditorsAndStatusLine() {
+    TwoBlocks();  // left rows: a b c d e f g
+    TF_Main& w = Window();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    struct Way {
+      const char* name;
+      std::function<void()> select;
+      int row;
+    };
+    const std::vector<Way> ways = {
+        {"click", [&] { QTest::mouseClick(w.PaneL, Qt::LeftButton, {}, RowPoint(1)); }, 1},
+        {"right-click",
+         [&] {
+           QTest::mouseClick(w.PaneL, Qt::RightButton, {}, RowPoint(0));
+           w.pmLine->close();
+         },
+         0},
+        {"previous difference key", [&] { w.FormKeyDown(Qt::Key_F6, Qt::NoModifier); }, 5},
+        {"find",
+         [&] {
+           w.FindText = "g";
+           w.FindNext1Click();
+         },
+         6},
+        {"go to line", [&] { w.GotoLineNumber(1, 3); }, 2},
+    };
+    for (const Way& way : ways) {
+      // From three selected rows, the editor on the last of them.
+      QTest::mouseClick(w.PaneL, Qt::LeftButton, {}, RowPoint(4));
+      QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::ShiftModifier, RowPoint(6));
+      QCOMPARE(w.E_Line1->text(), QString("g"));
+      const QString before = w.P_StatusBar->text();
+      QVERIFY(before.contains("3 selected lines"));
+      const std::string text = GetLineRowText(1, way.row);
+      way.select();
+      QVERIFY2(IsRowSelected(w.ActiveSideFile, way.row), way.name);
+      QVERIFY2(w.E_Line1->text() == QString::fromStdString(text), way.name);
+      const QString shown = w.P_StatusBar->text();
+      QVERIFY2(shown != before, way.name);
+      w.UpdateStatusBar();
+      QVERIFY2(w.P_StatusBar->text() == shown, way.name);
+      w.E_Line1->setFocus();
+      QTRY_VERIFY(w.E_Line1->hasFocus());
+      w.E_Line1->end(false);
+      QTest::keyClicks(w.E_Line1, "!");
+      QVERIFY2(GetLineRowText(1, way.row) == text + "!", way.name);
+      QCOMPARE(GetLineRowText(1, 4), std::string("e"));
+    }
   }
 
   void DeleteMovesFilesToTheTrashAndUpdatesTheRows() {
