@@ -41,9 +41,7 @@ void TFolderWindows::Attach(TF_Main& main) {
     main.RunFolderCompare(mode, recentIndex);
   };
   // Open while it waits or runs, seen or not: a close must end that wait.
-  main.FolderCompareOpen = [this] {
-    return CmpFolder->isVisible() || CmpFolderState != cfsIdle;
-  };
+  main.FolderCompareOpen = [this] { return CmpFolder->isVisible() || CmpFolderState != cfsIdle; };
   main.CancelFolderCompare = [this] {
     CmpFolder->B_CancelClick();
     CmpFolderState = cfsIdle;

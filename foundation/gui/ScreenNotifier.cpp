@@ -53,5 +53,6 @@ void TScreenNotifier::ShowMessage(TMsgKind kind, const std::string& caption,
   }
   // A worker thread never waits for the user: the box is shown by the
   // window's thread when it gets to it.
-  QMetaObject::invokeMethod(app, [kind, c, t] { ShowBox(kind, c, t); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [kind, c, t] { ShowBox(kind, c, t); }, Qt::QueuedConnection);
 }

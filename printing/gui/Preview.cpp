@@ -322,7 +322,7 @@ void TPrintPreview::NewPage() {
 }
 
 void TPrintPreview::AbortDoc() {
-  if (FDirectPrinting && FCanvas && FCanvas->isActive()) Printer().abort();
+  FDirectJob.reset();  // an unfinished job is dropped
   if (FCanvas && FCanvas->isActive()) FCanvas->end();
   if (FDirectPrinting) Printer().setDocName(QString());
   FDirectPrinting = false;
@@ -361,7 +361,7 @@ QRect TPrintPreview::DrawGraphicFitted(const QRect& rect, const QImage& graphic,
   }
   QRect dest(rect.left(), rect.top(), w, h);
   if (center) dest.translate((rect.width() - w) / 2, (rect.height() - h) / 2);
-  if (FCanvas) FCanvas->drawImage(dest, graphic);
+  if (QPainter* canvas = Canvas()) canvas->drawImage(dest, graphic);
   return dest;
 }
 

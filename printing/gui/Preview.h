@@ -22,6 +22,7 @@
 #include "printing/PreviewUnits.h"
 #include "printing/ZoomMath.h"
 #include "printing/gui/PaperPreview.h"
+#include "printing/gui/PrintJob.h"
 
 class QPainter;
 class TThumbnailPreview;
@@ -111,7 +112,7 @@ class TPrintPreview : public QScrollArea {
   void EndDoc();
   // The page being made: recorded, or on the printer while printing
   // directly; null outside them (and when the printer could not start).
-  QPainter* Canvas() { return FCanvas.get(); }
+  QPainter* Canvas() { return FDirectJob ? &FDirectJob->Painter() : FCanvas.get(); }
 
   // Pages (numbers from 1).
   TPreviewState State() const { return FState; }
@@ -188,6 +189,7 @@ class TPrintPreview : public QScrollArea {
   int FCurrentPage = 0;
   std::unique_ptr<QPicture> FPage;
   std::unique_ptr<QPainter> FCanvas;
+  std::unique_ptr<TPrintJob> FDirectJob;  // the job while printing directly
   int FPageCounter = 0;
   bool FDirectPrint = false;
   bool FDirectPrinting = false;

@@ -7,9 +7,11 @@
 #include <cmath>
 
 #include "printing/Grayscale.h"
+#include "printing/JobPageOrder.h"
 #include "printing/PreviewErrors.h"
 #include "printing/gui/PagePainting.h"
 #include "printing/gui/Preview.h"
+#include "printing/gui/PrintJob.h"
 
 QPrinter& TPrintPreview::Printer() {
   if (FPrinter) return *FPrinter;
@@ -35,29 +37,30 @@ void TPrintPreview::BeginDirectDoc() {
   FReferenceDpiX = printer.logicalDpiX();
   FReferenceDpiY = printer.logicalDpiY();
   UpdateExtends();
-  auto canvas = std::make_unique<QPainter>();
-  if (!canvas->begin(&printer)) {
+  auto job = std::make_unique<TPrintJob>(printer);
+  if (!job->Begin()) {
     AbortDoc();  // no job: back to idle with no canvas
     return;
   }
-  canvas->save();  // every page starts from this state
-  FCanvas = std::move(canvas);
+  job->Painter().save();  // every page starts from this state
+  FDirectJob = std::move(job);
   FPageCounter = 0;
   if (OnBeginDoc) OnBeginDoc();
   NewPage();
 }
 
 void TPrintPreview::NewDirectPage() {
-  if (!FCanvas) return;
+  if (!FDirectJob) return;
+  QPainter& canvas = FDirectJob->Painter();
   if (FPageCounter > 0) {
     if (OnEndPage) OnEndPage();
     ++FDirectPages;
-    Printer().newPage();
-    FCanvas->restore();
-    FCanvas->save();
+    FDirectJob->NewPage();
+    canvas.restore();
+    canvas.save();
   }
-  SetPageCanvasMapping(*FCanvas, Printer());
-  SetCanvasFont(*FCanvas);
+  SetPageCanvasMapping(canvas, FDirectJob->Device());
+  SetCanvasFont(canvas);
   ++FPageCounter;
   if (OnNewPage) OnNewPage();
 }
@@ -67,15 +70,23 @@ void TPrintPreview::EndDirectDoc() {
     TPrintPreview* self;
     ~Idle() { self->AbortDoc(); }  // after a failure on the way the job is dropped
   } idle{this};
+  if (!FDirectJob) return;
   if (OnEndPage) OnEndPage();
   FPageCounter = 0;
   ++FDirectPages;
-  FCanvas->restore();
-  FCanvas->end();
-  FCanvas.reset();
+  FDirectJob->Painter().restore();
+  const bool written = FDirectJob->Finish();
+  const std::string reason = FDirectJob->Error();
+  FDirectJob.reset();
+  const std::string where = Printer().outputFileName().isEmpty()
+                                ? Printer().printerName().toStdString()
+                                : Printer().outputFileName().toStdString();
   Printer().setDocName(QString());
   FDirectPrinting = false;
   if (OnEndDoc) OnEndDoc();
+  if (!written)
+    throw EPrintPreviewError("The pages cannot be printed: " + where +
+                             (reason.empty() ? std::string() : "\n\n" + reason));
 }
 
 void TPrintPreview::SetPageCanvasMapping(QPainter& canvas, const QPaintDevice& device) {
@@ -90,11 +101,13 @@ void TPrintPreview::SetPageCanvasMapping(QPainter& canvas, const QPaintDevice& d
 namespace {
 
 // Said when the printer (or the file it writes) does not take the job.
-std::string PrintFailureText(const QPrinter& printer) {
+std::string PrintFailureText(const QPrinter& printer, const std::string& reason) {
   const QString where =
       printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-  return "The pages cannot be printed" +
-         (where.isEmpty() ? std::string() : ": " + where.toStdString());
+  std::string text = "The pages cannot be printed";
+  if (!where.isEmpty()) text += ": " + where.toStdString();
+  if (!reason.empty()) text += "\n\n" + reason;
+  return text;
 }
 
 }  // namespace
@@ -122,39 +135,45 @@ void TPrintPreview::PrintPageList(const TIntegerList& pages) {
   if (!UsePrinterOptions) SetPrinterOptions();
   printer.setDocName(QString::fromStdString(PrintJobTitle));
   printer.setFullPage(true);  // painter origin at the paper's corner
-  QPainter painter;
-  const bool started = painter.begin(&printer);
+  // The copies and the order asked for in the print dialog.
+  const std::vector<int> order =
+      JobPageOrder(pages.Items, printer.copyCount(), printer.collateCopies(),
+                   printer.pageOrder() == QPrinter::LastPageFirst);
+  TPrintJob job(printer);
+  const bool started = job.Begin();
   bool completed = started;
   bool failed = !started;
   if (started) {
+    QPaintDevice& device = job.Device();
     const QRect target =
         UsePrinterOptions
-            ? printer.paperRect(QPrinter::DevicePixel).toRect()
-            : QRect(0, 0, ConvertUnits(FPaperWidth, printer.logicalDpiX(), FUnits, mmPixel),
-                    ConvertUnits(FPaperHeight, printer.logicalDpiY(), FUnits, mmPixel));
-    const int n = pages.Count();
+            ? job.PaperRect()
+            : QRect(0, 0, ConvertUnits(FPaperWidth, device.logicalDpiX(), FUnits, mmPixel),
+                    ConvertUnits(FPaperHeight, device.logicalDpiY(), FUnits, mmPixel));
+    const int n = static_cast<int>(order.size());
     bool first = true;
     for (int i = 0; i < n && completed; ++i) {
+      const int page = order[static_cast<std::size_t>(i)];
       if (OnProgress) OnProgress(i, n);
       TPageProcessingChoice choice = pcAccept;
-      if (OnPageProcessing) OnPageProcessing(pages[i], choice);
-      if (choice == pcIgnore || pages[i] < 1 || pages[i] > StoredPages()) continue;
+      if (OnPageProcessing) OnPageProcessing(page, choice);
+      if (choice == pcIgnore || page < 1 || page > StoredPages()) continue;
       if (choice == pcCancellAll) {
-        printer.abort();
+        job.Abort();
         completed = false;
         break;
       }
-      if (!first) printer.newPage();
+      if (!first) job.NewPage();
       first = false;
-      PrintPage(pages[i], painter, target);
+      PrintPage(page, job.Painter(), target);
     }
     if (completed && OnProgress) OnProgress(n, n);
     // A job that could not be written out (a full disk under a PDF file) failed.
-    if (painter.isActive() && !painter.end() && completed) failed = true;
+    if (completed && !job.Finish()) failed = true;
   }
   printer.setDocName(QString());
   if (OnAfterPrint) OnAfterPrint();
-  if (failed) throw EPrintPreviewError(PrintFailureText(printer));
+  if (failed) throw EPrintPreviewError(PrintFailureText(printer, job.Error()));
 }
 
 void TPrintPreview::PrintPage(int pageNo, QPainter& canvas, const QRect& rect) {

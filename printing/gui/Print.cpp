@@ -206,13 +206,8 @@ void TF_Print::BuildMenus() {
     ResizeThumbnailStrip(ThumbnailPreview->Zoom() + 1);
     ThumbnailPreview->SetZoom(ThumbnailPreview->Zoom() + 1);
   });
-  connect(Printselectedpages1, &QAction::triggered, this,
-          [this] { Guarded([this] { ThumbnailPreview->PrintSelected(); }); });
-  connect(Printthispage1, &QAction::triggered, this, [this] {
-    Guarded([this] {
-      PrintPreview->PrintPages(PrintPreview->CurrentPage(), PrintPreview->CurrentPage());
-    });
-  });
+  connect(Printselectedpages1, &QAction::triggered, this, [this] { PrintSelectedPages(); });
+  connect(Printthispage1, &QAction::triggered, this, [this] { PrintCurrentPage(); });
   connect(Deletethispage1, &QAction::triggered, this, [this] { CmdDeleteSelected(); });
   connect(DeleteCurrent, &QAction::triggered, this, [this] { CmdDeleteCurrent(); });
   connect(DeleteAllMenuItem, &QAction::triggered, this, [this] {

@@ -101,6 +101,20 @@ class TF_Print : public QDialog {
   void CmdPageSetup();
   void CmdPrinterSetup();
   void CmdPrint();
+  // The print dialog; false when cancelled. The paper stays unless the user
+  // chose another one there.
+  bool RunPrintDialog(const QString& title);
+  // A job into an existing file asks first; false when the user said no.
+  bool MayReplaceTarget();
+  // True when the printer may take a job at once: it is a printer, or the
+  // file it writes was asked for (and its overwriting confirmed) just now
+  // and the pages still fit the paper.
+  bool PrintTargetChosen();
+  // The printer's paper into the preview; false when the pages were made
+  // anew for another paper.
+  bool TakePrinterPaper();
+  void PrintCurrentPage();
+  void PrintSelectedPages();
   void CmdOpen();
   void CmdSave();
   void CmdGrayscale();

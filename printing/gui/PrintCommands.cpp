@@ -1,9 +1,13 @@
 // The print window's commands.
+#include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -84,47 +88,107 @@ void NoPageRange(QPrintDialog& dlg) {
   dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
 }
 
-}  // namespace
-
-void TF_Print::CmdPrinterSetup() {
-  QPrintDialog dlg(&Printer, this);
-  dlg.setWindowTitle("Printer Setup");
-  NoPageRange(dlg);
-  if (dlg.exec() != QDialog::Accepted) return;
-  PrintPreview->GetPrinterOptions();
-  PrintPreview->SyncPageSetup(PageSetupDialog);
-  CreatePages();
-  ResizeThumbnailStrip(ThumbnailPreview->Zoom());
-}
-
-namespace {
-
 // The paper in whole millimetres, as paper sizes are matched.
 QSize PaperMillimetres(const TPrintPreview& p) {
   return {WholeMillimetres(p.PaperWidth(), p.Units(), 96),
           WholeMillimetres(p.PaperHeight(), p.Units(), 96)};
 }
 
+// Notes whether the printer's properties, where the print dialog chooses the
+// paper, were opened while it watches.
+class TPaperChoiceWatch : public QObject {
+ public:
+  TPaperChoiceWatch() { qApp->installEventFilter(this); }
+  ~TPaperChoiceWatch() override { qApp->removeEventFilter(this); }
+  TPaperChoiceWatch(const TPaperChoiceWatch&) = delete;
+  TPaperChoiceWatch& operator=(const TPaperChoiceWatch&) = delete;
+  bool Opened = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->inherits("QPrintPropertiesDialog")) Opened = true;
+    return false;
+  }
+};
+
 }  // namespace
 
-void TF_Print::CmdPrint() {
+bool TF_Print::RunPrintDialog(const QString& title) {
+  const QPageLayout before = Printer.pageLayout();
+  QPrintDialog dlg(&Printer, this);
+  if (!title.isEmpty()) dlg.setWindowTitle(title);
+  NoPageRange(dlg);
+  TPaperChoiceWatch paperChoice;
+  if (dlg.exec() != QDialog::Accepted) return false;
+  // Qt's dialog hands the printer its own default paper unless the user
+  // opened the properties where the paper is chosen: a custom paper would
+  // otherwise print as that default.
+  if (!paperChoice.Opened) Printer.setPageLayout(before);
+  return true;
+}
+
+bool TF_Print::MayReplaceTarget() {
+  // Qt's dialog does not ask before a job replaces the file it names.
+  const QString file = Printer.outputFileName();
+  if (Printer.outputFormat() != QPrinter::PdfFormat || !QFileInfo::exists(file)) return true;
+  return QMessageBox::question(
+             this, "Tarvik", file + " already exists.\nDo you want to replace it?",
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool TF_Print::PrintTargetChosen() {
+  // A file (no printer is installed, or one was chosen before) is asked for
+  // anew, so no job writes over a file without a question. Pages made anew
+  // for another paper chosen there are other pages than the ones picked:
+  // nothing is printed then.
+  if (Printer.outputFormat() != QPrinter::PdfFormat) return true;
+  return RunPrintDialog(QString()) && MayReplaceTarget() && TakePrinterPaper();
+}
+
+bool TF_Print::TakePrinterPaper() {
   const TPrinterOrientation before = PrintPreview->Orientation();
   const QSize paperBefore = PaperMillimetres(*PrintPreview);
-  PrintPreview->SetPrinterOptions();
-  QPrintDialog dlg(&Printer, this);
-  NoPageRange(dlg);
-  if (dlg.exec() != QDialog::Accepted) return;
   PrintPreview->GetPrinterOptions();
   PrintPreview->SyncPageSetup(PageSetupDialog);
   // Pages made for another paper would print stretched onto the new one; the
   // printer's sizes may round the same paper by a millimetre.
   const QSize d = PaperMillimetres(*PrintPreview) - paperBefore;
   const bool otherPaper = std::abs(d.width()) > 1 || std::abs(d.height()) > 1;
-  if (PrintPreview->Orientation() != before || otherPaper) {
-    CreatePages();
-    ResizeThumbnailStrip(ThumbnailPreview->Zoom());
-  }
+  if (PrintPreview->Orientation() == before && !otherPaper) return true;
+  CreatePages();
+  ResizeThumbnailStrip(ThumbnailPreview->Zoom());
+  return false;
+}
+
+void TF_Print::CmdPrinterSetup() {
+  if (!RunPrintDialog("Printer Setup")) return;
+  PrintPreview->GetPrinterOptions();
+  PrintPreview->SyncPageSetup(PageSetupDialog);
+  CreatePages();
+  ResizeThumbnailStrip(ThumbnailPreview->Zoom());
+}
+
+void TF_Print::CmdPrint() {
+  PrintPreview->SetPrinterOptions();
+  if (!RunPrintDialog(QString()) || !MayReplaceTarget()) return;
+  TakePrinterPaper();
   PrintAllPages();
+}
+
+void TF_Print::PrintCurrentPage() {
+  if (PrintPreview->State() != psReady) return;
+  PrintPreview->SetPrinterOptions();
+  if (!PrintTargetChosen()) return;
+  Guarded([this] {
+    PrintPreview->PrintPages(PrintPreview->CurrentPage(), PrintPreview->CurrentPage());
+  });
+}
+
+void TF_Print::PrintSelectedPages() {
+  if (PrintPreview->State() != psReady) return;
+  PrintPreview->SetPrinterOptions();
+  if (!PrintTargetChosen()) return;
+  Guarded([this] { ThumbnailPreview->PrintSelected(); });
 }
 
 void TF_Print::Guarded(const std::function<void()>& job) {

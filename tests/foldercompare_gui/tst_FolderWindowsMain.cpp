@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "FolderRunSettings.h"
 #include "foldercompare/CompFolder.h"
@@ -92,11 +92,13 @@ class TstFolderWindowsMain : public QObject {
     const std::vector<Way> ways = {
         {"Esc", [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
         {"close box", [&] { dialog.close(); }},
-        {"button", [&] { (dialog.B_Cancel->isVisible() ? dialog.B_Cancel : dialog.B_Ok)->click(); }},
+        {"button",
+         [&] { (dialog.B_Cancel->isVisible() ? dialog.B_Cancel : dialog.B_Ok)->click(); }},
     };
     for (const Way& way : ways) {
       for (const bool afterRun : {false, true}) {
-        const QString name = QString("%1, %2").arg(way.name, afterRun ? "after a run" : "before Start");
+        const QString name =
+            QString("%1, %2").arg(way.name, afterRun ? "after a run" : "before Start");
         bool closed = false;
         bool stuck = false;
         QTimer poll;

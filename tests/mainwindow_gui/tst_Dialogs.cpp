@@ -31,6 +31,7 @@
 #include "foundation/Settings.h"
 #include "foundation/VersInfo.h"
 #include "foundation/ffFileInfo.h"
+#include "foundation/gui/ScreenNotifier.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/Colors.h"
 #include "mainwindow/gui/FC_SettingNew.h"
@@ -38,7 +39,6 @@
 #include "mainwindow/gui/Info.h"
 #include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/Properties.h"
-#include "foundation/gui/ScreenNotifier.h"
 #include "tests/foundation_gui/ShownBoxes.h"
 
 namespace {

@@ -437,6 +437,29 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QVERIFY(w.P_AI1->text().contains("2 Lines| "));
   }
 
+  // Files longer than the line limit that differ only past it: the window
+  // compares what it read and says the files were cut, never "identical".
+  // The status line is the files' verdict, whatever rows the filter shows.
+  void CutFilesAreNeverIdentical() {
+    QByteArray many;
+    many.reserve((MaxTextLines + 2) * 2);
+    for (int i = 0; i < MaxTextLines; ++i) many += "x\n";
+    Compare(many + "left\n", many + "right\n");
+    TF_Main& w = Window();
+    QString status = w.P_StatusBar->text();
+    QVERIFY2(!status.contains("identical"), qPrintable(status));
+    QVERIFY2(status.contains("No differences in the lines read"), qPrintable(status));
+    QVERIFY2(status.contains("Files cut after 999999 lines"), qPrintable(status));
+
+    Compare("a\nb\nc\n", "a\nB\nc\n");
+    w.ApplyFilter(2);  // show equal lines only
+    status = w.P_StatusBar->text();
+    QVERIFY2(status.contains("1 different line"), qPrintable(status));
+    QVERIFY2(!status.contains("identical"), qPrintable(status));
+    QVERIFY2(!status.contains("cut"), qPrintable(status));
+    w.ApplyFilter(0);
+  }
+
   void MissingFileShowsTheErrorMemo() {
     const QString right = Write("right.txt", "x\n");
     Window().OpenSideFile(2, right.toStdString());

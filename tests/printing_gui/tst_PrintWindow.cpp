@@ -1,20 +1,28 @@
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <QtTest>
+#include <csignal>
+#include <functional>
 
-#include "foundation/gui/ScreenNotifier.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/ScreenNotifier.h"
 #include "printing/gui/PagePainting.h"
 #include "printing/gui/Preview.h"
 #include "printing/gui/Print.h"
@@ -48,6 +56,45 @@ int FirstRowOf(TPrintPreview& preview, int pageNo, const QRect& body) {
   int w = 0;
   while (img.pixel(body.left() + w, body.top() + 10) == qRgb(0, 0, 0)) ++w;
   return w - 20;
+}
+
+// Runs `step` once a modal widget of type T is up (it looks again until one
+// is), from the event loop the widget waits in.
+// With a class name, only a widget of that class counts.
+template <typename T>
+void WhenModal(std::function<void(T&)> step, const char* className = nullptr, int tries = 300) {
+  QTimer::singleShot(10, [step, className, tries] {
+    auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!w || !w->isVisible() || (className && !w->inherits(className))) {
+      if (tries > 0) WhenModal<T>(step, className, tries - 1);
+      return;
+    }
+    step(*w);
+  });
+}
+
+// Accepts the next print dialog, with its file name field set when a name is
+// given; the question whether to replace an existing file gets `replace`.
+void AcceptPrintDialog(const QString& file = QString(), bool* asked = nullptr,
+                       QMessageBox::StandardButton replace = QMessageBox::Yes) {
+  WhenModal<QPrintDialog>([file, asked, replace](QPrintDialog& dlg) {
+    if (auto* name = dlg.findChild<QLineEdit*>("filename"); name && !file.isEmpty())
+      name->setText(file);
+    if (asked) {
+      *asked = false;
+      WhenModal<QMessageBox>([asked, replace](QMessageBox& box) {
+        *asked = box.text().contains("already exists");
+        QMetaObject::invokeMethod(box.button(replace), "click", Qt::QueuedConnection);
+      });
+    }
+    QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+  });
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
 }
 
 int PdfPageCount(const QString& path) {
@@ -500,23 +547,155 @@ class TestPrintWindow : public QObject {
   }
 
   // A printer that does not take the job is told, from every print command.
+  // A printer whose file cannot be made is told, and takes the next job.
   void printFailuresAreShown() {
     auto w = Window(120);
+    const int pages = w->PrintPreview->TotalPages();
     w->Printer.setOutputFormat(QPrinter::PdfFormat);
     w->Printer.setOutputFileName(dir_.filePath("missing/folder/out.pdf"));
     TScreenNotifier screen;
     TShownBoxes shown;
     w->PrintAllPages();
-    w->Printthispage1->trigger();
-    w->ThumbnailPreview->selectionModel()->select(w->ThumbnailPreview->model()->index(0, 0),
-                                                  QItemSelectionModel::Select);
-    w->Printselectedpages1->trigger();
-    QCOMPARE(shown.Boxes.size(), size_t(3));
-    for (const TShownBoxes::TBox& b : shown.Boxes)
-      QVERIFY2(b.Text.startsWith("The pages cannot be printed: ") && b.Text.endsWith("out.pdf"),
-               qPrintable(b.Text));
+    QCOMPARE(shown.Boxes.size(), size_t(1));
+    QVERIFY2(shown.Boxes[0].Text.startsWith("The pages cannot be printed: ") &&
+                 shown.Boxes[0].Text.contains("missing/folder/out.pdf"),
+             qPrintable(shown.Boxes[0].Text));
     QCOMPARE(w->PrintPreview->State(), psReady);
     QVERIFY(w->btnPrint->isEnabled());
+    const QString good = dir_.filePath("after-failure.pdf");
+    w->Printer.setOutputFileName(good);
+    QCOMPARE(w->Printer.outputFileName(), good);  // the printer was left usable
+    w->PrintAllPages();
+    QCOMPARE(shown.Boxes.size(), size_t(1));
+    QCOMPARE(PdfPageCount(good), pages);
+    w->close();
+  }
+
+  // A write that fails midway (a full disk, here a file size limit) is told
+  // and leaves the file it was to replace as it was.
+  void aFailedWriteKeepsTheOldFile() {
+    auto w = Window(300);
+    const int pages = w->PrintPreview->TotalPages();
+    const QString pdf = dir_.filePath("kept.pdf");
+    {
+      QFile f(pdf);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("the old file");
+    }
+    w->Printer.setOutputFormat(QPrinter::PdfFormat);
+    w->Printer.setOutputFileName(pdf);
+    TScreenNotifier screen;
+    TShownBoxes shown;
+    {
+      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit before{};
+      QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+      rlimit small = before;
+      small.rlim_cur = 2048;
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+      w->PrintAllPages();
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+      std::signal(SIGXFSZ, oldHandler);
+    }
+    QCOMPARE(shown.Boxes.size(), size_t(1));
+    QVERIFY2(shown.Boxes[0].Text.startsWith("The pages cannot be printed: " + pdf),
+             qPrintable(shown.Boxes[0].Text));
+    QCOMPARE(FileBytes(pdf), QByteArray("the old file"));
+    QCOMPARE(QDir(dir_.path()).entryList({"kept.pdf*"}, QDir::Files), QStringList{"kept.pdf"});
+    // Room again: the same printer writes the whole job.
+    w->PrintAllPages();
+    QCOMPARE(shown.Boxes.size(), size_t(1));
+    QCOMPARE(PdfPageCount(pdf), pages);
+    w->close();
+  }
+
+  // Printing a page at once into a file asks for the file in the print
+  // dialog and never replaces one without a question; with no printer at all
+  // the dialog asks for a file instead of the job failing unseen.
+  void directPrintsAskForTheFile() {
+    auto w = Window(120);
+    const QString last = dir_.filePath("last.pdf");
+    {
+      QFile f(last);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("the last PDF");
+    }
+    w->Printer.setOutputFormat(QPrinter::PdfFormat);
+    w->Printer.setOutputFileName(last);
+    bool asked = false;
+    AcceptPrintDialog(QString(), &asked, QMessageBox::No);
+    w->Printthispage1->trigger();
+    QVERIFY(asked);
+    QCOMPARE(FileBytes(last), QByteArray("the last PDF"));
+    AcceptPrintDialog(QString(), &asked, QMessageBox::Yes);
+    w->Printthispage1->trigger();
+    QVERIFY(asked);
+    QCOMPARE(PdfPageCount(last), 1);
+
+    const QString picked = dir_.filePath("picked.pdf");
+    w->ThumbnailPreview->selectionModel()->select(w->ThumbnailPreview->model()->index(1, 0),
+                                                  QItemSelectionModel::Select);
+    AcceptPrintDialog(picked);
+    w->Printselectedpages1->trigger();
+    QCOMPARE(PdfPageCount(picked), 1);
+    w->close();
+
+    auto fresh = Window(10);
+    if (fresh->Printer.outputFormat() != QPrinter::PdfFormat ||
+        !fresh->Printer.outputFileName().isEmpty())
+      QSKIP("a printer is installed here");
+    const QString chosen = dir_.filePath("chosen.pdf");
+    AcceptPrintDialog(chosen);
+    fresh->Printthispage1->trigger();
+    QCOMPARE(PdfPageCount(chosen), 1);
+    fresh->close();
+  }
+
+  // Copies, their collation and the reverse order of the print dialog reach
+  // the job.
+  void copiesAndReverseOrderAreHonoured() {
+    auto w = Window(120);
+    const int pages = w->PrintPreview->TotalPages();
+    QVERIFY(pages >= 3);
+    std::vector<int> expected;
+    for (int copy = 0; copy < 2; ++copy)
+      for (int p = pages; p >= 1; --p) expected.push_back(p);
+    const QString pdf = dir_.filePath("copies.pdf");
+    w->Printer.setOutputFormat(QPrinter::PdfFormat);
+    w->Printer.setOutputFileName(pdf);
+    w->Printer.setCopyCount(2);
+    w->Printer.setCollateCopies(true);
+    w->Printer.setPageOrder(QPrinter::LastPageFirst);
+    std::vector<int> order;
+    w->PrintPreview->OnPageProcessing = [&](int pageNo, TPageProcessingChoice&) {
+      order.push_back(pageNo);
+    };
+    w->PrintAllPages();
+    QCOMPARE(order, expected);
+    QCOMPARE(PdfPageCount(pdf), 2 * pages);
+    // The dialog's choice stays for the next job.
+    QCOMPARE(w->Printer.copyCount(), 2);
+    QCOMPARE(w->Printer.pageOrder(), QPrinter::LastPageFirst);
+    w->close();
+  }
+
+  // A custom paper from the page setup goes through the print dialog
+  // unchanged unless another paper is picked there.
+  void customPaperSurvivesThePrintDialog() {
+    auto w = Window(50);
+    w->PageSetupDialog.PageWidth = 15000;  // 150 x 100 mm
+    w->PageSetupDialog.PageHeight = 10000;
+    w->CreatePages();
+    QCOMPARE(QSize(w->PrintPreview->PaperWidth(), w->PrintPreview->PaperHeight()),
+             QSize(1500, 1000));
+    const QString pdf = dir_.filePath("custom.pdf");
+    AcceptPrintDialog(pdf);
+    w->btnPrint->trigger();
+    QCOMPARE(QSize(w->PrintPreview->PaperWidth(), w->PrintPreview->PaperHeight()),
+             QSize(1500, 1000));
+    const QByteArray bytes = FileBytes(pdf);
+    QVERIFY(bytes.contains("/MediaBox [0 0 425.19"));  // 150 mm wide, 100 mm high
+    QVERIFY(bytes.contains(" 283.46"));
     w->close();
   }
 
@@ -529,14 +708,25 @@ class TestPrintWindow : public QObject {
     QVERIFY(w->PrintPreview->DeletePage(pagesA4));  // gone again if the pages were made anew
     int letterPages = 0;
     for (const bool letter : {false, true}) {
-      QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        dlg->accept();
-        // What the user chose, after the dialog has set up the printer.
-        if (letter) w->Printer.setPageSize(QPageSize(QPageSize::Letter));
-        w->Printer.setOutputFormat(QPrinter::PdfFormat);
-        w->Printer.setOutputFileName(dir_.filePath(letter ? "letter.pdf" : "a4.pdf"));
+      const QString file = dir_.filePath(letter ? "letter.pdf" : "a4.pdf");
+      WhenModal<QPrintDialog>([&, letter, file](QPrintDialog& dlg) {
+        dlg.findChild<QLineEdit*>("filename")->setText(file);
+        if (!letter) {
+          QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+          return;
+        }
+        // The paper is chosen in the printer's properties.
+        WhenModal<QDialog>(
+            [&dlg](QDialog& properties) {
+              auto* sizes = properties.findChild<QComboBox*>("pageSizeCombo");
+              QVERIFY(sizes);
+              sizes->setCurrentIndex(sizes->findText("Letter / ANSI A"));
+              properties.accept();
+              QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+            },
+            "QPrintPropertiesDialog");
+        QMetaObject::invokeMethod(dlg.findChild<QPushButton*>("properties"), "click",
+                                  Qt::QueuedConnection);
       });
       w->btnPrint->trigger();
       if (!letter) QCOMPARE(w->PrintPreview->TotalPages(), pagesA4 - 1);
@@ -951,8 +1141,7 @@ class TestPreview : public QObject {
 
     p->BeginDoc();
     QCOMPARE(p->State(), psPrinting);
-    QVERIFY(p->Canvas());
-    QCOMPARE(p->Canvas()->device(), static_cast<QPaintDevice*>(&printer));
+    QVERIFY(p->Canvas() && p->Canvas()->isActive());
     // Page units reach the paper's far corner on the printer (within 0.2 mm).
     const QPointF corner = p->Canvas()->combinedTransform().map(QPointF(2970, 2100));
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
@@ -994,6 +1183,15 @@ class TestPreview : public QObject {
     p->NewPage();
     p->EndDoc();
     QCOMPARE(p->State(), psReady);
+    // ... and the printer takes the next job.
+    const QString again = dir_.filePath("again.pdf");
+    printer.setOutputFileName(again);
+    QCOMPARE(printer.outputFileName(), again);
+    p->BeginDoc();
+    QVERIFY(p->Canvas());
+    DrawMark(*p->Canvas(), 1);
+    p->EndDoc();
+    QCOMPARE(PdfPageCount(again), 1);
   }
 
   void paperSettingsAndDescription() {

@@ -1,0 +1,91 @@
+#include "printing/gui/PrintJob.h"
+
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+TPrintJob::TPrintJob(QPrinter& printer)
+    : Printer_(printer), Copies_(printer.copyCount()), Order_(printer.pageOrder()) {}
+
+TPrintJob::~TPrintJob() {
+  Abort();
+  Printer_.setCopyCount(Copies_);
+  Printer_.setPageOrder(Order_);
+}
+
+bool TPrintJob::Begin() {
+  if (ToFile()) return BeginFile();
+  Printer_.setCopyCount(1);
+  Printer_.setPageOrder(QPrinter::FirstPageFirst);
+  return Painter_.begin(&Printer_);
+}
+
+bool TPrintJob::BeginFile() {
+  const QString name = Printer_.outputFileName();
+  if (name.isEmpty()) {
+    Error_ = "No file was chosen.";
+    return false;
+  }
+  File_ = std::make_unique<QSaveFile>(name);
+  if (!File_->open(QIODevice::WriteOnly)) {
+    Error_ = File_->errorString().toStdString();
+    File_.reset();
+    return false;
+  }
+  Pdf_ = std::make_unique<QPdfWriter>(File_.get());
+  Pdf_->setResolution(Printer_.resolution());
+  Pdf_->setTitle(Printer_.docName());
+  Pdf_->setCreator(Printer_.creator());
+  // The whole paper: the painter's origin at its corner, as on the printer.
+  QPageLayout layout = Printer_.pageLayout();
+  layout.setMinimumMargins(QMarginsF());
+  layout.setMargins(QMarginsF());
+  Pdf_->setPageLayout(layout);
+  if (Painter_.begin(Pdf_.get())) return true;
+  Abort();
+  return false;
+}
+
+QPaintDevice& TPrintJob::Device() {
+  if (Pdf_) return *Pdf_;
+  return Printer_;
+}
+
+QRect TPrintJob::PaperRect() const {
+  if (Pdf_) return Pdf_->pageLayout().fullRectPixels(Pdf_->resolution());
+  return Printer_.paperRect(QPrinter::DevicePixel).toRect();
+}
+
+void TPrintJob::NewPage() {
+  if (Pdf_)
+    Pdf_->newPage();
+  else
+    Printer_.newPage();
+}
+
+void TPrintJob::Abort() {
+  if (File_) {
+    if (Painter_.isActive()) Painter_.end();
+    File_->cancelWriting();
+    Pdf_.reset();
+    File_.reset();
+    return;
+  }
+  if (Painter_.isActive()) {
+    Printer_.abort();
+    Painter_.end();
+  }
+}
+
+bool TPrintJob::Finish() {
+  if (!Painter_.isActive()) return false;
+  bool ok = Painter_.end();
+  if (File_) {
+    Pdf_.reset();
+    // The target is replaced only now, and only by a file written whole.
+    ok = File_->commit() && ok;
+    if (!ok) Error_ = File_->errorString().toStdString();
+    File_.reset();
+  }
+  return ok;
+}
