@@ -46,8 +46,11 @@ void TF_Main::E_LineEnter() {
 }
 
 void TF_Main::E_LineChange(int side, const QString& text) {
+  // The row the editor shows, and only with a current line.
   const int row = EditorRow;
-  if (!DiffSelected || row < 0 || row >= LineRowCount || LineEditorReadOnly(side)) return;
+  if (!DiffSelected || CurrentDiff < 0 || row < 0 || row >= LineRowCount ||
+      LineEditorReadOnly(side))
+    return;
   const int slot = LineRowMap[row];
   TViewEntry*& rec = Lines[side][slot];
   if (rec->Filler) {

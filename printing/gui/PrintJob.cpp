@@ -80,12 +80,16 @@ void TPrintJob::Abort() {
 bool TPrintJob::Finish() {
   if (!Painter_.isActive()) return false;
   bool ok = Painter_.end();
-  if (File_) {
-    Pdf_.reset();
-    // The target is replaced only now, and only by a file written whole.
-    ok = File_->commit() && ok;
-    if (!ok) Error_ = File_->errorString().toStdString();
-    File_.reset();
+  if (!File_) return ok;
+  Pdf_.reset();
+  // A write that failed in the file's buffer shows in its flush, which a
+  // commit alone may miss.
+  ok = ok && File_->flush() && File_->error() == QFileDevice::NoError;
+  if (ok) ok = File_->commit();  // the target is replaced only now
+  if (!ok) {
+    Error_ = File_->errorString().toStdString();
+    File_->cancelWriting();
   }
+  File_.reset();
   return ok;
 }

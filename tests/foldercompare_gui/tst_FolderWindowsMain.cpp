@@ -112,11 +112,11 @@ class TstFolderWindowsMain : public QObject {
             return;
           }
           if (closed || !dialog.isVisible() || !dialog.B_Ok->isEnabled()) return;
-          if (afterRun && dialog.B_Ok->text() == "Start") {
-            dialog.B_Ok->click();
+          if (afterRun && CmpFolderState == cfsWaiting) {
+            dialog.B_Ok->click();  // Start
             return;
           }
-          if (afterRun && dialog.B_Ok->text() != "Close") return;
+          if (afterRun && (CmpFolderState != cfsCancel || dialog.B_Ok->text() != "Close")) return;
           closed = true;
           way.close();
         });

@@ -539,7 +539,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
       // From three selected rows, the editor on the last of them.
       QTest::mouseClick(w.PaneL, Qt::LeftButton, {}, RowPoint(4));
       QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::ShiftModifier, RowPoint(6));
-      QCOMPARE(w.E_Line1->text(), QString("g"));
+      QCOMPARE(w.E_Line1->text(), QString::fromStdString(GetLineRowText(1, 6)));
       const QString before = w.P_StatusBar->text();
       QVERIFY(before.contains("3 selected lines"));
       const std::string text = GetLineRowText(1, way.row);
