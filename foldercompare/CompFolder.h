@@ -228,6 +228,9 @@ class TCmpFolderRun : private IContentHost {
   // The entry name of a relative path on a side (list mode: the whole path).
   std::string SideName(int side, const std::string& rel) const;
   std::string FolderPath(int side, const std::string& name) const;
+  // The time and attributes of a folder entry's folder (name as FolderPath
+  // takes it); attr -1 when it cannot be looked up.
+  void FolderTimeAttr(int side, const std::string& name, std::int64_t& time, int& attr) const;
   void SetNamePrefixes();
   bool EnsureChain(const std::string& relFolder);
   bool Room(int entries) const;

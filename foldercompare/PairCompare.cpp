@@ -236,9 +236,9 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
     }
     TFileTime timeL = 0, timeR = 0;
     int attrL = -1, attrR = -1;
-    if (static_cast<int>(level) >= PadLevelsL_) GetFileTimeAttr(FolderPath(1, nameL), timeL, attrL);
+    if (static_cast<int>(level) >= PadLevelsL_) FolderTimeAttr(1, nameL, timeL, attrL);
     if (RightFolderOK_ && static_cast<int>(level) >= PadLevelsR_)
-      GetFileTimeAttr(FolderPath(2, nameR), timeR, attrR);
+      FolderTimeAttr(2, nameR, timeR, attrR);
     if (attrL < 0) {
       attrL = attrR < 0 ? ffAttrDirectory : attrR;
       timeL = timeR;
@@ -259,6 +259,27 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
     ++EntryNo_;
   }
   return static_cast<int>(count);
+}
+
+void TCmpFolderRun::FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
+                                   int& attr) const {
+  // A single pair compared while listed: the folder stands in its parent's
+  // listing, made a moment ago, and needs no lookup of its whole path.
+  if (!Opt_.ListMode && !name.empty() && name.back() == '/') {
+    const std::string folder = name.substr(0, name.size() - 1);
+    const std::string parent = FolderOf(folder);
+    const TRightListing* kept = RightListing(FolderR_ + parent);
+    if (kept && kept->Listing) {
+      const TFolderListing& l = *kept->Listing;
+      const TDirEntry* e = FindDirEntry(side == 1 ? l.Left : l.Right, folder.substr(parent.size()));
+      if (e && e->IsFolder) {
+        time = e->Time;
+        attr = static_cast<int>(e->Attr);
+        return;
+      }
+    }
+  }
+  GetFileTimeAttr(FolderPath(side, name), time, attr);
 }
 
 std::string TCmpFolderRun::FolderPath(int side, const std::string& name) const {

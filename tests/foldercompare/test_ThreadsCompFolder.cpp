@@ -187,7 +187,8 @@ RunResult RunOnce(const FcTempTree& t, const TSettings& settings, IErrorPrompter
       const TViewEntry* e = Entries[side][i];
       r.Rows.push_back(std::to_string(side) + " " + e->Text + " " +
                        std::to_string(static_cast<int>(e->Status)) + " " + std::to_string(e->Mark) +
-                       " " + std::to_string(e->Differs));
+                       " " + std::to_string(e->Differs) + " " + std::to_string(e->Attr) + " " +
+                       std::to_string(e->Time));
     }
   }
   r.Log = SlurpFile(logs.LogFileName(0));
@@ -219,6 +220,12 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
   std::filesystem::create_symlink("target.bin", t.Path("R/kind/linked.txt"));
   t.File("L/kind/fifo.txt", "f", 1000000);
   ASSERT_EQ(::mkfifo(t.Path("R/kind/fifo.txt").c_str(), 0644), 0);
+  // Folder rows carry their own folders' times and attributes, each side's.
+  t.File("L/.hidden/sub/h.txt", "h", 1000000);
+  t.File("R/.hidden/sub/h.txt", "H", 1000000);
+  for (const char* f : {"L/d1", "R/d1", "L/.hidden", "R/.hidden/sub"})
+    std::filesystem::last_write_time(t.Path(f), std::filesystem::file_time_type::clock::now() -
+                                                    std::chrono::hours(f[0] == 'L' ? 5 : 9));
   const std::string unreadable = t.Path("R/d5") + "/";
   auto fault = [unreadable](const std::string& folder) { return folder == unreadable ? 5 : 0; };
   TSettings settings;
