@@ -273,6 +273,10 @@ TEST(ThreadsCompareWhileListing, TreesDeeperThanPathMax) {
     ASSERT_TRUE(deeptree::WriteAt(bottom, "same.txt", "same"));
     ASSERT_TRUE(deeptree::WriteAt(bottom, "diff.txt", side[0] == 'L' ? "left" : "rght"));
     for (const char* f : {"same.txt", "diff.txt"}) deeptree::SetTimeAt(bottom, f, 1000000);
+    // Found only by the right-only walk down there.
+    if (side[0] == 'R') {
+      ASSERT_TRUE(deeptree::WriteAt(bottom, "right.txt", "r"));
+    }
     ::close(bottom);
   }
   TSettings settings;
@@ -282,8 +286,9 @@ TEST(ThreadsCompareWhileListing, TreesDeeperThanPathMax) {
   for (bool whileListing : {false, true}) {
     const RunResult r = RunOnce(t, settings, prompter, whileListing, MaxPreScanEntries);
     EXPECT_EQ(r.Counters.FilesL, 2) << whileListing;
-    EXPECT_EQ(r.Counters.FilesR, 2) << whileListing;
-    EXPECT_EQ(r.Counters.Diffs, 1) << whileListing;
+    EXPECT_EQ(r.Counters.FilesR, 3) << whileListing;
+    EXPECT_EQ(r.Counters.Diffs, 2) << whileListing;
+    EXPECT_EQ(r.Counters.RightOnly, 1) << whileListing;
     EXPECT_EQ(r.Counters.Errors, 0) << whileListing;
   }
   for (const char* side : {"L", "R"}) deeptree::RemoveTree(t.Path(side));
