@@ -151,7 +151,7 @@ std::int64_t TStreamRun::EqualRun(int s, std::int64_t lineS, int o, std::int64_t
 // The first row from `start` on whose sides differ, or -1. The rows passed
 // are equal, so they need no emitting.
 std::int64_t TStreamRun::FirstDifferentRow(std::int64_t start) {
-  constexpr std::int64_t kStep = 1 << 16;  // rows between releases of what was read
+  constexpr std::int64_t kStep = 1 << 12;  // rows between releases of what was read
   std::int64_t row = std::max<std::int64_t>(start, 0);
   const std::int64_t end = LineCount();
   while (row < end && !Stopped()) {

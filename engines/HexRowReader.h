@@ -41,6 +41,9 @@ class THexRowReader {
   // Lines before `line` are not asked for again.
   void Release(std::int64_t line);
 
+  // Bytes of memory the reader holds for the file.
+  std::size_t Capacity() const { return Cap_; }
+
   // The error code of a failed read (the file layer's codes), 0 when none.
   int Error() const { return Error_; }
 
