@@ -603,6 +603,8 @@ void TCmpFolder::B_OkClick() {
   s.FCBufSize = TB_MaxBuf->value();
   // The filters are taken: the run needs no more of the window.
   if (FiltersShown_) HideFilters();
+  // The dialog's wait for Start ends now, not when its pause runs out.
+  AbortDelay();
 }
 
 void TCmpFolder::B_CancelClick() {
