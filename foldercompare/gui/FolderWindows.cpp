@@ -26,6 +26,7 @@ TFolderWindows::~TFolderWindows() {
   // The main window may outlive these windows: it must not reach the dialog.
   if (!Attached_) return;
   Attached_->FolderCompareOpen = nullptr;
+  Attached_->FolderCompareRunning = nullptr;
   Attached_->CancelFolderCompare = nullptr;
   Attached_->CloseFolderCompare = nullptr;
   Attached_->FolderDiffCount = nullptr;
@@ -42,6 +43,7 @@ void TFolderWindows::Attach(TF_Main& main) {
   };
   // Open while it waits or runs, seen or not: a close must end that wait.
   main.FolderCompareOpen = [this] { return CmpFolder->isVisible() || CmpFolderState != cfsIdle; };
+  main.FolderCompareRunning = [] { return CmpFolderState == cfsRunning; };
   main.CancelFolderCompare = [this] {
     CmpFolder->B_CancelClick();
     CmpFolderState = cfsIdle;

@@ -380,6 +380,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // Whether the folder-compare dialog is open; cancelling it (a run stops,
   // the dialog goes idle); closing it.
   std::function<bool()> FolderCompareOpen;
+  // A folder compare fills the view data: the panes paint nothing meanwhile.
+  std::function<bool()> FolderCompareRunning;
   std::function<void()> CancelFolderCompare;
   std::function<void()> CloseFolderCompare;
   // The folder-compare dialog's difference count: the folder view shows it

@@ -380,6 +380,9 @@ void TF_Main::PaintPane(QPainter& p, int side, const QRect& formRect) {
     paintTimer.start();
     return;
   }
+  // Rows a folder compare is still filling have no names or times yet; the
+  // compare repaints the window when it is done.
+  if (FolderCompareRunning && FolderCompareRunning()) return;
   p.setFont(PaneFont_);
   int firstRow = std::max(TopRow() - 1, 0);
   int y = PaneTop;
@@ -391,6 +394,7 @@ void TF_Main::PaintMidStrip(QPainter& p, const QRect& rect) {
   p.fillRect(rect, ToQColor(c.SplitterCol));
   // The arrows belong to the line-number column and need a settled view.
   if (Busy || Printing || FileViewMode || !Settings.GSLineNr || GetDisplayMode() > 2) return;
+  if (FolderCompareRunning && FolderCompareRunning()) return;
   if (!FolderView && (FileName[1].empty() || FileName[2].empty())) return;
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);

@@ -22,6 +22,7 @@
 #include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneWidgets.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +153,40 @@ class TstFolderWindowsMain : public QObject {
     main.DiffCount = 0;
     main.SetDisplayMode(0);
     QCOMPARE(main.DiffCount, 2);
+  }
+
+  // While a compare fills the view data the panes paint no rows: a half-made
+  // entry has no name or time yet (it showed as 01.01.1601).
+  void panesPaintNothingWhileACompareRuns() {
+    for (int i = 0; i < 100; ++i)
+      for (const char* side : {"L/many/", "R/many/"})
+        Write(side + std::to_string(i), std::string(100000, char('a' + i % 26)));
+    TF_Main main;
+    main.resize(1000, 700);
+    main.show();
+    TFolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    const QColor background = ToQColor(main.ActiveColors().TextBgCol);
+    auto inked = [&] {
+      const QImage img = main.PaneL->grab().toImage();
+      int n = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) != background;
+      return n;
+    };
+    // Every look while the run goes: nothing inked, whatever is filled yet.
+    int during = -1;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &main, [&] {
+      if (CmpFolderState == cfsRunning) during = std::max(during, inked());
+    });
+    poll.start();
+    QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
+    poll.stop();
+    QCOMPARE(during, 0);
+    QVERIFY(inked() > 0);  // the result is painted once the run is done
   }
 
   // Another colour set in the main window recolours the log viewer too.
