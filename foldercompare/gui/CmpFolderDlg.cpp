@@ -461,6 +461,7 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
     if (Main_ && FileViewMode) Main_->BB_VIEWMODEClick();
     if (Main_) Main_->ResetView();
     ResetRunDisplay();
+    FitHeight();
     ErrorDlg_->Reset(y() + height() / 2 - ErrorDlg_->height() / 2, x() + 50);
     Cancelled_ = false;
     StartGraphFeed();
@@ -468,6 +469,7 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
     Run_->Run();
     SetDisplayTimerMode(3);  // the final update
     FinishDisplay();
+    FitHeight();
     setWindowTitle(Cancelled_ || Run_->MaxEntryHit() ? " Compare Folders canceled "
                                                      : " Compare Folders completed ");
     SetDisplayTimerMode(2);
@@ -504,6 +506,8 @@ bool TCmpFolder::RunDialog(int historyIndex) {
                                         : " Compare Folders using a single folder pair");
   L_Error->hide();
   P_CmpInfo2->hide();
+  // The last run's pre-scan count is not this pre-scan's.
+  L_FileScan->clear();
   B_Ok->setText("Start");
   B_Ok->setEnabled(true);
   B_Cancel->setText("Cancel");
@@ -511,8 +515,11 @@ bool TCmpFolder::RunDialog(int historyIndex) {
   TB_MaxBuf->setValue(std::clamp(Settings.FCBufSize, 0, 7));
   TB_FCCChange();
   UpdateFilterSummary();
+  // Without the run's figures the dialog is as high as its controls again.
+  FitHeight();
   if (!Silent) {
     show();
+    KeepOnScreen(this);
     raise();
     PumpNow();
   }
@@ -688,6 +695,10 @@ void TCmpFolder::SetListMode(bool on) {
   L_Help->setVisible(on);
   // Every list line carries its own "+s".
   CB_SubFolder->setEnabled(!on);
+  // The list read for the pre-scan named itself in the main window's title;
+  // a single pair does not compare it.
+  if (!on && Main_ && Main_->windowTitle().contains("(Folder Pair List: "))
+    Main_->UpdateWindowCaption();
 }
 
 void TCmpFolder::OpenFolderClick(int which) {
@@ -732,6 +743,16 @@ void TCmpFolder::SetRunning(bool running) {
   // Skip appears only once a file takes long (the display's countdown).
   B_SkipFile->setVisible(false);
   B_ShowLog->setVisible(false);
+}
+
+void TCmpFolder::FitHeight() {
+  // Panels shown or hidden while the dialog was hidden left stale sizes.
+  for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+  for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+  layout()->activate();
+  resize(width(), sizeHint().height());
+  // Grown by the run's figures, it may reach past the screen's bottom.
+  if (isVisible()) KeepOnScreen(this);
 }
 
 void TCmpFolder::ResetRunDisplay() {

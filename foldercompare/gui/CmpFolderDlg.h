@@ -225,6 +225,8 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   TCmpFolderOptions Options() const;
   void ShowMessage(const char* title, const std::string& text, const char* colour, bool error);
   void ClearMessage();
+  // Height to the controls shown now, the dialog kept on the screen.
+  void FitHeight();
   void ResetRunDisplay();
   void FinishDisplay();
   // CmpFolderStats.cpp

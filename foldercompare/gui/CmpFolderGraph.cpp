@@ -11,6 +11,7 @@
 #include "foldercompare/gui/GraphWin.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/WindowUtils.h"
 
 namespace {
 
@@ -27,6 +28,16 @@ float Speed(std::int64_t bytes, std::int64_t ms) {
                             static_cast<double>(std::max<std::int64_t>(ms, 1)));
 }
 
+// Right of the dialog, 10 pixels apart; left of it when the screen has no
+// room on the right; the screen keeps it in any case.
+QPoint GraphPlace(const QRect& dialog, const QSize& graph, const QRect& screen) {
+  const int right = dialog.right() + 1 + 10;
+  const int left = dialog.left() - 10 - graph.width();
+  if (screen.isEmpty() || right + graph.width() <= screen.right() + 1 || left < screen.left())
+    return {right, dialog.top()};
+  return {left, dialog.top()};
+}
+
 }  // namespace
 
 void TCmpFolder::CreateGraph() {
@@ -39,8 +50,11 @@ void TCmpFolder::CreateGraph() {
   Graph_->CreateSeries(32768, name, -2, 15, kGridStep, kFirstTop, 0);
   Graph_->CreateSeries(255, name, -2, 15, kGridStep, kFirstTop, 0);
   Graph_->SizeGraph(500, std::max(300, frameGeometry().height()), true);
-  Graph_->PlaceGraph(frameGeometry().right() + 1 + 10, frameGeometry().top());
+  const QPoint at =
+      GraphPlace(frameGeometry(), Graph_->frameGeometry().size(), AvailableScreenArea(this));
+  Graph_->PlaceGraph(at.x(), at.y());
   ShowGraph();
+  KeepOnScreen(Graph_.get());
 }
 
 void TCmpFolder::ShowGraph() {

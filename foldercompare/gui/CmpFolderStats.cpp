@@ -85,22 +85,31 @@ QWidget* TCmpFolder::BuildRunInfo(QWidget* parent) {
   g->addWidget(L_FolderCnt2, 2, 2);
   L_DiffTxt = new QLabel("Differences:", P_CmpInfo2);
   L_DiffCnt = AddRow(g, 3, L_DiffTxt, new QLabel("0", P_CmpInfo2));
+  // The times stand beside the counters: the dialog stays low enough for
+  // a screen of 1000 pixels with the run's figures shown.
+  auto timeRow = [&](int row, const char* title) {
+    auto* value = new QLabel(P_CmpInfo2);
+    g->addWidget(new QLabel(title, P_CmpInfo2), row, 3);
+    g->addWidget(value, row, 4);
+    return value;
+  };
+  L_ETime = timeRow(1, "Elapsed time:");
+  L_RTime = timeRow(2, "Remaining time:");
+  L_TTime = timeRow(3, "Total time:");
   L_FileNameTxt = new QLabel("File:", P_CmpInfo2);
-  L_Name = AddRow(g, 4, L_FileNameTxt, new QLabel(P_CmpInfo2), 2);
+  L_Name = AddRow(g, 4, L_FileNameTxt, new QLabel(P_CmpInfo2), 4);
   L_Folder1Txt = new QLabel("FolderL:", P_CmpInfo2);
-  L_Folder1 = AddRow(g, 5, L_Folder1Txt, new QLabel(P_CmpInfo2), 2);
+  L_Folder1 = AddRow(g, 5, L_Folder1Txt, new QLabel(P_CmpInfo2), 4);
   L_Folder2Txt = new QLabel("FolderR:", P_CmpInfo2);
-  L_Folder2 = AddRow(g, 6, L_Folder2Txt, new QLabel(P_CmpInfo2), 2);
-  L_ETime = AddRow(g, 7, new QLabel("Elapsed time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
-  L_RTime = AddRow(g, 8, new QLabel("Remaining time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
-  L_TTime = AddRow(g, 9, new QLabel("Total time:", P_CmpInfo2), new QLabel(P_CmpInfo2));
-  L_BytesPerSec = AddRow(g, 10, new QLabel("Speed:", P_CmpInfo2), new QLabel(P_CmpInfo2));
+  L_Folder2 = AddRow(g, 6, L_Folder2Txt, new QLabel(P_CmpInfo2), 4);
+  L_BytesPerSec = AddRow(g, 7, new QLabel("Speed:", P_CmpInfo2), new QLabel(P_CmpInfo2));
   L_FilesPerSec = new QLabel(P_CmpInfo2);
-  g->addWidget(L_FilesPerSec, 10, 2);
+  g->addWidget(L_FilesPerSec, 7, 2);
   L_TotalBytesTitle = new QLabel(P_CmpInfo2);
-  L_TotalBytesCmp = AddRow(g, 11, L_TotalBytesTitle, new QLabel(P_CmpInfo2));
+  L_TotalBytesCmp = AddRow(g, 8, L_TotalBytesTitle, new QLabel(P_CmpInfo2), 2);
   g->setColumnStretch(1, 1);
   g->setColumnStretch(2, 1);
+  g->setColumnStretch(4, 1);
   // Long folder names are shortened to the label, never widen the dialog.
   for (QLabel* l : {L_Name, L_Folder1, L_Folder2}) l->setMinimumWidth(1);
   for (QLabel* l : {L_Name, L_Folder1, L_Folder2})
@@ -264,7 +273,8 @@ void TCmpFolder::ResetStatistics() {
   L_Percent->setText("0%");
   L_FilesPerSec->setText("0 Files/sec");
   for (QLabel* l : {L_Name, L_Folder1, L_Folder2}) l->clear();
-  for (QLabel* l : {L_FileNameTxt, L_Folder1Txt, L_Folder2Txt}) l->show();
+  for (QLabel* l : {L_FileNameTxt, L_Folder1Txt, L_Folder2Txt, L_Name, L_Folder1, L_Folder2})
+    l->show();
   L_Error->setStyleSheet("color: red; font-weight: bold");
   FileProg_ = TFileProgress();
   TotalProg_.Start(0);
@@ -330,7 +340,8 @@ void TCmpFolder::FinishStatistics() {
   ShownName_.clear();
   for (QLabel* l : {L_Name, L_Folder1, L_Folder2}) l->clear();
   L_TotalBytesTitle->setText("Total compared:");
-  for (QLabel* l : {L_FileNameTxt, L_Folder1Txt, L_Folder2Txt}) l->hide();
+  for (QLabel* l : {L_FileNameTxt, L_Folder1Txt, L_Folder2Txt, L_Name, L_Folder1, L_Folder2})
+    l->hide();
 }
 
 void TCmpFolder::FinishedTick() {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -308,6 +309,35 @@ class TstCmpFolderDlg : public QObject {
     }
   }
 
+  // The list read for the pre-scan names itself in the main window's title;
+  // switching to a single pair takes the name out again.
+  void ListNameLeavesTheTitleWithASinglePair() {
+    Write("list.fpl", Dir("L") + "/*  " + Dir("R") + "  +s\n");
+    Settings.FCUseFPL = true;
+    Settings.FCFPLNames[0] = Dir("list.fpl");
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    QString withList, single;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (CmpFolderState != cfsWaiting || !main.windowTitle().contains("(Folder Pair List: "))
+        return;
+      poll.stop();
+      withList = main.windowTitle();
+      dlg.CB_UseFPL->click();
+      single = main.windowTitle();
+      dlg.B_Cancel->click();
+    });
+    poll.start();
+    QVERIFY(!dlg.CompareFolders(1, -1));
+    QVERIFY2(withList.contains(Dir("list.fpl").c_str()), qPrintable(withList));
+    QVERIFY(!dlg.CB_UseFPL->isChecked());
+    QVERIFY2(!single.contains("Folder Pair List"), qPrintable(single));
+    QVERIFY(!main.windowTitle().contains("Folder Pair List"));
+  }
+
   // While waiting for Start: the right folder is checked, and the pre-scan
   // time reads as hours, minutes and seconds.
   void WaitingForStartChecksTheRightFolder() {
@@ -440,7 +470,11 @@ class TstCmpFolderDlg : public QObject {
         QCOMPARE(g->windowTitle(), QString("Compare performance graph"));
         QVERIFY(g->Series(0).Used && g->Series(1).Used && !g->Series(2).Used);
         QCOMPARE(g->Series(0).Count, 0);
-        QVERIFY(g->x() > dlg.frameGeometry().right());
+        // Beside the dialog where the screen has room, on the screen anyway.
+        const QRect area = dlg.screen()->availableGeometry();
+        if (dlg.frameGeometry().right() + 10 + g->frameGeometry().width() < area.right())
+          QVERIFY(g->x() > dlg.frameGeometry().right());
+        QVERIFY(area.contains(g->frameGeometry()));
         QVERIFY(!g->isVisible());
         dlg.CB_PerfGraph->click();
         QVERIFY(Settings.FCGraph);

@@ -1,0 +1,135 @@
+// The folder-compare dialog and its graph on a screen of 1600 x 1000 pixels,
+// with the windows kept on the screen as the program keeps them: the dialog
+// keeps its buttons on the screen while the run's figures show, is as high
+// as its controls again when it opens for the next run, and the graph opens
+// inside the screen without covering the dialog.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "FolderRunSettings.h"
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/GraphWin.h"
+#include "foundation/gui/WindowUtils.h"
+#include "mainwindow/gui/BrenumMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+}  // namespace
+
+class TstFolderDialogFits : public QObject {
+  Q_OBJECT
+
+ private:
+  fs::path Root_;
+
+  void Write(const std::string& rel, const std::string& bytes) {
+    fs::create_directories((Root_ / rel).parent_path());
+    std::ofstream(Root_ / rel, std::ios::binary) << bytes;
+  }
+
+ private slots:
+  void init() {
+    Root_ = fs::temp_directory_path() / ("tarvik_folderdialogfits_" + std::to_string(::getpid()));
+    fs::remove_all(Root_);
+    for (int i = 0; i < 40; ++i)
+      for (const char* side : {"L/", "R/"})
+        Write(side + std::to_string(i), std::string(20000, char('a' + i % 26)));
+    ResetFolderRunSettings((Root_ / "L").string(), (Root_ / "R").string());
+    Settings.FCGraph = true;
+  }
+  void cleanup() {
+    InitViewData();
+    fs::remove_all(Root_);
+  }
+
+  void DialogAndGraphStayOnTheScreen() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(area.height(), 1000);
+    TF_Main main;
+    TLogChannels logs((Root_ / "log").string());
+    TCmpFolder dlg(&main, logs, nullptr);
+    // Low and far right on the screen, where the run's figures and a graph
+    // on the right would not fit.
+    dlg.move(area.right() - 700, area.bottom() - 600);
+    int phase = 0;
+    int waitingHeight = 0, runningHeight = 0, reopenedHeight = 0;
+    QString scanCount;
+    QStringList outside;
+    auto inside = [&](const char* what, const QRect& r) {
+      if (!area.contains(r))
+        outside << QString("%1 %2,%3 %4x%5")
+                       .arg(what)
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height());
+    };
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (phase == 0 && CmpFolderState == cfsWaiting && dlg.isVisible() && dlg.Graph()) {
+        phase = 1;
+        waitingHeight = dlg.height();
+        inside("waiting dialog", dlg.frameGeometry());
+        inside("graph", dlg.Graph()->frameGeometry());
+        if (dlg.Graph()->frameGeometry().intersects(dlg.frameGeometry()))
+          outside << "graph covers dialog";
+        dlg.B_Ok->click();
+      } else if (phase == 1 && CmpFolderState == cfsRunning && dlg.P_CmpInfo2->isVisible()) {
+        phase = 2;
+        runningHeight = dlg.height();
+        inside("running dialog", dlg.frameGeometry());
+        inside("Cancel", GlobalRect(dlg.B_Cancel));
+      } else if (phase == 2 && CmpFolderState == cfsCancel) {
+        phase = 3;
+        inside("finished dialog", dlg.frameGeometry());
+        inside("Close", GlobalRect(dlg.B_Ok));
+        dlg.B_Ok->click();
+      } else if (phase == 3 && CmpFolderState == cfsWaiting && dlg.isVisible()) {
+        phase = 4;
+        reopenedHeight = dlg.height();
+        scanCount = dlg.L_FileScan->text();
+        inside("reopened dialog", dlg.frameGeometry());
+        dlg.B_Cancel->click();
+      }
+    });
+    poll.start();
+    QVERIFY(dlg.CompareFolders(1, -1));
+    QVERIFY(!dlg.CompareFolders(1, -1));
+    poll.stop();
+    QCOMPARE(phase, 4);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join("; ")));
+    QVERIFY(runningHeight > waitingHeight);
+    // No gaps left by the run's figures; the last run's pre-scan count gone.
+    QCOMPARE(reopenedHeight, waitingHeight);
+    QVERIFY2(scanCount.isEmpty(), qPrintable(scanCount));
+  }
+};
+
+int main(int argc, char** argv) {
+  // A screen of 1600 x 1000 pixels, windows with frames.
+  const fs::path config =
+      fs::temp_directory_path() / ("tarvik_screen_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "screen",)"
+                        << R"( "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(config.c_str()));
+  QApplication app(argc, argv);
+  fs::remove(config);
+  KeepWindowsOnScreen(app);  // as the program's main does
+  TstFolderDialogFits test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_FolderDialogFits.moc"
