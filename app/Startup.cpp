@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <new>
 
 #include "foldercompare/TarvikBatch.h"
 #include "foundation/Console.h"
@@ -35,16 +37,21 @@ int RunBatchMode(int argc, char** argv) {
   QCoreApplication::setApplicationName("Velloran");
   ConsoleIgnoreBrokenPipe();
   std::vector<std::string> args(argv, argv + argc);
-  PrgDir = std::make_unique<TPrgDir>();
-  LoadSettings(PrgDir->GetIniFile());
-  ApplyFileLayerOptions();
-  // A file compare never shows a folder result: its arrays are left out. No
-  // batch run shows a file pair from a folder result: the line arrays start
-  // empty and grow as a side is loaded, and the entry arrays grow as a
-  // folder compare adds entries.
-  if (args.size() > 1 && args[1] == "/f")
-    InitLineViewData(0);
-  else
-    InitViewData(0, 0);
+  try {
+    PrgDir = std::make_unique<TPrgDir>();
+    LoadSettings(PrgDir->GetIniFile());
+    ApplyFileLayerOptions();
+    // A file compare never shows a folder result: its arrays are left out. No
+    // batch run shows a file pair from a folder result: the line arrays start
+    // empty and grow as a side is loaded, and the entry arrays grow as a
+    // folder compare adds entries.
+    if (args.size() > 1 && args[1] == "/f")
+      InitLineViewData(0);
+    else
+      InitViewData(0, 0);
+  } catch (const std::bad_alloc&) {
+    std::fputs("ERROR: Not enough memory to start the compare!\n", stderr);
+    return kBatchOutOfMemory;
+  }
   return RunCommandLine(args);
 }

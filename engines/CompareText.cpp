@@ -63,9 +63,9 @@ TTextCompareResult CompareLineSource(const TLineSource& source, int32_t n, int32
   LastAborted = false;
   const TLineText text = [&source](int side, int32_t line) { return source(side, line); };
   bool ok = false;
+  const TLineOptions opt{Settings.TCIgnCase, Settings.TCIgnLeadBl, Settings.TCIgnAllBl};
   {
     std::vector<uint32_t> a, b;
-    const TLineOptions opt{Settings.TCIgnCase, Settings.TCIgnLeadBl, Settings.TCIgnAllBl};
     textnumbering::Numbers(source, n, m, opt, a, b);
     if (Progress) Progress->StartProgress(std::max(n, m));
     Diff_New.OnProgress = TextCompareProgress;
@@ -86,8 +86,10 @@ TTextCompareResult CompareLineSource(const TLineSource& source, int32_t n, int32
     if (Progress) Progress->Pump();
     return Diff_New.Aborted();
   };
-  const TMatchCounts c =
-      MatchChangedLines(rows, text, Settings.TCIgnCase, Progress ? poll : std::function<bool()>());
+  ClearEquivalentPairs(rows, text, opt);
+  MatchChangedLines(rows, text, Settings.TCIgnCase, Progress ? poll : std::function<bool()>());
+  ClearEquivalentPairs(rows, text, opt);
+  const TMatchCounts c = CountRows(rows);
   TextStats = {c.Modified, c.Added, c.Deleted, true};
   if (LastAborted) return TTextCompareResult::Aborted;
   return ok ? TTextCompareResult::Done : TTextCompareResult::Failed;

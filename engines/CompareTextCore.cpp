@@ -56,6 +56,18 @@ TAlignedRows BuildRows(const std::vector<TEditRecord>& records, int32_t leftCoun
   return out;
 }
 
+void ClearEquivalentPairs(TAlignedRows& rows, const TLineText& text, const TLineOptions& opt) {
+  for (const TRowPair& r : rows.Rows) {
+    const int32_t l = r.Line[0], rt = r.Line[1];
+    if (l == kNoLine || rt == kNoLine || (!rows.Differs[0][l] && !rows.Differs[1][rt])) continue;
+    if (!LinesEquivalent(text(0, l), text(1, rt), opt.IgnoreCase, opt.IgnoreLeadingBlanks,
+                         opt.IgnoreAllBlanks))
+      continue;
+    rows.Differs[0][l] = rows.Differs[1][rt] = 0;
+    rows.Mark[0][l] = rows.Mark[1][rt] = 0;
+  }
+}
+
 TMatchCounts CountRows(const TAlignedRows& rows) {
   TMatchCounts c;
   for (const TRowPair& r : rows.Rows) {

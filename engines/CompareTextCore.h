@@ -83,6 +83,10 @@ struct TMatchCounts {
 // returns true to stop it early (the rows stay a valid alignment).
 TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase,
                                const std::function<bool()>& Poll = {});
+// A row whose two lines are equivalent under the options is an equal row,
+// whichever step paired them (a diff past its work budget, the moved-line
+// matching): clears the Differs and Mark bytes of such rows.
+void ClearEquivalentPairs(TAlignedRows& rows, const TLineText& text, const TLineOptions& opt);
 // The recount alone: left filler = added, right filler = deleted, left
 // Differs = modified.
 TMatchCounts CountRows(const TAlignedRows& rows);

@@ -1,5 +1,7 @@
 #include "foldercompare/BatchFolders.h"
 
+#include <new>
+
 #include "foldercompare/BatchRetry.h"
 #include "foldercompare/CompFolder.h"
 #include "foldercompare/DirWalk.h"
@@ -95,7 +97,11 @@ int BatchCompareFolders(TBatchParams& params, std::function<void(const std::stri
   TLogChannels logs;
   TBatchHost host;
   TCmpFolderRun run(Settings, retry, logs, host);
-  if (!run.CompareFolders(opt)) {
+  const bool compared = run.CompareFolders(opt);
+  // The walk's thread could not list the whole tree: the run's boundary
+  // reports it like any other lack of memory.
+  if (run.PreScanFlags().OutOfMemory) throw std::bad_alloc();
+  if (!compared) {
     writeLine("ERROR: " +
               (host.Error.empty() ? std::string("Folder compare failed!") : host.Error));
     return run.RightFolderOK() ? 2 : 3;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "foldercompare/DirWalk.h"
@@ -101,6 +102,7 @@ TPreScanFolder::~TPreScanFolder() {
 void TPreScanFolder::Start() {
   if (Thread_.joinable()) return;
   Flags_.Done = false;
+  Flags_.OutOfMemory = false;
   Flags_.Running = true;
   Thread_ = std::jthread([this] { Execute(); });
 }
@@ -116,7 +118,12 @@ void TPreScanFolder::Execute() {
   Filter_ = TPreScanFilter::FromSettings(*P_.Settings);
   RootLen_ = P_.FolderL.size();
   const auto start = std::chrono::steady_clock::now();
-  ScanTree(P_.FolderL, 0, 0);
+  try {
+    ScanTree(P_.FolderL, 0, 0);
+  } catch (const std::bad_alloc&) {
+    // A thread that throws ends the program; the owner decides instead.
+    Flags_.OutOfMemory = true;
+  }
   List_.Close();
   ElapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start)

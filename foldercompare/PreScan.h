@@ -35,6 +35,9 @@ struct TPreScanFlags {
   std::atomic<bool> Done{false};
   std::atomic<bool> StopRequested{false};
   std::atomic<bool> SlowDown{false};
+  // The walk ran out of memory: the list ends early and must not be taken
+  // for the whole tree.
+  std::atomic<bool> OutOfMemory{false};
   std::atomic<int> FileCount{0};
   std::atomic<int> FolderCount{0};
   std::atomic<std::int64_t> ByteCount{0};

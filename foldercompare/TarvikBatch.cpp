@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "foldercompare/BatchBinary.h"
 #include "foldercompare/BatchFolders.h"
@@ -12,10 +16,10 @@
 #include "foundation/Console.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataText.h"
-#include "foundation/FileKind.h"
 #include "foundation/Settings.h"
 #include "foundation/VersInfo.h"
 #include "mainwindow/FilePairSession.h"
+#include "platform/DeepPath.h"
 
 namespace {
 
@@ -37,6 +41,19 @@ class TBatchView final : public IFilePairView {
   bool AskSwitchToStandardCompare() override { return true; }
 };
 
+// Reads until n bytes or the end of the file; -1 on a read error.
+ssize_t ReadFull(int fd, char* buf, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, buf + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 std::string CurrentFolder() {
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
@@ -55,83 +72,68 @@ void WriteBanner() {
   ConsoleWriteLn(BatchBanner(GetFileVersionString(info), copyright));
 }
 
-// A side that was not read whole cannot be judged: say why and fail.
+// A side that could not be read, or only in part, cannot be judged: say why
+// and fail. A side cut at the line limit was read as far as it goes; the
+// caller judges it by its bytes.
 int CheckSide(const TFilePairSession& session, int side) {
   const TSideLoadResult& r = session.LoadResult(side);
-  if (r.Whole()) return 0;
-  std::string path = GetSidePathName(side);
-  if (r.Truncated)
-    ConsoleWriteLn("ERROR: " + path + " has more than " + std::to_string(MaxTextLines) +
-                   " lines and cannot be compared whole!");
-  else if (r.ReadError != 0 && r.ErrorCode == 0)
-    ConsoleWriteLn("ERROR: " + path + " could not be read completely (error " +
+  if (r.ErrorCode == 0 && r.ReadError == 0 && !r.Aborted) return 0;
+  if (r.ReadError != 0 && r.ErrorCode == 0)
+    ConsoleWriteLn("ERROR: " + GetSidePathName(side) + " could not be read completely (error " +
                    std::to_string(r.ReadError) + ")!");
   return side == 1 ? kBatchLeftFailed : kBatchRightFailed;
 }
 
-// Line ends of a text: LF, CR LF or a lone CR each end one line.
-class TLineEndCounter {
- public:
-  void Add(const char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      char c = p[i];
-      if (c == '\n') {
-        if (!PrevCr_) ++Ends_;
-      } else if (c == '\r') {
-        ++Ends_;
-      }
-      PrevCr_ = c == '\r';
-    }
-    if (n > 0) LastByte_ = p[n - 1];
-  }
-  // Lines the loader would make: a text that does not end with a line end has
-  // one line more.
-  std::int64_t Lines() const { return Ends_ + (LastByte_ != '\n' && LastByte_ != '\r' ? 1 : 0); }
+enum class TByteVerdict { Same, Different, Unknown };
 
- private:
-  std::int64_t Ends_ = 0;
-  bool PrevCr_ = false;
-  char LastByte_ = '\n';
-};
-
-// True when both names are regular files with the same bytes that would load
-// whole. Two identical files are equal under every option, so the batch mode
-// answers at once instead of loading and diffing them; a file past the line
-// limit, a read error or a file that changes size leaves the decision to the
-// full compare, which reports them.
-bool SameBytes(const std::string& a, const std::string& b) {
+// Whether two files hold the same bytes. Two identical files are equal under
+// every option, so the batch mode answers at once instead of loading and
+// diffing them; a file past the view's line limit is judged by this alone.
+// Unknown when a name is not a regular file (a pipe cannot be read twice) or
+// a read fails; the full compare then reports what it finds.
+TByteVerdict CompareBytes(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
-  const bool hex = DetectFileKind(a) == fkBinary && Settings.BCAutoHEX;
-  if (hex && (sa.st_size + Settings.BCHEXBytes - 1) / Settings.BCHEXBytes > MaxTextLines)
-    return false;
-  int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-  int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-  bool same = fa >= 0 && fb >= 0;
-  std::vector<char> ba(1 << 20), bb(1 << 20);
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return TByteVerdict::Unknown;
+  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) return TByteVerdict::Unknown;
+  if (sa.st_size != sb.st_size) return TByteVerdict::Different;
+  TUniqueFd fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+  TUniqueFd fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fa.Valid() || !fb.Valid()) return TByteVerdict::Unknown;
+  // Buffers in proportion to the files: a small pair takes little memory.
+  const std::size_t bufSize =
+      static_cast<std::size_t>(std::clamp<off_t>(sa.st_size, 1, off_t{1} << 20));
+  std::vector<char> ba(bufSize), bb(bufSize);
   off_t total = 0;
-  TLineEndCounter lines;
-  while (same) {
-    ssize_t na = ::read(fa, ba.data(), ba.size());
+  while (true) {
+    const ssize_t na = ReadFull(fa.Get(), ba.data(), ba.size());
+    const ssize_t nb = ReadFull(fb.Get(), bb.data(), ba.size());
+    if (na < 0 || nb < 0) return TByteVerdict::Unknown;
+    if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0)
+      return TByteVerdict::Different;
     if (na == 0) break;
-    ssize_t nb = na > 0 ? ::read(fb, bb.data(), static_cast<std::size_t>(na)) : 0;
-    same =
-        na > 0 && nb == na && std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) == 0;
-    if (!same) break;
     total += na;
-    if (!hex) lines.Add(ba.data(), static_cast<std::size_t>(na));
   }
-  if (fa >= 0) ::close(fa);
-  if (fb >= 0) ::close(fb);
-  return same && total == sa.st_size && (hex || lines.Lines() <= MaxTextLines);
+  // A file that changed its size meanwhile is left to the full compare.
+  return total == sa.st_size ? TByteVerdict::Same : TByteVerdict::Unknown;
+}
+
+// The count and the listing cover the lines up to the limit; the verdict of a
+// pair past it comes from the bytes.
+void TellLimit(const TFilePairSession& session) {
+  const char* unit = HexPair ? " hex lines" : " lines";
+  const std::string limit = std::to_string(MaxTextLines);
+  for (int side = 1; side <= 2; ++side)
+    if (session.LoadResult(side).Truncated)
+      ConsoleWriteLn("NOTE: " + GetSidePathName(side) + " has more than " + limit + unit +
+                     ": the count and the listing stop at" + (HexPair ? " hex" : "") + " line " +
+                     limit + ".");
 }
 
 void ListFileDifferences(const TFilePairSession& session, int count) {
   ConsoleWriteLn("File1: " + FileFolder[1] + FileName[1]);
   ConsoleWriteLn("File2: " + FileFolder[2] + FileName[2]);
-  if (session.CompactText && !HexPair) {
+  if (session.TextPacked()) {
     const std::vector<TRowPair> rows = session.PackedDifferingRows();
     const int width = LineNumberWidthFor(static_cast<int>(rows.size()));
     for (int row = 0; row < count && row < static_cast<int>(rows.size()); ++row) {
@@ -171,7 +173,8 @@ int BatchCompareFiles(TBatchParams& params, bool packedText, bool streamBinary) 
   s.TCIgnLeadBl = params.FindOption("/il");
   s.TCIgnTrailBl = params.FindOption("/it");
 
-  if (SameBytes(folder[1] + name[1], folder[2] + name[2])) {
+  const TByteVerdict bytes = CompareBytes(folder[1] + name[1], folder[2] + name[2]);
+  if (bytes == TByteVerdict::Same) {
     ConsoleWriteLn("Files are equal");
     return kBatchEqual;
   }
@@ -196,30 +199,71 @@ int BatchCompareFiles(TBatchParams& params, bool packedText, bool streamBinary) 
 
   if (int code = CheckSide(session, 1)) return code;
   if (int code = CheckSide(session, 2)) return code;
+  const bool cut = session.LoadResult(1).Truncated || session.LoadResult(2).Truncated;
+  if (cut && bytes != TByteVerdict::Different) {
+    // Nothing tells what lies past the limit.
+    const int side = session.LoadResult(1).Truncated ? 1 : 2;
+    ConsoleWriteLn("ERROR: " + GetSidePathName(side) + " has more than " +
+                   std::to_string(MaxTextLines) + " lines and cannot be compared whole!");
+    return side == 1 ? kBatchLeftFailed : kBatchRightFailed;
+  }
   int n = session.DiffCount;
-  if (n == 0) {
+  if (n == 0 && !cut) {
     ConsoleWriteLn("Files are equal");
     return kBatchEqual;
   }
   ConsoleWriteLn("Files are NOT equal: " + std::to_string(n) + " different lines!");
+  if (cut) TellLimit(session);
   if (params.FindOption("/ld")) ListFileDifferences(session, n);
   return kBatchNotEqual;
 }
 
+namespace {
+
+int RunCommand(TBatchParams& params) {
+  const std::string& cmd = params.Param(1);
+  if (cmd == "/f") return BatchCompareFiles(params);
+  if (cmd == "/d")
+    return BatchCompareFolders(params, [](const std::string& line) { ConsoleWriteLn(line); });
+  const std::string& usage = BatchUsageText();  // ends with its own line break
+  ConsoleWriteLn(usage.substr(0, usage.size() - 1));
+  return cmd == "/?" ? kBatchEqual : kBatchInvalid;
+}
+
+void ReportOutOfMemory(TBatchParams& params) {
+  // Written piece by piece: building one string could need the memory that
+  // is missing.
+  const std::string& cmd = params.Param(1);
+  const char* what = cmd == "/f" ? "the files " : cmd == "/d" ? "the folders " : nullptr;
+  std::fputs("ERROR: Not enough memory to compare ", stderr);
+  if (what) {
+    std::fputs(what, stderr);
+    std::fputs(params.Param(2).c_str(), stderr);
+    std::fputs(" and ", stderr);
+    std::fputs(params.Param(3).c_str(), stderr);
+  }
+  std::fputs("!\n", stderr);
+}
+
+}  // namespace
+
 int RunCommandLine(const std::vector<std::string>& args) {
   TBatchParams params(args);
-  WriteBanner();
   int code;
-  const std::string& cmd = params.Param(1);
-  if (cmd == "/f") {
-    code = BatchCompareFiles(params);
-  } else if (cmd == "/d") {
-    code = BatchCompareFolders(params, [](const std::string& line) { ConsoleWriteLn(line); });
-  } else {
-    const std::string& usage = BatchUsageText();  // ends with its own line break
-    ConsoleWriteLn(usage.substr(0, usage.size() - 1));
-    code = cmd == "/?" ? kBatchEqual : kBatchInvalid;
+  // Running out of memory anywhere in a compare ends that compare, never the
+  // program by an abort: the caller gets a message and its own exit code.
+  try {
+    WriteBanner();
+    code = RunCommand(params);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(params);
+    code = kBatchOutOfMemory;
   }
-  ConsoleDetach();
+  if (!ConsoleDetach()) {
+    std::fprintf(stderr, "ERROR: The output could not be written: %s\n",
+                 std::strerror(ConsoleWriteError()));
+    // A verdict that did not reach its reader must not read as one.
+    if (code == kBatchEqual || code == kBatchNotEqual) code = kBatchOutputFailed;
+  }
   return code;
 }

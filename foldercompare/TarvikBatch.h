@@ -12,6 +12,8 @@ inline constexpr int kBatchEqual = 0;
 inline constexpr int kBatchNotEqual = 1;
 inline constexpr int kBatchLeftFailed = 2;
 inline constexpr int kBatchRightFailed = 3;
+inline constexpr int kBatchOutOfMemory = 4;   // the compare needed more memory than it got
+inline constexpr int kBatchOutputFailed = 5;  // the verdict or listing could not be written
 inline constexpr int kBatchInvalid = 9;
 
 // The whole run for the given arguments (args[0] is the program). Settings

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/FCData.h"
-
 namespace {
-constexpr std::size_t kBlockBytes = std::size_t{8} << 20;
-}
+// Blocks grow from small to large, so that a small file takes little address
+// space and a large one few blocks.
+constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
+constexpr std::size_t kMaxBlockBytes = std::size_t{8} << 20;
+constexpr std::size_t kFirstIndexSize = 4096;
+}  // namespace
 
 void TCompactLines::Clear() {
   Blocks_.clear();
@@ -19,7 +21,9 @@ void TCompactLines::Clear() {
 char* TCompactLines::Reserve(std::size_t bytes) {
   if (static_cast<std::size_t>(End_ - Next_) < bytes) {
     // A line longer than a block gets a block of its own size.
-    TLargeBlock block(std::max(kBlockBytes, bytes));
+    const std::size_t step =
+        std::min(kFirstBlockBytes << std::min<std::size_t>(Blocks_.size(), 8), kMaxBlockBytes);
+    TLargeBlock block(std::max(step, bytes));
     if (block.data() == nullptr) throw std::bad_alloc();
     Next_ = static_cast<char*>(block.data());
     End_ = Next_ + block.size();
@@ -31,9 +35,9 @@ char* TCompactLines::Reserve(std::size_t bytes) {
 }
 
 void TCompactLines::GrowIndex() {
-  // Room for a whole side at once: the pages are only touched as lines come.
-  const std::size_t want =
-      std::max<std::size_t>(Index_.size() * 2, static_cast<std::size_t>(MaxTextLines) + 1);
+  // Doubling: the copies of all steps together cost less than one reading of
+  // the lines, and a short file does not take the room of the longest.
+  const std::size_t want = std::max<std::size_t>(Index_.size() * 2, kFirstIndexSize);
   TLargeArray<std::string_view> bigger(want);
   if (Count_ > 0) std::memcpy(bigger.data(), Index_.data(), Count_ * sizeof(std::string_view));
   Index_ = std::move(bigger);

@@ -3,8 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+
+namespace {
+
+// The process has one standard output, so its first failure is process-wide.
+std::atomic<int> g_writeError{0};
+
+// A reader that went away took the output with it on purpose (`| head`);
+// a full disk or a device error lost output someone waits for.
+void NoteFailure(int err) {
+  if (err == EPIPE) return;
+  int none = 0;
+  g_writeError.compare_exchange_strong(none, err != 0 ? err : EIO);
+}
+
+}  // namespace
 
 bool ConsoleAttached() {
   static const bool attached = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
@@ -13,10 +30,19 @@ bool ConsoleAttached() {
 
 void ConsoleWriteLn(const std::string& text) {
   if (!ConsoleAttached()) return;
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+      std::fputc('\n', stdout) == EOF)
+    NoteFailure(errno);
 }
 
-void ConsoleDetach() { std::fflush(stdout); }
+bool ConsoleDetach() {
+  if (!ConsoleAttached()) return true;
+  errno = 0;
+  if (std::fflush(stdout) != 0) NoteFailure(errno);
+  return g_writeError.load() == 0;
+}
+
+int ConsoleWriteError() { return g_writeError.load(); }
 
 void ConsoleIgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }

@@ -191,13 +191,16 @@ void ResetArray(TEntryArray& array, std::size_t slotCount) {
 void InitLineViewData(int slotCount) {
   ResetFiller();
   slotCount = std::clamp(slotCount, 0, MaxViewEntries);
-  // A text compare may need a row for every line of both sides. The room is
-  // reserved, not touched: growing into it later copies no million slots.
-  constexpr std::size_t kRowRoom = 2 * static_cast<std::size_t>(MaxViewEntries) + 1;
-  LineRowMap.reserve(kRowRoom);
+  // A text compare may need a row for every line of both sides. The window
+  // reserves that room, not touched: growing into it later copies no million
+  // slots. A run that starts with no slots (the batch mode) grows as it loads,
+  // so a small pair does not take the address space of the largest one.
+  const std::size_t rowRoom =
+      slotCount > 0 ? 2 * static_cast<std::size_t>(MaxViewEntries) + 1 : std::size_t{1};
+  LineRowMap.reserve(rowRoom);
   for (int side = 1; side <= 2; ++side) {
-    Lines[side].reserve(kRowRoom);
-    LineSel[side].reserve(kRowRoom);
+    Lines[side].reserve(rowRoom);
+    LineSel[side].reserve(rowRoom);
     LineSel[side].assign(slotCount, 0);
     ResetArray(Lines[side], slotCount);
     SideLineCount[side] = 0;

@@ -291,7 +291,14 @@ class Writer {
   std::string section_;
 };
 
-std::string ErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string ErrorText(int err) {
+  // The settings file's own refusals say what is wrong with the file.
+  if (err == kIniNotRegularFile) return "It is not a regular file.";
+  if (err == EFBIG)
+    return "It is larger than a settings file can be (more than " +
+           std::to_string(kIniMaxFileBytes >> 20) + " MiB).";
+  return std::error_code(err, std::generic_category()).message();
+}
 
 void Report(const std::string& what, const std::string& path, int err) {
   ffLastError = MapErrnoForPath(err, path);

@@ -181,7 +181,7 @@ void TFilePairSession::ApplyDisplayMode(int mode) {
 void TFilePairSession::RunTextCompare() {
   if (LineCount <= 0) return;
   View_.ShowStatus("Comparing both files");
-  if (CompactText && !HexPair) {
+  if (TextPacked()) {
     RunPackedTextCompare();
     return;
   }

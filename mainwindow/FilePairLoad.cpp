@@ -119,7 +119,20 @@ int TFilePairSession::RefreshSideFileInfo(int side) {
   return 0;
 }
 
+bool TFilePairSession::PackSides() const {
+  if (!CompactText || HexMode) return false;
+  if (!Settings.BCAutoHEX) return true;  // binary files are read as text then
+  for (int side = 1; side <= 2; ++side) {
+    const TFileKind kind = FileType[side] != 0 || FileName[side].empty()
+                               ? FileType[side]
+                               : DetectFileKind(GetSidePathName(side));
+    if (kind == fkBinary) return false;
+  }
+  return true;
+}
+
 void TFilePairSession::LoadBothSides() {
+  Packed_ = PackSides();
   LoadSide(1, InfoError_[1]);
   if (!AbortRequested) LoadSide(2, InfoError_[2]);
 }
@@ -205,7 +218,7 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   std::size_t widest = 0;  // in cells of the pane: the scroll range counts cells, not bytes
   // A line takes at most this many cells per byte (a TAB), so shorter ones are skipped.
   const std::size_t cellsPerByte = static_cast<std::size_t>(std::max(Settings.TCTabSize, 1));
-  const bool packed = CompactText && !hex;
+  const bool packed = Packed_ && !hex;
   TCompactLines& packedLines = Compact_[side];
   packedLines.Clear();
   auto take = [&](std::string_view text) -> bool {
@@ -249,7 +262,7 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
 
 void TFilePairSession::RedecodeAsWin1252(int side, int lines) {
   if (lines <= 0) return;
-  if (CompactText) {
+  if (Packed_) {
     // Packed lines cannot change in place: the side is packed anew.
     TCompactLines& old = Compact_[side];
     TCompactLines fresh;

@@ -118,7 +118,11 @@ class TFilePairSession {
   // then holds no lines; the result is read through the two calls below.
   bool CompactText = false;
 
-  // A side's packed lines (CompactText).
+  // The last compare read its text sides into packed lines: CompactText was
+  // asked for and neither side was shown as hex lines (a text side beside a
+  // binary one is read into the view data, as the window reads it).
+  bool TextPacked() const { return Packed_ && !HexPair; }
+  // A side's packed lines (TextPacked).
   const TCompactLines& PackedLines(int side) const { return Compact_[side == 2 ? 2 : 1]; }
   // The rows of the last packed compare that the "differences only" filter
   // shows, in order: line indexes per side, kNoLine for a filler.
@@ -144,6 +148,8 @@ class TFilePairSession {
   TSideLoadResult Result_[3];
   int InfoError_[3] = {0, 0, 0};  // error of reading a side's file information
   int Depth_ = 0;                 // guards the reload that a gate change can start
-  TCompactLines Compact_[3];      // [1] left, [2] right, when CompactText
-  TAlignedRows PackedRows_;       // the rows of the last packed compare
+  bool PackSides() const;
+  bool Packed_ = false;       // the sides being loaded go into Compact_
+  TCompactLines Compact_[3];  // [1] left, [2] right, when Packed_
+  TAlignedRows PackedRows_;   // the rows of the last packed compare
 };

@@ -70,7 +70,9 @@ struct FdCloser {
   }
 };
 
-bool ReadAll(int fd, std::string& out, int& err) {
+// Reads to the end, but no more than `limit` bytes: a file that holds more
+// (one that grows while read, or a size the system does not tell) gives EFBIG.
+bool ReadAll(int fd, std::string& out, int& err, std::size_t limit) {
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -80,8 +82,23 @@ bool ReadAll(int fd, std::string& out, int& err) {
       return false;
     }
     if (n == 0) return true;
+    if (out.size() + static_cast<std::size_t>(n) > limit) {
+      err = EFBIG;
+      return false;
+    }
     out.append(buf, static_cast<std::size_t>(n));
   }
+}
+
+// Only a regular file of a sensible size is read: a FIFO would wait for a
+// writer forever, a device such as /dev/zero never ends.
+int CheckReadable(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return kIniNotRegularFile;
+  if (st.st_size > static_cast<off_t>(kIniMaxFileBytes)) return EFBIG;
+  return 0;
 }
 
 bool WriteAll(int fd, std::string_view data, int& err) {
@@ -245,7 +262,8 @@ std::string TIniFile::Text() const {
 }
 
 bool TIniFile::LoadFromFile(const std::string& path, int* err) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO does not wait for its writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     int e = errno;
     if (e == ENOENT || e == ENOTDIR) {
@@ -255,9 +273,10 @@ bool TIniFile::LoadFromFile(const std::string& path, int* err) {
     return Fail(err, e);
   }
   FdCloser closer{fd};
+  if (int e = CheckReadable(fd)) return Fail(err, e);
   std::string bytes;
   int e = 0;
-  if (!ReadAll(fd, bytes, e)) return Fail(err, e);
+  if (!ReadAll(fd, bytes, e, kIniMaxFileBytes)) return Fail(err, e);
   Parse(bytes);
   return true;
 }

@@ -12,11 +12,18 @@
 // one, so a failed save leaves the old file whole.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The largest settings file that is read: far more than any holds.
+inline constexpr std::size_t kIniMaxFileBytes = 4u << 20;
+// The *err of LoadFromFile for a path that is not a regular file or folder.
+inline constexpr int kIniNotRegularFile = ENODEV;
 
 class TIniFile {
  public:
@@ -28,7 +35,9 @@ class TIniFile {
   std::string Text() const;
 
   // Reads the file at path. A missing file (or a missing folder on the way)
-  // gives an empty image and succeeds. Otherwise false with errno in *err.
+  // gives an empty image and succeeds. Otherwise false with errno in *err:
+  // EISDIR for a folder, kIniNotRegularFile for a FIFO, device or socket,
+  // EFBIG past kIniMaxFileBytes; nothing of such a file is read.
   bool LoadFromFile(const std::string& path, int* err = nullptr);
   // Writes the image to path atomically (new file, flush to disk, rename over
   // the old one). On failure the old file is untouched, no temporary file is

@@ -70,6 +70,8 @@ const char kUsage[] =
     "    1 = Files or Folders are not equal\n"
     "    2 = File1 or Folder1 not found\n"
     "    3 = File2 or Folder2 not found\n"
+    "    4 = Not enough memory for the compare\n"
+    "    5 = The output could not be written\n"
     "    9 = Invalid parameters\n";
 
 constexpr int kMaxLines = 999999;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engines/CompareText.h"
 #include "engines/CrcCollision.h"
 #include "engines/Diff_New.h"
+#include "engines/HashUnit.h"
+#include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
 
@@ -164,6 +167,49 @@ TEST_F(CompareText, FillerRowsPastTheLoadLimitKeepEveryLine) {
   for (int side = 1; side <= 2; ++side)
     for (int i = 0; i < rows; ++i) real += Lines[side][i] != FillerRec;
   EXPECT_EQ(real, 2 * n);
+}
+
+// Random pairs over a five-word vocabulary, compared through the packed-line
+// path with work budgets from none to the default: whatever path aligned the
+// lines, no row flagged as differing pairs two lines that are the same under
+// the options, and the counts are those of the flagged rows.
+TEST_F(CompareText, NoDifferingRowPairsTwoEquivalentLines) {
+  const char* words[] = {"alpha", "beta", "Gamma", "  delta", "eps"};
+  const uint64_t budgets[] = {0, 1, 50, 5000, TDiffNew::kDefaultWorkBudget};
+  std::mt19937 rng(4242);
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    Settings.TCIgnCase = run % 3 == 1;
+    Settings.TCIgnLeadBl = run % 4 == 2;
+    TCompactLines side[2];
+    for (TCompactLines& c : side) {
+      // Some sides long enough for the default budget to run out.
+      const int n = 1 + static_cast<int>(rng() % (run % 4 == 0 ? 30000 : 2000));
+      for (int i = 0; i < n; ++i) c.Add(words[rng() % 5]);
+    }
+    Diff_New.WorkBudget = budgets[run % 5];
+    TAlignedRows rows;
+    const TTextCompareResult res = CompareLineSource(TLineSource{{&side[0], &side[1]}},
+                                                     side[0].Count(), side[1].Count(), rows);
+    Diff_New.WorkBudget = TDiffNew::kDefaultWorkBudget;
+    ASSERT_EQ(res, TTextCompareResult::Done);
+    int flagged = 0;
+    for (const TRowPair& r : rows.Rows) {
+      const int32_t l = r.Line[0], rt = r.Line[1];
+      if (l == kNoLine || rt == kNoLine) {
+        ++flagged;
+        continue;
+      }
+      const bool differs = rows.Differs[0][l] || rows.Differs[1][rt];
+      flagged += differs;
+      if (differs) {
+        ASSERT_FALSE(LinesEquivalent(side[0][l], side[1][rt], Settings.TCIgnCase,
+                                     Settings.TCIgnLeadBl, false))
+            << "row pairs line " << l << " \"" << side[0][l] << "\" with line " << rt;
+      }
+    }
+    EXPECT_EQ(GetTextDiffCount(), flagged);
+  }
 }
 
 }  // namespace
