@@ -55,7 +55,8 @@ enum class TffLineEnd : std::uint8_t { CrLf, Lf };
 // What reading changed against the file's bytes, as bits of ffReadChanges:
 // the caller asks before writing such a side back.
 enum : unsigned {
-  ffBytesMended = 2,  // invalid UTF-8 or UTF-16 replaced, an odd trailing byte kept as a character
+  ffBytesMended =
+      2,  // invalid UTF-8 or UTF-16 replaced, an odd trailing byte read as U+FFFD and its character
   ffLineEndsChanged = 8,  // a line end that writing would not give back (a lone CR, or mixed ends)
 };
 

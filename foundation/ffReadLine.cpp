@@ -326,8 +326,10 @@ std::string_view ReadUtf16Line(TffSlot& s, int& code) {
   }
   NoteLineEnd(s, term, crlf);
   if (term == 0 && s.BufFill - s.BufPos == 1 && !ffMayHaveMore(s)) {
-    // A lone last byte: kept as the character of its value, so that files
-    // differing only there still differ.
+    // A lone last byte is no character: it reads as a replacement mark and
+    // the character of its value, so that it differs from a text without
+    // it ("a\0b" is not "ab") and files differing only there still differ.
+    s.Units.push_back(0xFFFD);
     s.Units.push_back(s.Buffer[static_cast<std::size_t>(s.BufPos++)]);
     s.Changes |= ffBytesMended;
   }

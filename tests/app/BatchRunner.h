@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,12 +64,36 @@ inline void SplitBanner(RunResult& r) {
   r.Body.assign(lines.begin() + (r.HasBanner ? 3 : 0), lines.end());
 }
 
+// How the child runs besides its arguments.
+struct RunOptions {
+  // stdout is a pipe whose reader has gone (as in `tarvik ... | head -1`
+  // after head ended).
+  bool ClosedStdout = false;
+  // stdout goes to this file instead of the scratch file (/dev/full, say).
+  fs::path StdoutTo;
+  // The child's address-space limit in bytes (RLIMIT_AS); 0 for none.
+  rlim_t AddressSpace = 0;
+  std::chrono::seconds HangLimit = std::chrono::seconds(180);
+};
+
+RunResult RunProgramWith(const std::vector<std::string>& args, const fs::path& cwd,
+                         const fs::path& scratch, const RunOptions& opt);
+
 // Runs the program with args in cwd; stdout and stderr go to files so no pipe
-// can fill up and stall the child. With closedStdout, stdout is a pipe whose
-// reader has gone (as in `tarvik ... | head -1` after head ended).
+// can fill up and stall the child.
 inline RunResult RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
                             const fs::path& scratch, bool closedStdout = false,
                             std::chrono::seconds hangLimit = std::chrono::seconds(180)) {
+  RunOptions opt;
+  opt.ClosedStdout = closedStdout;
+  opt.HangLimit = hangLimit;
+  return RunProgramWith(args, cwd, scratch, opt);
+}
+
+inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::path& cwd,
+                                const fs::path& scratch, const RunOptions& opt) {
+  const bool closedStdout = opt.ClosedStdout;
+  const std::chrono::seconds hangLimit = opt.HangLimit;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string_view v(*e);
@@ -101,8 +126,13 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const fs::path
     // own disposition must not leak into the child.
     ::signal(SIGPIPE, SIG_DFL);
     int in = ::open("/dev/null", O_RDONLY);
+    const fs::path& outTo = opt.StdoutTo.empty() ? outPath : opt.StdoutTo;
     int out =
-        closedStdout ? deadPipe[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        closedStdout ? deadPipe[1] : ::open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (opt.AddressSpace != 0) {
+      const rlimit limit{opt.AddressSpace, opt.AddressSpace};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+    }
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::dup2(in, 0);
@@ -128,7 +158,7 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const fs::path
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!r.Hung && WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
-  r.Out = ReadAll(outPath);
+  r.Out = opt.StdoutTo.empty() ? ReadAll(outPath) : std::string();
   r.Err = ReadAll(errPath);
   SplitBanner(r);
   return r;

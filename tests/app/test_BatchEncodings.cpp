@@ -101,6 +101,8 @@ TEST_F(BatchEncodings, SameTextInEveryEncodingIsEqualAndEveryByteCounts) {
        Utf16(u"ab\r\n", false, true) + "y",
        {},
        1},
+      // Read as UTF-16 "a" and a lone byte, which is not the text "ab".
+      {"a NUL between two letters and the two letters", std::string("a\0b", 3), "ab", {}, 1},
       {"UTF-16 with and without an odd last byte",
        Utf16(u"ab", false, true) + "x",
        Utf16(u"ab", false, true),

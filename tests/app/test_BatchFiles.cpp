@@ -360,7 +360,8 @@ TEST_F(BatchFiles, UnattendedRetriesEndWithTheLoadError) {
   EXPECT_EQ(res.Out.find("Files are"), std::string::npos) << Describe(res);
 }
 
-TEST_F(BatchFiles, ASideOverTheLineLimitIsNeverJudged) {
+// Past the limit the bytes decide (the detailed output: test_BatchFaults).
+TEST_F(BatchFiles, PairsPastTheLineLimitAreJudgedByTheirBytes) {
   std::string atLimit = NumberedLines(kMaxLines);
   std::string over = atLimit + "line 1000000\n";
   std::string lastChanged = atLimit;
@@ -368,15 +369,14 @@ TEST_F(BatchFiles, ASideOverTheLineLimitIsNeverJudged) {
 
   std::string l = Write("left.txt", over), r = Write("right.txt", over);
   RunResult res = Batch({"/f", l, r});
-  EXPECT_EQ(res.Exit, 2) << Describe(res);
-  EXPECT_EQ(res.Out.find("Files are"), std::string::npos) << Describe(res);
-  EXPECT_NE((res.Out + res.Err).find("left.txt"), std::string::npos) << Describe(res);
+  EXPECT_EQ(res.Exit, 0) << Describe(res);
+  EXPECT_EQ(res.Body, std::vector<std::string>{"Files are equal"}) << Describe(res);
 
   l = Write("left.txt", atLimit);
   res = Batch({"/f", l, r});
-  EXPECT_EQ(res.Exit, 3) << Describe(res);
-  EXPECT_EQ(res.Out.find("Files are"), std::string::npos) << Describe(res);
-  EXPECT_NE((res.Out + res.Err).find("right.txt"), std::string::npos) << Describe(res);
+  EXPECT_EQ(res.Exit, 1) << Describe(res);
+  EXPECT_NE((res.Out + res.Err).find("right.txt has more than 999999 lines"), std::string::npos)
+      << Describe(res);
 
   // Exactly at the limit both sides are compared whole, the last line too.
   r = Write("right.txt", atLimit);

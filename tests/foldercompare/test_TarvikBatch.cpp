@@ -42,8 +42,8 @@ class TarvikBatchTest : public ::testing::Test {
 
 }  // namespace
 
-// Identical files are answered without a diff, but never past the line limit:
-// a file that cannot be loaded whole is not called equal.
+// Identical files are answered without a diff, past the line limit too: their
+// bytes are the same.
 TEST_F(TarvikBatchTest, IdenticalFilesAndTheLineLimit) {
   struct Case {
     std::string bytes;
@@ -51,9 +51,9 @@ TEST_F(TarvikBatchTest, IdenticalFilesAndTheLineLimit) {
   } cases[] = {
       {Lines(MaxTextLines, "\n"), kBatchEqual},
       {Lines(MaxTextLines, "\r\n"), kBatchEqual},
-      {Lines(MaxTextLines, "\n") + "tail", kBatchLeftFailed},
-      {Lines(MaxTextLines + 1, "\n"), kBatchLeftFailed},
-      {Lines(MaxTextLines + 1, "\r"), kBatchLeftFailed},
+      {Lines(MaxTextLines, "\n") + "tail", kBatchEqual},
+      {Lines(MaxTextLines + 1, "\n"), kBatchEqual},
+      {Lines(MaxTextLines + 1, "\r"), kBatchEqual},
       {"", kBatchEqual},
   };
   for (const Case& c : cases) {
@@ -160,4 +160,30 @@ TEST(CompactLinesTest, IndexGrowsPastTheLineLimit) {
   EXPECT_EQ(lines[0], "0");
   EXPECT_EQ(lines[999000], "999000");
   EXPECT_EQ(lines[count - 1], "l");
+}
+
+// A text side beside a binary one: the batch mode's packed reading steps
+// aside, so the result is that of the view data (the window's), in either
+// order.
+TEST_F(TarvikBatchTest, ATextFileBesideABinaryFileGivesTheViewDataResult) {
+  std::string csv;
+  for (int i = 1; i <= 150000; ++i) csv += std::to_string(i) + ",foo,bar\n";
+  std::string bin(100000, '\0');
+  std::mt19937 rng(9);
+  for (char& c : bin) c = static_cast<char>(rng() % 7);
+  const std::string text = Write("table.csv", csv), binary = Write("prog.bin", bin);
+  for (const auto& [a, b] : {std::pair{text, binary}, std::pair{binary, text}}) {
+    SCOPED_TRACE(a);
+    std::string out[2];
+    int code[2] = {-1, -1};
+    for (int packed = 0; packed < 2; ++packed) {
+      TBatchParams params({"tarvik", "/f", a, b, "/ld"});
+      testing::internal::CaptureStdout();
+      code[packed] = BatchCompareFiles(params, packed == 1);
+      out[packed] = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(code[1], kBatchNotEqual);
+    EXPECT_EQ(code[1], code[0]);
+    EXPECT_EQ(out[1], out[0]);
+  }
 }

@@ -268,9 +268,20 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
       {"no BOM", Utf16Le(text + u"\nb\r"), fkUtf16, {utf8, "b"}, false},
       {"no BOM read as BOM kind", Utf16Le(u"ab"), fkUtf16Bom, {"ab"}, false},
       {"CR CR LF", Utf16Le(u"a\r\r\nb"), fkUtf16, {"a", "", "b"}, false},
-      {"odd trailing byte kept", Utf16Le(u"ab") + "c", fkUtf16, {"abc"}, true},
-      {"odd byte after a line end", Utf16Le(u"ab\r\n") + "c", fkUtf16, {"ab", "c"}, true},
-      {"one NUL byte", std::string(1, '\0'), fkUtf16, {std::string(1, '\0')}, true},
+      {"odd trailing byte kept",
+       Utf16Le(u"ab") + "c",
+       fkUtf16,
+       {"ab\xEF\xBF\xBD"
+        "c"},
+       true},
+      {"odd byte after a line end",
+       Utf16Le(u"ab\r\n") + "c",
+       fkUtf16,
+       {"ab",
+        "\xEF\xBF\xBD"
+        "c"},
+       true},
+      {"one NUL byte", std::string(1, '\0'), fkUtf16, {std::string("\xEF\xBF\xBD\0", 4)}, true},
       {"lone surrogate",
        Utf16Le(u"a") + std::string("\x00\xD8", 2) + Utf16Le(u"b"),
        fkUtf16,
@@ -281,7 +292,12 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
       {"empty", "", fkUtf16, {""}, false},
       {"big-endian BOM", "\xFE\xFF" + Utf16Be(text + u"\r\nb"), fkUtf16Bom, {utf8, "b"}, false},
       {"big-endian, no BOM", Utf16Be(u"Hello\nb\tc"), fkUtf16, {"Hello", "b\tc"}, false},
-      {"big-endian odd trailing byte", Utf16Be(u"ab") + "c", fkUtf16, {"abc"}, true},
+      {"big-endian odd trailing byte",
+       Utf16Be(u"ab") + "c",
+       fkUtf16,
+       {"ab\xEF\xBF\xBD"
+        "c"},
+       true},
   };
   for (const Case& c : cases) {
     FfReadResult r = Read(c.bytes, c.kind);

@@ -1,0 +1,295 @@
+// End-to-end runs of the batch mode against faults around the compare: too
+// little memory, a settings file that is no settings file, output that cannot
+// be written, and pairs past the view's limits or of a text and a binary file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BatchRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace batchrun;
+
+constexpr int kMaxLines = 999999;
+
+// Lines "<prefix>0000001 ..." of `width` bytes each (LF included).
+std::string NumberedLines(int count, std::size_t width = 13, const char* prefix = "line ") {
+  std::string s;
+  s.reserve(static_cast<std::size_t>(count) * width);
+  char buf[32];
+  for (int i = 1; i <= count; ++i) {
+    const int n = std::snprintf(buf, sizeof buf, "%s%07d", prefix, i);
+    s.append(buf, static_cast<std::size_t>(n));
+    if (width > static_cast<std::size_t>(n) + 1)
+      s.append(width - 1 - static_cast<std::size_t>(n), '.');
+    s.push_back('\n');
+  }
+  return s;
+}
+
+// Deterministic bytes that read as binary (NULs and control bytes throughout).
+std::string BinaryBytes(std::size_t n, std::uint64_t seed) {
+  std::string s(n, '\0');
+  std::uint64_t x = seed;
+  for (auto& c : s) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    c = static_cast<char>(x >> 56);
+  }
+  if (n > 0) s[0] = '\0';
+  return s;
+}
+
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+class BatchFaults : public TempFolderTest {
+ protected:
+  std::string Write(const std::string& name, std::string_view bytes) {
+    const fs::path p = Dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << p;
+    return p.string();
+  }
+  RunResult Run(std::vector<std::string> args, RunOptions opt = {},
+                const fs::path& ini = fs::path()) {
+    args.push_back("/IniFile=" + (ini.empty() ? Ini_ : ini).string());
+    return RunProgramWith(args, Dir_, Scratch_, opt);
+  }
+};
+
+// ---- memory ----
+
+// An address-space limit cannot be set under AddressSanitizer: its shadow
+// memory alone is far larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
+
+constexpr rlim_t kMiB = 1 << 20;
+
+TEST_F(BatchFaults, TooLittleMemoryEndsWithItsOwnExitCodeNeverAnAbort) {
+  if (!kAddressSpaceLimits) GTEST_SKIP() << "address-space limits do not work with ASan";
+  // Wide lines, so that the big pair needs far more than the limit.
+  const std::string big = NumberedLines(kMaxLines, 80);
+  std::string bigChanged = big;
+  bigChanged[big.size() / 2] = '#';
+  std::string oneLine(100u << 20, 'w');
+  std::string oneLineChanged = oneLine;
+  oneLineChanged.back() = 'v';
+  struct Case {
+    const char* Name;
+    std::string Left, Right;
+    int Exit;
+  } cases[] = {
+      // A small pair takes memory for its size, not for the largest one.
+      {"two lines", "a\nb\n", "a\nc\n", 1},
+      {"999,999 wide lines", big, bigChanged, 4},
+      {"one line of 100 MiB", oneLine, oneLineChanged, 4},
+  };
+  RunOptions opt;
+  opt.AddressSpace = 160 * kMiB;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string l = Write("l.txt", c.Left), r = Write("r.txt", c.Right);
+    const RunResult res = Run({"/f", l, r, "/ld"}, opt);
+    ASSERT_EQ(res.Exit, c.Exit) << Describe(res);
+    if (c.Exit != 4) continue;
+    EXPECT_TRUE(
+        Contains(res.Err, "ERROR: Not enough memory to compare the files " + l + " and " + r + "!"))
+        << Describe(res);
+    EXPECT_FALSE(Contains(res.Out, "Files are")) << Describe(res);
+  }
+}
+
+// ---- the settings file ----
+
+TEST_F(BatchFaults, ASettingsFileThatIsNoSettingsFileIsReportedAndDefaultsApply) {
+  const fs::path fifo = Dir_ / "cfg" / "fifo.ini";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path folder = Dir_ / "cfg" / "folder.ini";
+  fs::create_directories(folder);
+  const fs::path large = Write("cfg/large.ini", "[ Velloran ]\n" + std::string(5u << 20, ';'));
+  const std::string same1 = Write("same1.txt", "a\tb\n"), same2 = Write("same2.txt", "a\tb\n");
+  const std::string other = Write("other.txt", "a    b\n");
+  const fs::path inis[] = {fifo, "/dev/zero", "/dev/urandom", folder, large};
+  RunOptions opt;
+  opt.HangLimit = std::chrono::seconds(30);
+  for (const fs::path& ini : inis) {
+    SCOPED_TRACE(ini.string());
+    RunResult res = Run({"/f", same1, same2}, opt, ini);
+    ASSERT_FALSE(res.Hung);
+    EXPECT_EQ(res.Exit, 0) << Describe(res);
+    EXPECT_EQ(res.Body, std::vector<std::string>{"Files are equal"}) << Describe(res);
+    EXPECT_TRUE(Contains(res.Err, "The settings file could not be read")) << Describe(res);
+    EXPECT_TRUE(Contains(res.Err, ini.string())) << Describe(res);
+    res = Run({"/f", same1, other}, opt, ini);
+    EXPECT_EQ(res.Exit, 1) << Describe(res);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));  // not replaced by a file either
+}
+
+// Whatever a regular settings file holds, identical files stay equal and
+// different files different.
+TEST_F(BatchFaults, GarbageInARegularSettingsFileNeverChangesAVerdict) {
+  const char* keys[] = {"BCHEXBytes",     "BCMaxEBCFSize",  "BCAutoHEX",    "TCTabSize",
+                        "BC_MATCH_CHARS", "BC_SHIFT_LINES", "TCDiffDetect", "BCEBCTimeOut",
+                        "ESMaxRetry",     "TCIgnCase"};
+  const char* values[] = {"0", "-1", "2147483647", "-2147483648", "99999999999", "x", ""};
+  std::string garbage = BinaryBytes(4096, 3) + "\n[ Velloran ]\n";
+  for (std::size_t i = 0; i < std::size(keys); ++i)
+    garbage += std::string(keys[i]) + "=" + values[i % std::size(values)] + "\n";
+  const fs::path ini = Write("cfg/garbage.ini", garbage);
+  const std::string bin = BinaryBytes(300000, 5);
+  std::string binChanged = bin;
+  binChanged[299000] ^= 1;
+  struct Case {
+    std::string Left, Right;
+    int Exit;
+  } cases[] = {
+      {"a\nb\n", "a\nb\n", 0},
+      {"a\nb\n", "a\nB\n", 1},
+      {bin, bin, 0},
+      {bin, binChanged, 1},
+  };
+  for (const Case& c : cases) {
+    const RunResult res = Run({"/f", Write("l", c.Left), Write("r", c.Right)}, {}, ini);
+    EXPECT_EQ(res.Exit, c.Exit) << Describe(res);
+  }
+}
+
+// ---- output ----
+
+TEST_F(BatchFaults, OutputThatCouldNotBeWrittenIsAFailure) {
+  const std::string a = Write("a.txt", NumberedLines(20000));
+  const std::string b = Write("b.txt", NumberedLines(20000));
+  const std::string c = Write("c.txt", NumberedLines(20000, 13, "LINE "));
+  struct Case {
+    std::vector<std::string> Args;
+    int Exit;
+  } cases[] = {
+      {{"/f", a, b}, 5},                            // "Files are equal" lost
+      {{"/f", a, c, "/ld"}, 5},                     // a listing of about 1 MB lost
+      {{"/d", Dir_.string(), Dir_.string()}, 5},    // "Folders are equal" lost
+      {{"/f", a, (Dir_ / "missing").string()}, 3},  // already a failure: stays what it is
+      {{"/x"}, 9},
+  };
+  RunOptions opt;
+  opt.StdoutTo = "/dev/full";
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.Args[0]);
+    const RunResult res = Run(cs.Args, opt);
+    EXPECT_EQ(res.Exit, cs.Exit) << Describe(res);
+    EXPECT_TRUE(
+        Contains(res.Err, "ERROR: The output could not be written: No space left on device"))
+        << Describe(res);
+  }
+}
+
+// ---- pairs past the view's limits ----
+
+TEST_F(BatchFaults, PairsPastTheLineLimitAreJudgedByTheirBytes) {
+  const std::string atLimit = NumberedLines(kMaxLines);
+  const std::string over = atLimit + "line 1000000\n";
+  std::string overChangedLate = over;
+  overChangedLate[overChangedLate.size() - 2] = 'X';  // past the limit
+  std::string overChangedEarly = over;
+  overChangedEarly[5] = 'X';  // in line 1
+  const std::string note =
+      " has more than 999999 lines: the count and the listing stop at line 999999.";
+  struct Case {
+    const char* Name;
+    const std::string& Left;
+    const std::string& Right;
+    int Exit;
+    std::vector<std::string> Body;  // with "l" and "r" for the two paths
+  } cases[] = {
+      {"identical", over, over, 0, {"Files are equal"}},
+      {"different past the limit",
+       over,
+       overChangedLate,
+       1,
+       {"Files are NOT equal: 0 different lines!", "NOTE: l" + note, "NOTE: r" + note}},
+      {"different within it",
+       over,
+       overChangedEarly,
+       1,
+       {"Files are NOT equal: 1 different lines!", "NOTE: l" + note, "NOTE: r" + note}},
+      {"one side past it",
+       atLimit,
+       over,
+       1,
+       {"Files are NOT equal: 0 different lines!", "NOTE: r" + note}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string l = Write("left.txt", c.Left), r = Write("right.txt", c.Right);
+    const RunResult res = Run({"/f", l, r});
+    EXPECT_EQ(res.Exit, c.Exit) << Describe(res);
+    std::vector<std::string> body = c.Body;
+    for (std::string& line : body) {
+      if (line.rfind("NOTE: l ", 0) == 0) line = "NOTE: " + l + line.substr(7);
+      if (line.rfind("NOTE: r ", 0) == 0) line = "NOTE: " + r + line.substr(7);
+    }
+    EXPECT_EQ(res.Body, body) << Describe(res);
+  }
+  // A side that cannot be read stays an error, past the limit too.
+  const std::string l = Write("left.txt", over);
+  ::chmod(l.c_str(), 0);
+  if (::access(l.c_str(), R_OK) != 0) {  // root reads anything
+    const RunResult res = Run({"/f", l, Write("right.txt", over)});
+    EXPECT_EQ(res.Exit, 2) << Describe(res);
+  }
+}
+
+TEST_F(BatchFaults, BinaryPairsPastTheHexLineLimitAreJudgedByTheirBytes) {
+  // 999,999 hex lines of 16 bytes hold 15,999,984 bytes.
+  const std::string big = BinaryBytes(16u << 20, 11);
+  std::string lastChanged = big;
+  lastChanged.back() ^= 1;
+  RunResult res = Run({"/f", Write("a.bin", big), Write("b.bin", big)});
+  EXPECT_EQ(res.Exit, 0) << Describe(res);
+  res = Run({"/f", Write("a.bin", big), Write("b.bin", lastChanged)});
+  EXPECT_EQ(res.Exit, 1) << Describe(res);
+}
+
+// ---- a text file beside a binary one ----
+
+TEST_F(BatchFaults, ATextFileBesideABinaryFileComparesInEitherOrder) {
+  // Over 256 KiB of text with far more lines than the binary file has hex lines.
+  std::string csv;
+  for (int i = 1; i <= 150000; ++i)
+    csv += std::to_string(i) + ",foo,bar," + std::to_string(3 * i) + "\n";
+  const std::string text = Write("table.csv", csv);
+  const std::string bin = Write("prog.bin", BinaryBytes(98136, 17));
+  for (const auto& [l, r] : {std::pair{text, bin}, std::pair{bin, text}}) {
+    SCOPED_TRACE(l);
+    const RunResult res = Run({"/f", l, r, "/ld"});
+    ASSERT_EQ(res.Exit, 1) << Describe(res);
+    ASSERT_GE(res.Body.size(), 5u) << Describe(res);
+    EXPECT_EQ(res.Body[0].rfind("Files are NOT equal: ", 0), 0u) << Describe(res);
+    // The binary side is listed as its hex lines, the text side as its lines.
+    const bool binLeft = l == bin;
+    const std::string& binRow = res.Body[binLeft ? 3 : 4];
+    const std::string& textRow = res.Body[binLeft ? 4 : 3];
+    EXPECT_TRUE(Contains(binRow, "00 ")) << binRow;
+    EXPECT_TRUE(Contains(textRow, "1,foo,bar,3")) << textRow;
+  }
+}
+
+}  // namespace
