@@ -118,16 +118,11 @@ TByteVerdict CompareBytes(const std::string& a, const std::string& b) {
   return total == sa.st_size ? TByteVerdict::Same : TByteVerdict::Unknown;
 }
 
-// The count and the listing cover the lines up to the limit; the verdict of a
-// pair past it comes from the bytes.
-void TellLimit(const TFilePairSession& session) {
-  const char* unit = HexPair ? " hex lines" : " lines";
-  const std::string limit = std::to_string(MaxTextLines);
-  for (int side = 1; side <= 2; ++side)
-    if (session.LoadResult(side).Truncated)
-      ConsoleWriteLn("NOTE: " + GetSidePathName(side) + " has more than " + limit + unit +
-                     ": the count and the listing stop at" + (HexPair ? " hex" : "") + " line " +
-                     limit + ".");
+// A pair past the view's line limit: the count and the listing cover the
+// lines up to it, the verdict comes from all the bytes.
+void TellLimit() {
+  ConsoleWriteLn("Listing stops at the limit of " + std::to_string(MaxTextLines) +
+                 " lines per file; the count covers the lines up to it, the verdict all bytes");
 }
 
 void ListFileDifferences(const TFilePairSession& session, int count) {
@@ -213,8 +208,8 @@ int BatchCompareFiles(TBatchParams& params, bool packedText, bool streamBinary) 
     return kBatchEqual;
   }
   ConsoleWriteLn("Files are NOT equal: " + std::to_string(n) + " different lines!");
-  if (cut) TellLimit(session);
   if (params.FindOption("/ld")) ListFileDifferences(session, n);
+  if (cut) TellLimit();
   return kBatchNotEqual;
 }
 

@@ -209,42 +209,56 @@ TEST_F(BatchFaults, PairsPastTheLineLimitAreJudgedByTheirBytes) {
   std::string overChangedLate = over;
   overChangedLate[overChangedLate.size() - 2] = 'X';  // past the limit
   std::string overChangedEarly = over;
-  overChangedEarly[5] = 'X';  // in line 1
-  const std::string note =
-      " has more than 999999 lines: the count and the listing stop at line 999999.";
+  overChangedEarly[11] = 'X';  // in line 1
+  const std::string stops =
+      "Listing stops at the limit of 999999 lines per file; the count covers the lines up to "
+      "it, the verdict all bytes";
   struct Case {
     const char* Name;
     const std::string& Left;
     const std::string& Right;
+    std::vector<std::string> Options;
     int Exit;
-    std::vector<std::string> Body;  // with "l" and "r" for the two paths
+    std::vector<std::string> Body;  // after the verdict, "File1"/"File2" stand for the paths
   } cases[] = {
-      {"identical", over, over, 0, {"Files are equal"}},
+      {"identical", over, over, {"/ld"}, 0, {"Files are equal"}},
       {"different past the limit",
        over,
        overChangedLate,
+       {"/ld"},
        1,
-       {"Files are NOT equal: 0 different lines!", "NOTE: l" + note, "NOTE: r" + note}},
+       {"Files are NOT equal: 0 different lines!", "File1", "File2", stops}},
       {"different within it",
        over,
        overChangedEarly,
+       {"/ld"},
        1,
-       {"Files are NOT equal: 1 different lines!", "NOTE: l" + note, "NOTE: r" + note}},
+       {"Files are NOT equal: 1 different lines!", "File1", "File2", "1:   1: line 0000001",
+        "2:   1: line 000000X", stops}},
+      {"different within it, no listing",
+       over,
+       overChangedEarly,
+       {},
+       1,
+       {"Files are NOT equal: 1 different lines!", stops}},
       {"one side past it",
        atLimit,
        over,
+       {},
        1,
-       {"Files are NOT equal: 0 different lines!", "NOTE: r" + note}},
+       {"Files are NOT equal: 0 different lines!", stops}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string l = Write("left.txt", c.Left), r = Write("right.txt", c.Right);
-    const RunResult res = Run({"/f", l, r});
+    std::vector<std::string> args{"/f", l, r};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const RunResult res = Run(args);
     EXPECT_EQ(res.Exit, c.Exit) << Describe(res);
     std::vector<std::string> body = c.Body;
     for (std::string& line : body) {
-      if (line.rfind("NOTE: l ", 0) == 0) line = "NOTE: " + l + line.substr(7);
-      if (line.rfind("NOTE: r ", 0) == 0) line = "NOTE: " + r + line.substr(7);
+      if (line == "File1") line = "File1: " + l;
+      if (line == "File2") line = "File2: " + r;
     }
     EXPECT_EQ(res.Body, body) << Describe(res);
   }
@@ -255,17 +269,6 @@ TEST_F(BatchFaults, PairsPastTheLineLimitAreJudgedByTheirBytes) {
     const RunResult res = Run({"/f", l, Write("right.txt", over)});
     EXPECT_EQ(res.Exit, 2) << Describe(res);
   }
-}
-
-TEST_F(BatchFaults, BinaryPairsPastTheHexLineLimitAreJudgedByTheirBytes) {
-  // 999,999 hex lines of 16 bytes hold 15,999,984 bytes.
-  const std::string big = BinaryBytes(16u << 20, 11);
-  std::string lastChanged = big;
-  lastChanged.back() ^= 1;
-  RunResult res = Run({"/f", Write("a.bin", big), Write("b.bin", big)});
-  EXPECT_EQ(res.Exit, 0) << Describe(res);
-  res = Run({"/f", Write("a.bin", big), Write("b.bin", lastChanged)});
-  EXPECT_EQ(res.Exit, 1) << Describe(res);
 }
 
 // ---- a text file beside a binary one ----

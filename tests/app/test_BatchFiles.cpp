@@ -375,7 +375,7 @@ TEST_F(BatchFiles, PairsPastTheLineLimitAreJudgedByTheirBytes) {
   l = Write("left.txt", atLimit);
   res = Batch({"/f", l, r});
   EXPECT_EQ(res.Exit, 1) << Describe(res);
-  EXPECT_NE((res.Out + res.Err).find("right.txt has more than 999999 lines"), std::string::npos)
+  EXPECT_NE(res.Out.find("Listing stops at the limit of 999999 lines per file"), std::string::npos)
       << Describe(res);
 
   // Exactly at the limit both sides are compared whole, the last line too.
