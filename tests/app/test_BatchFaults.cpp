@@ -76,6 +76,8 @@ class BatchFaults : public TempFolderTest {
 // memory alone is far larger.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSpaceLimits = false;
+#elif defined(__has_feature)
+constexpr bool kAddressSpaceLimits = !__has_feature(address_sanitizer);
 #else
 constexpr bool kAddressSpaceLimits = true;
 #endif
