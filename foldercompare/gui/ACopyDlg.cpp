@@ -32,8 +32,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
 QString Multiline(const char* text) { return QString(text).replace('\r', '\n'); }
 
 }  // namespace
@@ -370,7 +368,7 @@ void TAdvCopy::RunCopy() {
   ErrorDlg_->Reset(y() + 50, x() + (width() - ErrorDlg_->width()) / 2);
   Suffix_ = ": Wait until drive is ready ";
   SetCopyCaption(Suffix_);
-  StartMs_ = LastTickMs_ = NowMs();
+  StartMs_ = LastTickMs_ = Clock();
   PausedMs_ = 0;
   LastBytes_ = 0;
   Ticks_ = 0;
@@ -409,7 +407,7 @@ std::uint8_t TAdvCopy::AskReplace(int kind, const std::string& targetFolder,
   const bool timer = timDispUpd.isActive();
   timDispUpd.stop();
   // The copy waits for the answer: that time is no copy time.
-  const std::int64_t askedAt = NowMs();
+  const std::int64_t askedAt = Clock();
   std::uint8_t answer = rdCancel;
   if (OnAskReplace) {
     answer = OnAskReplace(kind, targetFolder, sourceFolder, fileName);
@@ -433,7 +431,7 @@ std::uint8_t TAdvCopy::AskReplace(int kind, const std::string& targetFolder,
              : clicked == noAll  ? rdNoAll
                                  : rdCancel;
   }
-  const std::int64_t asked = NowMs() - askedAt;
+  const std::int64_t asked = Clock() - askedAt;
   PausedMs_ += asked;
   LastTickMs_ += asked;
   if (timer) timDispUpd.start();
@@ -468,10 +466,10 @@ void TAdvCopy::UpdateAfterCopy(int row, int sourceSide) {
 void TAdvCopy::PauseChanged(bool paused) {
   if (paused) {
     timDispUpd.stop();
-    PauseStartMs_ = NowMs();
+    PauseStartMs_ = Clock();
     SetCopyCaption(": Paused ");
   } else {
-    PausedMs_ += NowMs() - PauseStartMs_;
+    PausedMs_ += Clock() - PauseStartMs_;
     if (Started_) timDispUpd.start();
     SetCopyCaption(Suffix_);
   }
@@ -528,7 +526,7 @@ void TAdvCopy::DisplayStep() {
     SetCopyCaption(Suffix_);
   }
   if (Run_.ErrorCount() != ShownErrors_) ShowErrors();
-  const std::int64_t now = NowMs();
+  const std::int64_t now = Clock();
   const std::int64_t interval = std::max<std::int64_t>(1, now - LastTickMs_);
   const std::int64_t elapsed = std::max<std::int64_t>(1, now - StartMs_ - PausedMs_);
   const double divisor = static_cast<double>(SizeUnitDivisor(2));
@@ -554,7 +552,7 @@ void TAdvCopy::OncePerSecond() {
   const std::int64_t done = r->TotalBytes.load();
   const std::int64_t total = Run_.TotalToCopy;
   L_TotalFilesize->setText(Q(SizeToStr(done)) + " / " + Q(SizeToStr(total)));
-  const double t = std::max(0.001, (NowMs() - StartMs_ - PausedMs_) / 1000.0);
+  const double t = std::max(0.001, (Clock() - StartMs_ - PausedMs_) / 1000.0);
   const double speed = done / t;
   L_TransferRate->setText(Q(SizeToStr(static_cast<std::int64_t>(speed))) + " /s");
   std::uint32_t remaining = 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foldercompare/ACopy.h"
+#include "foldercompare/CmpStatistics.h"
 #include "mainwindow/RetryPolicy.h"
 #include "mainwindow/gui/CopyList.h"
 
@@ -53,6 +54,9 @@ class TAdvCopy : public QDialog, public IACopyHost, public ICopyList {
   std::function<std::uint8_t(int kind, const std::string& targetFolder,
                              const std::string& sourceFolder, const std::string& fileName)>
       OnAskReplace;
+  // The clock of the copy's times, in ms: a steady one, so that a change of
+  // the system time does not change them (tests set their own).
+  TTickSource Clock = SteadyTickMs;
 
   // IACopyHost
   void Pump() override;

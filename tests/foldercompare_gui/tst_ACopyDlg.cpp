@@ -92,10 +92,14 @@ class TstACopyDlg : public QObject {
     Settings.CSOverWrite = false;
     TLogChannels logs((root_ / "copylog").string());
     TAdvCopy dlg(logs);
+    // The copy's clock stands still but for the answer, so the copy itself
+    // takes no time at all.
+    std::int64_t now = 1000;
+    dlg.Clock = [&now] { return now; };
     int asked = 0;
     dlg.OnAskReplace = [&](int, const std::string&, const std::string&, const std::string&) {
       ++asked;
-      QTest::qWait(2500);
+      now += 2500;
       return std::uint8_t{1};  // yes
     };
     dlg.ClearCopyList(1);
@@ -114,9 +118,8 @@ class TstACopyDlg : public QObject {
     dlg.RunCopy();
     QCOMPARE(asked, 1);
     QCOMPARE(ReadAll(root_ / "dst/a"), std::string("new"));
-    // " 00h:00m:0Xs": the copy itself took well under the time of the question.
-    QVERIFY2(elapsed.startsWith(" 00h:00m:0"), qPrintable(elapsed));
-    QVERIFY2(elapsed.mid(10, 1).toInt() < 2, qPrintable(elapsed));
+    // None of the 2.5 s of the question is copy time.
+    QCOMPARE(elapsed, QString(" 00h:00m:00s"));
   }
 
   void CancelBeforeStartCopiesNothing() {
