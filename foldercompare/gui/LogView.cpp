@@ -114,6 +114,8 @@ bool TfLogView::ReadLog(int logNo, std::string& text) {
 
 void TfLogView::ShowLogFile(int logNo) {
   LogNo_ = logNo;
+  // A search's count belongs to the text it searched.
+  L_FreeTextCount->clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RE_LogView->Clear();
   std::string text;

@@ -109,6 +109,11 @@ class TstLogView : public QObject {
     v.B_Total->click();
     QCOMPARE(Lines(v), 8 * 4);
     QCOMPARE(v.L_FreeTextCount->text(), QString());
+    // Another log shown (the main window's menu): the last search's count goes.
+    v.B_FreeTextFilter->click();
+    QCOMPARE(v.L_FreeTextCount->text(), QString("0 matches"));
+    v.ShowLogFile(1);
+    QCOMPARE(v.L_FreeTextCount->text(), QString());
   }
 
   void MissingLog() {
