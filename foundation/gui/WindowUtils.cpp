@@ -63,11 +63,17 @@ class TScreenKeeper : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    // A show, or a growth the program made (a layout with more to show);
+    // the user's own resizing comes from the window system.
+    const bool shown = event->type() == QEvent::Show;
+    const bool grown = event->type() == QEvent::Resize && !event->spontaneous();
+    if ((!shown && !grown) || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     const Qt::WindowType type = w->windowType();
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
+    if (grown && !w->isVisible()) return false;
     KeepOnScreen(w);
+    if (grown) return false;
     // The window manager adds the frame after the show: check again with it.
     QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
       if (w && w->isVisible()) KeepOnScreen(w);

@@ -26,7 +26,8 @@ void SizeToContents(QWidget* window);
 
 // From now on every window, dialog and tool window of the application is
 // kept inside the available screen area whenever it is shown (also one
-// whose stored place lies on a screen that is gone).
+// whose stored place lies on a screen that is gone) or grows with its
+// contents.
 void KeepWindowsOnScreen(QCoreApplication& app);
 
 // Moves the combo's edit text to the top of its list (at most maxItems items

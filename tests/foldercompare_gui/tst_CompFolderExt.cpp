@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "../CaptionCheck.h"
 #include "foldercompare/gui/CompFolderExt.h"
 #include "foundation/Settings.h"
 
@@ -18,6 +19,27 @@ class TstCompFolderExt : public QObject {
 
  private slots:
   void init() { Settings = TSettings(); }
+
+  // Every label in full, with the dated and the "days ago" texts and the
+  // byte counts of large sizes.
+  void CaptionsShowInFull() {
+    for (bool daysAgo : {true, false}) {
+      TSettings s;
+      s.FCExclSmaller = s.FCExclLarger = s.FCExclOlder = s.FCExclNewer = true;
+      s.FCSmaller = 999;
+      s.FCSmallerUnit = 3;
+      s.FCLarger = 1000;
+      s.FCLargerUnit = 4;
+      s.FCUseDaysAgo = daysAgo;
+      s.FCOlderDays = 365;
+      s.FCNewerDays = 2;
+      TF_CmpSettingsExt w(s);
+      w.SlideIn(nullptr);
+      QCoreApplication::processEvents();
+      const QStringList cut = CutCaptions(&w);
+      QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
+    }
+  }
 
   void SettingsShowAndComeBack() {
     TSettings s;

@@ -86,6 +86,17 @@ class TstWindowUtils : public QObject {
     small.setGeometry(area.x() + 40, area.y() + 30, 200, 100);
     small.show();
     QCOMPARE(small.geometry(), QRect(area.x() + 40, area.y() + 30, 200, 100));
+    // Shown near the right edge, it grows with what it shows: still inside.
+    QWidget growing(nullptr, Qt::Tool);
+    auto* layout = new QVBoxLayout(&growing);
+    auto* label = new QLabel("short", &growing);
+    layout->addWidget(label);
+    growing.move(area.right() - 150, area.y() + 50);
+    growing.show();
+    QVERIFY(area.contains(growing.frameGeometry()));
+    label->setText(QString("a much longer caption ").repeated(3));
+    QTRY_VERIFY(growing.width() >= label->sizeHint().width());
+    QVERIFY(area.contains(growing.frameGeometry()));
   }
 
   void sizedToItsCaptions() {
