@@ -130,6 +130,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   // ---- Status bar, headers, colours ----
   void UpdateStatusBar();
   void UpdatePaneHeaders();
+  // The information line's font: the header's, smaller where the line would not fit.
+  void FitInfoFont(QLabel* info) const;
   // The folder header's columns and the folder list's information column
   // follow the settings.
   void ApplyHeaderColumns();

@@ -47,8 +47,10 @@ void TF_Main::ApplyPaneFont() {
   const QFontMetrics fm(PaneFont_);
   SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
   Cells_ = TCellMetrics::Of(PaneFont_, nullptr, CharWidth);
-  for (QWidget* w : {static_cast<QWidget*>(P_Head), static_cast<QWidget*>(P_Feet),
-                     static_cast<QWidget*>(P_StatusBar), static_cast<QWidget*>(HC1)})
+  // The header lines (names, sizes, times, line counts) are in the window's
+  // own font: in the pane font the information line did not fit its half.
+  for (QWidget* w : {static_cast<QWidget*>(P_Feet), static_cast<QWidget*>(P_StatusBar),
+                     static_cast<QWidget*>(HC1)})
     w->setFont(PaneFont_);
   QFont bold = PaneFont_;
   bold.setBold(true);
@@ -69,7 +71,8 @@ void TF_Main::LayoutVertical(int mode) {
   const bool header = mode == 0 && Settings.FCTreeView;
   TVerticalInput in;
   in.ClientHeight = Client->height();
-  in.HeadRowHeight = RowHeight + 6;
+  // High enough for the header's text whichever font is the larger.
+  in.HeadRowHeight = std::max(RowHeight, P_Head->fontMetrics().height()) + 6;
   in.HeaderControlHeight = header ? RowHeight : 0;
   in.StatusBarHeight = Settings.GSStaDisp ? RowHeight + 6 - 1 : 0;
   in.FeetHeight = feet ? 2 * (RowHeight + 6) : 0;

@@ -90,5 +90,16 @@ void TF_Main::UpdatePaneHeaders() {
     name->setText(QString::fromStdString(MinimizePath(fm, GetSideDisplayPath(side), width)));
     name->setToolTip(QString::fromStdString(GetSideDisplayPath(side)));
     info->setText(QString::fromStdString(SideInfoText(side)));
+    FitInfoFont(info);
   }
+}
+
+void TF_Main::FitInfoFont(QLabel* info) const {
+  // The whole line in the header's font where it fits, else in a smaller
+  // size: a cut line would lose the kind or the line count at its end.
+  QFont font = P_Head->font();
+  const int room = info->width() - 2 * info->indent() - 2;
+  while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(info->text()) > room)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  if (info->font() != font) info->setFont(font);
 }

@@ -90,6 +90,20 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
 
   void cleanup() { CloseWindow(); }
 
+  // At the window's default size the information line of a large file
+  // shows in full: size, time, line count and kind.
+  void HeaderInfoLineShowsInFull() {
+    TF_Main& w = Window();
+    QCOMPARE(w.width(), 1000);
+    const QByteArray lines(999'999, '\n');
+    Compare(lines, lines + "x\n");
+    for (QLabel* info : {w.P_AI1, w.P_AI2}) {
+      QVERIFY2(info->text().contains(" Lines| ANSI"), qPrintable(info->text()));
+      QVERIFY2(info->width() >= info->sizeHint().width(), qPrintable(info->text()));
+      QVERIFY(info->height() >= info->fontMetrics().height());
+    }
+  }
+
   void HeaderButtonsSitInTheHeaderAndRunTheirCommands() {
     TF_Main& w = Window();
     Compare("a\nb\nc\nd\n", "a\nB\nc\nD\ne\n");
