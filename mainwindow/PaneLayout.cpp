@@ -6,7 +6,9 @@ namespace {
 
 constexpr int kSizeChars = 14;
 constexpr int kTimeChars = 20;
-constexpr int kAttrChars = 5;
+// Five attribute letters and the half cell of margin at each side that every
+// information column keeps from its rules.
+constexpr int kAttrChars = 6;
 
 int CharsThatFit(int width, int charWidth) { return std::max(width, 0) / std::max(charWidth, 1); }
 
@@ -69,12 +71,16 @@ void TPaneLayout::LayoutPrintColumns(const TLayoutInput& in, int pageLeft, int p
   PaneRight = pageRight;
   DiffBarWidth = 0;
   VScrollWidth = 0;
-  const int number = in.LineNr ? in.NumberTextWidth + 2 : 0;
+  // Numbers and hex offsets keep a cell's distance from the text: on paper
+  // two units are no gap at all.
+  const int number = in.LineNr ? in.NumberTextWidth + CharWidth : 0;
   SplitX = in.FileViewMode ? pageRight : pageLeft + (pageRight - pageLeft) / 2;
   TextLeftX = pageLeft + number + 2;
   auto& w = SectionWidth;
   w[0] = number;
-  w[2] = in.TreeMode && in.ShowSize ? CharWidth * kSizeChars : 0;
+  const int sizeChars =
+      in.PrintSizeChars > 0 ? std::min(in.PrintSizeChars, kSizeChars) : kSizeChars;
+  w[2] = in.TreeMode && in.ShowSize ? CharWidth * sizeChars : 0;
   w[3] = in.TreeMode && in.ShowDT ? CharWidth * kTimeChars : 0;
   w[4] = in.TreeMode && in.ShowAttr ? CharWidth * kAttrChars : 0;
   w[1] = std::max(SplitX - (number + w[2] + w[3] + w[4]) - pageLeft, 0);

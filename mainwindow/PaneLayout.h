@@ -25,6 +25,9 @@ struct TLayoutInput {
   int MaxFolderDepth = 0;  // deepest folder level of the last folder compare
   bool HexPair = false;
   int HexBytes = 16;
+  // Cells of the size column on paper, where the names need the room the
+  // sizes leave: the widest size text and a cell of margin (0: the full 14).
+  int PrintSizeChars = 0;
 };
 
 // What the vertical layout depends on.

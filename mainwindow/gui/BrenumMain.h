@@ -612,6 +612,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
     TCellMetrics Cells;
   };
   TScreenPaint ScreenPaint_;
+  int PrintSizeChars_ = 0;  // cells of the size column on this job's pages
+  int WidestSizeCells() const;
   QPointer<TPrintPreview> PrintPreview_;  // the preview of the running print job
   int IconSize_ = 16;                     // tree icons: screen pixels or page units
 

@@ -87,8 +87,12 @@ void TF_Main::LayoutVertical(int mode) {
 TLayoutInput TF_Main::ViewLayoutInput(const QFontMetrics& font, int mode) const {
   TLayoutInput in;
   in.CharWidth = CharWidth;
+  // Numbers are drawn on the cells: the column holds them whatever the
+  // font's own advance.
+  const int digits = std::max(LineNumWidth, 1);
   in.NumberTextWidth =
-      Settings.GSLineNr ? font.horizontalAdvance(QString(std::max(LineNumWidth, 1), '8')) : 0;
+      Settings.GSLineNr ? std::max(font.horizontalAdvance(QString(digits, '8')), digits * CharWidth)
+                        : 0;
   in.Mode = mode;
   in.LineNr = Settings.GSLineNr;
   in.FileViewMode = FileViewMode;

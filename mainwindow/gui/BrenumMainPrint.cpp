@@ -9,6 +9,7 @@
 
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneWidgets.h"
@@ -50,8 +51,23 @@ void TF_Main::BuildPrintMenu() {
   connect(mPrint, &QAction::triggered, this, [this] { mPrintClick(); });
 }
 
+// Cells the widest size text of the folder tree takes, plus one of margin.
+int TF_Main::WidestSizeCells() const {
+  if (!FolderView || !TreeMode || !Settings.FCShowSize) return 0;
+  int widest = 0;
+  const int rows = GetRowCount();
+  for (int row = 0; row < rows; ++row)
+    for (int side = 1; side <= 2; ++side) {
+      const std::string text = GetRowSizeText(side, row);
+      const std::size_t first = text.find_first_not_of(' ');
+      if (first != std::string::npos) widest = std::max(widest, TextCells(text.substr(first)));
+    }
+  return widest + 1;
+}
+
 void TF_Main::LayoutPrintColumns(QPainter& Canvas, const QRect& PageRect) {
-  const TLayoutInput in = ViewLayoutInput(Canvas.fontMetrics(), GetDisplayMode());
+  TLayoutInput in = ViewLayoutInput(Canvas.fontMetrics(), GetDisplayMode());
+  in.PrintSizeChars = PrintSizeChars_;
   TPaneLayout::LayoutPrintColumns(in, PageRect.left(), PageRect.left() + PageRect.width());
 }
 
@@ -82,6 +98,7 @@ void TF_Main::SetPrintMetrics(QPainter& canvas, const QRect& pageRect) {
 int TF_Main::PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine) {
   if (!Printing) {
     ScreenPaint_ = {static_cast<const TPaneLayout&>(*this), Cells_};
+    PrintSizeChars_ = WidestSizeCells();
     Printing = true;
   }
   // Laid out for every page: the window may have run its own layout while

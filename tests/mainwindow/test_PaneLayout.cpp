@@ -82,10 +82,10 @@ TEST(PaneLayout, FolderTreeInfoColumns) {
   l.LayoutColumns(in);
   EXPECT_EQ(l.SectionWidth[2], 8 * 14);
   EXPECT_EQ(l.SectionWidth[3], 8 * 20);
-  EXPECT_EQ(l.SectionWidth[4], 8 * 5);
+  EXPECT_EQ(l.SectionWidth[4], 8 * 6);  // five letters and their margins
   EXPECT_EQ(l.SectionWidth[8], l.SectionWidth[2]);
   EXPECT_EQ(l.NameMinWidth, (3 * 2 + 7) * 8 + 2);
-  EXPECT_EQ(l.NameColMinX, l.NameMinWidth + l.ColumnX[1] + 5 + 8 * 39);
+  EXPECT_EQ(l.NameColMinX, l.NameMinWidth + l.ColumnX[1] + 5 + 8 * 40);
   EXPECT_EQ(l.ColumnX[11], l.PaneRight - 2);
 }
 
@@ -120,14 +120,28 @@ TEST(PaneLayout, PrintPageColumnsWorkedByHand) {
   EXPECT_EQ(l.DiffBarWidth, 0);
   EXPECT_EQ(l.PaneRight, 1100);
   EXPECT_EQ(l.SplitX, 600);
-  EXPECT_EQ(l.TextLeftX, 144);
-  // Number 42, name 600 - 42 - 100 = 458, no gap; the right side repeats it.
-  const std::array<int, kSectionCount> x{100, 142, 600,  600,  600,  600,
-                                         600, 642, 1100, 1100, 1100, 1100};
+  EXPECT_EQ(l.TextLeftX, 152);
+  // Number 40 and a cell's gap, name 600 - 50 - 100 = 450, no gap between
+  // the sides; the right side repeats it.
+  const std::array<int, kSectionCount> x{100, 150, 600,  600,  600,  600,
+                                         600, 650, 1100, 1100, 1100, 1100};
   EXPECT_EQ(l.ColumnX, x);
-  EXPECT_EQ(l.TextRightX, 644);
-  EXPECT_EQ(l.VisibleCharsL, 45);  // (600 - 142 - 1) / 10
+  EXPECT_EQ(l.TextRightX, 652);
+  EXPECT_EQ(l.VisibleCharsL, 44);  // (600 - 150 - 1) / 10
   EXPECT_EQ(l.VisibleCharsR, 45);
+
+  // A folder tree: the size column as wide as the sizes need, never wider
+  // than on the screen.
+  in.Mode = 0;
+  in.TreeMode = true;
+  for (const auto& [given, cells] : {std::pair{0, 14}, {4, 4}, {30, 14}}) {
+    in.PrintSizeChars = given;
+    l.LayoutPrintColumns(in, 100, 1100);
+    EXPECT_EQ(l.SectionWidth[2], 10 * cells) << given;
+    EXPECT_EQ(l.SectionWidth[1], 500 - 50 - 10 * (cells + 20 + 6)) << given;
+  }
+  in.TreeMode = false;
+  in.Mode = 1;
 
   in.FileViewMode = true;
   in.LineNr = false;

@@ -20,6 +20,7 @@
 #include "mainwindow/gui/HoverText.h"
 #include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
+#include "tests/foundation/FCDataTestTree.h"
 
 namespace {
 
@@ -266,6 +267,136 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     QPainter end(&rest);
     end.setFont(font);
     w.PrintPage(end, body, GetRowCount());
+    QVERIFY(!w.Printing);
+  }
+
+  // Hex offsets on paper keep their distance from the hex bytes too.
+  void PrintedHexOffsetsStandClearOfTheBytes() {
+    QByteArray a(16 * 200, '\0'), b = a;
+    b[5] = 1;
+    Window().OpenSideFile(1, Write("a.bin", a).toStdString());
+    Window().OpenSideFile(2, Write("b.bin", b).toStdString());
+    TF_Main& w = Window();
+    QVERIFY(HexPair);
+    w.ApplyFilter(vfAll);
+    QImage sheet(2970, 2100, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter canvas(&sheet);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(37);
+    canvas.setFont(font);
+    const QRect body(100, 150, 2700, 1800);
+    QVERIFY(w.PrintPage(canvas, body, 150) < GetRowCount());
+    const int x0 = w.TextLeftX + 1;
+    const int top = body.top();
+    const int h = w.RowHeight;
+    const int cw = w.CharWidth;
+    canvas.end();
+    const QColor digits = ToQColor(Colours().LNumCol);
+    int last = -1;
+    for (int x = body.left(); x < x0; ++x)
+      if (CountNear(sheet, QRect(x, top, 1, h), digits, 60) > 0) last = x;
+    QVERIFY(last > body.left());
+    QVERIFY2(last + cw / 2 < x0, QByteArray::number(last) + " " + QByteArray::number(x0));
+    // The first byte's digits stand in their own cells.
+    QVERIFY(Ink(sheet, QRect(x0, top, 2 * cw, h), Qt::white) > 0);
+    QImage rest(2970, 2100, QImage::Format_RGB32);
+    QPainter end(&rest);
+    end.setFont(font);
+    w.PrintPage(end, body, GetRowCount());
+    QVERIFY(!w.Printing);
+  }
+
+  // The folder list compares only the information columns character by
+  // character: a name counts as different from its first character on.
+  void FolderListNameDiffersFromItsFirstCharacter() {
+    TF_Main& w = Window();
+    Settings.FCTreeView = false;
+    TreeMode = false;
+    MakeTree({{"/alpha.txt", false, true}});
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    w.RefreshAll();
+    ClearSelection(3);
+    QCOMPARE(GetRowCount(), 1);
+    QVERIFY(RowHasDifference(0) && RowBothPresent(0));
+    const std::string text = GetRowText(1, 0);
+    const int nameCell = TextCells(text.substr(0, text.find("/alpha.txt")));
+    QCOMPARE(nameCell, InfoColWidth - 1);
+    const QImage left = Grab(1);
+    const TRowGeometry g = PaneRow(1, 0);
+    const QColor diff = ToQColor(Colours().DiffCol);
+    const QColor same = ToQColor(Colours().TextColL);
+    QVERIFY(Distance(diff, same) > 100);
+    for (int cell = nameCell; cell < nameCell + 10; ++cell) {
+      if (text[cell] != '.')  // a dot's few pixels are all blended
+        QVERIFY2(CountNear(left, g.Cell(cell), diff, 40) > 0, QByteArray::number(cell));
+      QVERIFY2(CountNear(left, g.Cell(cell), same, 40) == 0, QByteArray::number(cell));
+    }
+  }
+
+  // The attribute column of the tree holds its five letters whole, at the
+  // size that cut the last one.
+  void FolderTreeShowsTheWholeAttributeText() {
+    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
+    TF_Main& w = Window();
+    w.ApplyPaneFont();
+    Settings.FCTreeView = true;
+    TreeMode = true;
+    MakeTree({{"/a.txt", false, true}});
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    w.RefreshAll();
+    ClearSelection(3);
+    const QImage left = Grab(1);
+    const int cw = w.CharWidth;
+    const int columnLeft = w.ColumnX[4] - w.PaneL->x();
+    const int columnRight = columnLeft + w.SectionWidth[4];  // the next rule
+    const int x0 = columnLeft + std::max(cw / 2, 2);
+    QVERIFY(x0 + 5 * cw < columnRight - 1);
+    const QColor bg = left.pixelColor(columnLeft + 2, w.RowHeight * 2);
+    for (int k = 0; k < 5; ++k)
+      QVERIFY2(Ink(left, QRect(x0 + k * cw + 1, 0, cw - 2, w.RowHeight), bg) > 0,
+               QByteArray::number(k));
+  }
+
+  // On a narrow page the size column is only as wide as the sizes shown,
+  // so the names keep the room the fixed column would have taken.
+  void PrintedTreeNamesKeepTheRoomTheSizesLeave() {
+    TF_Main& w = Window();
+    Settings.FCTreeView = true;
+    TreeMode = true;
+    MakeTree({{"/a_rather_long_file_name_of_thirty.txt", false, true},
+              {"/b.txt", false, true},
+              {"/c.txt", false, true}});
+    RowMapDirty = true;
+    w.SetDisplayMode(0);
+    w.RefreshAll();
+    ClearSelection(3);
+    QCOMPARE(GetRowCount(), 3);
+    QImage sheet(2100, 2970, QImage::Format_RGB32);  // A4 portrait
+    sheet.fill(Qt::white);
+    QPainter canvas(&sheet);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(28);
+    canvas.setFont(font);
+    // A page of one row: the job goes on and its layout can be read.
+    const QRect body(100, 150, 1900, 1);
+    QCOMPARE(w.PrintPage(canvas, body, 0), 1);
+    QVERIFY(w.Printing);
+    const std::string size = GetRowSizeText(1, 0);
+    const int sizeCells = TextCells(size.substr(size.find_first_not_of(' ')));
+    const int cw = w.CharWidth;
+    QCOMPARE(w.SectionWidth[2], (sizeCells + 1) * cw);
+    const int nameCells = (w.ColumnX[2] - w.ColumnX[1]) / cw - 3;  // less the icon's cells
+    QVERIFY2(nameCells >= 15, QByteArray::number(nameCells));
+    const TRowGeometry g{w.TextLeftX + 3 * cw, cw, body.top(), w.RowHeight};
+    canvas.end();
+    QVERIFY(Ink(sheet, g.Cell(14), Qt::white) > 0);  // the 'f' of "file"
+    QImage rest(2100, 2970, QImage::Format_RGB32);
+    QPainter end(&rest);
+    end.setFont(font);
+    w.PrintPage(end, QRect(100, 150, 1900, 2600), 1);
     QVERIFY(!w.Printing);
   }
 };

@@ -204,7 +204,7 @@ class TstMainPrint : public QObject, protected TWindowFixture {
     // The file one level in, its name two cells further right than the folder's.
     const QFontMetrics fm(TSheet::Font(), &page);
     const int cw = fm.horizontalAdvance(' ');
-    const int textX = body.left() + fm.horizontalAdvance(QString(LineNumWidth, '8')) + 4;
+    const int textX = body.left() + fm.horizontalAdvance(QString(LineNumWidth, '8')) + cw + 2;
     const QRect fileName(textX + 5 * cw, body.top() + h, 5 * cw, h);
     QVERIFY(CountNear(page, fileName, ToQColor(c.DiffCol)) > 0);
     QCOMPARE(CountNear(page, fileName.translated(0, h), ToQColor(c.DiffCol)), 0);
