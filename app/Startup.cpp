@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <new>
 
@@ -33,8 +32,6 @@ void ApplyFileLayerOptions() {
 }
 
 int RunBatchMode(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName("Velloran");
   ConsoleIgnoreBrokenPipe();
   std::vector<std::string> args(argv, argv + argc);
   try {

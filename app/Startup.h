@@ -13,5 +13,5 @@ bool WantsWindow(const std::vector<std::string>& args);
 void ApplyFileLayerOptions();
 
 // The batch mode: settings read (never written), file layer set up, the run,
-// its exit code. Creates only a core application object, so it needs no display.
+// its exit code. Needs no display and no Qt library.
 int RunBatchMode(int argc, char** argv);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of the file batch mode ("tarvik /f a b") against GNU diff (and cmp
-# where it applies), run on the same generated files in one invocation.
+# where it applies), run on the same files in one invocation: generated files,
+# the start-up on two one-line files, and the changed .py files of two Python
+# standard libraries (pyenv) compared one process per pair.
 # Binary pairs are listed ("/ld") against `cmp -l`: generated pairs within and
 # past the view's 999,999 hex lines, and two real shared libraries (the
 # libpython of two Python versions under `pyenv root`, when there).
@@ -9,9 +11,12 @@
 #   bench/bench_batch.sh [BUILD_DIR]      (default: build)
 #
 # Environment: REPEAT (runs per measurement, the fastest counts; default 3),
-# STARTUP_REPEAT (runs for the one-line case; default 20), CASES ("text",
-# "binary" or both, comma-separated; default both), BENCH_TMP (where
-# the files go; default a new folder under $TMPDIR or /tmp).
+# STARTUP_REPEAT (runs for the one-line case; default 200), PAIRS_REPEAT (runs
+# of the Python pairs; default 3), PY_LEFT and PY_RIGHT (the two standard
+# libraries; default 3.12 and 3.13 under `pyenv root`, the case is left out
+# when there are none), CASES ("text", "binary" or both, comma-separated;
+# default both), BENCH_TMP (where the files go; default a new folder under
+# $TMPDIR or /tmp).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -20,7 +25,8 @@ TARVIK=$BUILD_DIR/app/tarvik
 GENTEXT=$BUILD_DIR/bench/tool_gentext
 GENBIN=$BUILD_DIR/bench/tool_genbin
 REPEAT=${REPEAT:-3}
-STARTUP_REPEAT=${STARTUP_REPEAT:-20}
+STARTUP_REPEAT=${STARTUP_REPEAT:-200}
+PAIRS_REPEAT=${PAIRS_REPEAT:-3}
 CASES=${CASES:-text,binary}
 for exe in "$TARVIK" "$GENTEXT" "$GENBIN"; do
   [[ -x $exe ]] || { echo "missing $exe: build first (cmake --build $BUILD_DIR)" >&2; exit 1; }
@@ -88,7 +94,10 @@ row() {
     fi
   fi
   if ((BAD)); then met="run failed"; fi
-  ROWS+=("| $name | $ref | $TT | $RT | ${tratio}x | $(mib "$TM") | $(mib "$RM") | ${mratio}x | $target | $met |")
+  # A case without peak figures (many processes) shows none.
+  local tpeak="-" rpeak="-" mshown="-"
+  if ((TM > 0 && RM > 0)); then tpeak=$(mib "$TM") rpeak=$(mib "$RM") mshown=${mratio}x; fi
+  ROWS+=("| $name | $ref | $TT | $RT | ${tratio}x | $tpeak | $rpeak | $mshown | $target | $met |")
 }
 
 # run_case CASE RUNS LEFT RIGHT TARVIK_EXIT REFS TARGET TIME_LIMIT MEM_LIMIT
@@ -126,6 +135,107 @@ run_bin_case() {
   row "$name" "cmp -l" "$target" "$tlim" -
 }
 
+# bare RUNS EXPECTED_EXIT CMD...: sets T to the fastest wall time of RUNS runs
+# without the /usr/bin/time wrapper, whose own start-up would be most of what
+# a one-line compare measures; FAILED as in measure.
+bare() {
+  local runs=$1 expected=$2 i start end rc t
+  shift 2
+  T=""
+  FAILED=0
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    set +e
+    "$@" >/dev/null 2>&1
+    rc=$?
+    set -e
+    end=$EPOCHREALTIME
+    ((rc == expected)) || FAILED=1
+    t=$(((${end/./} - ${start/./})))  # microseconds
+    if [[ -z $T ]] || ((t < T)); then T=$t; fi
+  done
+  T=$(awk -v u="$T" 'BEGIN { printf "%.4f", u / 1e6 }')
+}
+
+# startup_case LEFT RIGHT: the start-up row against diff and cmp; the time
+# without the wrapper, the peak memory through it.
+startup_case() {
+  local name="one line each (start-up)" left=$1 right=$2 tt tm bad ref
+  echo "measuring: $name" >&2
+  measure 1 1 "$TARVIK" /f "$left" "$right" "/IniFile=$INI"
+  tm=$M bad=$FAILED
+  bare "$STARTUP_REPEAT" 1 "$TARVIK" /f "$left" "$right" "/IniFile=$INI"
+  tt=$T bad=$((bad | FAILED))
+  for ref in diff cmp; do
+    measure 1 1 "$ref" "$left" "$right"
+    RM=$M BAD=$((bad | FAILED))
+    bare "$STARTUP_REPEAT" 1 "$ref" "$left" "$right"
+    TT=$tt TM=$tm RT=$T BAD=$((BAD | FAILED))
+    if [[ $ref == diff ]]; then
+      row "$name" "$ref" "time <= 2.0x" 2.0 -
+    else
+      row "$name" "$ref" "-" - -
+    fi
+  done
+}
+
+# The changed .py files of two Python standard libraries: a path in both
+# whose bytes differ (site-packages left out).
+python_pairs() {
+  local root left right rel
+  root=$(pyenv root 2>/dev/null || echo "$HOME/.pyenv")
+  left=${PY_LEFT:-$(ls -d "$root"/versions/3.12*/lib/python3.12 2>/dev/null | tail -1 || true)}
+  right=${PY_RIGHT:-$(ls -d "$root"/versions/3.13*/lib/python3.13 2>/dev/null | tail -1 || true)}
+  [[ -d $left && -d $right ]] || return 0
+  (cd "$left" && find . -name '*.py' -not -path '*/site-packages/*' | sort) | while read -r rel; do
+    [[ -f $right/$rel ]] && ! cmp -s "$left/$rel" "$right/$rel" &&
+      printf '%s\t%s\n' "$left/$rel" "$right/$rel"
+  done
+  return 0
+}
+
+# each_pair LIST CMD...: runs CMD LEFT RIGHT for every pair of the list, one
+# process each; sets T (seconds of the whole list) and FAILED (a pair whose
+# exit code was not 1).
+each_pair() {
+  local list=$1 a b rc start end
+  shift
+  FAILED=0
+  start=$EPOCHREALTIME
+  while IFS=$'\t' read -r a b; do
+    set +e
+    "$@" "$a" "$b" >/dev/null 2>&1
+    rc=$?
+    set -e
+    ((rc == 1)) || FAILED=1
+  done <"$list"
+  end=$EPOCHREALTIME
+  T=$(((${end/./} - ${start/./})))
+}
+
+# pairs_case: every changed pair one process each, tarvik and diff in turn,
+# the fastest pass of each.
+pairs_case() {
+  local list=$WORK/pairs.txt count i tt=0 rt=0 bad=0
+  python_pairs >"$list"
+  count=$(wc -l <"$list")
+  if ((count == 0)); then
+    echo "no Python standard libraries found: the pairs case is left out" >&2
+    return 0
+  fi
+  echo "measuring: $count Python pairs" >&2
+  for ((i = 0; i < PAIRS_REPEAT; i++)); do
+    each_pair "$list" "$TARVIK" /f "/IniFile=$INI" && ((tt == 0 || T < tt)) && tt=$T
+    bad=$((bad | FAILED))
+    each_pair "$list" diff && ((rt == 0 || T < rt)) && rt=$T
+    bad=$((bad | FAILED))
+  done
+  TT=$(awk -v u="$tt" 'BEGIN { printf "%.3f", u / 1e6 }')
+  RT=$(awk -v u="$rt" 'BEGIN { printf "%.3f", u / 1e6 }')
+  TM=0 RM=0 BAD=$bad
+  row "$count changed Python files, one process each" diff "time <= 1.5x" 1.5 -
+}
+
 if [[ $CASES == *text* ]]; then
 echo "generating files in $WORK" >&2
 "$GENTEXT" --quiet --lines 999999 "$WORK/base.txt"
@@ -139,11 +249,11 @@ size_mb=$(awk -v s="$(stat -c %s "$WORK/base.txt")" 'BEGIN { printf "%.1f", s / 
 run_case "999,999 lines, 1% edited" "$REPEAT" "$WORK/base.txt" "$WORK/edited.txt" 1 diff \
   "time <= 1.0x, memory <= 2.5x" 1.0 2.5
 run_case "999,999 lines, unrelated" "$REPEAT" "$WORK/base.txt" "$WORK/unrelated.txt" 1 diff \
-  "time <= 2.0x" 2.0 -
+  "time <= 1.2x" 1.2 -
 run_case "identical, $size_mb MB" "$REPEAT" "$WORK/base.txt" "$WORK/copy.txt" 0 "diff cmp" \
   "time <= 2.0x" 2.0 -
-run_case "one line each (start-up)" "$STARTUP_REPEAT" "$WORK/one_a.txt" "$WORK/one_b.txt" 1 \
-  "diff cmp" "report" - -
+startup_case "$WORK/one_a.txt" "$WORK/one_b.txt"
+pairs_case
 rm -f "$WORK"/*.txt
 fi
 
@@ -180,7 +290,8 @@ fi
 
 echo
 echo "Batch mode \`tarvik /f\` against the reference tools on the same files (fastest of" \
-  "$REPEAT runs, $STARTUP_REPEAT for the start-up case; $(nproc) cores, $(date -u +%Y-%m-%d))."
+  "$REPEAT runs, $STARTUP_REPEAT for the start-up case, $PAIRS_REPEAT for the Python pairs;" \
+  "$(nproc) cores, $(date -u +%Y-%m-%d))."
 echo
 echo "| Case | Reference | tarvik (s) | reference (s) | time ratio | tarvik peak (MiB) | reference peak (MiB) | memory ratio | target | met |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|---|---|"

@@ -12,6 +12,9 @@ function(tarvik_library name)
   file(GLOB hdrs CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
   if(cpps)
     add_library(${name} STATIC ${cpps} ${hdrs})
+    # Every function and object in its own section: the batch program's link
+    # drops what it never reaches, so it needs none of the window's libraries.
+    target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
     set(scope PUBLIC)
   else()
     # Nothing to compile yet: an interface target keeps the dependents linking.

@@ -139,7 +139,6 @@ TPerSide<std::int64_t> FolderBytes{0, -1, -1};
 TPerSide<int> MaxLineLen{};
 TPerSide<bool> ImageLoaded{};
 TPerSide<TFileKind> FileType{};
-TPerSide<QImage> PaneImage;
 
 int LineCount = 0;
 int EntryCount = 0;
@@ -306,7 +305,7 @@ void ClearPane(int side, bool clearInfo) {
 
 void ClearImagePane(int side, bool clearInfo) {
   if (!ValidSide(side)) return;
-  PaneImage[side] = QImage();
+  PaneImage.Clear(side);
   if (ViewDataHooks.HideImagePanel) ViewDataHooks.HideImagePanel(side);
   if (clearInfo) ClearFileInfo(side);
   ImageLoaded[side] = false;

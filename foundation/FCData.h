@@ -133,7 +133,22 @@ extern TPerSide<std::int64_t> FolderBytes;
 extern TPerSide<int> MaxLineLen;
 extern TPerSide<bool> ImageLoaded;
 extern TPerSide<TFileKind> FileType;
-extern TPerSide<QImage> PaneImage;  // the side's picture; the window shows it
+// The sides' pictures ([1] left, [2] right); the window shows them. Made on
+// first use, so a run that never shows a picture (the batch mode) needs no
+// image library.
+class TPaneImages {
+ public:
+  QImage& operator[](int side) const;  // FCDataImage.cpp
+  // Empties a side's picture; nothing to do while none was ever made.
+  void Clear(int side) const {
+    if (Clear_) Clear_(side);
+  }
+
+ private:
+  friend struct TPaneImageStore;
+  static inline void (*Clear_)(int side) = nullptr;  // set with the first picture
+};
+inline constexpr TPaneImages PaneImage{};
 
 extern int LineCount;
 extern int EntryCount;

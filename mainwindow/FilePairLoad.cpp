@@ -4,7 +4,6 @@
 
 #include "engines/CompareBinStd.h"
 #include "engines/CompareText.h"
-#include "engines/ImageLoader.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/FileKind.h"
 #include "foundation/Settings.h"
@@ -19,16 +18,6 @@ namespace {
 
 constexpr int kProgressEvery = 256;  // lines between progress steps
 
-std::string LowerExtension(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot, 7);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
-
 // Cuts the blanks and TABs at the end of a line; true when there were any.
 bool StripTrailingBlanks(std::string_view& s) {
   auto end = s.find_last_not_of(" \t");
@@ -41,6 +30,16 @@ bool StripTrailingBlanks(std::string_view& s) {
 constexpr int kGrowSlots = 65536;
 
 }  // namespace
+
+std::string LowerExtension(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot, 7);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
 
 TFilePairSession::TFilePairSession(IFilePairView& view, TRetryPolicy& retry)
     : View_(view), Retry_(retry) {
@@ -55,7 +54,7 @@ void TFilePairSession::SetSideFile(int side, const std::string& folder, const st
 }
 
 bool TFilePairSession::IsImageExtension(const std::string& path) const {
-  if (HexMode || ImagesAsBytes) return false;
+  if (HexMode || ImagesAsBytes || PictureLoader == nullptr) return false;
   const TSettings& s = Settings;
   std::string ext = LowerExtension(path);
   return (ext == ".bmp" && s.ICShowBMP) || ((ext == ".jpg" || ext == ".jpeg") && s.ICShowJPG) ||
@@ -294,20 +293,7 @@ void TFilePairSession::LoadImageSide(int side) {
   View_.SetDisplayMode(3);
   if (ffLastError == 0) {
     ImageLoaded[side] = true;
-    std::string ext = LowerExtension(path);
-    ImageLoadResult loaded;
-    if (ext == ".ico") {
-      int index = Settings.ICLastFrame ? -1 : -2;
-      loaded = LoadIconAsBitmap(path, index);
-    } else if (ext == ".wmf" || ext == ".emf") {
-      loaded = LoadMetafileAsBitmap(path);
-    } else if (ext == ".tif" || ext == ".tiff") {
-      loaded = LoadTiffAsBitmap(path);
-    } else {
-      loaded = LoadGraphicFromFile(path);
-    }
-    PaneImage[side] = loaded.Image;
-    if (loaded.Image.isNull()) ffLastError = kImageLoadError;
+    ffLastError = PictureLoader(side, path);
   }
   HexPair = false;
   if (ffLastError != 0) {

@@ -60,6 +60,10 @@ class IFilePairView {
   virtual void Pump() {}
 };
 
+// A path's extension with its dot, lower-cased (at most 7 characters); empty
+// when the name has none.
+std::string LowerExtension(const std::string& path);
+
 class TFilePairSession {
  public:
   TFilePairSession(IFilePairView& view, TRetryPolicy& retry);
@@ -109,6 +113,11 @@ class TFilePairSession {
   // Image files are loaded and compared as bytes (the batch mode judges by
   // content, not by the pictures' file sizes).
   bool ImagesAsBytes = false;
+  // Decodes a picture side into PaneImage; 0 or the load's error code. A
+  // session without one (the batch mode) loads image files as bytes and so
+  // links no image library. The window gives it LoadSidePicture.
+  using TPictureLoader = int (*)(int side, const std::string& path);
+  TPictureLoader PictureLoader = nullptr;
   // Changed text rows get their in-line marks (the window shows them; the
   // batch mode has no use for them).
   bool MarkInLine = false;

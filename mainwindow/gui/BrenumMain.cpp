@@ -25,6 +25,7 @@
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "mainwindow/SettingsApply.h"
+#include "mainwindow/SidePicture.h"
 #include "mainwindow/gui/DiffBar.h"
 #include "mainwindow/gui/ErrorDlg.h"
 #include "mainwindow/gui/PaneWidgets.h"
@@ -57,6 +58,7 @@ TF_Main::TF_Main(QWidget* parent) : QMainWindow(parent) {
   ResetErrorDialog(-1, -1);
   Session_ = std::make_unique<TFilePairSession>(*this, *Retry_);
   Session_->MarkInLine = true;
+  Session_->PictureLoader = LoadSidePicture;
   StatusWin = new TStatusWin(this);
   StatusWin->ErrorDialogShown = [this] { return F_ErrorDlg->isVisible(); };
   Status_ = std::make_unique<TStatusProtocol>(*StatusWin,

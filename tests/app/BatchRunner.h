@@ -74,6 +74,10 @@ struct RunOptions {
   // The child's address-space limit in bytes (RLIMIT_AS); 0 for none.
   rlim_t AddressSpace = 0;
   std::chrono::seconds HangLimit = std::chrono::seconds(180);
+  // Added to the environment ("NAME=value").
+  std::vector<std::string> ExtraEnv;
+  // The program to run: the built one, or a copy of it elsewhere.
+  std::string Program = TARVIK_EXE;
 };
 
 RunResult RunProgramWith(const std::vector<std::string>& args, const fs::path& cwd,
@@ -102,7 +106,8 @@ inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::
       continue;
     env.emplace_back(v);
   }
-  std::vector<std::string> all{TARVIK_EXE};
+  env.insert(env.end(), opt.ExtraEnv.begin(), opt.ExtraEnv.end());
+  std::vector<std::string> all{opt.Program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (auto& a : all) argv.push_back(a.data());
@@ -138,7 +143,7 @@ inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::execve(TARVIK_EXE, argv.data(), envp.data());
+    ::execve(opt.Program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   if (closedStdout) ::close(deadPipe[1]);

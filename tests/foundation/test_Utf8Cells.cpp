@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QChar>
 #include <cstdint>
 #include <string>
 
@@ -105,6 +106,20 @@ TEST(Utf8Cells, CharacterWidthsOnTheGrid) {
     EXPECT_EQ(Utf8CharCells(c.cp, 4), c.cells) << std::hex << std::uint32_t(c.cp);
   EXPECT_EQ(Utf8CharCells(U'\t', 8), 8);
   EXPECT_EQ(Utf8CharCells(U'\t', 0), 1);
+}
+
+// The zero-width table follows the Unicode categories of marks and format
+// characters, checked against Qt's Unicode data over every code point.
+TEST(Utf8Cells, ZeroWidthAgreesWithTheUnicodeCategories) {
+  int mismatches = 0;
+  for (char32_t cp = 0x300; cp <= 0x10FFFF; ++cp) {
+    const QChar::Category c = QChar::category(cp);
+    const bool zero = c == QChar::Mark_NonSpacing || c == QChar::Mark_Enclosing ||
+                      c == QChar::Other_Format || (cp >= 0x1160 && cp <= 0x11FF) || cp == 0x200B;
+    if (zero != (Utf8CharCells(cp, 4) == 0) && ++mismatches <= 5)
+      ADD_FAILURE() << std::hex << std::uint32_t(cp);
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Utf8Cells, GridOfWideCombiningAndTabCharacters) {

@@ -13,6 +13,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ffIo.h"
 #include "mainwindow/FilePairSession.h"
+#include "mainwindow/SidePicture.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,7 @@ class FilePairSessionTest : public ::testing::Test {
   static void SetUpTestSuite() { InitViewData(); }
   void SetUp() override {
     Settings = TSettings{};
+    session_.PictureLoader = LoadSidePicture;  // as the window has it
     dir_ = fs::temp_directory_path() /
            ("tarvik_session_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -263,6 +265,13 @@ TEST_F(FilePairSessionTest, ImagePairsBySizeOrByBytes) {
   EXPECT_GT(session_.DiffCount, 0);
   Compare("r.bmp", "r.bmp");
   EXPECT_EQ(session_.DiffCount, 0);
+  // Without a picture loader (the batch mode's session) pictures are bytes too.
+  session_.ImagesAsBytes = false;
+  session_.PictureLoader = nullptr;
+  Compare("r.bmp", "b.bmp");
+  EXPECT_FALSE(session_.ImagePair);
+  EXPECT_FALSE(ImageLoaded[1] || ImageLoaded[2]);
+  EXPECT_GT(session_.DiffCount, 0);
 }
 
 TEST_F(FilePairSessionTest, BrokenImageIsALoadError) {

@@ -1,0 +1,37 @@
+#include "app/WindowModule.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+std::string WindowModulePath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return kWindowModuleName;
+  return (exe.parent_path() / kWindowModuleName).string();
+}
+
+TWindowEntry LoadWindowEntry(const std::string& path, std::string& error) {
+  // Never closed: the window's libraries stay until the process ends, as
+  // they would have had the program linked them.
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* entry = module ? ::dlsym(module, kWindowEntryName) : nullptr;
+  if (entry == nullptr) {
+    const char* why = ::dlerror();
+    error = why ? why : path;
+    return nullptr;
+  }
+  return reinterpret_cast<TWindowEntry>(entry);
+}
+
+int RunWindowModule(int argc, char** argv) {
+  std::string error;
+  const TWindowEntry entry = LoadWindowEntry(WindowModulePath(), error);
+  if (entry == nullptr) {
+    std::fprintf(stderr, "ERROR: cannot open the window: %s\n", error.c_str());
+    return kWindowModuleMissing;
+  }
+  return entry(argc, argv);
+}

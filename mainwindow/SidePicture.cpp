@@ -1,0 +1,23 @@
+#include "mainwindow/SidePicture.h"
+
+#include "engines/ImageLoader.h"
+#include "foundation/FCData.h"
+#include "foundation/Settings.h"
+#include "mainwindow/FilePairSession.h"
+
+int LoadSidePicture(int side, const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  ImageLoadResult loaded;
+  if (ext == ".ico") {
+    int index = Settings.ICLastFrame ? -1 : -2;
+    loaded = LoadIconAsBitmap(path, index);
+  } else if (ext == ".wmf" || ext == ".emf") {
+    loaded = LoadMetafileAsBitmap(path);
+  } else if (ext == ".tif" || ext == ".tiff") {
+    loaded = LoadTiffAsBitmap(path);
+  } else {
+    loaded = LoadGraphicFromFile(path);
+  }
+  PaneImage[side] = loaded.Image;
+  return loaded.Image.isNull() ? kImageLoadError : 0;
+}
