@@ -188,8 +188,9 @@ python_pairs() {
   right=${PY_RIGHT:-$(ls -d "$root"/versions/3.13*/lib/python3.13 2>/dev/null | tail -1 || true)}
   [[ -d $left && -d $right ]] || return 0
   (cd "$left" && find . -name '*.py' -not -path '*/site-packages/*' | sort) | while read -r rel; do
-    [[ -f $right/$rel ]] && ! cmp -s "$left/$rel" "$right/$rel" &&
+    if [[ -f $right/$rel ]] && ! cmp -s "$left/$rel" "$right/$rel"; then
       printf '%s\t%s\n' "$left/$rel" "$right/$rel"
+    fi
   done
   return 0
 }
@@ -213,6 +214,9 @@ each_pair() {
   T=$(((${end/./} - ${start/./})))
 }
 
+# tarvik_pair LEFT RIGHT: one file compare with the benchmark's settings.
+tarvik_pair() { "$TARVIK" /f "$1" "$2" "/IniFile=$INI"; }
+
 # pairs_case: every changed pair one process each, tarvik and diff in turn,
 # the fastest pass of each.
 pairs_case() {
@@ -225,7 +229,7 @@ pairs_case() {
   fi
   echo "measuring: $count Python pairs" >&2
   for ((i = 0; i < PAIRS_REPEAT; i++)); do
-    each_pair "$list" "$TARVIK" /f "/IniFile=$INI" && ((tt == 0 || T < tt)) && tt=$T
+    each_pair "$list" tarvik_pair && ((tt == 0 || T < tt)) && tt=$T
     bad=$((bad | FAILED))
     each_pair "$list" diff && ((rt == 0 || T < rt)) && rt=$T
     bad=$((bad | FAILED))
