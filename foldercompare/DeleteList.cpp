@@ -7,6 +7,7 @@
 #include "foundation/ffFileInfo.h"
 #include "foundation/ffFileOps.h"
 #include "foundation/ffLastError.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 
@@ -90,7 +91,16 @@ void DeleteFiles(const std::vector<TDeleteItem>& items, bool toTrash, TDeleteAns
       ++r.NotDeleted;
       ++r.Failed;
       r.Log.push_back(line + " => NOT deleted!");
-      r.Log.push_back("       ==> " + FileErrorText(-ffLastError, ffoDelete) + " <==");
+      // A trash that could not take the file is named: nothing was deleted,
+      // and "Delete finally" is the user's choice.
+      const int code = ffLastError;
+      TFileTime t = 0;
+      int attr = -1;
+      if (toTrash) GetFileTimeAttr(item.Path, t, attr);
+      const bool noTrash = attr >= 0;
+      ffLastError = code;
+      r.Log.push_back("       ==> " + std::string(noTrash ? "Move to Trashcan failed: " : "") +
+                      FileErrorText(-ffLastError, ffoDelete) + " <==");
     }
   }
 }
@@ -111,7 +121,7 @@ void RemoveEmptyFolders(const std::vector<TDeleteItem>& items, const std::string
          folder.size() > root.size() && folder.compare(0, root.size(), root) == 0;
          folder = ParentOf(folder)) {
       std::string bare = folder.substr(0, folder.size() - 1);
-      if (::rmdir(bare.c_str()) != 0) break;
+      if (RemoveFolderDeep(bare) != 0) break;
       ++r.FoldersDeleted;
       r.DeletedFolders.push_back(bare);
       if (h.FolderRemoved) h.FolderRemoved(item.Row, ++levels);

@@ -269,13 +269,14 @@ std::int64_t GetFolderTotals(const std::string& folder, std::int64_t& fileCount,
 
 void ffSetFileAttr(const std::string& name, int attr) {
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) {
+  TDeepPath deep;
+  if (!ResolveDeep(AT_FDCWD, name, deep) || ::fstatat(deep.Dir, deep.Rest.c_str(), &st, 0) != 0) {
     ffLastError = MapErrnoForPath(errno, name);
     return;
   }
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = (attr & ffAttrReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
-  if (wanted != mode && ::chmod(name.c_str(), wanted) != 0) {
+  if (wanted != mode && ::fchmodat(deep.Dir, deep.Rest.c_str(), wanted, 0) != 0) {
     ffLastError = MapErrnoForPath(errno, name);
     return;
   }

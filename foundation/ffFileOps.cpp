@@ -5,21 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QString>
 #include <atomic>
 #include <cerrno>
 
 #include "foundation/FileErrorText.h"
 #include "foundation/Notifier.h"
 #include "foundation/ffLastError.h"
+#include "foundation/ffTrash.h"
+#include "platform/DeepPath.h"
+#include "platform/ReplaceFile.h"
 #include "platform/WinErrors.h"
 
 namespace {
 
-bool SystemTrash(const std::string& name) {
-  return QFile::moveToTrash(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-}
+bool SystemTrash(const std::string& name) { return ffMoveToTrash(name); }
 
 std::atomic<TffTrashFn> g_trash{nullptr};
 
@@ -30,7 +29,7 @@ bool Fail(int code) {
 
 bool Exists(const std::string& name) {
   struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0;
+  return StatAtDeep(AT_FDCWD, name, st, AT_SYMLINK_NOFOLLOW);
 }
 
 // renameat2 with RENAME_NOREPLACE; where the file system lacks the flag, a
@@ -81,13 +80,15 @@ void ffSetTrashFunction(TffTrashFn fn) { g_trash.store(fn); }
 
 bool DeleteFileOrRecycle(const std::string& name, bool toRecycleBin) {
   if (!toRecycleBin) {
-    if (::unlink(name.c_str()) != 0) return Fail(MapErrnoForPath(errno, name));
+    if (const int err = UnlinkDeep(name); err != 0) return Fail(MapErrnoForPath(err, name));
     ffLastError = 0;
     return true;
   }
   if (!Exists(name)) return Fail(MapErrnoForPath(errno, name));
   TffTrashFn fn = g_trash.load();
-  if (!(fn ? fn(name) : SystemTrash(name))) return Fail(winerr::kAccessDenied);
+  errno = 0;
+  if (!(fn ? fn(name) : SystemTrash(name)))
+    return Fail(errno ? MapErrno(errno) : winerr::kAccessDenied);
   ffLastError = 0;
   return true;
 }
@@ -95,18 +96,25 @@ bool DeleteFileOrRecycle(const std::string& name, bool toRecycleBin) {
 bool ForceDirectoriesA(std::string& path) {
   if (path.empty()) return Fail(winerr::kPathNotFound);
   if (path.back() != '/') path += '/';
-  for (std::string::size_type i = path.find('/', 1); i != std::string::npos;
-       i = path.find('/', i + 1)) {
-    if (path[i - 1] == '/') continue;  // "//" adds no component
-    std::string prefix = path.substr(0, i);
+  // Each folder is looked up, made and entered relative to the one above it,
+  // so the depth of the path is no limit.
+  TUniqueFd dir(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.Valid()) return Fail(MapErrno(errno));
+  for (std::size_t start = 0, end; start < path.size(); start = end + 1) {
+    end = path.find('/', start);
+    if (end == start) continue;  // "//" adds no component
+    const std::string name = path.substr(start, end - start);
     struct stat st {};
-    if (::stat(prefix.c_str(), &st) == 0) {
+    if (::fstatat(dir.Get(), name.c_str(), &st, 0) == 0) {
       if (!S_ISDIR(st.st_mode)) return Fail(winerr::kPathNotFound);
-      continue;
+    } else if (errno != ENOENT) {
+      return Fail(MapErrnoForPath(errno, path.substr(0, end)));
+    } else if (::mkdirat(dir.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+      return Fail(MapErrnoForPath(errno, path.substr(0, end)));
     }
-    if (errno != ENOENT) return Fail(MapErrnoForPath(errno, prefix));
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
-      return Fail(MapErrnoForPath(errno, prefix));
+    const int next = ::openat(dir.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) return Fail(errno == ENOTDIR ? winerr::kPathNotFound : MapErrno(errno));
+    dir.Reset(next);
   }
   ffLastError = 0;
   return true;

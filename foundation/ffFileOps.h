@@ -10,12 +10,14 @@
 // replaced: that fails with 183. ffLastError 0 or the error; true on success.
 bool ffRenameFile(const std::string& oldName, const std::string& newName);
 
-// Deletes a file, or with toRecycleBin moves it (or a folder) to the trash.
-// ffLastError 0 or the error; true on success.
+// Deletes a file, or with toRecycleBin moves it (or a folder) to the trash;
+// a trash that cannot take it leaves it where it is. ffLastError 0 or the
+// error; true on success.
 bool DeleteFileOrRecycle(const std::string& name, bool toRecycleBin);
 
-// What moves a file to the trash: QFile::moveToTrash unless a test installs
-// its own (nullptr restores it).
+// What moves a file to the trash: ffMoveToTrash (the freedesktop.org trash)
+// unless a test installs its own (nullptr restores it). It sets errno when it
+// fails.
 using TffTrashFn = bool (*)(const std::string& name);
 void ffSetTrashFunction(TffTrashFn fn);
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 
+#include "DeepTree.h"
 #include "FcTempTree.h"
 #include "foldercompare/DeleteList.h"
 #include "foundation/ffFileOps.h"
@@ -203,4 +206,48 @@ TEST(DeleteList, LinesAndTexts) {
   EXPECT_EQ(DeleteSummary(3, r), "Following 3 files deleted:");
   EXPECT_EQ(FoldersDeletedText(2), "2 folders deleted");
   EXPECT_EQ(DriveClassOf("/tmp/x"), 0);
+}
+
+// A file deeper than one path reaches is deleted, and the folders it leaves
+// empty go too, up to the root.
+TEST(DeleteList, DeletesInTreesDeeperThanAPath) {
+  FcTempTree t;
+  const std::string name(100, 'd');
+  constexpr int depth = 45;
+  const int root = ::open(t.Folder("root").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int deep = deeptree::MakeChain(root, name, depth);
+  ASSERT_GE(deep, 0);
+  ASSERT_TRUE(deeptree::WriteAt(deep, "f.txt", "x"));
+  ::close(deep);
+  std::string path = t.Path("root");
+  for (int i = 0; i < depth; ++i) path += "/" + name;
+  path += "/f.txt";
+  ASSERT_GT(path.size(), std::size_t{PATH_MAX});
+  TDeleteAnswers answers;
+  TDeleteResult r = RunDeleteList({{0, path, 0}}, false, true, t.Path("root"), answers, {});
+  EXPECT_EQ(r.Deleted, 1);
+  EXPECT_EQ(r.FoldersDeleted, depth);
+  EXPECT_TRUE(fs::is_empty(t.Path("root")));
+  ::close(root);
+}
+
+// Where the trash cannot be had the log says so, and the file stays.
+TEST(DeleteList, ATrashThatCannotBeHadIsNamedInTheLog) {
+  FcTempTree t;
+  t.File("blocker", "x");
+  const std::string f = t.File("d/a.txt", "a");
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_DATA_HOME", t.Path("blocker/data").c_str(), 1);
+  ffSetTrashFunction(nullptr);
+  TDeleteAnswers answers;
+  TDeleteResult r = RunDeleteList({{4, f, 0}}, true, true, t.Root(), answers, {});
+  if (old)
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(r.Failed, 1);
+  EXPECT_TRUE(Exists(f));
+  ASSERT_EQ(r.Log.size(), 2u);
+  EXPECT_EQ(r.Log[1], "       ==> Move to Trashcan failed: Delete Error 3: Path not found <==");
 }
