@@ -11,6 +11,7 @@
 #include "foundation/ffFileInfo.h"
 #include "foundation/ffIo.h"
 #include "foundation/ffLastError.h"
+#include "platform/DeepPath.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -361,7 +362,7 @@ bool TAdvCopyRun::WaitFreeDataSlot(TRingItem& slot) {
 int TAdvCopyRun::OpenSource(TCopyItem& item) {
   Retry_.ResetRetries(dirRead);
   for (;;) {
-    int fd = ::open(item.SourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenDeep(item.SourcePath, O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
       return fd;

@@ -9,17 +9,20 @@
 #include <utility>
 
 #include "foldercompare/ACopy.h"
+#include "foundation/FileErrorText.h"
 #include "foundation/NetPath.h"
 #include "foundation/NumFormat.h"
 #include "foundation/ffFileOps.h"
 #include "foundation/ffIo.h"
 #include "foundation/ffLastError.h"
+#include "platform/DeepPath.h"
+#include "platform/ReplaceFile.h"
 #include "platform/WinErrors.h"
 
 namespace {
 
 int SystemOpen(const char* path, int flags, unsigned mode) {
-  return ::open(path, flags, static_cast<mode_t>(mode));
+  return OpenDeep(path, flags, static_cast<mode_t>(mode));
 }
 int SystemClose(int fd) { return ::close(fd); }
 
@@ -209,6 +212,9 @@ void TACWrite::CopyOneItem(TRingItem& item) {
   Op_ = opGiveUp;
   WriteRetryUsed_ = false;
   PartialWritten_ = false;
+  Temp_.clear();
+  HadTarget_ = false;
+  ProtectCleared_ = false;
   BlockDone_ = 0;
   if (!MakeTargetFolder(item)) return GiveUp(item, rqGiveUp);
   if (!MayReplace(item)) return GiveUp(item, rqSkipped);
@@ -236,30 +242,27 @@ bool TACWrite::MakeTargetFolder(TRingItem& item) {
 bool TACWrite::MayReplace(TRingItem& item) {
   if (R_.AttributesOnly || R_.ReplaceDecision[0].load() == rdYesAll) return true;
   struct stat st {};
-  if (::stat(item.TargetPath.c_str(), &st) != 0) return true;
+  if (!StatDeep(item.TargetPath, st)) return true;
   if (R_.ReplaceDecision[0].load() <= rdYes) PostWriterRequest(rqExists, opGiveUp);
   std::uint8_t d = R_.ReplaceDecision[0].load();
   return d == rdYes || d == rdYesAll;
 }
 
 bool TACWrite::OpenTarget(TRingItem& item) {
-  const int flags = R_.AttributesOnly ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC | R_.WriteFlags;
   for (;;) {
     int err = winerr::kSharingViolation;
-    if (R_.AttributesOnly || !IsSourceFile(item.TargetPath, item.SourceInfo)) {
-      Fd_ = TargetOpen(item.TargetPath, flags, item);
+    if (R_.AttributesOnly) {
+      Fd_ = TargetOpen(item.TargetPath, O_RDONLY, item);
       if (Fd_ >= 0) return true;
       err = MapErrnoForPath(errno, item.TargetPath);
-    }
-    if (err == winerr::kAccessDenied && !WriteRetryUsed_ && !R_.AttributesOnly) {
-      WriteRetryUsed_ = true;
-      int r = CheckTargetAttributes(item);
-      if (r == 0) return true;
-      if (r == rqSkipped) {
+    } else {
+      err = PrepareTarget(item);
+      if (err == 0) err = CreateTemp(item);
+      if (err == 0) return true;
+      if (err == rqSkipped) {
         GiveUp(item, rqSkipped);
         return false;
       }
-      err = r;
     }
     if (!RetryWrite(item, err, R_.AttributesOnly ? opAttrOnly : opCreateTarget)) {
       GiveUp(item, rqGiveUp);
@@ -268,28 +271,58 @@ bool TACWrite::OpenTarget(TRingItem& item) {
   }
 }
 
-// The target refuses writing: asks for each of its protecting attributes
-// (write protected, hidden, system) and clears them when allowed. 0 when the
-// target is open now, rqSkipped, or the error of the new open.
-int TACWrite::CheckTargetAttributes(TRingItem& item) {
-  TFileTime lastWrite = 0;
-  int attr = 0;
-  GetFileTimeAttr(item.TargetPath, lastWrite, attr);
-  if (attr < 0) return winerr::kAccessDenied;
+// Looks at what stands under the target's name. 0 when the copy may go on,
+// rqSkipped, or the error that stops it.
+int TACWrite::PrepareTarget(TRingItem& item) {
+  // The source itself (one folder reached on both sides, a link or a hard
+  // link) is never replaced while it is being read.
+  if (IsSourceFile(item.TargetPath, item.SourceInfo)) return winerr::kSharingViolation;
+  struct stat st {};
+  HadTarget_ = StatDeep(item.TargetPath, st);
+  if (!HadTarget_) return errno == ENOENT ? 0 : MapErrnoForPath(errno, item.TargetPath);
+  if (!S_ISREG(st.st_mode)) return winerr::kAccessDenied;  // a folder, a device ...
+  TargetMode_ = st.st_mode & 07777;
+  TargetUid_ = st.st_uid;
+  TargetGid_ = st.st_gid;
+  if (ProtectCleared_) return 0;
+  return CheckTargetAttributes(ffAttrFromMode(st.st_mode, item.TargetPath));
+}
+
+// The target is protected: asks for each of its protecting attributes and
+// lets the copy replace it only when allowed. 0 or rqSkipped.
+int TACWrite::CheckTargetAttributes(int attr) {
   const int bits[3] = {ffAttrReadOnly, ffAttrHidden, ffAttrSystem};
   for (int k = 0; k < 3; ++k) {
-    // Only write protection refuses a write here: a hidden name (a leading
+    // Only write protection stops a copy here: a hidden name (a leading
     // dot) is no reason, and a "No" to it would skip the file for nothing.
     if (bits[k] != ffAttrReadOnly) continue;
     if (!(attr & bits[k])) continue;
     if (R_.ReplaceDecision[k + 1].load() < rdYesAll) PostWriterRequest(rqReadOnly + k, opGiveUp);
     std::uint8_t d = R_.ReplaceDecision[k + 1].load();
     if (d != rdYes && d != rdYesAll) return rqSkipped;
-    attr &= ~bits[k];
+    ProtectCleared_ = true;
   }
-  ffSetFileAttr(item.TargetPath, attr);
-  Fd_ = TargetOpen(item.TargetPath, O_WRONLY | O_CREAT | O_TRUNC | R_.WriteFlags, item);
-  return Fd_ >= 0 ? 0 : MapErrnoForPath(errno, item.TargetPath);
+  return 0;
+}
+
+// The new content goes into a file of its own beside the target; the old
+// target is not touched before the new one is whole.
+int TACWrite::CreateTemp(TRingItem& item) {
+  for (unsigned attempt = 0;; ++attempt) {
+    Temp_ = TempNameBeside(item.TargetPath, attempt);
+    Fd_ = TargetOpen(Temp_, O_WRONLY | O_CREAT | O_EXCL | R_.WriteFlags, item);
+    if (Fd_ >= 0) return 0;
+    const int err = errno;
+    Temp_.clear();
+    if (err != EEXIST || attempt >= 100) return MapErrnoForPath(err, item.TargetPath);
+  }
+}
+
+void TACWrite::DiscardTemp() {
+  if (Fd_ >= 0) TargetClose(Fd_);
+  Fd_ = -1;
+  if (!Temp_.empty()) UnlinkDeep(Temp_);
+  Temp_.clear();
 }
 
 bool TACWrite::RetryWrite(TRingItem& item, int code, int op) {
@@ -369,12 +402,16 @@ void TACWrite::WriteRingData(TRingItem& item) {
   }
 }
 
-void TACWrite::FinishTargetFile(TRingItem& item) {
+void TACWrite::FinishAttributesOnly(TRingItem& item) {
   const TffFileInformation& info = item.SourceInfo;
   timespec times[2] = {ToTimespec(info.LastAccessTime), ToTimespec(info.LastWriteTime)};
   if (::futimens(Fd_, times) != 0 && Code_ == 0) {
     Code_ = MapErrno(errno);
     Op_ = opAttrOnly;
+  }
+  if (R_.CopyAttr && Code_ == 0 && ::fchmod(Fd_, item.SourceMode & 0777) != 0) {
+    Code_ = errSetAttr;
+    Op_ = opSetAttr;
   }
   if (TargetClose(Fd_) != 0 && Code_ == 0) {
     Code_ = MapErrno(errno);
@@ -382,19 +419,63 @@ void TACWrite::FinishTargetFile(TRingItem& item) {
     Op_ = opClose;
   }
   Fd_ = -1;
-  if (Code_ != 0) return;
-  Op_ = opAttrOnly;
-  if (R_.CopyAttr) {
-    ffSetFileAttr(item.TargetPath, info.FileAttributes);
-    Op_ = opSetAttr;
-    if (ffLastError != 0) Code_ = errSetAttr;
+}
+
+// Gives the temporary file the source's times and the mode it is to have,
+// flushes it to disk and renames it over the target. On any failure it goes
+// and the old target stays as it was.
+void TACWrite::FinishTargetFile(TRingItem& item) {
+  if (R_.AttributesOnly) return FinishAttributesOnly(item);
+  const TffFileInformation& info = item.SourceInfo;
+  timespec times[2] = {ToTimespec(info.LastAccessTime), ToTimespec(info.LastWriteTime)};
+  if (::futimens(Fd_, times) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    Op_ = opAttrOnly;
   }
+  // The replaced file's owner and group where the user may give them (else
+  // the new file is the user's own).
+  if (HadTarget_ && ::fchown(Fd_, TargetUid_, TargetGid_) != 0) errno = 0;
+  // Without "Copy file attributes" a new target keeps the bits it was made
+  // with; a replaced one keeps its own, writable when the user allowed that.
+  unsigned mode = item.SourceMode & 0777;
+  bool setMode = R_.CopyAttr;
+  if (!R_.CopyAttr && HadTarget_) {
+    mode = TargetMode_ | (ProtectCleared_ ? S_IWUSR : 0u);
+    setMode = true;
+  }
+  if (setMode && Code_ == 0 && ::fchmod(Fd_, mode) != 0) {
+    Code_ = errSetAttr;
+    Op_ = opSetAttr;
+  }
+  int synced = ::fsync(Fd_) == 0 ? 0 : errno;
+  if (synced == EINVAL || synced == EROFS) synced = 0;  // nothing to flush there
+  if (synced != 0 && Code_ == 0) {
+    Code_ = MapErrno(synced);
+    Op_ = opClose;
+  }
+  if (TargetClose(Fd_) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    if (Code_ == 0) Code_ = winerr::kCrc;
+    Op_ = opClose;
+  }
+  Fd_ = -1;
+  if (Code_ == 0) {
+    if (const int err = RenameDeep(Temp_, item.TargetPath); err != 0) {
+      Code_ = MapErrnoForPath(err, item.TargetPath);
+      Op_ = ffoReName;
+    }
+  }
+  if (Code_ != 0) return DiscardTemp();
+  Temp_.clear();
+  Op_ = R_.CopyAttr ? opSetAttr : opAttrOnly;
 }
 
 void TACWrite::EndFailedItem(TRingItem& item) {
   bool keep = false;
   std::uint8_t keepDecision = R_.KeepDecision.load();
-  if (R_.FileBytes.load() > 0 && R_.ErrorBox && keepDecision != 3) {
+  // A part of a file never takes the place of a whole one: with an old
+  // target the question does not come up, and the old file stays.
+  if (R_.FileBytes.load() > 0 && R_.ErrorBox && keepDecision != 3 && !HadTarget_) {
     if (keepDecision != 2) PostWriterRequest(rqKeepPartly, Code_ != 0 ? opWrite : 1);
     keepDecision = R_.KeepDecision.load();
     keep = keepDecision == 1 || keepDecision == 2;
@@ -406,17 +487,12 @@ void TACWrite::EndFailedItem(TRingItem& item) {
     FinishTargetFile(item);
     return LogItemResult(item, rqGiveUp);
   }
-  TargetClose(Fd_);
-  Fd_ = -1;
-  ::unlink(item.TargetPath.c_str());
+  DiscardTemp();
   GiveUp(item, rqGiveUp);
 }
 
 void TACWrite::GiveUp(TRingItem& item, int code) {
-  if (Fd_ >= 0) {
-    TargetClose(Fd_);
-    Fd_ = -1;
-  }
+  DiscardTemp();
   // The reader stops an item that is still being read.
   if (item.State.load() == risReading) PostWriterRequest(code, opGiveUp);
   LogItemResult(item, code);

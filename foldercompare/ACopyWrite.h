@@ -111,8 +111,10 @@ struct TRingItem {
   int TargetFolderLen = 0;
   std::atomic<int> ItemError{0};
   TffFileInformation SourceInfo;
-  // The source's permission bits: a new target gets them (and its owner may
-  // write it), so a program or script stays runnable after the copy.
+  // The source's permission bits: with "Copy file attributes" a new or
+  // replaced target gets exactly them, so a program stays runnable and a
+  // private file stays private; without, a new target gets them plus its
+  // owner's write bit and a replaced target keeps its own.
   unsigned SourceMode = 0666;
   TCopyItem* CopyItem = nullptr;
   std::string TargetPath;
@@ -200,7 +202,9 @@ std::string GetItemResult(CopyRing& ring, const TCopyItem& item);
 void SetItemResult(CopyRing& ring, TCopyItem& item, std::string text);
 
 // The file calls of the target side that no file system fails on demand; a
-// test installs its own (nullptr restores open(2) and close(2)).
+// test installs its own (nullptr restores open(2) and close(2)). A target is
+// written as a temporary file beside it (OpenTarget gets that name), which
+// replaces the target only once it is whole.
 struct TACopyFileHooks {
   int (*OpenTarget)(const char* path, int flags, unsigned mode) = nullptr;
   int (*Close)(int fd) = nullptr;
@@ -226,7 +230,11 @@ class TACWrite {
   bool MakeTargetFolder(TRingItem& item);
   bool MayReplace(TRingItem& item);
   bool OpenTarget(TRingItem& item);
-  int CheckTargetAttributes(TRingItem& item);
+  int PrepareTarget(TRingItem& item);
+  int CreateTemp(TRingItem& item);
+  int CheckTargetAttributes(int attr);
+  void FinishAttributesOnly(TRingItem& item);
+  void DiscardTemp();
   void WriteRingData(TRingItem& item);
   bool WriteBlock(const unsigned char* data, int count);
   void FinishTargetFile(TRingItem& item);
@@ -249,8 +257,16 @@ class TACWrite {
   int Op_ = 0;
   bool WriteRetryUsed_ = false;
   bool PartialWritten_ = false;
-  int BlockDone_ = 0;  // bytes of the current block already written
-  int Taken_ = 0;      // data slots of the current item released so far
+  // The temporary file being written, and what stood under the target's
+  // name before (its mode and owner go onto the new file where they stay).
+  std::string Temp_;
+  bool HadTarget_ = false;
+  unsigned TargetMode_ = 0;
+  unsigned TargetUid_ = 0;
+  unsigned TargetGid_ = 0;
+  bool ProtectCleared_ = false;  // the user allowed replacing a write-protected target
+  int BlockDone_ = 0;            // bytes of the current block already written
+  int Taken_ = 0;                // data slots of the current item released so far
   std::string LastTargetFolder_;
   std::jthread Thread_;
 };

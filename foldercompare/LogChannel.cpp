@@ -9,6 +9,8 @@
 #include "foundation/Notifier.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Utf8Cells.h"
+#include "foundation/ffIo.h"
+#include "platform/ReplaceFile.h"
 #include "platform/WinErrors.h"
 
 namespace {
@@ -69,30 +71,10 @@ std::string Escape(std::string_view text, bool markup) {
   return out;
 }
 
-// Closes the descriptor it holds; the result of an explicit Close counts.
-class TFd {
- public:
-  explicit TFd(int fd) : Fd_(fd) {}
-  ~TFd() {
-    if (Fd_ >= 0) ::close(Fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return Fd_; }
-  int Close() {
-    int rc = ::close(Fd_);
-    Fd_ = -1;
-    return rc;
-  }
-
- private:
-  int Fd_;
-};
-
 bool WriteAll(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    ssize_t n = ffIo().Write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -192,27 +174,24 @@ int TLogChannels::SetLogCounters(int channel, int64_t total, int64_t successful,
 
 TLogChannels::TWriteResult TLogChannels::WriteFile(const TLogChannel& ch,
                                                    const std::string& name) const {
-  TFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.Get() < 0) return {MapErrnoForPath(errno, name), ffoOpenWrite};
-  // A log that could not be written completely is removed rather than left
-  // behind looking like a complete one.
-  auto fail = [&name](int err, int op) {
-    ::unlink(name.c_str());
-    return TWriteResult{MapErrno(err), op};
-  };
+  // Written beside the old log and renamed over it once whole: a log that
+  // could not be written completely never takes the old one's place.
+  TReplacingFile file;
+  if (const int err = file.Open(name, 0666); err != 0)
+    return {MapErrnoForPath(err, name), ffoOpenWrite};
   std::string buffer;
   buffer.reserve(kWriteBufferSize);
   for (const std::string& line : ch.Lines_) {
     buffer += line;
     buffer += "\r\n";
     if (buffer.size() >= kWriteBufferSize) {
-      if (!WriteAll(fd.Get(), buffer)) return fail(errno, ffoWrite);
+      if (!WriteAll(file.Fd(), buffer)) return {MapErrno(errno), ffoWrite};
       buffer.clear();
     }
   }
-  if (!WriteAll(fd.Get(), buffer)) return fail(errno, ffoWrite);
+  if (!WriteAll(file.Fd(), buffer)) return {MapErrno(errno), ffoWrite};
   // A network or full file system may report a lost write only here.
-  if (fd.Close() != 0) return fail(errno, ffoCloseWrite);
+  if (const int err = file.Commit(); err != 0) return {MapErrnoForPath(err, name), ffoCloseWrite};
   return {};
 }
 

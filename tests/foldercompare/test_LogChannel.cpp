@@ -10,6 +10,7 @@
 #include "foundation/Notifier.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Win1252.h"
+#include "foundation/ffIo.h"
 #include "platform/WinErrors.h"
 
 namespace fs = std::filesystem;
@@ -200,25 +201,62 @@ TEST_F(LogChannelTest, OpenFailureIsReportedAndClosesTheChannel) {
                                   "/tarvik.log0\n\nOpenWrite Error 3: Path not found");
 }
 
-TEST_F(LogChannelTest, FailedWriteIsReportedAndLeavesNoHalfFile) {
-  // Writing to /dev/full fails with "disk full" once the data leaves the buffer.
-  fs::create_symlink("/dev/full", Base() + "0");
+// A disk that fills up after `room` bytes of the log.
+class FullDiskIo : public IffIo {
+ public:
+  explicit FullDiskIo(long long room) : Room_(room) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    if (Room_ <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t n = ffSystemIo().Write(fd, buf, std::min<std::size_t>(count, Room_));
+    if (n > 0) Room_ -= n;
+    return n;
+  }
+
+ private:
+  long long Room_;
+};
+
+// A log that cannot be written whole leaves the previous log as it was, and
+// nothing else beside it.
+TEST_F(LogChannelTest, FailedWriteIsReportedAndKeepsTheOldLog) {
+  const std::string old = "{\\rtf1 the previous log}";
+  std::ofstream(Base() + "0", std::ios::binary) << old;
   TLogChannels logs(Base());
+  for (long long room : {0LL, 5000LL}) {
+    SCOPED_TRACE(room);
+    Capture.Texts.clear();
+    FullDiskIo io(room);
+    ffSetIo(&io);
+    Prepare(logs, 0);
+    logs.OpenLog(0, 0, 0, 0);
+    for (int i = 0; i < 10000; ++i) logs.AddLogLine(0, "line " + std::to_string(i), true);
+    const int code = logs.SaveLog(0);
+    ffSetIo(nullptr);
+    EXPECT_EQ(code, winerr::kDiskFull);
+    ASSERT_EQ(Capture.Texts.size(), 1u);
+    EXPECT_NE(Capture.Texts[0].find("\n\nWrite Error 112: There is not enough space on the volume"),
+              std::string::npos);
+    EXPECT_FALSE(logs.Channel(0).IsOpen());
+    std::ifstream in(Base() + "0", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir)) ++files;
+    EXPECT_EQ(files, 1);
+  }
+  // With room on the disk the new log takes the old one's place.
   Prepare(logs, 0);
   logs.OpenLog(0, 0, 0, 0);
-  for (int i = 0; i < 10000; ++i) logs.AddLogLine(0, "line " + std::to_string(i), true);
-  EXPECT_EQ(logs.SaveLog(0), winerr::kDiskFull);
-  ASSERT_EQ(Capture.Texts.size(), 1u);
-  EXPECT_NE(Capture.Texts[0].find("\n\nWrite Error 112: There is not enough space on the volume"),
-            std::string::npos);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(Base() + "0")));
-  EXPECT_FALSE(logs.Channel(0).IsOpen());
-  // A small log fails only at its last write.
-  fs::create_symlink("/dev/full", Base() + "0");
-  logs.OpenLog(0, 0, 0, 0);
-  EXPECT_EQ(logs.SaveLog(0), winerr::kDiskFull);
-  ASSERT_EQ(Capture.Texts.size(), 2u);
-  EXPECT_NE(Capture.Texts[1].find("Error 112"), std::string::npos);
+  logs.AddLogLine(0, "new", true);
+  EXPECT_EQ(logs.SaveLog(0), 0);
+  std::ifstream in(Base() + "0", std::ios::binary);
+  const std::string now(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(now.find("new\\par"), std::string::npos) << now;
 }
 
 TEST_F(LogChannelTest, DefaultLogPathComesFromTheProgramPaths) {

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include "ACopyTestKit.h"
+#include "DeepTree.h"
 #include "foundation/ffFileInfo.h"
 
 using namespace acopytest;
@@ -366,56 +369,162 @@ TEST_F(ThreadsACopy, ReplaceCancelStopsTheCopy) {
   ExpectRingEmpty();
 }
 
-int RefuseOpen(const char* path, int flags, unsigned mode) {
-  static std::atomic<int> refused{0};
-  if ((flags & O_WRONLY) && refused.fetch_add(1) == 0) {
-    errno = EACCES;
-    return -1;
-  }
-  return ::open(path, flags, static_cast<mode_t>(mode));
-}
-
+// A write-protected target is asked about (after the replace question) and
+// replaced only with yes; with no it stays as it was.
 TEST_F(ThreadsACopy, AWriteProtectedTargetIsChangedOnlyWithYes) {
   std::string n = Pattern(100, 74);
-  t.File("dst/a", "old");
-  ::chmod(Dst("a").c_str(), 0444);
-  Add("a", &n);
-  host.ReplaceAnswers = {rdYes, rdYes};
-  TACopyFileHooks hooks;
-  hooks.OpenTarget = &RefuseOpen;
-  ACopySetFileHooks(&hooks);
-  run.Run(opt);
-  ACopySetFileHooks(nullptr);
-  EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{0, 1}));
-  EXPECT_EQ(ReadAll(Dst("a")), n);
-  EXPECT_EQ(run.Items()[0].Result.rfind(" OK!", 0), 0u) << run.Items()[0].Result;
+  for (std::uint8_t answer : {rdNo, rdYes}) {
+    SCOPED_TRACE(int(answer));
+    run.ClearCopyList(1);
+    row = 0;
+    t.File("dst/a", "old");
+    ::chmod(Dst("a").c_str(), 0444);
+    Add("a", &n);
+    host.ReplaceKinds.clear();
+    host.ReplaceAnswers = {rdYes, answer};
+    run.Run(opt);
+    EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{0, 1}));
+    EXPECT_EQ(ReadAll(Dst("a")), answer == rdYes ? n : "old");
+    EXPECT_EQ(run.Items()[0].Result.rfind(answer == rdYes ? " OK!" : kNotProcessed, 0), 0u)
+        << run.Items()[0].Result;
+    ::chmod(Dst("a").c_str(), 0644);
+  }
 }
 
 // A write-protected dot file is asked about as write protected only: its
 // hidden name does not stop the write.
-std::atomic<int> g_refuseNext{0};
-int RefuseNextOpen(const char* path, int flags, unsigned mode) {
-  if ((flags & O_WRONLY) && g_refuseNext.exchange(0) > 0) {
-    errno = EACCES;
-    return -1;
-  }
-  return ::open(path, flags, static_cast<mode_t>(mode));
-}
-
 TEST_F(ThreadsACopy, AWriteProtectedDotFileIsNotAskedAboutBeingHidden) {
   std::string n = Pattern(100, 76);
-  g_refuseNext = 1;
   t.File("dst/.a", "old");
   ::chmod(Dst(".a").c_str(), 0444);
   Add(".a", &n);
   host.ReplaceAnswers = {rdYes, rdYes, rdNo};
-  TACopyFileHooks hooks;
-  hooks.OpenTarget = &RefuseNextOpen;
-  ACopySetFileHooks(&hooks);
   run.Run(opt);
-  ACopySetFileHooks(nullptr);
   EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{0, 1}));
   EXPECT_TRUE(ReadAll(Dst(".a")) == n);
+}
+
+// The names in the target folder besides the expected ones: a temporary file
+// left behind would show here.
+std::vector<std::string> Strays(const std::string& folder, std::vector<std::string> expected) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) out.push_back(name);
+  }
+  return out;
+}
+
+// A copy onto an existing file that fails anywhere (the disk fills up midway
+// or at the last byte, the close reports a lost write) leaves the old file
+// byte for byte, with its mode, and nothing beside it; the question about
+// keeping a partly copied file does not come up for it.
+TEST_F(ThreadsACopy, AFailedCopyLeavesTheOldTargetWhole) {
+  const std::string old = Pattern(150000, 90), fresh = Pattern(200000, 91);
+  struct Case {
+    const char* what;
+    long long failAt;  // bytes written before the disk is full; -1 none
+    bool failClose;
+    TErrorDecision keep;
+  } cases[] = {{"full midway, keep", 100000, false, edYes},
+               {"full midway, no", 100000, false, edNo},
+               {"full at once", 0, false, edYes},
+               {"full at the last byte", 199999, false, edYes},
+               {"lost at close", -1, true, edYes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run.ClearCopyList(1);
+    row = 0;
+    t.File("dst/a.bin", old);
+    ::chmod(Dst("a.bin").c_str(), 0640);
+    Add("a.bin", &fresh);
+    host.ReplaceAnswers = {rdYes};
+    prompter.Asked.clear();
+    prompter.KeepAnswer = c.keep;
+    FailingIo io;
+    io.WriteFailAt = c.failAt;
+    io.WriteFailTimes = c.failAt >= 0 ? 1000 : 0;
+    IoGuard guard(io);
+    TACopyFileHooks hooks;
+    hooks.Close = [](int fd) {
+      ::close(fd);
+      errno = ENOSPC;
+      return -1;
+    };
+    if (c.failClose) ACopySetFileHooks(&hooks);
+    run.Run(opt);
+    ACopySetFileHooks(nullptr);
+    const std::string& r = run.Items()[0].Result;
+    EXPECT_NE(r.find("Error 112"), std::string::npos) << r;
+    EXPECT_EQ(r.find("PARTLY"), std::string::npos) << r;
+    EXPECT_EQ(prompter.Count(qkKeepPartly), 0);
+    EXPECT_TRUE(ReadAll(Dst("a.bin")) == old);
+    struct stat d {};
+    ASSERT_EQ(::stat(Dst("a.bin").c_str(), &d), 0);
+    EXPECT_EQ(d.st_mode & 07777, 0640u);
+    EXPECT_EQ(Strays(t.Path("dst"), {"a.bin"}), std::vector<std::string>{});
+    EXPECT_EQ(run.ErrorCount(), 1);
+    ExpectRingEmpty();
+  }
+}
+
+// A new target that fails leaves nothing behind unless the user keeps the
+// part; a kept part stands under the target's name, and nothing else.
+TEST_F(ThreadsACopy, AFailedNewTargetLeavesNoTemporaryFile) {
+  const std::string fresh = Pattern(200000, 92);
+  for (TErrorDecision keep : {edNo, edYes}) {
+    SCOPED_TRACE(keep);
+    std::filesystem::remove_all(t.Path("dst"));
+    run.ClearCopyList(1);
+    row = 0;
+    Add("a.bin", &fresh);
+    prompter.KeepAnswer = keep;
+    FailingIo io;
+    io.WriteFailAt = 100000;
+    IoGuard guard(io);
+    run.Run(opt);
+    const std::vector<std::string> expected =
+        keep == edYes ? std::vector<std::string>{"a.bin"} : std::vector<std::string>{};
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(t.Path("dst")))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, expected);
+    CheckTruth({Dst("a.bin")});
+  }
+}
+
+// "Copy file attributes" carries the source's permission bits onto new and
+// replaced targets alike; without it a replaced target keeps its own.
+TEST_F(ThreadsACopy, CopyAttributesCarriesThePermissionBits) {
+  struct Case {
+    mode_t source;
+    int target;  // the existing target's mode, -1 for none
+    bool copyAttr;
+    mode_t expected;
+  } cases[] = {{0755, 0644, true, 0755}, {0600, 0644, true, 0600},  {0640, -1, true, 0640},
+               {0444, 0644, true, 0444}, {0755, 0600, false, 0600}, {0600, 0664, false, 0664}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " onto " + std::to_string(c.target) +
+                 (c.copyAttr ? " with" : " without"));
+    run.ClearCopyList(1);
+    row = 0;
+    std::filesystem::remove(Dst("f"));
+    if (c.target >= 0) {
+      t.File("dst/f", "old");
+      ::chmod(Dst("f").c_str(), static_cast<mode_t>(c.target));
+    }
+    std::string content = "new content";
+    Add("f", &content);
+    ::chmod(Src("f").c_str(), c.source);
+    opt.CopyAttr = c.copyAttr;
+    opt.OverWrite = true;
+    run.Run(opt);
+    struct stat d {};
+    ASSERT_EQ(::stat(Dst("f").c_str(), &d), 0);
+    EXPECT_EQ(d.st_mode & 07777, c.expected);
+    EXPECT_EQ(ReadAll(Dst("f")), content);
+    ::chmod(Src("f").c_str(), 0644);
+  }
 }
 
 TEST_F(ThreadsACopy, EmptyFilesWhenExcluded) {
@@ -578,6 +687,60 @@ TEST_F(ThreadsACopy, ATargetThatIsTheSourceItselfIsLeftWhole) {
     EXPECT_NE(item.Result.find("OpenWrite Error 32"), std::string::npos) << item.Result;
   EXPECT_EQ(run.WriteErrors(), 2);
   ExpectRingEmpty();
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAt(int dir, const std::string& name) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  std::string out;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+// Trees deeper than one path reaches: the copy reads there, makes the
+// missing target folders, writes a new target and replaces an old one.
+TEST_F(ThreadsACopy, CopiesBetweenTreesDeeperThanAPath) {
+  const std::string name(100, 'd');
+  constexpr int depth = 45;
+  const std::string content = Pattern(100000, 130), newer = Pattern(70000, 131);
+  const int src = ::open(t.Folder("src").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int srcDeep = deeptree::MakeChain(src, name, depth);
+  ::close(src);
+  ASSERT_GE(srcDeep, 0);
+  ASSERT_TRUE(deeptree::WriteAt(srcDeep, "f.bin", content));
+  std::string rel;
+  for (int i = 0; i < depth; ++i) rel += name + "/";
+  ASSERT_GT(t.Path("dst/" + rel).size(), std::size_t{PATH_MAX});
+  run.AddCopyItem(t.Path("src/") + rel, "f.bin", t.Path("dst/") + rel, "f.bin", 0,
+                  static_cast<std::int64_t>(content.size()), -1);
+  run.Run(opt);
+  EXPECT_EQ(run.Items()[0].Result.rfind(" OK!", 0), 0u) << run.Items()[0].Result;
+  const int dst = ::open(t.Path("dst").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dstDeep = deeptree::MakeChain(dst, name, depth);
+  ::close(dst);
+  ASSERT_GE(dstDeep, 0);
+  EXPECT_TRUE(ReadAt(dstDeep, "f.bin") == content);
+
+  ASSERT_TRUE(deeptree::WriteAt(srcDeep, "f.bin", newer));
+  run.ClearCopyList(1);
+  run.AddCopyItem(t.Path("src/") + rel, "f.bin", t.Path("dst/") + rel, "f.bin", 0,
+                  static_cast<std::int64_t>(newer.size()),
+                  static_cast<std::int64_t>(content.size()));
+  host.ReplaceAnswers = {rdYes};
+  run.Run(opt);
+  EXPECT_EQ(run.Items()[0].Result.rfind(" OK!", 0), 0u) << run.Items()[0].Result;
+  EXPECT_TRUE(ReadAt(dstDeep, "f.bin") == newer);
+  ::close(srcDeep);
+  ::close(dstDeep);
+  deeptree::RemoveTree(t.Path("src"));
+  deeptree::RemoveTree(t.Path("dst"));
 }
 
 }  // namespace
