@@ -299,8 +299,11 @@ void TCmpFolderRun::Run() {
     RootFolder[1] = FolderL_;
     RootFolder[2] = FolderR_;
   } else {
-    RootFolder[1].clear();
-    RootFolder[2].clear();
+    // A list's entries carry their whole paths below "/" (without its
+    // leading "/", so the tree starts at the first folder): "/" is their
+    // root, and a row's path names the listed file.
+    RootFolder[1] = "/";
+    RootFolder[2] = "/";
   }
   if (Opt_.ListMode) CheckListFolders();
   if (CmpFolderState == cfsRunning) RunFolderPair();

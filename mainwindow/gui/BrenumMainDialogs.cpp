@@ -165,7 +165,7 @@ void TF_Main::ShowProperties(int side, int row) {
     const int entry = RowToEntry(row);
     const TViewEntry* rec = entry >= 0 ? Entries[side][entry] : nullptr;
     if (!rec || rec->Filler || rec->Status == esDeleted) return;
-    path = AppendPathName(RootFolder[side], rec->Text);
+    path = AppendPathName(RootFolder[side], DecodeEntryName(rec->Text));
     isFolder = GetRowFolderStateRaw(row) != fsNotFolder ? 1 : 0;
   } else {
     if (FileName[side].empty()) return;

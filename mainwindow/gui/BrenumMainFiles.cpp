@@ -136,8 +136,10 @@ void TF_Main::SetCompareToMode(int action) {
           CompareToOffset >= 0 ? Entries[CompareToSide][CompareToOffset] : nullptr;
       const TViewEntry* second = entry >= 0 ? Entries[ActiveSideFolder][entry] : nullptr;
       if (first && !first->Filler && second && !second->Filler) {
-        SplitInto(Session(), CompareToSide, AppendPathName(RootFolder[CompareToSide], first->Text));
-        SplitInto(Session(), other, AppendPathName(RootFolder[ActiveSideFolder], second->Text));
+        SplitInto(Session(), CompareToSide,
+                  AppendPathName(RootFolder[CompareToSide], DecodeEntryName(first->Text)));
+        SplitInto(Session(), other,
+                  AppendPathName(RootFolder[ActiveSideFolder], DecodeEntryName(second->Text)));
         CompareFilePair(true);
       }
     }

@@ -12,14 +12,17 @@
 
 #include "FolderRunSettings.h"
 #include "foldercompare/CompFolder.h"
+#include "foldercompare/gui/ACopyDlg.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/LogTextView.h"
 #include "foldercompare/gui/LogView.h"
+#include "foldercompare/gui/ShowDel.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
+#include "mainwindow/Navigation.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
@@ -37,6 +40,10 @@ class TstFolderWindowsMain : public QObject {
     std::ofstream(Root_ / rel, std::ios::binary) << bytes;
   }
   std::string Dir(const char* rel) const { return (Root_ / rel).string(); }
+  std::string ReadFile(const std::string& rel) const {
+    std::ifstream in(Root_ / rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
  private slots:
   void init() {
@@ -187,6 +194,62 @@ class TstFolderWindowsMain : public QObject {
     poll.stop();
     QCOMPARE(during, 0);
     QVERIFY(inked() > 0);  // the result is painted once the run is done
+  }
+
+  // A folder pair list: every row names the listed file (its leading "/"
+  // kept), so opening, copying and deleting a row act on the listed files,
+  // never on a file of the same relative path under the working folder.
+  void listModeRowsActOnTheListedFiles() {
+    Write("list.fpl", Dir("L") + "/*  " + Dir("R") + "\n");
+    // What a path without its leading "/" would name from the working folder.
+    const fs::path work = Root_ / "work";
+    Write("work" + Dir("L") + "/b.txt", "decoy");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(work);
+    Settings.FCUseFPL = true;
+    Settings.FCFPLNames[0] = Dir("list.fpl");
+    Settings.CSAutoClose = true;
+    Settings.CSOverWrite = true;
+    TF_Main main;
+    main.show();
+    TFolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
+    const int rowA = FolderRowOf(1, "a.txt");
+    QVERIFY(rowA >= 0);
+    const TPairPaths p = PairFromRow(rowA);
+    QCOMPARE(p.Folder[1] + p.Name[1], Dir("L") + "/a.txt");
+    QCOMPARE(p.Folder[2] + p.Name[2], Dir("R") + "/a.txt");
+
+    // Open: both sides are the listed files.
+    main.SetPairFromRow(rowA);
+    main.CompareFilePair(true);
+    QCOMPARE(GetSidePathName(1), Dir("L") + "/a.txt");
+    QCOMPARE(GetRowText(1, 0), std::string("left"));
+    QCOMPARE(GetRowText(2, 0), std::string("rite"));
+    main.SetDisplayMode(0);
+
+    // Copy left to right.
+    main.ActiveSideFolder = 1;
+    ClearSelection(1);
+    SetRowSelected(1, FolderRowOf(1, "a.txt"), true);
+    QTimer::singleShot(100, windows.Copy.get(), [&] { windows.Copy->B_Ok->click(); });
+    main.CopySelectedFiles();
+    QCOMPARE(ReadFile("R/a.txt"), std::string("left"));
+
+    // Delete for good.
+    ClearSelection(1);
+    SetRowSelected(1, FolderRowOf(1, "b.txt"), true);
+    QTimer::singleShot(100, windows.ShowDel.get(), [&] {
+      windows.ShowDel->B_Yes->click();
+      QTimer::singleShot(100, windows.ShowDel.get(), [&] { windows.ShowDel->B_No->click(); });
+    });
+    main.TB_DELETEClick();
+    fs::current_path(oldCwd);
+    QVERIFY(!fs::exists(Root_ / "L/b.txt"));
+    QCOMPARE(ReadFile("work" + Dir("L") + "/b.txt"), std::string("decoy"));
+    QVERIFY(fs::exists(Root_ / "R/b.txt"));
   }
 
   // Another colour set in the main window recolours the log viewer too.
