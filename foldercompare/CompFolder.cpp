@@ -312,6 +312,10 @@ void TCmpFolderRun::Run() {
   if (Streaming_) JoinPreScan();
   // What the pre-scan could not list was not compared: never "equal".
   if (PreScanFull_) MaxEntryReached();
+  // A cancel leaves files uncompared: the view counts them and never calls
+  // such a result "identical".
+  FolderNotCompared =
+      CmpFolderState != cfsRunning && !MaxEntryHit_ ? std::max(0, PreScanFiles_ - C_.FilesL) : -1;
   if (LogOpen_) {
     constexpr int ch = TLogChannels::FolderCompareLog;
     // The log holds the compared files: right-only files, folders that

@@ -237,8 +237,8 @@ class TCmpFolderRun : private IContentHost {
   void MaxEntryReached();
   void CheckLimits();
   void LogPairNames(const std::string& leftPath, const std::string& rightPath);
-  void LogResult(bool differs, int level, std::int64_t blockPairs, const std::string& leftPath,
-                 const std::string& rightPath);
+  void LogResult(bool differs, bool interrupted, int level, std::int64_t blockPairs,
+                 const std::string& leftPath, const std::string& rightPath);
   void LogError(int code, TffOperation op, const std::string& path);
 
   // IContentHost

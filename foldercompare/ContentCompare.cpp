@@ -285,4 +285,7 @@ void TContentCompare::BlockLoop(const TContentRequest& req, int left, int right,
         break;
     }
   }
+  // Nothing but the cancel ends a loop that had more to read.
+  if (lastFull && r.Outcome == TContentOutcome::Equal && offset < req.Size && !Host_.Comparing())
+    r.Interrupted = true;
 }

@@ -111,6 +111,9 @@ struct TContentResult {
   int State = csNotCompared;  // the final state
   std::int64_t BlockPairs = 0;
   std::int64_t BytesRead = 0;  // both sides
+  // A cancel stopped the compare before the blocks it was to read: what was
+  // read says nothing about the rest.
+  bool Interrupted = false;
 };
 
 struct TContentRequest {

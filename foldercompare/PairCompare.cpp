@@ -332,7 +332,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   }
   PairError_.clear();
   if (LogOpen_ && S_.FCGenLog) LogPairNames(leftPath, rightPath);
-  bool leftPresent = true, rightPresent = true, equal = false;
+  bool leftPresent = true, rightPresent = true, equal = false, interrupted = false;
   int state = csNotCompared;
   int level = S_.FCContent;
   std::int64_t blockPairs = 0;
@@ -375,6 +375,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
         Host_.ContentEnded();
         state = r.State;
         blockPairs = r.BlockPairs;
+        interrupted = r.Interrupted;
         auto missing = [&](int side, TEntryStatus status) {
           if (!EnsureChain(relFolder)) return false;
           AddMissingEntry(EntryNo_, status, SideName(side, rel), Entries[side]);
@@ -451,13 +452,16 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   } else if (both && equal && attrDiffers) {
     SetEntryMark(EntryNo_, 1);
   }
-  const bool differs = !equal || attrDiffers;
+  const bool differs = !interrupted && (!equal || attrDiffers);
+  // A file whose compare a cancel cut short was not compared.
+  if (interrupted) --C_.FilesL;
   if (differs) {
     SetEntryDiffFlag(EntryNo_, true);
     ++C_.Diffs;
   }
   ++EntryNo_;
-  LogResult(differs, LoggedContentLevel(state, level), blockPairs, leftPath, rightPath);
+  LogResult(differs, interrupted, LoggedContentLevel(state, level), blockPairs, leftPath,
+            rightPath);
   WaitWhilePaused();
   CheckLimits();
 }
@@ -467,12 +471,13 @@ void TCmpFolderRun::LogPairNames(const std::string& leftPath, const std::string&
   Logs_.AddLogLine(ch, "   with " + rightPath, true);
 }
 
-void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs,
+void TCmpFolderRun::LogResult(bool differs, bool interrupted, int level, std::int64_t blockPairs,
                               const std::string& leftPath, const std::string& rightPath) {
   if (!LogOpen_) return;
   const bool error = !PairError_.empty();
-  // Errors always go into the log, each as the group of its file.
-  if (!S_.FCGenLog && !error) return;
+  // Errors and an interrupted file always go into the log, each as the
+  // group of its file.
+  if (!S_.FCGenLog && !error && !interrupted) return;
   if (!S_.FCGenLog) LogPairNames(leftPath, rightPath);
   std::string result;
   if (error) {
@@ -480,8 +485,9 @@ void TCmpFolderRun::LogResult(bool differs, int level, std::int64_t blockPairs,
   } else {
     const std::string suffix = " (content compare: " + ContentLevelName(level) + " / " +
                                std::to_string(blockPairs) + " buffers read)";
-    result = differs ? " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 " + suffix
-                     : " => COMPARE-RESULT:  OK!" + suffix;
+    result = interrupted ? " => COMPARE-RESULT: \\cf3\\b  INTERRUPTED\\cf1\\b0 " + suffix
+             : differs   ? " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 " + suffix
+                         : " => COMPARE-RESULT:  OK!" + suffix;
   }
   Logs_.AddLogLine(ch, result, false);
   Logs_.AddLogLine(ch, "", false);

@@ -142,6 +142,7 @@ TPerSide<TFileKind> FileType{};
 
 int LineCount = 0;
 int EntryCount = 0;
+int FolderNotCompared = -1;
 std::vector<std::int32_t> LineRowMap;
 int LineRowCount = 0;
 std::vector<std::int32_t> FolderRowMap;
@@ -225,6 +226,7 @@ void InitViewData(int lineSlots, int entrySlots) {
   FolderRowMap.assign(entrySlots, 0);
   FolderRowCount = 0;
   EntryCount = 0;
+  FolderNotCompared = -1;
   FolderListCount = 0;
 }
 
@@ -278,6 +280,7 @@ void ClearFolderData() {
     FolderBytes[side] = 0;
   }
   EntryCount = 0;
+  FolderNotCompared = -1;
 }
 
 namespace {

@@ -152,6 +152,9 @@ inline constexpr TPaneImages PaneImage{};
 
 extern int LineCount;
 extern int EntryCount;
+// The files a cancelled folder compare left uncompared; -1 when the last
+// folder compare was not cancelled.
+extern int FolderNotCompared;
 extern std::vector<std::int32_t> LineRowMap;  // size() >= LineRowCount
 extern int LineRowCount;
 extern std::vector<std::int32_t> FolderRowMap;  // size() >= FolderRowCount

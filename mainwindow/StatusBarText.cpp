@@ -35,6 +35,12 @@ bool PartlyRead(const TStatusBarState& s) {
 // The verdict is about the files: a row filter that shows only equal rows
 // does not make them identical.
 std::string DifferenceSummary(const TStatusBarState& s) {
+  // A cancelled folder compare found what it found; the rest is unknown.
+  if (s.Mode == 0 && s.NotCompared >= 0) {
+    std::string text = " Compare canceled: ";
+    if (s.DiffCount > 0) text += CountText(s.DiffCount, " different files") + ", ";
+    return text + CountText(s.NotCompared, " files") + " not compared";
+  }
   if (s.DiffCount == 0) {
     if (s.Mode == 0) return " All files are identical";
     if (PartlyRead(s)) return " No differences in the lines read";
@@ -110,6 +116,7 @@ void FillStatusFromViewData(TStatusBarState& s) {
   s.BothNamesEmpty = FileName[1].empty() && FileName[2].empty();
   s.BothNamesSet = !FileName[1].empty() && !FileName[2].empty();
   s.SelectedCount = CountSelected(false);
+  s.NotCompared = FolderNotCompared;
   s.Filter = s.Mode == 0 ? FolderFilter : s.Mode == 1 ? TextFilter : s.Mode == 2 ? HexFilter : 0;
   s.CompareStats.clear();
   if (s.Mode == 1 && !HexPair) GetTextStatsText(s.CompareStats);

@@ -13,7 +13,8 @@ struct TStatusBarState {
   int HScrollPos = 1;
   int RowCount = 0;
   int DiffCount = 0;
-  int Filter = 0;  // the current view's row filter
+  int Filter = 0;        // the current view's row filter
+  int NotCompared = -1;  // files a cancelled folder compare left; -1: not cancelled
   bool FileViewMode = false;
   bool HexPair = false;
   bool EbcDone = false;

@@ -911,3 +911,59 @@ TEST_F(CompFolderTest, ContentCompareTurnedOffDuringTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cancels the run once the first file's compare has read a block of it.
+class CancelMidFile : public ICmpFolderHost {
+ public:
+  TCmpFolderRun* Run = nullptr;
+  void FileProgress(std::int64_t position, std::int64_t total) override {
+    if (Run && position > 0 && position < total && CmpFolderState == cfsRunning) Run->Cancel();
+  }
+};
+
+// A cancelled run never passes for a whole one: the file it cut short is
+// logged as interrupted (not "OK!") and counted, with every file after it,
+// as not compared; the view data say the run was cancelled.
+TEST_F(CompFolderTest, ACancelledRunCountsWhatItDidNotCompare) {
+  settings.FCContent = 8;
+  settings.FCGenLog = true;
+  settings.FCBufSize = 0;  // 32 KiB blocks
+  const std::string big(1 << 20, 'x');
+  t.File("L/a.bin", big);
+  t.File("R/a.bin", big);
+  t.File("L/b.txt", "same");
+  t.File("R/b.txt", "same");
+  t.File("L/c.txt", "same");
+  t.File("R/c.txt", "same");
+  TRetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  TLogChannels logs(t.Path("log"));
+  CancelMidFile host;
+  TCmpFolderRun run(settings, retry, logs, host);
+  host.Run = &run;
+  TCmpFolderOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().FilesL, 0);
+  EXPECT_EQ(run.Counters().Diffs, 0);
+  EXPECT_EQ(FolderNotCompared, 3);
+  const std::string log = Slurp(logs.LogFileName(0));
+  EXPECT_NE(log.find("INTERRUPTED"), std::string::npos) << log;
+  EXPECT_EQ(log.find("OK!"), std::string::npos) << log;
+  const TLogCounts counts = ParseLogCounts(log);
+  EXPECT_EQ(counts.Total, 3);
+  EXPECT_EQ(counts.Successful, 0);
+  EXPECT_EQ(counts.Errors, 0);
+
+  // A run that is not cancelled leaves no such count.
+  ICmpFolderHost plain;
+  TCmpFolderRun whole(settings, retry, logs, plain);
+  ASSERT_TRUE(whole.CompareFolders(opt));
+  EXPECT_EQ(FolderNotCompared, -1);
+  EXPECT_EQ(whole.Counters().FilesL, 3);
+}
+
+}  // namespace

@@ -122,6 +122,21 @@ TEST(StatusBarText, Cases) {
     s.BothNamesEmpty = true;
     cases.push_back({"folder", s, "   1:01 | 1 different file"});
   }
+  {
+    // A cancelled folder compare says so and never "identical".
+    TStatusBarState s;
+    s.Mode = 0;
+    s.RowCount = 5;
+    s.NotCompared = 3;
+    cases.push_back({"cancelled", s, "   1:01 |  Compare canceled: 3 files not compared"});
+    s.DiffCount = 1;
+    s.NotCompared = 1;
+    cases.push_back({"cancelled with a difference", s,
+                     "   1:01 |  Compare canceled: 1 different file, 1 file not compared"});
+    s.NotCompared = 0;
+    cases.push_back({"cancelled after the last file", s,
+                     "   1:01 |  Compare canceled: 1 different file, 0 files not compared"});
+  }
   for (const Case& c : cases) EXPECT_EQ(BuildStatusBarText(c.state), c.expected) << c.name;
 }
 
