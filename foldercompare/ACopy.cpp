@@ -87,6 +87,20 @@ void TAdvCopyRun::AddCopyItem(const std::string& sourceFolder, const std::string
   if (targetSize >= 0) PresentBytes += targetSize;
 }
 
+int TAdvCopyRun::ItemsCopied() const {
+  int n = 0;
+  for (const TCopyItem& item : Items_)
+    n += Ring_ && GetItemResult(*Ring_, item).rfind(" OK!", 0) == 0;
+  return n;
+}
+
+std::int64_t TAdvCopyRun::BytesCopied() const {
+  std::int64_t bytes = 0;
+  for (const TCopyItem& item : Items_)
+    if (Ring_ && GetItemResult(*Ring_, item).rfind(" OK!", 0) == 0) bytes += item.Size;
+  return bytes;
+}
+
 bool TAdvCopyRun::WriterActive() const {
   return Ring_ && Writer_ && Writer_->Started() && !Ring_->Hold.load() && !Ring_->WriterDone.load();
 }
@@ -402,6 +416,7 @@ void TAdvCopyRun::ReadRingData(TCopyItem& item) {
     ::close(fd);
     return;
   }
+  item.Size = info.FileSize;
   TRingItem& slot = Ring_->ItemRing[ItemIndex_];
   Ring_->ItemsInRing.fetch_add(1);
   slot.SourceInfo = info;

@@ -19,7 +19,8 @@
 struct TCopyItem {
   int SourceFolderLen = 0;
   int TargetFolderLen = 0;
-  int Row = -1;  // the folder-view row
+  int Row = -1;           // the folder-view row
+  std::int64_t Size = 0;  // the source's size when it was read
   std::string SourcePath;
   std::string TargetPath;
   std::string Result = " NOT processed! ";
@@ -121,6 +122,9 @@ class TAdvCopyRun {
 
   const std::deque<TCopyItem>& Items() const { return Items_; }
   int ItemCount() const { return static_cast<int>(Items_.size()); }
+  // The items that arrived whole (" OK!"), and their bytes.
+  int ItemsCopied() const;
+  std::int64_t BytesCopied() const;
   int ErrorCount() const { return ErrorCount_; }
   int ReadErrors() const { return ReadErrors_; }    // negative count
   int WriteErrors() const { return WriteErrors_; }  // positive count

@@ -345,6 +345,7 @@ void TAdvCopy::RunCopy() {
   }
   Run_.CopyState = cstIdle;
   Percent_.clear();
+  ResetRunDisplay();
   setWindowTitle(" Copy the selected file(s)? ");
   CB_CopyAttr->setChecked(Settings.CSAttr);
   CB_CpyEmptyFile->setChecked(Settings.CSZeroBytes);
@@ -379,13 +380,9 @@ void TAdvCopy::RunCopy() {
   timDispUpd.stop();
   DisplayStep();
   OncePerSecond();  // the final times and totals, not those of the last full second
-  if (Run_.Completed()) {
-    PB_Total->setValue(100);
-    Percent_ = " - 100%";
-  }
   ShowErrors();
+  ShowOutcome();
   B_ShowLog->setEnabled(Run_.LogSaved());
-  Suffix_ = Run_.Completed() ? " completed " : " canceled at ";
   Run_.CopyState = cstStopped;
   SetCopyCaption(Suffix_);
   UpdateCopyButtons();
@@ -398,6 +395,45 @@ void TAdvCopy::RunCopy() {
   hide();
   CloseGraph();
   QApplication::setApplicationName(appName);
+}
+
+// A new copy starts from a clean dialog: nothing of the last one's files,
+// bars, counters or errors stands in it.
+void TAdvCopy::ResetRunDisplay() {
+  for (QLabel* l : {L_SrcName, L_SrcPath, L_DstName, L_DstPath, L_TransferRate, L_ElapsedTime,
+                    L_RemainingTime, L_TotalTime, L_WrIdleLoops, L_Prio})
+    l->clear();
+  L_NumDataBuf->setText("0");
+  L_NumFileBuf->setText("0");
+  for (QProgressBar* b : {PB_File, PB_Total, PB_NumBuffer, PB_NumFiles}) b->setValue(0);
+  for (QLabel* l : {IMG_ErrorLF, IMG_ErrorRF, L_ErrCntTot}) {
+    l->clear();
+    l->hide();
+  }
+  ShownErrors_ = 0;
+  LastFilled_ = -1;
+  Level_ = wlNormal;
+  ledWrite->SetLedColor(0xC0C0C0);
+  B_ShowLog->setEnabled(false);
+}
+
+// The bar and the caption end with what was done: 100% and " completed "
+// only when every file arrived whole; otherwise the share that arrived, and
+// whether the copy ran to its end with errors or was cancelled.
+void TAdvCopy::ShowOutcome() {
+  const bool attrOnly = CB_AttrOnly->isChecked();
+  const std::int64_t total = attrOnly ? Run_.ItemCount() : Run_.TotalToCopy;
+  const std::int64_t done = attrOnly ? Run_.ItemsCopied() : Run_.BytesCopied();
+  const bool whole = Run_.Completed() && Run_.ErrorCount() == 0;
+  int percent = 100;
+  if (!whole)
+    percent =
+        total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100)) : 0;
+  PB_Total->setValue(percent);
+  Percent_ = " - " + QString::number(percent) + "%";
+  Suffix_ = !Run_.Completed()       ? " canceled at "
+            : Run_.ErrorCount() > 0 ? " completed with errors "
+                                    : " completed ";
 }
 
 void TAdvCopy::Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }

@@ -130,6 +130,8 @@ class TAdvCopy : public QDialog, public IACopyHost, public ICopyList {
   void Flash();
   void OncePerSecond();
   void ShowErrors();
+  void ResetRunDisplay();
+  void ShowOutcome();
   void CreateGraph();
   void CloseGraph();
   TACopyOptions Options() const;

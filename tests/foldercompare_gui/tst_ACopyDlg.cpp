@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "foldercompare/gui/ACopyDlg.h"
@@ -134,6 +136,57 @@ class TstACopyDlg : public QObject {
     QVERIFY(!std::filesystem::exists(root_ / "dst/a"));
     QCOMPARE(dlg.Run().ItemCount(), 0);
     QVERIFY(!dlg.isVisible());
+  }
+
+  // A copy with failures ends by saying so, with the share that arrived,
+  // never "completed - 100%"; the next copy starts with none of its files,
+  // bars or errors on show.
+  void EndsWithWhatHappenedAndStartsClean() {
+    std::ofstream(root_ / "src/small") << "hello";
+    TLogChannels logs((root_ / "copylog").string());
+    TAdvCopy dlg(logs);
+    const std::string src = (root_ / "src").string() + "/";
+    const std::string dst = (root_ / "dst").string() + "/";
+    dlg.ClearCopyList(1);
+    dlg.AddCopyItem(src, "small", dst, "small", 0, 5, -1);
+    dlg.AddCopyItem(src, "gone", dst, "gone", 1, 300000, -1);
+    QString finalTitle;
+    bool errorsShown = false;
+    QTimer::singleShot(50, &dlg, [&] { dlg.B_Ok->click(); });
+    // With errors the dialog waits for Close.
+    std::function<void()> close = [&] {
+      if (dlg.State() != cstStopped) {
+        QTimer::singleShot(20, &dlg, close);
+        return;
+      }
+      finalTitle = dlg.windowTitle();
+      errorsShown = dlg.L_ErrCntTot->isVisibleTo(&dlg);
+      dlg.B_Cancel->click();
+    };
+    QTimer::singleShot(100, &dlg, close);
+    dlg.RunCopy();
+    QCOMPARE(finalTitle, QString(" Copy  completed with errors  - 0%"));
+    QVERIFY(errorsShown);
+    QCOMPARE(dlg.PB_Total->value(), 0);
+
+    // The next copy: nothing of the last one before Start.
+    dlg.ClearCopyList(1);
+    std::ofstream(root_ / "src/other") << "x";
+    dlg.AddCopyItem(src, "other", dst, "other", 0, 1, -1);
+    bool clean = false;
+    QTimer::singleShot(50, &dlg, [&] {
+      clean = dlg.L_SrcName->text().isEmpty() && dlg.L_DstName->text().isEmpty() &&
+              dlg.L_SrcPath->text().isEmpty() && dlg.L_DstPath->text().isEmpty() &&
+              dlg.PB_Total->value() == 0 && dlg.PB_File->value() == 0 &&
+              !dlg.L_ErrCntTot->isVisibleTo(&dlg) && !dlg.IMG_ErrorLF->isVisibleTo(&dlg) &&
+              !dlg.IMG_ErrorRF->isVisibleTo(&dlg) && !dlg.B_ShowLog->isEnabled() &&
+              dlg.windowTitle() == " Copy the selected file(s)? ";
+      dlg.B_Ok->click();
+    });
+    dlg.RunCopy();
+    QVERIFY(clean);
+    QCOMPARE(dlg.windowTitle(), QString(" Copy  completed  - 100%"));
+    QCOMPARE(ReadAll(root_ / "dst/other"), std::string("x"));
   }
 
   void AttributeOnlyCaption() {
