@@ -59,6 +59,7 @@ class TstFolderDialogFits : public QObject {
     TF_Main main;
     TLogChannels logs((Root_ / "log").string());
     TCmpFolder dlg(&main, logs, nullptr);
+    dlg.PumpEveryMs = 0;  // the test looks during the short run
     // Low and far right on the screen, where the run's figures and a graph
     // on the right would not fit.
     dlg.move(area.right() - 700, area.bottom() - 600);
