@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,6 +168,18 @@ inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::
   r.Err = ReadAll(errPath);
   SplitBanner(r);
   return r;
+}
+
+// Deterministic bytes that read as binary (NULs and control bytes throughout).
+inline std::string BinaryBytes(std::size_t n, std::uint64_t seed) {
+  std::string s(n, '\0');
+  std::uint64_t x = seed;
+  for (auto& c : s) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    c = static_cast<char>(x >> 56);
+  }
+  if (n > 0) s[0] = '\0';
+  return s;
 }
 
 inline std::string Describe(const RunResult& r) {

@@ -37,18 +37,6 @@ std::string NumberedLines(int count, std::size_t width = 13, const char* prefix 
   return s;
 }
 
-// Deterministic bytes that read as binary (NULs and control bytes throughout).
-std::string BinaryBytes(std::size_t n, std::uint64_t seed) {
-  std::string s(n, '\0');
-  std::uint64_t x = seed;
-  for (auto& c : s) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    c = static_cast<char>(x >> 56);
-  }
-  if (n > 0) s[0] = '\0';
-  return s;
-}
-
 bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }

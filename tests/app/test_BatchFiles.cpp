@@ -88,18 +88,6 @@ std::string Verdict(int n) {
                 : "Files are NOT equal: " + std::to_string(n) + " different lines!";
 }
 
-// Deterministic bytes that read as binary (NULs and control bytes throughout).
-std::string BinaryBytes(std::size_t n, std::uint64_t seed) {
-  std::string s(n, '\0');
-  std::uint64_t x = seed;
-  for (auto& c : s) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    c = static_cast<char>(x >> 56);
-  }
-  if (n > 0) s[0] = '\0';
-  return s;
-}
-
 // Numbered lines "line 0000001" ...; count lines, each ended by LF.
 std::string NumberedLines(int count) {
   std::string s;
