@@ -54,14 +54,6 @@ std::vector<int32_t> ElementsPresentIn(const T* X, int32_t n, const T* Y, int32_
   return kept;
 }
 
-// How many elements of X occur somewhere in Y.
-template <class T>
-int64_t CountPresentIn(const T* X, int32_t n, const T* Y, int32_t m) {
-  int64_t count = 0;
-  ForEachPresentIn(X, n, Y, m, [&count](int32_t) { ++count; });
-  return count;
-}
-
 // Partner[i] := the B index matched with A[i], or -1. Returns false when the
 // run was stopped by KeepGoing.
 template <class T>

@@ -118,7 +118,6 @@ class TDisplayTicker {
   bool CountDownSkip();
   // True when the current file's countdown has run out.
   bool SkipShown() const { return SkipCountdown_ <= 0; }
-  int Period() const { return Period_; }
 
  private:
   int Period_ = RunningPeriod;

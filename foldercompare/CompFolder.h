@@ -168,7 +168,6 @@ class TCmpFolderRun : private IContentHost {
   std::string CurrentFolderR() const;
   bool PreScanRunning() const { return Flags_.Running; }
   bool WatchingList() const { return Watcher_ != nullptr; }
-  int EntryNo() const { return EntryNo_; }
   bool MaxEntryHit() const { return MaxEntryHit_; }
   // False when the right folder is missing (the run then either goes on
   // without it or did not start).
@@ -199,9 +198,6 @@ class TCmpFolderRun : private IContentHost {
   // listing: the one the walk made ahead for this header, or null.
   void HeaderItem(const TPreScanItem& item, std::shared_ptr<const TFolderListing> listing);
   void FileItem(const TPreScanItem& item);
-  void ContentStep(const TPreScanItem& item, const std::string& rel, const std::string& leftPath,
-                   const std::string& rightPath, bool& equal, bool& leftPresent, bool& rightPresent,
-                   int& level);
   // The right-only walk of a right folder; false when it cannot be listed.
   // keep: where its names go (sorted), for the lookups of the left files.
   bool ScanFolder(const std::string& rightFolder, std::vector<TDirName>* keep);

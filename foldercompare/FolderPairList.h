@@ -69,9 +69,6 @@ class TFolderPairList {
   int ReadErrorLine() const { return ReadErrorLine_; }
 
   int Count() const { return static_cast<int>(Lines_.size()); }
-  const std::vector<TFPLInstruction>& Instructions() const { return Lines_; }
-  // The value of variable d (0..9), without its "%d=".
-  const std::string& Variable(int d) const { return Vars_[d]; }
 
   // Takes the next instruction line apart. Invalid: the reason stands in
   // LastError() and the pair is empty (the caller's loop ends there).

@@ -364,11 +364,6 @@ void SetEntryDiffFlag(int entry, bool flag) {
   }
 }
 
-void SetRowDiffFlag(int row, bool flag) {
-  const int e = EntryOfRow(row);
-  if (e >= 0) SetEntryDiffFlag(e, flag);
-}
-
 // ---- Selection helpers that walk the tree and the filters ---------------------------
 
 void SelectAllRows(int side) {

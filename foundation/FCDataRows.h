@@ -48,7 +48,6 @@ void ExpandFolderTree(int row);
 void SelectFolderContents(int side, int row);
 bool RowHasDifference(int row);
 void SetEntryDiffFlag(int entry, bool flag);
-void SetRowDiffFlag(int row, bool flag);
 
 // ---- Entry adders (used by the folder compare) ----------------------------------
 

@@ -26,10 +26,6 @@ QRect FitRectInside(const QRect& frame, const QRect& area);
 void ComboAddToHistory(std::vector<std::string>& items, const std::string& text, int& index,
                        int maxItems);
 
-// True: this system offers what the newer Windows versions offer (the basic
-// folder listing and large fetches).
-inline bool IsWin7OrLater() { return true; }
-
 inline constexpr int Min(int a, int b) { return a < b ? a : b; }
 inline constexpr int Max(int a, int b) { return a > b ? a : b; }
 

@@ -408,8 +408,6 @@ std::size_t Utf8CellGrid::ClusterEnd(std::size_t ch) const {
   return end;
 }
 
-bool HasTab(std::string_view s) { return s.find('\t') != std::string_view::npos; }
-
 std::string Utf8ExpandTabs(std::string_view s, int tabCells) {
   std::string out;
   out.reserve(s.size());

@@ -141,8 +141,6 @@ class Utf8CellGrid {
 // TABs on the cell grid. A line keeps its TABs (the compare, the in-line
 // marks and saving see them); where it is shown, each TAB is `tabCells` blank
 // cells, a fixed count and not a tab stop.
-bool HasTab(std::string_view s);
-
 // s with every TAB replaced by tabCells blanks.
 std::string Utf8ExpandTabs(std::string_view s, int tabCells);
 

@@ -149,7 +149,6 @@ TffSlot* ffSlotOf(int slot, int mode) {
   return &s;
 }
 
-int ffTabWidthNow() { return g_tabWidth.load(std::memory_order_relaxed); }
 int ffHexBytesPerLineNow() { return g_hexBytesPerLine.load(std::memory_order_relaxed); }
 
 int ffOpen(const std::string& fileName, int mode) {

@@ -28,7 +28,6 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 std::atomic<int> g_dateFormatIndex{0};
 // 1 so that identical times compare equal before the settings arrive.
 std::atomic<std::int64_t> g_timeTolerance{1};
-std::atomic<int> g_findFlags{0};
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -367,9 +366,3 @@ int CompareFileTimes(TFileTime a, TFileTime b) {
   if (d > -tolerance && d < tolerance) return 0;
   return d < 0 ? -1 : 1;
 }
-
-void SetLargeFetch(bool on) { g_findFlags.store(on ? 2 : 0); }
-int ffFindFlags() { return g_findFlags.load(); }
-int ffFindInfoLevel() { return 1; }
-
-bool IsSubstDrive(char) { return false; }

@@ -115,12 +115,3 @@ void SetTimeTolerance(int seconds);
 std::int64_t ffTimeTolerance();
 // -1 when b is earlier than a beyond the tolerance, 1 when later, else 0.
 int CompareFileTimes(TFileTime a, TFileTime b);
-
-// The folder-search options the settings hand over. A folder search here
-// reads every entry anyway, so they are kept for the settings only.
-void SetLargeFetch(bool on);
-int ffFindFlags();
-int ffFindInfoLevel();
-
-// No drive letters on this system, so no substituted drives either.
-bool IsSubstDrive(char letter);

@@ -49,7 +49,6 @@ struct TffSlot {
 TffSlot* ffSlotOf(int slot, int mode);
 
 // The values the start-up hands to the layer.
-int ffTabWidthNow();
 int ffHexBytesPerLineNow();
 
 // Reads the next block into the slot's Buffer; a failure is kept in ReadError.

@@ -166,7 +166,6 @@ void ApplyViews(const TSettingsForm& f, TSettings& s, ISettingsTarget& target, T
   s.TCReadOnly = f.TCReadOnly;
   s.TSLargeFetch = f.TSLargeFetch;
   s.TSShowTimes = f.TSShowTimes;
-  SetLargeFetch(s.TSLargeFetch);
   if (Store(s.ICLastFrame, f.ICLastFrame)) r.ReloadNeeded = true;
   s.ICDownScale = f.ICDownScale;
   if (Store(s.ICDoScale, f.ICDoScale) && s.ICDoScale) target.StartRelayout();

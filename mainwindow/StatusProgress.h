@@ -29,7 +29,6 @@ class TProgressRun {
   // position past the total ends the run like 100 %.
   int StepProgress(int64_t position);
   bool ProgressActive() const { return ProgressActive_; }
-  int LastPercent() const { return LastPercent_; }
 
  private:
   bool ProgressActive_ = false;
@@ -55,7 +54,6 @@ class TStatusProtocol {
   void SetPercentDisplay(bool on) { PercentDisplay_ = on; }
 
   bool ShowProgressBar = false;
-  bool WindowVisible() const { return Visible_; }
   bool TimerRunning() const { return TimerRunning_; }
 
  private:

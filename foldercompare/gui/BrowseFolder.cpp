@@ -11,11 +11,6 @@ int g_lastTop = -1;
 
 }  // namespace
 
-void LastBrowsePosition(int& left, int& top) {
-  left = g_lastLeft;
-  top = g_lastTop;
-}
-
 bool BrowseForFolder(QWidget* parent, const std::string& caption, std::string& folder,
                      bool allowNewFolder) {
   QString start = QString::fromStdString(folder);

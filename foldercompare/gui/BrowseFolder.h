@@ -10,6 +10,3 @@ class QWidget;
 // not exist is not preselected.
 bool BrowseForFolder(QWidget* parent, const std::string& caption, std::string& folder,
                      bool allowNewFolder = true);
-
-// Where the last browser was left (-1, -1 before the first one).
-void LastBrowsePosition(int& left, int& top);

@@ -14,7 +14,6 @@ class TLED : public QWidget {
  public:
   explicit TLED(QWidget* parent = nullptr);
 
-  bool DrawBorder() const { return DrawBorder_; }
   void SetDrawBorder(bool on);
   int Radius() const { return Radius_; }
   // Height := radius * 2 + 4, width := height.
@@ -24,13 +23,9 @@ class TLED : public QWidget {
   void SetLedColor(std::uint32_t color);
   std::uint32_t FrameColor() const { return FrameColor_; }
   void SetFrameColor(std::uint32_t color);
-  Qt::PenStyle FrameStyle() const { return FrameStyle_; }
   void SetFrameStyle(Qt::PenStyle style);  // takes effect at the next paint
-  TLedStyle LedStyle() const { return LedStyle_; }
   void SetLedStyle(TLedStyle style);
-  bool AutoRefresh() const { return AutoRefresh_; }
   void SetAutoRefresh(bool on);
-  bool Intensify() const { return Intensify_; }
   void SetIntensify(bool on);
   QString Text() const { return Text_; }
   void SetText(const QString& text);

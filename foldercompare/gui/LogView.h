@@ -31,7 +31,6 @@ class TfLogView : public QWidget {
   void ApplyColors();
   std::string LogFileName(int logNo) const;
 
-  int CurrentLog() const { return LogNo_; }
   const TLogCounts& Counts() const { return Counts_; }
 
   QWidget* P_Head = nullptr;

@@ -105,10 +105,6 @@ void ComboAddToHistory(QComboBox* combo, int& index, int maxItems) {
   combo->setEditText(text);
 }
 
-void ShowMessageBoxA(const std::string& title, const std::string& text) {
-  QMessageBox::information(QApplication::activeWindow(), ToQ(title), ToQ(text), QMessageBox::Ok);
-}
-
 void DisableCloseButton(QWidget* window) {
   if (!window) return;
   const bool visible = window->isVisible();

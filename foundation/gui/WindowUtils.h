@@ -34,8 +34,5 @@ void KeepWindowsOnScreen(QCoreApplication& app);
 // below it) and sets the edit text to it; index reports the old position.
 void ComboAddToHistory(QComboBox* combo, int& index, int maxItems);
 
-// A message box with an OK button, owned by the active window.
-void ShowMessageBoxA(const std::string& title, const std::string& text);
-
 // Removes the close button from the window's title bar.
 void DisableCloseButton(QWidget* window);

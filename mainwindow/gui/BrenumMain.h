@@ -192,7 +192,6 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void NextPrevFile(bool down);
   // The current file pair becomes the pair of a folder row.
   void SetPairFromRow(int row);
-  void ScrollToRow(int row);
   // Handles a key of the form; false when it is not one of the form's keys.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   int CurrentRow() const;

@@ -164,21 +164,6 @@ void TF_Main::GotoLineNumber(int side, int number) {
   ShowCurrentRow(row);
 }
 
-void TF_Main::ScrollToRow(int row) {
-  if (row == TopRow()) return;
-  ClearSelection(3);
-  SetTopRow(row);
-  SetCurrentRow(-1);
-  HScrollPos = 1;
-  {
-    const QSignalBlocker block(hScrollBar);
-    if (GetDisplayMode() != 3) hScrollBar->setValue(1);
-  }
-  UpdateScrollRange();
-  UpdateStatusBar();
-  RepaintPanes();
-}
-
 void TF_Main::SetPairFromRow(int row) {
   const TPairPaths p = PairFromRow(row);
   for (int side = 1; side <= 2; ++side) Session().SetSideFile(side, p.Folder[side], p.Name[side]);

@@ -197,11 +197,6 @@ void TfColors::ShowSetColors() {
   for (int key = 0; key < TColorSet::kCount; ++key) PaintSample(key);
 }
 
-void TfColors::StoreEditedColors() {
-  Settings.ColorSets[Model_.EditIdx] = Edited_;
-  Model_.Dirty = false;
-}
-
 void TfColors::ShowColors(QPoint position, bool allowApply) {
   Loading_ = true;
   Model_.Load(Settings);

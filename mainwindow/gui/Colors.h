@@ -27,7 +27,6 @@ class TfColors : public QWidget {
 
   void ShowColors(QPoint position, bool allowApply);
   void ShowSetColors();
-  void StoreEditedColors();
   void UpdateButtons();
   void InitFlash(std::uint32_t start, std::uint8_t r, std::uint8_t g, std::uint8_t b, int ticks);
   void SetFlashing(bool on);

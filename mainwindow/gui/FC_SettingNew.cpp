@@ -23,7 +23,6 @@
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
 #include "foundation/VersInfo.h"
-#include "foundation/ffFileInfo.h"
 #include "foundation/gui/WindowUtils.h"
 
 TF_SettingsNew* F_SettingsNew = nullptr;
@@ -211,7 +210,7 @@ void TF_SettingsNew::BuildPages() {
     b.Layout()->addWidget(combo);
     b.Box("CB_SUBetaVers", "Check for beta versions");
     // A note for support, not for the user's eye.
-    b.Text("L_W7", ffFindInfoLevel() == 1 ? "7" : "<7")->hide();
+    b.Text("L_W7", "7")->hide();
   }
   {
     TPageBuilder b(NewPage("General", 1), Controls);
@@ -541,7 +540,6 @@ void TF_SettingsNew::LoadControls() {
     Check("CB_TS_FIND_FIRST_EX_LARGE_FETCH")->setChecked(s.TSLargeFetch);
     Check("CB_TSShowTimes")->setChecked(s.TSShowTimes);
   }
-  SetLargeFetch(s.TSLargeFetch);
   KeepDependentsInStep();
 }
 

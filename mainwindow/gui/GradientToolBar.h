@@ -9,8 +9,6 @@ class TGradientToolBar : public QToolBar {
  public:
   explicit TGradientToolBar(QWidget* parent = nullptr);
   void SetGradient(const QColor& start, const QColor& end);
-  QColor GradientStart() const { return Start_; }
-  QColor GradientEnd() const { return End_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

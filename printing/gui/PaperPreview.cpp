@@ -5,19 +5,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-void TPaperPreviewOptions::Assign(const TPaperPreviewOptions& o) {
-  SetPaperColor(o.FPaperColor);
-  SetBorderColor(o.FBorderColor);
-  SetBorderWidth(o.FBorderWidth);
-  SetShadowColor(o.FShadowColor);
-  SetShadowWidth(o.FShadowWidth);
-  SetCursor(o.FCursor);
-  SetDragCursor(o.FDragCursor);
-  SetGrabCursor(o.FGrabCursor);
-  SetHint(o.FHint);
-  SetPopupMenu(o.FPopupMenu);
-}
-
 void TPaperPreviewOptions::AssignTo(TPaperPreview& paper) const {
   paper.PaperColor = FPaperColor;
   paper.BorderColor = FBorderColor;

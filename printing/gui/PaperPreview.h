@@ -28,18 +28,11 @@ class TPaperPreviewOptions {
   const std::string& Hint() const { return FHint; }
   QMenu* PopupMenu() const { return FPopupMenu; }
 
-  void SetPaperColor(QColor c) { Set(FPaperColor, c, 1); }
   void SetBorderColor(QColor c) { Set(FBorderColor, c, 1); }
   void SetBorderWidth(int w) { Set(FBorderWidth, w, 2); }
-  void SetShadowColor(QColor c) { Set(FShadowColor, c, 1); }
   void SetShadowWidth(int w) { Set(FShadowWidth, w, 2); }
-  void SetCursor(Qt::CursorShape c) { Set(FCursor, c, 0); }
-  void SetDragCursor(Qt::CursorShape c) { Set(FDragCursor, c, 0); }
-  void SetGrabCursor(Qt::CursorShape c) { Set(FGrabCursor, c, 0); }
-  void SetHint(const std::string& h) { Set(FHint, h, 0); }
   void SetPopupMenu(QMenu* m) { Set(FPopupMenu, m, 0); }
 
-  void Assign(const TPaperPreviewOptions& other);
   void AssignTo(TPaperPreview& paper) const;
 
  private:
@@ -80,8 +73,6 @@ class TPaperPreview : public QWidget {
 
   // The page area (inside the border) in the control.
   QRect PageRect() const;
-  int PaperToClientWidth(int w) const { return w + 2 * FBorderWidth + FShadowWidth; }
-  int PaperToClientHeight(int h) const { return h + 2 * FBorderWidth + FShadowWidth; }
   int ClientToPaperWidth(int w) const { return w - 2 * FBorderWidth - FShadowWidth; }
   int ClientToPaperHeight(int h) const { return h - 2 * FBorderWidth - FShadowWidth; }
   void InvalidateAll() { update(); }

@@ -60,20 +60,16 @@ class TPrintPreview : public QScrollArea {
       OnPrintBackground;
 
   // Properties.
-  bool Annotation() const { return FAnnotation; }
   void SetAnnotation(bool v);
   bool Background() const { return FBackground; }
   void SetBackground(bool v);
   TPDFDocumentInfo PDFDocumentInfo;
   // BeginDoc prints each page straight away instead of keeping it.
-  bool DirectPrint() const { return FDirectPrint; }
   void SetDirectPrint(bool v);
   int CacheSize() const { return FPages.CacheSize(); }
   void SetCacheSize(int v) { FPages.SetCacheSize(v); }
   TGrayscaleOptions Grayscale() const { return FGrayscale; }
   void SetGrayscale(TGrayscaleOptions v);
-  int GrayBrightness() const { return FGrayBrightness; }
-  int GrayContrast() const { return FGrayContrast; }
   void SetGrayBrightness(int v);
   void SetGrayContrast(int v);
   TUnits Units() const { return FUnits; }
@@ -84,12 +80,9 @@ class TPrintPreview : public QScrollArea {
   void SetPaperType(TPaperType v);
   int PaperWidth() const { return FPaperWidth; }
   int PaperHeight() const { return FPaperHeight; }
-  void SetPaperWidth(int v) { SetPaperSize(v, FPaperHeight); }
-  void SetPaperHeight(int v) { SetPaperSize(FPaperWidth, v); }
   void SetPaperSize(int width, int height);
   void SetPaperSizeOrientation(int width, int height, TPrinterOrientation orientation);
   TPaperPreviewOptions& PaperView() { return FPaperViewOptions; }
-  QColor PrintableAreaColor() const { return FPrintableAreaColor; }
   void SetPrintableAreaColor(QColor c);
   bool ShowPrintableArea() const { return FShowPrintableArea; }
   void SetShowPrintableArea(bool v);
@@ -101,8 +94,6 @@ class TPrintPreview : public QScrollArea {
   void SetZoom(int v);
   int ZoomMin() const { return FZoomMin; }
   int ZoomMax() const { return FZoomMax; }
-  void SetZoomMin(int v);
-  void SetZoomMax(int v);
   int ZoomStep = 10;
   bool ZoomSavePos = true;
 

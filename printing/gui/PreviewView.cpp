@@ -82,18 +82,6 @@ void TPrintPreview::SetZoomState(TZoomState v) {
   if (FLastZoom == before && OnZoomChange) OnZoomChange();
 }
 
-void TPrintPreview::SetZoomMin(int v) {
-  if (v < 1 || v > FZoomMax) return;
-  FZoomMin = v;
-  if (FZoomState == zsZoomOther && FZoom < v) SetZoom(v);
-}
-
-void TPrintPreview::SetZoomMax(int v) {
-  if (v < FZoomMin) return;
-  FZoomMax = v;
-  if (FZoomState == zsZoomOther && FZoom > v) SetZoom(v);
-}
-
 void TPrintPreview::ZoomToRect(const QRect& rect) {
   const int before = FLastZoom;
   FZoom = std::max(1, ZoomForRect(contentsRect().size(), rect, SheetFrame()));

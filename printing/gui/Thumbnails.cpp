@@ -87,9 +87,6 @@ void TThumbnailPreview::SetPrintPreview(TPrintPreview* preview) {
   RebuildThumbnails();
 }
 
-bool TThumbnailPreview::MultiSelect() const {
-  return selectionMode() == QAbstractItemView::ExtendedSelection;
-}
 void TThumbnailPreview::SetMultiSelect(bool on) {
   setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }

@@ -28,7 +28,6 @@ class TThumbnailPreview : public QListView {
   void SetPrintPreview(TPrintPreview* preview);
   int Zoom() const { return FZoom; }
   void SetZoom(int zoom);  // below 1 ignored
-  bool MultiSelect() const;
   void SetMultiSelect(bool on);
   TThumbnailGrayscale Grayscale() const { return FGrayscale; }
   void SetGrayscale(TThumbnailGrayscale g);

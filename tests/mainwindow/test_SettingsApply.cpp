@@ -134,7 +134,6 @@ TEST_F(SettingsApplyTest, ValuesReachSettingsAndFileLayer) {
   EXPECT_EQ(S.SUAutoUpdate, 4);
   EXPECT_TRUE(S.TSLargeFetch);
   SetDateFormatIndex(0);
-  SetLargeFetch(false);
 }
 
 TEST_F(SettingsApplyTest, RefusedFieldKeepsEarlierValuesAndStoresNothingAfter) {
