@@ -243,7 +243,7 @@ TDiffP::TSearchEnd TDiffP::Search(const TDiffJob& j, uint64_t limit) {
   }
 }
 
-// One cycle of steps in the described order: kCycleSplit at the first
+// One cycle of steps, the sweeps ordered by the sign of Delta: kCycleSplit at the first
 // overlap (the job is split), kCycleOverBudget once the run's work passes
 // limit, else kCycleGoOn.
 int TDiffP::Cycle(const TDiffJob& j, int32_t p, uint64_t limit) {

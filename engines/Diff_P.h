@@ -11,7 +11,7 @@
 //   its whole length;
 // - below WorkBudget units (kDefaultWorkBudget = 1e8, 0.2 to 0.5 s here; two
 //   256 KiB files with a few thousand scattered differing bytes stay far
-//   below it) the records are exactly those of the search described above;
+//   below it) the records are exactly those of the bidirectional search;
 // - past it the job being searched and every pending job are aligned
 //   coarsely, in order: long common stretches found through 8-byte grams
 //   that occur once on each side (ByteAnchors.h) are kept equal; a gap

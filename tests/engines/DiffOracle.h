@@ -1,7 +1,6 @@
-// Plain, literal implementations of the two diff engines, written straight
-// from their descriptions with no shortcut: the reference the program's
-// engines are checked against. Slow on purpose (walk-back pairing, recursion,
-// bounds-checked arrays); use them on small inputs only.
+// Plain versions of the two diff engines with no shortcut: the reference the
+// program's engines are checked against. Slow on purpose (walk-back pairing,
+// recursion, bounds-checked arrays); use them on small inputs only.
 #pragma once
 
 #include <cstdint>

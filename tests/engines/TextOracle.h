@@ -1,4 +1,4 @@
-// A literal implementation of the text compare's row building and moved-line
+// A plain version of the text compare's row building and moved-line
 // matching over plain vectors (lines shifted one by one, recursion, full
 // edit distance tables): the reference for the program's version. ASCII lines.
 #pragma once

@@ -46,7 +46,7 @@ TEST(CompareTextCore, EditDistanceAndSimilarityCases) {
   EXPECT_DOUBLE_EQ(LineSimilarity("ab\xC3\xA4", "ab\xC3\xB6", false), 1.0 - 1.0 / 3.0);
 }
 
-TEST(CompareTextCore, SimilarityAgreesWithTheLiteralVersion) {
+TEST(CompareTextCore, SimilarityAgreesWithTheOracle) {
   std::mt19937 rng(31);
   const std::string alpha = "abcAB  xy";
   for (int i = 0; i < 20000; ++i) {
@@ -122,7 +122,7 @@ void RandomPair(std::mt19937& rng, Texts& l, Texts& r) {
   }
 }
 
-TEST(CompareTextCore, RowsAndMovesMatchTheLiteralVersion) {
+TEST(CompareTextCore, RowsAndMovesMatchTheOracle) {
   std::mt19937 rng(77);
   int moved = 0;
   for (int i = 0; i < 5000; ++i) {

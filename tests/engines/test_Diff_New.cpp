@@ -38,7 +38,7 @@ struct EdgeCase {
   TDiffCounters Counters;
 };
 
-TEST(DiffNew, EdgeCasesGiveTheDescribedRows) {
+TEST(DiffNew, EdgeCasesGiveTheExpectedRows) {
   const std::vector<EdgeCase> cases = {
       {"both empty", {}, {}, {}, {0, 0, 0, 0}},
       {"identical",
@@ -128,7 +128,7 @@ void CompareWithOracle(std::mt19937& rng, int maxLen, int alphabet) {
   ASSERT_EQ(c.Equal, LcsLength(a, b)) << "equal rows are not a longest common subsequence";
 }
 
-TEST(DiffNew, IntegerRunsMatchTheLiteralEngineAndAreMinimal) {
+TEST(DiffNew, IntegerRunsMatchTheOracleAndAreMinimal) {
   std::mt19937 rng(101);
   for (int i = 0; i < 6000; ++i) {
     SCOPED_TRACE(i);
@@ -137,7 +137,7 @@ TEST(DiffNew, IntegerRunsMatchTheLiteralEngineAndAreMinimal) {
   }
 }
 
-TEST(DiffNew, ByteRunsMatchTheLiteralEngineAndAreMinimal) {
+TEST(DiffNew, ByteRunsMatchTheOracleAndAreMinimal) {
   std::mt19937 rng(202);
   for (int i = 0; i < 6000; ++i) {
     SCOPED_TRACE(i);
@@ -146,7 +146,7 @@ TEST(DiffNew, ByteRunsMatchTheLiteralEngineAndAreMinimal) {
   }
 }
 
-TEST(DiffNew, LongerRunsMatchTheLiteralEngine) {
+TEST(DiffNew, LongerRunsMatchTheOracle) {
   std::mt19937 rng(303);
   for (int i = 0; i < 60; ++i) {
     SCOPED_TRACE(i);

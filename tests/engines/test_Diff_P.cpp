@@ -85,7 +85,7 @@ TEST(DiffP, EmptySidesAndSingleBytes) {
   }
 }
 
-TEST(DiffP, RandomRunsMatchTheLiteralEngineAndStayValid) {
+TEST(DiffP, RandomRunsMatchTheOracleAndStayValid) {
   std::mt19937 rng(909);
   for (int i = 0; i < 8000; ++i) {
     SCOPED_TRACE(i);
@@ -103,7 +103,7 @@ TEST(DiffP, RandomRunsMatchTheLiteralEngineAndStayValid) {
   }
 }
 
-TEST(DiffP, LongerAndLopsidedRunsMatchTheLiteralEngine) {
+TEST(DiffP, LongerAndLopsidedRunsMatchTheOracle) {
   // Lengths far apart make the cycles sweep many diagonals the job's other
   // cycles never read; alphabets up to 256 give long and short snakes.
   std::mt19937 rng(912);
@@ -123,7 +123,7 @@ TEST(DiffP, LongerAndLopsidedRunsMatchTheLiteralEngine) {
   }
 }
 
-TEST(DiffP, PeelingShapeBelowTheBudgetIsTheLiteralResult) {
+TEST(DiffP, PeelingShapeBelowTheBudgetMatchesTheOracle) {
   Bytes a, b;
   PeelingPair(100, 4000, 32, a, b);
   const TOracleResult o = OracleDiffBytesP(a, b);

@@ -20,7 +20,7 @@ TEST(HashUnit, Crc32IsTheIeeeChecksum) {
   EXPECT_EQ(Crc32("a", 1), 0xE8B7BE43u);
 }
 
-TEST(HashUnit, IgnoreOptionsActAsDescribed) {
+TEST(HashUnit, IgnoreOptionsDecideWhichLinesAreSame) {
   struct Case {
     const char* A;
     const char* B;

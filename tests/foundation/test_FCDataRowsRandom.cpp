@@ -1,5 +1,5 @@
 // Random sequences of tree commands and filter changes, checked after every
-// step against a literal model that inserts and removes one row at a time,
+// step against a naive model that inserts and removes one row at a time,
 // and against a map rebuilt from scratch from the fold states.
 #include <gtest/gtest.h>
 
