@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "FcTempTree.h"
 #include "foldercompare/BatchFolders.h"
@@ -30,19 +31,55 @@ struct Row {
   bool differs;
 };
 
-// Runs a compare of two folders of t and returns the entries by name.
+// One run with a retry policy and logs of its own, as the window builds them
+// for every run.
+struct RunRig {
+  RunRig(const TSettings& settings, IErrorPrompter& asker, const std::string& logBase,
+         ICmpFolderHost& host, IBlockReader& reader)
+      : Retry(
+            asker, [](int) {}, [](int) { return 0; }),
+        Logs(logBase),
+        Run(settings, Retry, Logs, host, reader) {}
+  TRetryPolicy Retry;
+  TLogChannels Logs;
+  TCmpFolderRun Run;
+};
+
+// Runs compares of folders of t; Compare returns the entries by name.
 class CompFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { SetTimeTolerance(2); }
 
+  // A run on the fixture's settings with its logs in t. host: a silent one
+  // unless given; asker: the fixture's prompter that answers "no" unless
+  // given; reader: the files' own unless a test fakes failures.
+  std::unique_ptr<RunRig> NewRun(ICmpFolderHost* host = nullptr, IErrorPrompter* asker = nullptr,
+                                 IBlockReader* reader = nullptr) {
+    return std::make_unique<RunRig>(settings, asker ? *asker : prompter, t.Path("log"),
+                                    host ? *host : silentHost,
+                                    reader ? *reader : SystemBlockReader());
+  }
+
+  // The options of a compare of the folders l and r of t.
+  TCmpFolderOptions PairOf(const std::string& l, const std::string& r) const {
+    TCmpFolderOptions opt;
+    opt.FolderL = t.Path(l);
+    opt.FolderR = t.Path(r);
+    return opt;
+  }
+  // The options of a run of the folder-pair list file of t.
+  TCmpFolderOptions ListOf(const std::string& file) const {
+    TCmpFolderOptions opt;
+    opt.ListMode = true;
+    opt.ListFile = t.Path(file);
+    return opt;
+  }
+
   std::map<std::string, Row> Compare(const std::string& l, const std::string& r,
                                      int limit = 999999) {
-    TRetryPolicy retry(
-        prompter, [](int) {}, [](int) { return 0; });
-    retry.SetSettings({0, 0, 0, false});
-    TLogChannels logs(t.Path("log"));
-    ICmpFolderHost host;
-    TCmpFolderRun run(settings, retry, logs, host);
+    auto rig = NewRun();
+    rig->Retry.SetSettings({0, 0, 0, false});
+    TCmpFolderRun& run = rig->Run;
     run.EntryLimit = limit;
     run.FolderFault = fault;
     TCmpFolderOptions opt;
@@ -66,6 +103,7 @@ class CompFolderTest : public ::testing::Test {
   FcTempTree t;
   TSettings settings;
   NoPrompt prompter;
+  ICmpFolderHost silentHost;
   bool interactive = false;
   bool ok = false;
   bool maxEntry = false;
@@ -182,13 +220,9 @@ TEST_F(CompFolderTest, ProgressReachesTheBytesOfEveryPairOnce) {
       Total = t;
     }
   } host;
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
-  TCmpFolderRun run(settings, retry, logs, host);
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
+  auto rig = NewRun(&host);
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = PairOf("L", "R");
   ASSERT_TRUE(run.CompareFolders(opt));
   ASSERT_FALSE(host.Pos.empty());
   EXPECT_TRUE(std::is_sorted(host.Pos.begin(), host.Pos.end()));
@@ -218,14 +252,10 @@ TEST_F(CompFolderTest, MissingRightFolder) {
   struct Yes : ICmpFolderHost {
     bool AskContinue(const std::string&) override { return true; }
   };
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
   Yes host;
-  TCmpFolderRun run(settings, retry, logs, host);
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("none");
+  auto rig = NewRun(&host);
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = PairOf("L", "none");
   opt.Interactive = true;
   ASSERT_TRUE(run.CompareFolders(opt));
   ASSERT_EQ(EntryCount, 1);
@@ -253,15 +283,10 @@ TEST_F(CompFolderTest, LeftFileThatCannotBeOpenedAndRightOpenFailure) {
     }
     void Close(int) override {}
   } reader;
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  retry.SetSettings({0, 0, 0, false});
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host, reader);
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
+  auto rig = NewRun(nullptr, nullptr, &reader);
+  rig->Retry.SetSettings({0, 0, 0, false});
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = PairOf("L", "R");
   ASSERT_TRUE(run.CompareFolders(opt));
   ASSERT_EQ(EntryCount, 2);
   EXPECT_EQ(Entries[1][0]->Status, esOpenError);  // a.txt left
@@ -271,7 +296,7 @@ TEST_F(CompFolderTest, LeftFileThatCannotBeOpenedAndRightOpenFailure) {
   // Only the left side went through the retry policy and counts as an error;
   // the right one shows as a difference.
   EXPECT_EQ(run.Counters().Errors, 1);
-  const std::string log = Slurp(logs.LogFileName(0));
+  const std::string log = Slurp(rig->Logs.LogFileName(0));
   EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par"), std::string::npos);
   EXPECT_NE(log.find(" ERROR: \\b0 OpenRead Error "), std::string::npos);
   EXPECT_EQ(log.find("/R/b.txt"), std::string::npos);
@@ -295,15 +320,10 @@ TEST_F(CompFolderTest, FolderLimitStopsTheRunToo) {
   settings.FCSubDir = true;
   for (const char* f : {"a/1", "b/1", "c/1", "d/1"}) t.File(std::string("L/") + f, "x");
   t.Folder("R");
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
+  auto rig = NewRun();
+  TCmpFolderRun& run = rig->Run;
   run.FolderLimit = 2;
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
+  TCmpFolderOptions opt = PairOf("L", "R");
   ASSERT_TRUE(run.CompareFolders(opt));
   EXPECT_TRUE(run.MaxEntryHit());
   EXPECT_EQ(FolderListCount, 2);
@@ -440,22 +460,17 @@ TEST_F(CompFolderTest, ReadErrorsGoThroughTheRetryPolicyAndTheLog) {
     prompter.Answers = c.answers;
     Reader reader;
     reader.Fail = c.failures;
-    TRetryPolicy retry(
-        prompter, [](int) {}, [](int) { return 0; });
-    retry.SetSettings({5, 0, 0, true});
-    TLogChannels logs(t.Path("log"));
-    ICmpFolderHost host;
-    TCmpFolderRun run(settings, retry, logs, host, reader);
-    TCmpFolderOptions opt;
-    opt.FolderL = t.Path("L");
-    opt.FolderR = t.Path("R");
+    auto rig = NewRun(nullptr, &prompter, &reader);
+    rig->Retry.SetSettings({5, 0, 0, true});
+    TCmpFolderRun& run = rig->Run;
+    TCmpFolderOptions opt = PairOf("L", "R");
     ASSERT_TRUE(run.CompareFolders(opt));
     ASSERT_EQ(EntryCount, 1);
     EXPECT_EQ(Entries[1][0]->Status, c.leftStatus);
     EXPECT_EQ(Entries[2][0]->Status, esOK);
     EXPECT_EQ(run.Counters().Errors, c.errors);
     EXPECT_EQ(static_cast<int>(prompter.Files.size()), c.asked);
-    const std::string log = Slurp(logs.LogFileName(0));
+    const std::string log = Slurp(rig->Logs.LogFileName(0));
     EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par"), std::string::npos);
     EXPECT_NE(log.find("   with " + t.Path("R") + "/a.txt\\par"), std::string::npos);
     if (c.errors) {
@@ -503,15 +518,10 @@ TEST_F(CompFolderTest, CancelAllInTheErrorDialogEndsTheRun) {
   } reader;
   Scripted prompter;
   prompter.Answers = {edCancelAll};
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  retry.SetSettings({5, 0, 0, true});
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host, reader);
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
+  auto rig = NewRun(nullptr, &prompter, &reader);
+  rig->Retry.SetSettings({5, 0, 0, true});
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = PairOf("L", "R");
   ASSERT_TRUE(run.CompareFolders(opt));
   EXPECT_EQ(run.Counters().FilesL, 1);  // the walk ended after the first file
   EXPECT_EQ(EntryCount, 1);
@@ -528,15 +538,10 @@ TEST_F(CompFolderTest, FolderPairList) {
   t.File("list.fpl", t.Path("A") + "/*  " + t.Path("B") + "\n" + t.Path("deep/er/C") + "/*  " +
                          t.Path("D") + "\n" + t.Path("missing") + "/*  " + t.Path("B") + "\n");
   Scripted prompter;
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  retry.SetSettings({1, 0, 0, true});
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
-  TCmpFolderOptions opt;
-  opt.ListMode = true;
-  opt.ListFile = t.Path("list.fpl");
+  auto rig = NewRun(nullptr, &prompter);
+  rig->Retry.SetSettings({1, 0, 0, true});
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = ListOf("list.fpl");
   ASSERT_TRUE(run.StartPreScan(opt));
   EXPECT_TRUE(run.WatchingList());  // an edit of the list restarts the pre-scan
   run.StopPreScan();
@@ -586,14 +591,9 @@ TEST_F(CompFolderTest, ListLinesWalkRightOnlySubFoldersByTheirOwnFlag) {
   for (const Case& c : cases) {
     settings.FCSubDir = c.subDirSetting;
     t.File("list.fpl", t.Path("A") + "/*  " + t.Path("B") + c.plusS + "\n");
-    TRetryPolicy retry(
-        prompter, [](int) {}, [](int) { return 0; });
-    TLogChannels logs(t.Path("log"));
-    ICmpFolderHost host;
-    TCmpFolderRun run(settings, retry, logs, host);
-    TCmpFolderOptions opt;
-    opt.ListMode = true;
-    opt.ListFile = t.Path("list.fpl");
+    auto rig = NewRun();
+    TCmpFolderRun& run = rig->Run;
+    TCmpFolderOptions opt = ListOf("list.fpl");
     ASSERT_TRUE(run.CompareFolders(opt));
     EXPECT_EQ(run.Counters().Diffs, c.diffs)
         << "+s: '" << c.plusS << "' FCSubDir " << c.subDirSetting;
@@ -614,17 +614,12 @@ TEST_F(CompFolderTest, LogCountersLeaveRightOnlyFilesOut) {
   t.File("R/size.txt", "12", 1000000);
   t.File("R/only1.txt", "r");
   t.File("R/only2.txt", "r");
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
+  auto rig = NewRun();
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = PairOf("L", "R");
   ASSERT_TRUE(run.CompareFolders(opt));
   EXPECT_EQ(run.Counters().Diffs, 3);
-  std::ifstream in(logs.LogFileName(0), std::ios::binary);
+  std::ifstream in(rig->Logs.LogFileName(0), std::ios::binary);
   std::string line;
   for (int i = 0; i < 3; ++i) std::getline(in, line);
   EXPECT_EQ(line, LogGeneratorLine(2, 1, 1, 2 * settings.AFFont.Size) + "\r");
@@ -641,14 +636,9 @@ TEST_F(CompFolderTest, PreScanLimitLeavesTheRunIncomplete) {
     t.File("L/f" + std::to_string(i), "x", 1000000);
     t.File("R/f" + std::to_string(i), "x", 1000000);
   }
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
+  auto rig = NewRun();
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = PairOf("L", "R");
   ASSERT_TRUE(run.CompareFolders(opt));
   EXPECT_FALSE(run.MaxEntryHit());
   EXPECT_EQ(run.Counters().Diffs, 0);
@@ -692,19 +682,15 @@ TEST_F(CompFolderTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
   for (bool genLog : {false, true}) {
     settings.FCGenLog = genLog;
     Failing reader;
-    TRetryPolicy retry(
-        prompter, [](int) {}, [](int) { return 0; });
-    retry.SetSettings({0, 0, 0, false});
-    TLogChannels logs(t.Path("log"));
     Notes host;
-    TCmpFolderRun run(settings, retry, logs, host, reader);
-    TCmpFolderOptions opt;
-    opt.FolderL = t.Path("L");
-    opt.FolderR = t.Path("R");
-    std::filesystem::remove(logs.LogFileName(0));
+    auto rig = NewRun(&host, nullptr, &reader);
+    rig->Retry.SetSettings({0, 0, 0, false});
+    TCmpFolderRun& run = rig->Run;
+    TCmpFolderOptions opt = PairOf("L", "R");
+    std::filesystem::remove(rig->Logs.LogFileName(0));
     ASSERT_TRUE(run.CompareFolders(opt));
     EXPECT_TRUE(host.Debug.empty());
-    const std::string log = Slurp(logs.LogFileName(0));
+    const std::string log = Slurp(rig->Logs.LogFileName(0));
     // The unreadable file is logged as its pair's group, also without FCGenLog.
     EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par\r\n   with " + t.Path("R") +
                        "/a.txt\\par\r\n => COMPARE-RESULT: \\cf2\\b  ERROR: \\b0 OpenRead Error 5"),
@@ -715,7 +701,7 @@ TEST_F(CompFolderTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
     EXPECT_EQ(log.find("COMPARE-RESULT:  OK!") != std::string::npos, genLog);
 
     // The channel is taken: the run still compares and the note is given.
-    logs.OpenLog(TLogChannels::FolderCompareLog, 0, 0, 0);
+    rig->Logs.OpenLog(TLogChannels::FolderCompareLog, 0, 0, 0);
     ASSERT_TRUE(run.CompareFolders(opt));
     EXPECT_EQ(run.Counters().FilesL, 2);
     EXPECT_EQ(host.Debug, std::vector<std::string>{"Could not open compare log"});
@@ -732,15 +718,10 @@ TEST_F(CompFolderTest, UnreadableListLeavesNoPairsOfTheLastReading) {
   t.File("A/x.txt", "1");
   t.File("list.fpl", t.Path("missing") + "/*  " + t.Path("A") + "\n");
   Scripted prompter;
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  retry.SetSettings({1, 0, 0, true});
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
-  TCmpFolderOptions opt;
-  opt.ListMode = true;
-  opt.ListFile = t.Path("list.fpl");
+  auto rig = NewRun(nullptr, &prompter);
+  rig->Retry.SetSettings({1, 0, 0, true});
+  TCmpFolderRun& run = rig->Run;
+  TCmpFolderOptions opt = ListOf("list.fpl");
   ASSERT_TRUE(run.CompareFolders(opt));
   ASSERT_EQ(prompter.Files.size(), 1u);  // the missing folder was asked about
   std::filesystem::remove(t.Path("list.fpl"));
@@ -811,16 +792,11 @@ TEST_F(CompFolderTest, UnreadableListFolderCountsOnce) {
   t.File("R/a.txt", "a", 1000000);
   t.File("list.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
   const std::string bad = t.Path("L") + "/";
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  retry.SetSettings({0, 0, 0, false});
-  TLogChannels logs(t.Path("log"));
-  ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
+  auto rig = NewRun();
+  rig->Retry.SetSettings({0, 0, 0, false});
+  TCmpFolderRun& run = rig->Run;
   run.FolderFault = [bad](const std::string& folder) { return folder == bad ? 5 : 0; };
-  TCmpFolderOptions opt;
-  opt.ListMode = true;
-  opt.ListFile = t.Path("list.fpl");
+  TCmpFolderOptions opt = ListOf("list.fpl");
   ASSERT_TRUE(run.CompareFolders(opt));
   EXPECT_EQ(run.Counters().Errors, 1);
 }
@@ -845,14 +821,9 @@ TEST_F(CompFolderTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow) {
     t.File("R/caught-up.txt", "abcdef", 2000000);
     t.File("L/gone.txt", "abc", 1000000);
     t.File("R/gone.txt", "abc", 1000000);
-    TRetryPolicy retry(
-        prompter, [](int) {}, [](int) { return 0; });
-    TLogChannels logs(t.Path("log"));
-    ICmpFolderHost host;
-    TCmpFolderRun run(settings, retry, logs, host);
-    TCmpFolderOptions opt;
-    opt.FolderL = t.Path("L");
-    opt.FolderR = t.Path("R");
+    auto rig = NewRun();
+    TCmpFolderRun& run = rig->Run;
+    TCmpFolderOptions opt = PairOf("L", "R");
     CmpFolderState = cfsWaiting;
     ASSERT_TRUE(run.StartPreScan(opt));
     run.JoinPreScan();
@@ -896,14 +867,10 @@ TEST_F(CompFolderTest, ContentCompareTurnedOffDuringTheRun) {
       if (++Started == 1) Run->SetContentLevel(0);
     }
   } host;
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
-  TCmpFolderRun run(settings, retry, logs, host);
+  auto rig = NewRun(&host);
+  TCmpFolderRun& run = rig->Run;
   host.Run = &run;
-  TCmpFolderOptions opt;
-  opt.FolderL = t.Path("L");
-  opt.FolderR = t.Path("R");
+  TCmpFolderOptions opt = PairOf("L", "R");
   ASSERT_TRUE(run.CompareFolders(opt));
   EXPECT_EQ(host.Started, 1);
   EXPECT_EQ(run.Counters().Diffs, 1);
