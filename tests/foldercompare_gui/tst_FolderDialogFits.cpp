@@ -79,7 +79,9 @@ class TstFolderDialogFits : public QObject {
     QTimer poll;
     poll.setInterval(0);
     connect(&poll, &QTimer::timeout, &dlg, [&] {
-      if (phase == 0 && CmpFolderState == cfsWaiting && dlg.isVisible() && dlg.Graph()) {
+      // Start is held back while the pre-scan runs.
+      if (phase == 0 && CmpFolderState == cfsWaiting && dlg.isVisible() && dlg.Graph() &&
+          dlg.B_Ok->isEnabled()) {
         phase = 1;
         waitingHeight = dlg.height();
         inside("waiting dialog", dlg.frameGeometry());
