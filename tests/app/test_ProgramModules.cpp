@@ -53,7 +53,14 @@ TEST_F(ProgramModules, BatchRunsLoadNoWindowLibrary) {
     const RunResult r = RunProgramWith(c.Args, Dir_, Scratch_, opt);
     EXPECT_EQ(r.Exit, c.Exit) << Describe(r);
     EXPECT_NE(r.Err.find("libc.so"), std::string::npos) << Describe(r);
+#ifdef TARVIK_BATCH_LINKS_QTCORE
+    // A sanitized build links QtCore for the sanitizer's type checks; the
+    // window's libraries still stay out.
+    for (const char* lib : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6Network"})
+      EXPECT_EQ(r.Err.find(lib), std::string::npos) << lib << "\n" << Describe(r);
+#else
     EXPECT_EQ(r.Err.find("libQt6"), std::string::npos) << Describe(r);
+#endif
     EXPECT_EQ(r.Err.find(kWindowModuleName), std::string::npos) << Describe(r);
   }
 }
