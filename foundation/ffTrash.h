@@ -1,4 +1,4 @@
-// The user's trash, as the freedesktop.org trash specification describes it:
+// The user's trash, laid out as Linux desktops share it (freedesktop.org):
 // an item goes into the "files" folder of a trash folder, and a file of the
 // same name plus ".trashinfo" in its "info" folder says where it came from
 // and when, so that a file manager can put it back.

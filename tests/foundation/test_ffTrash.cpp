@@ -1,4 +1,4 @@
-// The trash: made where the freedesktop.org trash specification puts it, with
+// The trash: made where Linux desktops look for it (freedesktop.org), with
 // an info file for each item, and never anywhere else; a trash that cannot be
 // had moves nothing.
 #include <fcntl.h>
