@@ -19,23 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/SplitMix64.h"
+
 namespace {
 
-// splitmix64: fixed output on every platform.
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::uint64_t Below(std::uint64_t n) { return n ? Next() % n : 0; }
-
- private:
-  std::uint64_t state_;
-};
+using Rng = TSplitMix64;
 
 struct Options {
   std::uint64_t Bytes = 15999984;
