@@ -13,6 +13,7 @@
 #include "foundation/FCData.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "foundation/SettingsPublish.h"
 #include "foundation/gui/ScreenNotifier.h"
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/BrenumMain.h"
@@ -30,7 +31,7 @@ extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, 
   PrgDir = std::make_unique<TPrgDir>();
   InstallPaletteColorResolver();
   LoadSettings(PrgDir->GetIniFile());
-  ApplyFileLayerOptions();
+  PublishSettings(Settings);
   InitViewData();
   int result = 0;
   {

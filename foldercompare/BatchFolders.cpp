@@ -10,6 +10,7 @@
 #include "foundation/FCDataText.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/Settings.h"
+#include "foundation/SettingsPublish.h"
 #include "foundation/ffFileInfo.h"
 #include "platform/WinErrors.h"
 
@@ -93,7 +94,7 @@ int BatchCompareFolders(TBatchParams& params, std::function<void(const std::stri
   TRetrySettings retrySettings = RetrySettingsOf(Settings);
   retrySettings.ErrorBox = false;  // read errors retry unattended, up to ESMaxRetry
   retry.SetSettings(retrySettings);
-  SetTimeTolerance(Settings.FCIgnTimeDif);
+  PublishSettings(Settings);
   TLogChannels logs;
   TBatchHost host;
   TCmpFolderRun run(Settings, retry, logs, host);

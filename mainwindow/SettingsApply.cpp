@@ -5,11 +5,8 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
-#include "foundation/NetPath.h"
-#include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
-#include "foundation/ffAccess32.h"
-#include "foundation/ffFileInfo.h"
+#include "foundation/SettingsPublish.h"
 
 namespace {
 
@@ -112,8 +109,18 @@ void ApplyDifOnly(bool now, TViewFilter& filter, bool onScreen, ISettingsTarget&
   if (folder) BuildFolderRowMap();
 }
 
+// The values that lower layers keep (PublishSettings) are stored first and
+// handed over at once, before anything is laid out or reloaded with them.
+void ApplyPublished(const TSettingsForm& f, const TChecked& c, TSettings& s, TApplyResult& r) {
+  s.ESUsePing = f.ESUsePing;
+  s.GSBinaryUnits = f.BinaryUnits;
+  s.GSForceMUnits = f.MetricPrefixAlways;
+  s.GSDateTimeFmt = f.DateFormatChoice;
+  if (Store(s.TCTabSize, c.Tab)) r.ReloadNeeded = true;
+  PublishSettings(s);
+}
+
 void ApplyGeneral(const TSettingsForm& f, TSettings& s, ISettingsTarget& target, TApplyResult& r) {
-  SetTimeTolerance(s.FCIgnTimeDif);
   s.SUAutoUpdate = f.AutoUpdate;
   s.CSAutoClose = f.CSAutoClose;
   s.SUBetaVers = f.BetaVers;
@@ -134,10 +141,6 @@ void ApplyGeneral(const TSettingsForm& f, TSettings& s, ISettingsTarget& target,
   s.GSShowHints = f.ShowHints;
   s.GSShowDiffBar = f.ShowDiffBar;
   s.ESErrorBox = f.ESErrorBox;
-  s.ESUsePing = f.ESUsePing;
-  SetPingOptions(s.ESUsePing, s.ESMaxPings, s.ESPingTimeOut);
-  s.GSBinaryUnits = f.BinaryUnits;
-  s.GSForceMUnits = f.MetricPrefixAlways;
 }
 
 void ApplyViews(const TSettingsForm& f, TSettings& s, ISettingsTarget& target, TApplyResult& r) {
@@ -169,24 +172,14 @@ void ApplyViews(const TSettingsForm& f, TSettings& s, ISettingsTarget& target, T
   if (Store(s.ICLastFrame, f.ICLastFrame)) r.ReloadNeeded = true;
   s.ICDownScale = f.ICDownScale;
   if (Store(s.ICDoScale, f.ICDoScale) && s.ICDoScale) target.StartRelayout();
-  if (s.GSBinaryUnits)
-    SetBinaryUnits(s.GSForceMUnits);
-  else
-    SetDecimalUnits();
   target.UpdateUIState();
   if (!s.FCHScroll) target.ResetHorzScroll();
   if (Store(s.FCDifOnly, f.FCDifOnly))
     ApplyDifOnly(s.FCDifOnly, FolderFilter, FolderView, target, true);
-  if (Store(s.GSDateTimeFmt, f.DateFormatChoice)) SetDateFormatIndex(s.GSDateTimeFmt);
   target.LayoutAll();
 }
 
-void ApplyCompare(const TSettingsForm& f, const TChecked& c, TSettings& s, ISettingsTarget& target,
-                  TApplyResult& r) {
-  if (Store(s.TCTabSize, c.Tab)) {
-    ffSetTabWidth(s.TCTabSize);
-    r.ReloadNeeded = true;
-  }
+void ApplyCompare(const TSettingsForm& f, TSettings& s, ISettingsTarget& target, TApplyResult& r) {
   if (Store(s.TCIgnTrailBl, f.IgnTrailBl)) r.ReloadNeeded = true;
   if (Store(s.TCDifOnly, f.TCDifOnly))
     ApplyDifOnly(s.TCDifOnly, TextFilter, TextViewShown(), target, false);
@@ -300,9 +293,10 @@ TApplyResult ApplySettingsForm(const TSettingsForm& f, TSettings& s, ISettingsTa
   }
   const int detect = f.DiffDetect == 0 || f.DiffDetect == 1 ? f.DiffDetect : 2;
   if (Store(s.TCDiffDetect, detect)) r.RecompareNeeded = true;
+  ApplyPublished(f, c, s, r);
   ApplyGeneral(f, s, target, r);
   ApplyViews(f, s, target, r);
-  ApplyCompare(f, c, s, target, r);
+  ApplyCompare(f, s, target, r);
   if (r.ReloadNeeded && !FolderView)
     target.ReloadPair();
   else if (r.RecompareNeeded && !FolderView)

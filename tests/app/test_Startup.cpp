@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
+#include "foundation/SettingsPublish.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(StartupOptions, SizeTextsFollowTheUnitSettingsFromTheStart) {
       SetBinaryUnits(false);
     Settings.GSBinaryUnits = c.Binary;
     Settings.GSForceMUnits = c.ForceNames;
-    ApplyFileLayerOptions();
+    PublishSettings(Settings);
     EXPECT_EQ(SizeToStr(1536000), c.Expected);
   }
 }
