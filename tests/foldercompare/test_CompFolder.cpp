@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "CompareRunRig.h"
 #include "FcTempTree.h"
 #include "foldercompare/BatchFolders.h"
 #include "foldercompare/CompFolder.h"
@@ -20,29 +21,10 @@ namespace {
 
 std::string Slurp(const std::string& path);
 
-class NoPrompt : public IErrorPrompter {
- public:
-  TErrorDecision Ask(const TErrorQuestion&) override { return edNo; }
-};
-
 struct Row {
   TEntryStatus l, r;
   int mark;
   bool differs;
-};
-
-// One run with a retry policy and logs of its own, as the window builds them
-// for every run.
-struct RunRig {
-  RunRig(const TSettings& settings, IErrorPrompter& asker, const std::string& logBase,
-         ICmpFolderHost& host, IBlockReader& reader)
-      : Retry(
-            asker, [](int) {}, [](int) { return 0; }),
-        Logs(logBase),
-        Run(settings, Retry, Logs, host, reader) {}
-  TRetryPolicy Retry;
-  TLogChannels Logs;
-  TCmpFolderRun Run;
 };
 
 // Runs compares of folders of t; Compare returns the entries by name.

@@ -34,6 +34,7 @@ class LogChannelTest : public ::testing::Test {
     std::string tmpl = (fs::temp_directory_path() / "tarvik_log_XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     Dir = tmpl;
+    Logs.SetLogFileBase(Base());
     SetNotifier(&Capture);
   }
   void TearDown() override {
@@ -48,29 +49,33 @@ class LogChannelTest : public ::testing::Test {
     return ss.str();
   }
   // A channel set up as both writers do it.
-  static void Prepare(TLogChannels& logs, int ch) {
-    logs.SetLogFont(ch, 9, "Consolas");
-    logs.AddLogColor(ch, 0);
-    logs.AddLogColor(ch, 255);
-    logs.AddLogColor(ch, 128);
+  void Prepare(int ch) {
+    Logs.SetLogFont(ch, 9, "Consolas");
+    Logs.AddLogColor(ch, 0);
+    Logs.AddLogColor(ch, 255);
+    Logs.AddLogColor(ch, 128);
+  }
+  // Logs's channel ch set up and opened with the counters given.
+  int PrepareAndOpen(int ch, int64_t total = 0, int64_t successful = 0, int64_t errors = 0) {
+    Prepare(ch);
+    return Logs.OpenLog(ch, total, successful, errors);
   }
 
   fs::path Dir;
+  TLogChannels Logs;  // writes beside Base()
   CaptureNotifier Capture;
 };
 
 }  // namespace
 
 TEST_F(LogChannelTest, ExactBytesOfACompareLog) {
-  TLogChannels logs(Base());
-  Prepare(logs, 0);
-  ASSERT_EQ(logs.OpenLog(0, 120, 0, 0), 0);
-  EXPECT_EQ(logs.AddLogLine(0, "Compare /data/a\\b{1}.txt", true), 0);
-  EXPECT_EQ(logs.AddLogLine(0, " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 ", false),
+  ASSERT_EQ(PrepareAndOpen(0, 120), 0);
+  EXPECT_EQ(Logs.AddLogLine(0, "Compare /data/a\\b{1}.txt", true), 0);
+  EXPECT_EQ(Logs.AddLogLine(0, " => COMPARE-RESULT: \\cf2\\b  ERROR:  NOT Equal\\cf1\\b0 ", false),
             0);
-  EXPECT_EQ(logs.AddLogLine(0, "", true), 0);
-  EXPECT_EQ(logs.SetLogCounters(0, 120, 100, 5), 0);
-  ASSERT_EQ(logs.SaveLog(0), 0);
+  EXPECT_EQ(Logs.AddLogLine(0, "", true), 0);
+  EXPECT_EQ(Logs.SetLogCounters(0, 120, 100, 5), 0);
+  ASSERT_EQ(Logs.SaveLog(0), 0);
   EXPECT_EQ(
       ReadAll(Base() + "0"),
       "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fswiss\\fcharset0 "
@@ -82,14 +87,12 @@ TEST_F(LogChannelTest, ExactBytesOfACompareLog) {
       "\\par\r\n"
       "}\r\n");
   EXPECT_TRUE(Capture.Texts.empty());
-  EXPECT_FALSE(logs.Channel(0).IsOpen());
+  EXPECT_FALSE(Logs.Channel(0).IsOpen());
 }
 
 TEST_F(LogChannelTest, EmptyLogIsFourLinesOfValidRtf) {
-  TLogChannels logs(Base());
-  Prepare(logs, 1);
-  ASSERT_EQ(logs.OpenLog(1, 3, 2, 1), 0);
-  ASSERT_EQ(logs.SaveLog(1), 0);
+  ASSERT_EQ(PrepareAndOpen(1, 3, 2, 1), 0);
+  ASSERT_EQ(Logs.SaveLog(1), 0);
   std::string file = ReadAll(Base() + "1");
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4);
   EXPECT_EQ(file.substr(file.size() - 3), "}\r\n");
@@ -104,46 +107,44 @@ TEST_F(LogChannelTest, EmptyLogIsFourLinesOfValidRtf) {
 }
 
 TEST_F(LogChannelTest, ChannelLifecycle) {
-  TLogChannels logs(Base());
-  Prepare(logs, 0);
-  logs.AddLogColor(0, 0x00FF00);  // a fourth colour is ignored
-  EXPECT_EQ(logs.Channel(0).ColorCount, 3);
-  EXPECT_EQ(logs.Channel(0).ColorTable,
+  Prepare(0);
+  Logs.AddLogColor(0, 0x00FF00);  // a fourth colour is ignored
+  EXPECT_EQ(Logs.Channel(0).ColorCount, 3);
+  EXPECT_EQ(Logs.Channel(0).ColorTable,
             "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red128\\green0\\blue0;");
-  EXPECT_EQ(logs.AddLogLine(0, "x", true), 1);  // closed
-  EXPECT_EQ(logs.AppendLogText(0, "x"), 1);
-  EXPECT_EQ(logs.SetLogCounters(0, 1, 1, 0), 1);
-  EXPECT_EQ(logs.SaveLog(0), 1);
-  ASSERT_EQ(logs.OpenLog(0, 1, 0, 0), 0);
-  logs.AddLogLine(0, "first", true);
-  EXPECT_EQ(logs.OpenLog(0, 9, 9, 9), 1);  // already open: the lines stay
-  EXPECT_EQ(logs.Channel(0).Lines().size(), 4u);
-  EXPECT_EQ(logs.Channel(0).Lines()[2].substr(0, 20), "{\\*\\generator fc1,0,");
-  ASSERT_EQ(logs.SaveLog(0), 0);
-  EXPECT_TRUE(logs.Channel(0).Lines().empty());
-  EXPECT_EQ(logs.Channel(0).ColorCount, 0);
+  EXPECT_EQ(Logs.AddLogLine(0, "x", true), 1);  // closed
+  EXPECT_EQ(Logs.AppendLogText(0, "x"), 1);
+  EXPECT_EQ(Logs.SetLogCounters(0, 1, 1, 0), 1);
+  EXPECT_EQ(Logs.SaveLog(0), 1);
+  ASSERT_EQ(Logs.OpenLog(0, 1, 0, 0), 0);
+  Logs.AddLogLine(0, "first", true);
+  EXPECT_EQ(Logs.OpenLog(0, 9, 9, 9), 1);  // already open: the lines stay
+  EXPECT_EQ(Logs.Channel(0).Lines().size(), 4u);
+  EXPECT_EQ(Logs.Channel(0).Lines()[2].substr(0, 20), "{\\*\\generator fc1,0,");
+  ASSERT_EQ(Logs.SaveLog(0), 0);
+  EXPECT_TRUE(Logs.Channel(0).Lines().empty());
+  EXPECT_EQ(Logs.Channel(0).ColorCount, 0);
   // Reopened: an empty list, and a new colour table starts from scratch.
-  logs.AddLogColor(0, 0x0000FF);
-  EXPECT_EQ(logs.Channel(0).ColorTable, "{\\colortbl ;\\red255\\green0\\blue0;");
-  ASSERT_EQ(logs.OpenLog(0, 0, 0, 0), 0);
-  EXPECT_EQ(logs.Channel(0).Lines().size(), 3u);
-  EXPECT_EQ(logs.Channel(0).FontName, "Consolas");
+  Logs.AddLogColor(0, 0x0000FF);
+  EXPECT_EQ(Logs.Channel(0).ColorTable, "{\\colortbl ;\\red255\\green0\\blue0;");
+  ASSERT_EQ(Logs.OpenLog(0, 0, 0, 0), 0);
+  EXPECT_EQ(Logs.Channel(0).Lines().size(), 3u);
+  EXPECT_EQ(Logs.Channel(0).FontName, "Consolas");
   // Channels outside 0..3 do nothing.
   for (int ch : {-1, 4}) {
-    EXPECT_EQ(logs.OpenLog(ch, 0, 0, 0), 1);
-    EXPECT_EQ(logs.AddLogLine(ch, "x", true), 1);
-    EXPECT_EQ(logs.SetLogCounters(ch, 0, 0, 0), 1);
-    EXPECT_EQ(logs.SaveLog(ch), 1);
-    logs.SetLogFont(ch, 10, "x");
-    logs.AddLogColor(ch, 0);
-    EXPECT_FALSE(logs.Channel(ch).IsOpen());
+    EXPECT_EQ(Logs.OpenLog(ch, 0, 0, 0), 1);
+    EXPECT_EQ(Logs.AddLogLine(ch, "x", true), 1);
+    EXPECT_EQ(Logs.SetLogCounters(ch, 0, 0, 0), 1);
+    EXPECT_EQ(Logs.SaveLog(ch), 1);
+    Logs.SetLogFont(ch, 10, "x");
+    Logs.AddLogColor(ch, 0);
+    EXPECT_FALSE(Logs.Channel(ch).IsOpen());
   }
 }
 
 TEST_F(LogChannelTest, SystemColourUsesItsLowBytes) {
-  TLogChannels logs(Base());
-  logs.AddLogColor(2, static_cast<int32_t>(0xFF000005));
-  EXPECT_EQ(logs.Channel(2).ColorTable, "{\\colortbl ;\\red5\\green0\\blue0;");
+  Logs.AddLogColor(2, static_cast<int32_t>(0xFF000005));
+  EXPECT_EQ(Logs.Channel(2).ColorTable, "{\\colortbl ;\\red5\\green0\\blue0;");
 }
 
 TEST_F(LogChannelTest, HostileFileNamesReadBackUnchanged) {
@@ -167,15 +168,13 @@ TEST_F(LogChannelTest, HostileFileNamesReadBackUnchanged) {
       "\xff\xfe",
       std::string(5000, 'L') + "/long",
   };
-  TLogChannels logs(Base());
-  Prepare(logs, 0);
-  ASSERT_EQ(logs.OpenLog(0, 0, 0, 0), 0);
+  ASSERT_EQ(PrepareAndOpen(0), 0);
   std::string expected;
   for (const std::string& n : names) {
-    logs.AddLogLine(0, n, true);
+    Logs.AddLogLine(0, n, true);
     expected += MendUtf8(n) + "\n";
   }
-  ASSERT_EQ(logs.SaveLog(0), 0);
+  ASSERT_EQ(Logs.SaveLog(0), 0);
   std::string file = ReadAll(Base() + "0");
   for (unsigned char b : file) ASSERT_LT(b, 0x80) << "the file is 7-bit text";
   TRtfDocument doc = ReadRtf(file);
@@ -188,12 +187,11 @@ TEST_F(LogChannelTest, HostileFileNamesReadBackUnchanged) {
 
 TEST_F(LogChannelTest, OpenFailureIsReportedAndClosesTheChannel) {
   std::ofstream(Dir / "file") << "x";
-  TLogChannels logs((Dir / "file" / "tarvik.log").string());
-  Prepare(logs, 0);
-  logs.OpenLog(0, 0, 0, 0);
-  logs.AddLogLine(0, "lost", true);
-  EXPECT_EQ(logs.SaveLog(0), winerr::kPathNotFound);
-  EXPECT_FALSE(logs.Channel(0).IsOpen());
+  Logs.SetLogFileBase((Dir / "file" / "tarvik.log").string());
+  PrepareAndOpen(0);
+  Logs.AddLogLine(0, "lost", true);
+  EXPECT_EQ(Logs.SaveLog(0), winerr::kPathNotFound);
+  EXPECT_FALSE(Logs.Channel(0).IsOpen());
   ASSERT_EQ(Capture.Texts.size(), 1u);
   EXPECT_EQ(Capture.Kinds[0], TMsgKind::Warning);
   EXPECT_EQ(Capture.Captions[0], " Velloran ");
@@ -227,35 +225,30 @@ class FullDiskIo : public IffIo {
 TEST_F(LogChannelTest, FailedWriteIsReportedAndKeepsTheOldLog) {
   const std::string old = "{\\rtf1 the previous log}";
   std::ofstream(Base() + "0", std::ios::binary) << old;
-  TLogChannels logs(Base());
   for (long long room : {0LL, 5000LL}) {
     SCOPED_TRACE(room);
     Capture.Texts.clear();
     FullDiskIo io(room);
     ffSetIo(&io);
-    Prepare(logs, 0);
-    logs.OpenLog(0, 0, 0, 0);
-    for (int i = 0; i < 10000; ++i) logs.AddLogLine(0, "line " + std::to_string(i), true);
-    const int code = logs.SaveLog(0);
+    PrepareAndOpen(0);
+    for (int i = 0; i < 10000; ++i) Logs.AddLogLine(0, "line " + std::to_string(i), true);
+    const int code = Logs.SaveLog(0);
     ffSetIo(nullptr);
     EXPECT_EQ(code, winerr::kDiskFull);
     ASSERT_EQ(Capture.Texts.size(), 1u);
     EXPECT_NE(Capture.Texts[0].find("\n\nWrite Error 112: There is not enough space on the volume"),
               std::string::npos);
-    EXPECT_FALSE(logs.Channel(0).IsOpen());
-    std::ifstream in(Base() + "0", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_FALSE(Logs.Channel(0).IsOpen());
+    EXPECT_EQ(ReadAll(Base() + "0"), old);
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir)) ++files;
     EXPECT_EQ(files, 1);
   }
   // With room on the disk the new log takes the old one's place.
-  Prepare(logs, 0);
-  logs.OpenLog(0, 0, 0, 0);
-  logs.AddLogLine(0, "new", true);
-  EXPECT_EQ(logs.SaveLog(0), 0);
-  std::ifstream in(Base() + "0", std::ios::binary);
-  const std::string now(std::istreambuf_iterator<char>(in), {});
+  PrepareAndOpen(0);
+  Logs.AddLogLine(0, "new", true);
+  EXPECT_EQ(Logs.SaveLog(0), 0);
+  const std::string now = ReadAll(Base() + "0");
   EXPECT_NE(now.find("new\\par"), std::string::npos) << now;
 }
 

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "CompareRunRig.h"
 #include "DeepTree.h"
 #include "FcTempTree.h"
 #include "foldercompare/CompFolder.h"
@@ -19,11 +21,6 @@
 #include "foundation/ffFileInfo.h"
 
 namespace {
-
-class NoPrompt : public IErrorPrompter {
- public:
-  TErrorDecision Ask(const TErrorQuestion&) override { return edNo; }
-};
 
 // A host that polls like the dialog's display timer.
 struct PollingHost : ICmpFolderHost {
@@ -48,6 +45,10 @@ class ThreadsCompFolder : public ::testing::Test {
     }
     settings.FCContent = 8;
   }
+  // A run on the fixture's settings with its logs in t.
+  std::unique_ptr<RunRig> NewRun(ICmpFolderHost& host) {
+    return std::make_unique<RunRig>(settings, prompter, t.Path("log"), host);
+  }
   TCmpFolderOptions Options() const {
     TCmpFolderOptions o;
     o.FolderL = t.Path("L");
@@ -60,11 +61,9 @@ class ThreadsCompFolder : public ::testing::Test {
 };
 
 TEST_F(ThreadsCompFolder, RunWhileTheWindowReadsTheCounters) {
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
   PollingHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
+  auto rig = NewRun(host);
+  TCmpFolderRun& run = rig->Run;
   host.Flags = &run.PreScanFlags();
   ASSERT_TRUE(run.CompareFolders(Options()));
   EXPECT_LE(host.MaxSeen, 300);
@@ -74,11 +73,9 @@ TEST_F(ThreadsCompFolder, RunWhileTheWindowReadsTheCounters) {
 }
 
 TEST_F(ThreadsCompFolder, CancelWhileWaitingAndRestartsWhileRunning) {
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
   PollingHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
+  auto rig = NewRun(host);
+  TCmpFolderRun& run = rig->Run;
   // The options change while the walk goes on: each start stops the last.
   CmpFolderState = cfsWaiting;
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(run.StartPreScan(Options()));
@@ -120,10 +117,8 @@ TEST_F(ThreadsCompFolder, TheWatcherFollowsTheListFile) {
   } host;
   const std::string a = t.File("a.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
   const std::string b = t.File("b.fpl", "%x=broken\n");
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
-  TCmpFolderRun run(settings, retry, logs, host);
+  auto rig = NewRun(host);
+  TCmpFolderRun& run = rig->Run;
   TCmpFolderOptions o;
   o.ListMode = true;
   CmpFolderState = cfsWaiting;
@@ -164,11 +159,9 @@ std::string SlurpFile(const std::string& path) {
 RunResult RunOnce(const FcTempTree& t, const TSettings& settings, IErrorPrompter& prompter,
                   bool whileListing, int preScanLimit,
                   std::function<int(const std::string&)> fault = {}) {
-  TRetryPolicy retry(
-      prompter, [](int) {}, [](int) { return 0; });
-  TLogChannels logs(t.Path("log"));
   ICmpFolderHost host;
-  TCmpFolderRun run(settings, retry, logs, host);
+  RunRig rig(settings, prompter, t.Path("log"), host);
+  TCmpFolderRun& run = rig.Run;
   run.PreScanLimit = preScanLimit;
   run.FolderFault = fault;
   TCmpFolderOptions o;
@@ -176,7 +169,7 @@ RunResult RunOnce(const FcTempTree& t, const TSettings& settings, IErrorPrompter
   o.FolderR = t.Path("R");
   o.Include = "*.txt";
   o.CompareWhileListing = whileListing;
-  std::filesystem::remove(logs.LogFileName(0));
+  std::filesystem::remove(rig.Logs.LogFileName(0));
   EXPECT_TRUE(run.CompareFolders(o));
   EXPECT_FALSE(run.PreScanRunning());
   RunResult r;
@@ -191,7 +184,7 @@ RunResult RunOnce(const FcTempTree& t, const TSettings& settings, IErrorPrompter
                        std::to_string(e->Time));
     }
   }
-  r.Log = SlurpFile(logs.LogFileName(0));
+  r.Log = SlurpFile(rig.Logs.LogFileName(0));
   return r;
 }
 

@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "FolderRunSettings.h"
@@ -52,6 +54,38 @@ class TstCmpFolderDlg : public QObject {
   std::string Read(const char* rel) const {
     std::ifstream in(Root_ / rel, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The dialog on logs of its own in the test's folder, beside a main window
+  // unless withMain is false (then there is no folder view to show in).
+  struct DialogRig {
+    explicit DialogRig(const std::string& logBase, bool withMain = true,
+                       TF_CmpSettingsExt* filters = nullptr)
+        : Main(withMain ? std::make_unique<TF_Main>() : nullptr),
+          Logs(logBase),
+          Dlg(Main.get(), Logs, filters) {}
+    std::unique_ptr<TF_Main> Main;
+    TLogChannels Logs;
+    TCmpFolder Dlg;
+  };
+  std::string LogBase() const { return (Root_ / "log").string(); }
+
+  // dlg.CompareFolders(interactive, -1) while look runs every ms
+  // milliseconds in the dialog's event loop; look may stop its timer.
+  static bool CompareWhilePolling(TCmpFolder& dlg, int interactive, int ms,
+                                  const std::function<void(QTimer&)>& look) {
+    QTimer poll;
+    poll.setInterval(ms);
+    QObject::connect(&poll, &QTimer::timeout, &dlg, [&] { look(poll); });
+    poll.start();
+    const bool ran = dlg.CompareFolders(interactive, -1);
+    poll.stop();
+    return ran;
+  }
+
+  // n ticks of the display timer, made by the test.
+  static void Tick(TCmpFolder& dlg, int n = 1) {
+    for (int i = 0; i < n; ++i) dlg.timDispUpdTimer(&dlg.timDispUpd);
   }
 
   // n equal pairs of files of size bytes in S/L and S/R, the dialog's
@@ -104,11 +138,11 @@ class TstCmpFolderDlg : public QObject {
   }
 
   void RunShowsTheResultInTheFolderView() {
-    TF_Main main;
-    main.show();
-    TLogChannels logs((Root_ / "log").string());
     TF_CmpSettingsExt filters(Settings);
-    TCmpFolder dlg(&main, logs, &filters);
+    DialogRig rig(LogBase(), true, &filters);
+    TCmpFolder& dlg = rig.Dlg;
+    TF_Main& main = *rig.Main;
+    main.show();
     // Not interactive: Start is pressed once the pre-scan is there, and the
     // dialog does not wait for Close.
     QVERIFY(dlg.CompareFolders(0, -1));
@@ -235,9 +269,8 @@ class TstCmpFolderDlg : public QObject {
   }
 
   void CancelWhileWaitingComparesNothing() {
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     QTimer::singleShot(300, &dlg, [&dlg] { dlg.B_Cancel->click(); });
     QVERIFY(!dlg.CompareFolders(1, -1));
     QCOMPARE(int(CmpFolderState), int(cfsIdle));
@@ -246,9 +279,8 @@ class TstCmpFolderDlg : public QObject {
   }
 
   void CancelIsBackForTheNextSession() {
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     QVERIFY(dlg.CompareFolders(0, -1));
     QVERIFY(dlg.B_Cancel->isHidden());  // Close stood in its place
     bool shown = false;
@@ -263,8 +295,8 @@ class TstCmpFolderDlg : public QObject {
   // Start before the pre-scan's end: the run waits, and the pre-scan count
   // says it is still growing until the wait is over.
   void StartDuringThePreScanShowsTheNotice() {
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(nullptr, logs, nullptr);
+    DialogRig rig(LogBase(), false);
+    TCmpFolder& dlg = rig.Dlg;
     QVERIFY(dlg.CompareFolders(0, -1));  // a run to wait in
     CmpFolderState = cfsRunning;
     std::atomic<bool> running{true};
@@ -288,20 +320,15 @@ class TstCmpFolderDlg : public QObject {
       Settings.FCUseFPL = list;
       Settings.FCFPLNames[0] = Dir("list.fpl");
       Settings.FCSessData[0].clear();  // the first run's session would decide
-      TF_Main main;
-      TLogChannels logs((Root_ / "log").string());
-      TCmpFolder dlg(&main, logs, nullptr);
+      DialogRig rig(LogBase());
+      TCmpFolder& dlg = rig.Dlg;
+      TF_Main& main = *rig.Main;
       dlg.PumpEveryMs = 0;  // the test looks during the short run
       QVERIFY(dlg.CB_UseFPL->isChecked() == list);
       QString caption;
-      QTimer poll;
-      poll.setInterval(0);
-      connect(&poll, &QTimer::timeout, &dlg, [&] {
+      QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
         if (CmpFolderState == cfsRunning) caption = main.windowTitle();  // the last one seen
-      });
-      poll.start();
-      QVERIFY(dlg.CompareFolders(0, -1));
-      poll.stop();
+      }));
       QCOMPARE(dlg.Run()->Counters().FilesL, 3);
       QCOMPARE(caption, list ? QString::fromStdString(
                                    "  Velloran  (Folder Pair List: " + Dir("list.fpl") + ") ")
@@ -315,13 +342,11 @@ class TstCmpFolderDlg : public QObject {
     Write("list.fpl", Dir("L") + "/*  " + Dir("R") + "  +s\n");
     Settings.FCUseFPL = true;
     Settings.FCFPLNames[0] = Dir("list.fpl");
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
+    TF_Main& main = *rig.Main;
     QString withList, single;
-    QTimer poll;
-    poll.setInterval(0);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(!CompareWhilePolling(dlg, 1, 0, [&](QTimer& poll) {
       if (CmpFolderState != cfsWaiting || !main.windowTitle().contains("(Folder Pair List: "))
         return;
       poll.stop();
@@ -329,9 +354,7 @@ class TstCmpFolderDlg : public QObject {
       dlg.CB_UseFPL->click();
       single = main.windowTitle();
       dlg.B_Cancel->click();
-    });
-    poll.start();
-    QVERIFY(!dlg.CompareFolders(1, -1));
+    }));
     QVERIFY2(withList.contains(Dir("list.fpl").c_str()), qPrintable(withList));
     QVERIFY(!dlg.CB_UseFPL->isChecked());
     QVERIFY2(!single.contains("Folder Pair List"), qPrintable(single));
@@ -341,9 +364,8 @@ class TstCmpFolderDlg : public QObject {
   // While waiting for Start: the right folder is checked, and the pre-scan
   // time reads as hours, minutes and seconds.
   void WaitingForStartChecksTheRightFolder() {
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     std::string atOnce, afterRestart;
     QString preScanTime;
     bool okEnabled = true;
@@ -372,9 +394,8 @@ class TstCmpFolderDlg : public QObject {
     Settings.FCFPLParam = {"%1=*", "%1=*.txt"};
     Write("bad.fpl", Dir("L") + "/*  " + Dir("R") + "\nrelative/*  " + Dir("R") + "\n");
     Write("warn.fpl", "%1=*.bak\n" + Dir("L") + "/%1  " + Dir("R") + "\n");
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     QCOMPARE(dlg.M_FParList->toPlainText(), QString("%1=*"));
     QString errTitle, warnTitle, warnParams, unknownParams;
     std::string err, warn;
@@ -404,16 +425,13 @@ class TstCmpFolderDlg : public QObject {
   // The docked filter window stays on top of the active dialog only, comes
   // back on top with the program, and slides back when the run starts.
   void FilterWindowFollowsTheDialog() {
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
     TF_CmpSettingsExt filters(Settings);
-    TCmpFolder dlg(&main, logs, &filters);
+    DialogRig rig(LogBase(), true, &filters);
+    TCmpFolder& dlg = rig.Dlg;
     auto onTop = [&filters] { return bool(filters.windowFlags() & Qt::WindowStaysOnTopHint); };
     std::vector<bool> seen;
     bool shownAtStart = false, shownInRun = true;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(CompareWhilePolling(dlg, 1, 20, [&](QTimer&) {
       if (CmpFolderState == cfsWaiting && seen.empty()) {
         dlg.B_MoreFilters->click();
         shownAtStart = filters.isVisible();
@@ -433,10 +451,7 @@ class TstCmpFolderDlg : public QObject {
         shownInRun = filters.isVisible();
         dlg.B_Ok->click();  // Close
       }
-    });
-    poll.start();
-    QVERIFY(dlg.CompareFolders(1, -1));
-    poll.stop();
+    }));
     QVERIFY(shownAtStart);
     QCOMPARE(seen, (std::vector<bool>{true, false, false, true}));
     QVERIFY(!shownInRun);
@@ -452,17 +467,14 @@ class TstCmpFolderDlg : public QObject {
     }
     Settings.FCGraph = false;
     Settings.PGSmoothVal = 3;
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     dlg.PumpEveryMs = 0;  // the test looks during the short run
     QVERIFY(!dlg.CB_PerfGraph->isChecked());
     int phase = 0;
     int before = -1, after = -1;
     float lastAverage = -1, expectedAverage = -2;
-    QTimer poll;
-    poll.setInterval(0);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(CompareWhilePolling(dlg, 1, 0, [&](QTimer&) {
       TF_Graph* g = dlg.Graph();
       if (phase == 0 && CmpFolderState == cfsWaiting && g) {
         phase = 1;
@@ -490,8 +502,7 @@ class TstCmpFolderDlg : public QObject {
         // Every running tick adds one sample to each series.
         phase = 2;
         before = g->Series(0).Count;
-        dlg.timDispUpdTimer(&dlg.timDispUpd);
-        dlg.timDispUpdTimer(&dlg.timDispUpd);
+        Tick(dlg, 2);
         after = g->Series(1).Count;
         QCOMPARE(g->Series(0).Count, before + 2);
       } else if (phase == 2 && CmpFolderState == cfsCancel && g) {
@@ -508,10 +519,7 @@ class TstCmpFolderDlg : public QObject {
         g->TB_Smooth->setValue(1);
         dlg.B_Ok->click();  // Close
       }
-    });
-    poll.start();
-    QVERIFY(dlg.CompareFolders(1, -1));
-    poll.stop();
+    }));
     QCOMPARE(phase, 3);
     QVERIFY(before >= 0);
     QVERIFY(lastAverage > 0);
@@ -542,21 +550,15 @@ class TstCmpFolderDlg : public QObject {
     StatsTree(10, 1000);  // 20000 bytes to compare, progress total 20001
     Settings.FCGenLog = false;
     std::int64_t now = 0;
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     dlg.PumpEveryMs = 0;  // the test looks between every two files
     dlg.Ticks = [&now] { return now; };
-    auto tick = [&dlg](int n) {
-      for (int i = 0; i < n; ++i) dlg.timDispUpdTimer(&dlg.timDispUpd);
-    };
     int phase = 0;
     std::int64_t k = 0;  // files compared when the ticks were driven
     std::map<std::string, QString> seen;
     bool timerDuringPause = true;
-    QTimer poll;
-    poll.setInterval(0);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
       const TCmpFolderRun* run = dlg.Run();
       if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
         // From here the test makes every tick.
@@ -567,7 +569,7 @@ class TstCmpFolderDlg : public QObject {
         if (c.FilesL < 2 || c.BytesCompared != 2000 * c.FilesL) return;  // between files only
         k = c.FilesL;
         now = 1000 * k;  // one second per file
-        tick(2);         // one slow update
+        Tick(dlg, 2);    // one slow update
         for (auto [key, label] : {std::pair{"files", dlg.L_FileCnt1},
                                   {"filesR", dlg.L_FileCnt2},
                                   {"folders", dlg.L_FolderCnt1},
@@ -584,9 +586,9 @@ class TstCmpFolderDlg : public QObject {
                                   {"folder2", dlg.L_Folder2},
                                   {"name", dlg.L_Name}})
           seen[key] = label->text();
-        tick(6);  // four slow updates: not enough estimates yet
+        Tick(dlg, 6);  // four slow updates: not enough estimates yet
         seen["r4"] = dlg.L_RTime->text();
-        tick(2);  // the fifth
+        Tick(dlg, 2);  // the fifth
         seen["r5"] = dlg.L_RTime->text();
         seen["t5"] = dlg.L_TTime->text();
         phase = 2;
@@ -599,10 +601,7 @@ class TstCmpFolderDlg : public QObject {
         phase = 3;
         dlg.B_Pause->click();
       }
-    });
-    poll.start();
-    QVERIFY(dlg.CompareFolders(0, -1));
-    poll.stop();
+    }));
     QCOMPARE(phase, 3);
     QVERIFY2(k >= 2 && k <= 9, std::to_string(k).c_str());
     // Start came at once after the pre-scan: its figures stand all the same.
@@ -658,9 +657,8 @@ class TstCmpFolderDlg : public QObject {
     Write("S/R/b", std::string(301, 'b'));
     Settings.FCFoldersL[0] = Dir("S/L");
     Settings.FCFoldersR[0] = Dir("S/R");
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     QVERIFY(dlg.CompareFolders(0, -1));
     QVERIFY(Settings.FCContent > 0);
     QCOMPARE(dlg.Run()->Counters().BytesRead, std::int64_t{0});
@@ -675,19 +673,13 @@ class TstCmpFolderDlg : public QObject {
     StatsTree(2, kSize);
     Settings.FCBufSize = 0;
     Settings.FCGenLog = false;
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     dlg.PumpEveryMs = 0;
     dlg.Ticks = [] { return std::int64_t{0}; };
-    auto tick = [&dlg](int n) {
-      for (int i = 0; i < n; ++i) dlg.timDispUpdTimer(&dlg.timDispUpd);
-    };
     int phase = 0;
     std::vector<bool> hidden;  // B_SkipFile at each look
-    QTimer poll;
-    poll.setInterval(0);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
       const TCmpFolderRun* run = dlg.Run();
       if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
         dlg.timDispUpd.stop();
@@ -695,25 +687,22 @@ class TstCmpFolderDlg : public QObject {
       } else if (phase == 1 && run->Counters().FilesL == 1 && run->Counters().BytesRead > 0) {
         // In the first file: seven slow updates keep Skip away, the eighth
         // brings it.
-        tick(14);
+        Tick(dlg, 14);
         hidden.push_back(dlg.B_SkipFile->isHidden());
-        tick(2);
+        Tick(dlg, 2);
         hidden.push_back(dlg.B_SkipFile->isHidden());
         phase = 2;
       } else if (phase == 2 && run->Counters().FilesL == 2) {
         // The first file ended: its Skip went with it; the second file
         // starts its own countdown, and Skip is pressed.
         hidden.push_back(dlg.B_SkipFile->isHidden());
-        tick(16);
+        Tick(dlg, 16);
         hidden.push_back(dlg.B_SkipFile->isHidden());
         dlg.B_SkipFile->click();
         hidden.push_back(dlg.B_SkipFile->isHidden());
         phase = 3;
       }
-    });
-    poll.start();
-    QVERIFY(dlg.CompareFolders(0, -1));
-    poll.stop();
+    }));
     QCOMPARE(phase, 3);
     QCOMPARE(hidden, (std::vector<bool>{true, false, true, false, true}));
     // The skipped file counts as compared, with only what was read of it.
@@ -730,9 +719,8 @@ class TstCmpFolderDlg : public QObject {
   void RunFiguresWaitForTheDisplayTimer() {
     StatsTree(10, 1000);  // 20000 bytes to compare, progress total 20001
     Settings.FCGenLog = false;
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     dlg.PumpEveryMs = 0;
     auto figures = [&dlg] {
       return QStringList{QString::number(dlg.PB_File->value()),
@@ -742,9 +730,7 @@ class TstCmpFolderDlg : public QObject {
     int phase = 0;
     QStringList atStop, later, ticked;
     int filesTicked = 0;
-    QTimer poll;
-    poll.setInterval(0);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
       const TCmpFolderRun* run = dlg.Run();
       if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
         dlg.timDispUpd.stop();
@@ -753,15 +739,12 @@ class TstCmpFolderDlg : public QObject {
       } else if (phase == 1 && run->Counters().FilesL >= 6 &&
                  run->Counters().BytesCompared == 2000 * run->Counters().FilesL) {
         later = figures();
-        dlg.timDispUpdTimer(&dlg.timDispUpd);
+        Tick(dlg);
         ticked = figures();
         filesTicked = run->Counters().FilesL;
         phase = 2;
       }
-    });
-    poll.start();
-    QVERIFY(dlg.CompareFolders(0, -1));
-    poll.stop();
+    }));
     QCOMPARE(phase, 2);
     QCOMPARE(later, atStop);
     const int percent = 2000 * filesTicked * 100 / 20001;
@@ -777,19 +760,13 @@ class TstCmpFolderDlg : public QObject {
     StatsTree(20, 100);
     Settings.FCGenLog = false;
     for (int every : {0, 3600000}) {
-      TF_Main main;
-      TLogChannels logs((Root_ / "log").string());
-      TCmpFolder dlg(&main, logs, nullptr);
+      DialogRig rig(LogBase());
+      TCmpFolder& dlg = rig.Dlg;
       dlg.PumpEveryMs = every;
       int served = 0;
-      QTimer poll;
-      poll.setInterval(0);
-      connect(&poll, &QTimer::timeout, &dlg, [&] {
+      QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
         if (CmpFolderState == cfsRunning) ++served;
-      });
-      poll.start();
-      QVERIFY(dlg.CompareFolders(0, -1));
-      poll.stop();
+      }));
       QCOMPARE(dlg.Run()->Counters().FilesL, 20);
       if (every == 0)
         QVERIFY2(served >= 20, std::to_string(served).c_str());
@@ -805,15 +782,12 @@ class TstCmpFolderDlg : public QObject {
     Settings.FCUseFPL = true;
     Settings.FCFPLNames[0] = list;
     Settings.FCGenLog = false;
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     QString error;
     std::vector<QString> colours;
     bool started = false;
-    QTimer poll;
-    poll.setInterval(0);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(CompareWhilePolling(dlg, 1, 0, [&](QTimer& poll) {
       if (!started && CmpFolderState == cfsWaiting && !dlg.L_PreScanTime->text().isEmpty()) {
         started = true;
         dlg.B_Ok->click();
@@ -823,13 +797,11 @@ class TstCmpFolderDlg : public QObject {
         dlg.timDispUpd.stop();  // the test makes the ticks
         for (int i = 0; i < 3; ++i) {
           colours.push_back(dlg.L_Error->styleSheet());
-          dlg.timDispUpdTimer(&dlg.timDispUpd);
+          Tick(dlg);
         }
         dlg.B_Ok->click();
       }
-    });
-    poll.start();
-    QVERIFY(dlg.CompareFolders(1, -1));
+    }));
     QCOMPARE(dlg.Run()->Counters().Errors, 1);
     QCOMPARE(error, QString("1 non-recoverable file error occurred!"));
     QCOMPARE(colours.size(), std::size_t(3));
@@ -852,15 +824,13 @@ class TstCmpFolderDlg : public QObject {
     for (const Case& c : cases) {
       fs::remove_all(Root_ / "S");
       StatsTree(c.files, c.size);
-      TLogChannels logs((Root_ / "log").string());
-      TCmpFolder dlg(nullptr, logs, nullptr);
+      DialogRig rig(LogBase(), false);
+      TCmpFolder& dlg = rig.Dlg;
       QString count, folders, average, total;
       bool timerOff = false;
       std::vector<bool> pulsing;  // the colour editor's pulse: done, restarted, off
       bool panelBack = false;
-      QTimer poll;
-      poll.setInterval(0);
-      connect(&poll, &QTimer::timeout, &dlg, [&] {
+      QVERIFY(!CompareWhilePolling(dlg, 1, 0, [&](QTimer& poll) {
         // The dialog shows the pre-scan's time once its figures are final.
         if (CmpFolderState != cfsWaiting || dlg.L_PreScanTime->text().isEmpty()) return;
         poll.stop();
@@ -878,9 +848,7 @@ class TstCmpFolderDlg : public QObject {
         pulsing.push_back(colours->OnFlash && colours->T_Flash.isActive());
         panelBack = dlg.P_CmpInfo1->palette().color(QPalette::Window) == panel;
         dlg.B_Cancel->click();
-      });
-      poll.start();
-      QVERIFY(!dlg.CompareFolders(1, -1));
+      }));
       QCOMPARE(count, c.count);
       QCOMPARE(folders, QString("1"));
       QCOMPARE(average, c.average);
@@ -895,9 +863,8 @@ class TstCmpFolderDlg : public QObject {
   void MissingRightFolderErrorThenQuestion() {
     Settings.FCFoldersR[0] = Dir("nowhere");
     Settings.FCAutoClose = true;
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    DialogRig rig(LogBase());
+    TCmpFolder& dlg = rig.Dlg;
     std::vector<std::string> asked;
     dlg.AskYesNo = [&asked](const std::string& text) {
       asked.push_back(text);
@@ -906,16 +873,12 @@ class TstCmpFolderDlg : public QObject {
     std::string shown;
     // Not interactive: the automatic Start leaves the error in the dialog;
     // the next Start asks and goes on with an empty right side.
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, &dlg, [&] {
+    QVERIFY(CompareWhilePolling(dlg, 0, 20, [&](QTimer& poll) {
       if (!dlg.ErrorShown) return;
       poll.stop();
       shown = dlg.MessageText();
       dlg.B_Ok->click();
-    });
-    poll.start();
-    QVERIFY(dlg.CompareFolders(0, -1));
+    }));
     QVERIFY2(shown.find("Folder2  [") == 0, shown.c_str());
     QVERIFY(shown.find("]  not found!") != std::string::npos);
     QCOMPARE(asked.size(), std::size_t(1));
@@ -936,8 +899,8 @@ class TstCmpFolderDlg : public QObject {
     two.Filters.FCSmaller = 42;
     Settings.FCSessions = {"one", "two"};
     Settings.FCSessData[1] = BuildSessionData(two);
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(nullptr, logs, nullptr);
+    DialogRig rig(LogBase(), false);
+    TCmpFolder& dlg = rig.Dlg;
     QCOMPARE(dlg.CB_Folder1->currentText(), QString::fromStdString(Dir("L")));
     dlg.CB_SessionSelect(1);
     QCOMPARE(dlg.CB_Folder1->currentText(), QString("/two/left"));
@@ -953,8 +916,8 @@ class TstCmpFolderDlg : public QObject {
   }
 
   void ContentSliderHints() {
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(nullptr, logs, nullptr);
+    DialogRig rig(LogBase(), false);
+    TCmpFolder& dlg = rig.Dlg;
     dlg.CB_ChkDate->setChecked(true);
     dlg.TB_FCC->setValue(0);
     QVERIFY(dlg.TB_FCC->toolTip().contains("+ date "));
