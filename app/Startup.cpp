@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "foldercompare/TarvikBatch.h"
+#include "batch/TarvikBatch.h"
 #include "foundation/Console.h"
 #include "foundation/FCData.h"
 #include "foundation/PrgDir.h"

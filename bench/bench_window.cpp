@@ -22,9 +22,9 @@
 #include <string>
 
 #include "foundation/FCData.h"
+#include "foundation/RetryPolicy.h"
 #include "foundation/Settings.h"
 #include "mainwindow/FilePairSession.h"
-#include "mainwindow/RetryPolicy.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foldercompare/BatchFolders.h"
+#include "batch/BatchFolders.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"

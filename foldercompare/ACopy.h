@@ -13,7 +13,7 @@
 
 #include "foldercompare/ACopyWrite.h"
 #include "foldercompare/LogChannel.h"
-#include "mainwindow/RetryPolicy.h"
+#include "foundation/RetryPolicy.h"
 
 // One entry of the copy list.
 struct TCopyItem {

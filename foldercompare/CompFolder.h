@@ -23,9 +23,9 @@
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/PreScan.h"
 #include "foundation/PreScanList.h"
+#include "foundation/RetryPolicy.h"
 #include "foundation/Settings.h"
 #include "foundation/ffMasks.h"
-#include "mainwindow/RetryPolicy.h"
 #include "platform/DeepPath.h"
 
 // 3 waiting for Start, 2 running, 1 cancel requested or finished (waiting

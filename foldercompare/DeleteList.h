@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/RetryPolicy.h"
+#include "foundation/RetryPolicy.h"
 
 // Kind of a file for the delete confirmation.
 enum TDeleteKind : std::uint8_t { dkNormal = 0, dkWriteProtected = 1, dkHidden = 2, dkSystem = 3 };

@@ -11,8 +11,8 @@
 #include "engines/CompareTextCore.h"
 #include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
+#include "foundation/RetryPolicy.h"
 #include "foundation/ffAccess32.h"
-#include "mainwindow/RetryPolicy.h"
 
 // What loading one side came to. A side counts as loaded whole only when all
 // of these are clear.

@@ -14,8 +14,8 @@
 
 #include "foundation/FCData.h"
 #include "foundation/FileErrorText.h"
+#include "foundation/RetryPolicy.h"
 #include "foundation/ffAccess32.h"
-#include "mainwindow/RetryPolicy.h"
 
 // How a side goes back to disk: in the encoding it was read in (an ANSI side
 // that held bytes above 127 in Windows-1252, a plain ASCII side as UTF-8,

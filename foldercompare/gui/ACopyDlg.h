@@ -13,7 +13,7 @@
 
 #include "foldercompare/ACopy.h"
 #include "foldercompare/CmpStatistics.h"
-#include "mainwindow/RetryPolicy.h"
+#include "foundation/RetryPolicy.h"
 #include "mainwindow/gui/CopyList.h"
 
 class QCheckBox;

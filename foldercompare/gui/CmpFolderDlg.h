@@ -15,7 +15,7 @@
 #include <string>
 
 #include "foldercompare/CompFolder.h"
-#include "mainwindow/RetryPolicy.h"
+#include "foundation/RetryPolicy.h"
 
 class QCheckBox;
 class QComboBox;

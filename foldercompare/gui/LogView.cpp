@@ -13,9 +13,9 @@
 
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/LogLines.h"
-#include "foldercompare/RtfReader.h"
 #include "foldercompare/gui/LogTextView.h"
 #include "foundation/PrgDir.h"
+#include "foundation/RtfReader.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/PaneColors.h"
 

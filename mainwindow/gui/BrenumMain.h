@@ -13,9 +13,9 @@
 #include <string>
 
 #include "foundation/ColorSets.h"
+#include "foundation/RetryPolicy.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/PaneLayout.h"
-#include "mainwindow/RetryPolicy.h"
 #include "mainwindow/StatusProgress.h"
 #include "mainwindow/ThumbnailBar.h"
 #include "mainwindow/gui/CellText.h"

@@ -1,12 +1,12 @@
 // The error dialog: asks whether a failed file operation is to be tried
 // again, or whether a partly written file is to be kept. The questions and
-// their texts come from the retry policy (mainwindow/RetryPolicy.h).
+// their texts come from the retry policy (foundation/RetryPolicy.h).
 #pragma once
 
 #include <QDialog>
 #include <QTimer>
 
-#include "mainwindow/RetryPolicy.h"
+#include "foundation/RetryPolicy.h"
 
 class QLabel;
 class QPushButton;

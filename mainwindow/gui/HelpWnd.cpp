@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "foldercompare/RtfReader.h"
+#include "foundation/RtfReader.h"
 #include "mainwindow/HelpText.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "foldercompare/FolderPairList.h"
-#include "foldercompare/RtfReader.h"
+#include "foundation/RtfReader.h"
 #include "foundation/ffIo.h"
 #include "platform/WinErrors.h"
 

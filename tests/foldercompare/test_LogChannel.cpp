@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "foldercompare/LogChannel.h"
-#include "foldercompare/RtfReader.h"
 #include "foundation/Notifier.h"
 #include "foundation/PrgDir.h"
+#include "foundation/RtfReader.h"
 #include "foundation/Win1252.h"
 #include "foundation/ffIo.h"
 #include "platform/WinErrors.h"

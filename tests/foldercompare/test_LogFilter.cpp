@@ -2,7 +2,7 @@
 
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/LogFilter.h"
-#include "foldercompare/RtfReader.h"
+#include "foundation/RtfReader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foldercompare/LogLines.h"
-#include "foldercompare/RtfReader.h"
+#include "foundation/RtfReader.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <deque>
 #include <vector>
 
+#include "foundation/RetryPolicy.h"
 #include "foundation/Settings.h"
-#include "mainwindow/RetryPolicy.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foldercompare/RtfReader.h"
+#include "foundation/RtfReader.h"
 
 #include <algorithm>
 #include <array>

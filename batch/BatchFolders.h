@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "foldercompare/BatchParams.h"
+#include "batch/BatchParams.h"
 
 // Options ("/ia", "/it", "/cs", "/ip", "/ep", "/ef", "/ld") change the
 // settings in memory only. The pair of the command line is compared whatever

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foldercompare/RtfReader.h"
+#include "foundation/RtfReader.h"
 
 namespace {
 const char kHead[] =

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foldercompare/TarvikBatch.h"
+#include "batch/TarvikBatch.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
 #include "foundation/ffIo.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foldercompare/BatchParams.h"
+#include "batch/BatchParams.h"
 
 TEST(BatchParams, OptionsOnlyInPositionsFourToNineteenAndExact) {
   TBatchParams p({"tarvik", "/f", "/ic", "b.txt", "/IC", "/iw", "x", "/ld"});

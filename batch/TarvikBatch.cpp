@@ -1,4 +1,4 @@
-#include "foldercompare/TarvikBatch.h"
+#include "batch/TarvikBatch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <new>
 
-#include "foldercompare/BatchBinary.h"
-#include "foldercompare/BatchFolders.h"
-#include "foldercompare/BatchRetry.h"
+#include "batch/BatchBinary.h"
+#include "batch/BatchFolders.h"
+#include "batch/BatchRetry.h"
 #include "foundation/Console.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataText.h"

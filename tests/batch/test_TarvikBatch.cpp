@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "foldercompare/TarvikBatch.h"
+#include "batch/TarvikBatch.h"
 #include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"

@@ -1,4 +1,4 @@
-#include "foldercompare/BatchParams.h"
+#include "batch/BatchParams.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/RetryPolicy.h"
+#include "foundation/RetryPolicy.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foldercompare/BatchParams.h"
+#include "batch/BatchParams.h"
 
 // Exit codes of the batch mode.
 inline constexpr int kBatchEqual = 0;

@@ -1,8 +1,8 @@
-#include "foldercompare/BatchFolders.h"
+#include "batch/BatchFolders.h"
 
 #include <new>
 
-#include "foldercompare/BatchRetry.h"
+#include "batch/BatchRetry.h"
 #include "foldercompare/CompFolder.h"
 #include "foldercompare/DirWalk.h"
 #include "foundation/FCData.h"

@@ -1,4 +1,4 @@
-#include "foldercompare/BatchBinary.h"
+#include "batch/BatchBinary.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <climits>
 #include <vector>
 
+#include "batch/TarvikBatch.h"
 #include "engines/CompareBin.h"
 #include "engines/CompareBinStream.h"
-#include "foldercompare/TarvikBatch.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataText.h"
 #include "foundation/FileKind.h"

@@ -1,4 +1,4 @@
-#include "foldercompare/BatchRetry.h"
+#include "batch/BatchRetry.h"
 
 #include <chrono>
 #include <random>

@@ -1,0 +1,140 @@
+// The source tree's floors: a folder includes headers of its own floor and of
+// the floors below it only, and no core folder includes a widget header.
+// Every #include line of the program's folders is checked, so a new arrow
+// back up fails here before it tangles the libraries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Floor {
+  const char* Folder;
+  int Level;
+  bool Core;  // no widgets
+};
+
+// Folders of one level are peers and do not include each other.
+constexpr Floor kFloors[] = {
+    {"platform", 0, true},        {"foundation", 1, true},         {"engines", 2, true},
+    {"mainwindow", 3, true},      {"foldercompare", 3, true},      {"printing", 3, true},
+    {"batch", 4, true},           {"foundation/gui", 5, false},    {"printing/gui", 6, false},
+    {"mainwindow/gui", 7, false}, {"foldercompare/gui", 8, false}, {"app", 9, false},
+};
+
+// The floor of a path relative to the source root ("mainwindow/gui/X.h" ->
+// "mainwindow/gui"); null for a path outside the floors.
+const Floor* FloorOf(const std::string& path) {
+  const Floor* best = nullptr;
+  for (const Floor& f : kFloors) {
+    const std::string folder = std::string(f.Folder) + "/";
+    if (path.compare(0, folder.size(), folder) != 0) continue;
+    // Only files directly in the folder: "foundation/gui/X.h" is not "foundation".
+    if (path.find('/', folder.size()) != std::string::npos) continue;
+    best = &f;
+  }
+  return best;
+}
+
+// Whether a file of the floor `from` may include a header of `to`.
+bool Allowed(const Floor& from, const Floor& to) { return &from == &to || to.Level < from.Level; }
+
+struct Include {
+  std::string Name;
+  bool Angled;
+  int Line;
+};
+
+std::vector<Include> IncludesOf(const fs::path& file) {
+  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
+  std::vector<Include> out;
+  std::ifstream in(file);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    std::smatch m;
+    if (std::regex_search(line, m, kInclude)) out.push_back({m[2], m[1] == "<", n});
+  }
+  return out;
+}
+
+// The headers Qt's widget module installs ("QWidget", "qdialog.h", ...).
+std::set<std::string> WidgetHeaders() {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(TARVIK_QTWIDGETS_DIR))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+bool IsWidgetHeader(const std::string& name, const std::set<std::string>& widgets) {
+  return name.rfind("QtWidgets/", 0) == 0 || widgets.count(name) > 0;
+}
+
+// Every include of the floors' files that breaks a rule, as "file:line: include".
+std::vector<std::string> Violations(const fs::path& root, int* filesSeen) {
+  const std::set<std::string> widgets = WidgetHeaders();
+  std::vector<std::string> bad;
+  *filesSeen = 0;
+  for (const Floor& floor : kFloors) {
+    for (const auto& e : fs::directory_iterator(root / floor.Folder)) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+      ++*filesSeen;
+      const std::string rel = fs::relative(e.path(), root).string();
+      for (const Include& inc : IncludesOf(e.path())) {
+        bool wrong = false;
+        if (inc.Angled) {
+          wrong = floor.Core && IsWidgetHeader(inc.Name, widgets);
+        } else if (const Floor* to = FloorOf(inc.Name)) {
+          wrong = !Allowed(floor, *to);
+        }
+        if (wrong) bad.push_back(rel + ":" + std::to_string(inc.Line) + ": " + inc.Name);
+      }
+    }
+  }
+  return bad;
+}
+
+TEST(LayerFloors, ArrowsGoDownOnly) {
+  struct Case {
+    const char* From;
+    const char* To;
+    bool Allowed;
+  } cases[] = {
+      {"foldercompare/CompFolder.h", "foundation/RetryPolicy.h", true},
+      {"foldercompare/CompFolder.h", "mainwindow/RetryPolicy.h", false},  // a peer
+      {"mainwindow/gui/HelpWnd.cpp", "foldercompare/RtfReader.h", true},
+      {"batch/TarvikBatch.cpp", "mainwindow/FilePairSession.h", true},
+      {"foldercompare/TarvikBatch.cpp", "batch/BatchParams.h", false},
+      {"engines/Diff_New.cpp", "engines/DiffRecords.h", true},
+      {"foundation/Settings.cpp", "foundation/gui/Dbg.h", false},
+      {"app/Startup.cpp", "batch/TarvikBatch.h", true},
+  };
+  for (const Case& c : cases) {
+    const Floor* from = FloorOf(c.From);
+    const Floor* to = FloorOf(c.To);
+    ASSERT_TRUE(from && to) << c.From << " -> " << c.To;
+    EXPECT_EQ(Allowed(*from, *to), c.Allowed) << c.From << " -> " << c.To;
+  }
+  EXPECT_EQ(FloorOf("VersionTable.h"), nullptr);
+  EXPECT_EQ(FloorOf("tests/foundation/test_Settings.cpp"), nullptr);
+}
+
+TEST(LayerFloors, TheSourceTreeKeepsItsFloors) {
+  const std::set<std::string> widgets = WidgetHeaders();
+  ASSERT_TRUE(widgets.count("QWidget") && widgets.count("QDialog")) << TARVIK_QTWIDGETS_DIR;
+  int files = 0;
+  const std::vector<std::string> bad = Violations(TARVIK_SOURCE_DIR, &files);
+  EXPECT_GT(files, 100);  // the tree was there to be read
+  std::string list;
+  for (const std::string& b : bad) list += b + "\n";
+  EXPECT_TRUE(bad.empty()) << list;
+}
+
+}  // namespace
