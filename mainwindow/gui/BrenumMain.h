@@ -20,6 +20,7 @@
 #include "mainwindow/ThumbnailBar.h"
 #include "mainwindow/gui/CellText.h"
 #include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneHost.h"
 
 class QAction;
 class QFontMetrics;
@@ -57,7 +58,7 @@ class IDeleteList {
   virtual void Execute(int side) = 0;
 };
 
-class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
+class TF_Main : public QMainWindow, public IFilePairView, public IPaneHost, public TPaneLayout {
   Q_OBJECT
 
  public:
@@ -143,14 +144,11 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void FitZoom();
   void SetZoom(int percent);
 
-  // ---- Painting (called by the pane widgets) ----
-  // Paints one side's rows from firstRow at y downwards in form coordinates;
-  // on return firstRow is the first row not painted and y is below the last
-  // row slot. The result is y.
-  int OnPaintNew(QPainter& p, int side, int& firstRow, int& y);
-  void PaintPane(QPainter& p, int side, const QRect& formRect);
-  void PaintLineNumbers(QPainter& p, int side, int firstRow);
-  void PaintMidStrip(QPainter& p, const QRect& rect);
+  // ---- IPaneHost: what the pane widgets paint (BrenumMainPaint.cpp) ----
+  PaneScene PaneSceneNow() const override;
+  bool RowsReadyToPaint() override;
+  bool MidStripArrowsShown() const override;
+  PictureScene PictureSceneNow() const override;
 
   // ---- Printing (BrenumMainPrint.cpp) ----
   // Paints one page of the current view into PageRect of the canvas, in the
@@ -166,10 +164,10 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   QAction* mPrint = nullptr;
 
   // ---- Mouse ----
-  void WheelOnPanes(QWheelEvent* event);
-  void BorderDragStart();
-  void BorderDragTo(int formX);
-  void BorderDragEnd();
+  void WheelOnPanes(QWheelEvent* event) override;
+  void BorderDragStart() override;
+  void BorderDragTo(int formX) override;
+  void BorderDragEnd() override;
 
   // ---- Navigation, find, go to line (BrenumMainNav.cpp) ----
   // Next difference; fromUser passes the rows of the current block first.
@@ -199,10 +197,11 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
 
   // ---- Mouse, selection, context menus (BrenumMainMouse.cpp) ----
   // Positions are in the coordinates the panes paint in (the client area).
-  void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
-  void FormMouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
-  void FormMouseUp();
-  void FormDblClick();
+  void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
+                     int y) override;
+  void FormMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) override;
+  void FormMouseUp() override;
+  void FormDblClick() override;
   void HoverMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                       const QPoint& global);
   void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global);
@@ -214,7 +213,7 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void ShowRowInEditors(int row);
   void ShowRowPopup(Qt::KeyboardModifiers modifiers);
   void ShowHoverText(int x, int y);
-  void HideHoverText();
+  void HideHoverText() override;
   void P_DiffBarMouseDown(int y);
   void P_DiffBarMouseMove(int y);
   void P_DiffBarMouseUp();
@@ -242,12 +241,12 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
 
   // ---- Image mouse (BrenumMainImage.cpp) ----
   void ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                      const QPoint& global);
-  void ImageMouseMove(const QPoint& global);
+                      const QPoint& global) override;
+  void ImageMouseMove(const QPoint& global) override;
   // Shows the other picture drawn onto the target side's with XOR: equal
   // pixels turn black.
   void ImageXor(int target);
-  QImage XorImage(int side) const;
+  QImage XorImage(int side) const override;
   void TB_1to1Click();
   QPoint ImageOffset;  // the common drag offset of both pictures
   QPoint ImageDragStart;
@@ -457,10 +456,6 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   int DiffBarDiffs = -1;
   TNBar DiffBar;
   int WheelTag = 0;  // rows per T_WHEEL tick: positive scrolls up, negative down
-  // Per-row state while a row is painted (read by the colour routine).
-  bool ProblemL = false;
-  bool ProblemR = false;
-  bool MarkIsDiff = false;
 
   // ---- Components ----
   QWidget* Client = nullptr;
@@ -586,19 +581,8 @@ class TF_Main : public QMainWindow, public IFilePairView, public TPaneLayout {
   void DeleteSelectedFiles();
   void ClosePair();
 
-  // Painter helpers (BrenumMainPaint.cpp).
-  void SetRowColors(int side, int row, QColor& font, QColor& brush) const;
-  void PaintPlainRow(QPainter& p, int side, int row, int y, int indent);
-  void PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll);
-  void PaintMarkupRow(QPainter& p, int side, int row, int y);
-  void PaintTreeRow(QPainter& p, int side, int row, int y);
-  void PaintTreeLines(QPainter& p, int side, int row, int y);
-  void FillRowBackground(QPainter& p, int side, int y, const QColor& brush);
+  // Where a side's row texts start (BrenumMainPaint.cpp).
   int TextX(int side) const;
-  int TextRightEnd(int side) const;
-  int VisibleChars(int side) const;
-  // A short text (a number, a date) on the cells from x.
-  void DrawCells(QPainter& p, int x, int y, std::string_view text);
 
   // Printing helpers (BrenumMainPrint.cpp).
   void BuildPrintMenu();

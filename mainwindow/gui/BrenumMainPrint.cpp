@@ -12,6 +12,7 @@
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
 #include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneRenderer.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "printing/PreviewUnits.h"
 #include "printing/gui/Preview.h"
@@ -108,10 +109,11 @@ int TF_Main::PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine) {
   if (GetDisplayMode() == 3) {
     PrintImages(Canvas, PageRect);
   } else {
+    PaneRenderer renderer(PaneSceneNow());
     for (int side = 1; side <= (FileViewMode ? 1 : 2); ++side) {
       int row = std::max(FirstLine, 0);
       int y = PaneTop;
-      OnPaintNew(Canvas, side, row, y);
+      renderer.PaintRows(Canvas, side, row, y);
       next = row;
     }
   }

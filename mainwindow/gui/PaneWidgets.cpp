@@ -6,9 +6,10 @@
 #include <QWheelEvent>
 
 #include "foundation/FCData.h"
-#include "foundation/Settings.h"
 #include "mainwindow/HeaderHints.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneColors.h"
+#include "mainwindow/gui/PaneHost.h"
+#include "mainwindow/gui/PaneRenderer.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const char* const kSectionTexts[kSectionCount] = {"Ln#", "Name", "Size", "Modifi
 
 }  // namespace
 
-TPaneView::TPaneView(TF_Main* owner, int side, QWidget* parent)
+TPaneView::TPaneView(IPaneHost* owner, int side, QWidget* parent)
     : QWidget(parent), Owner_(owner), Side_(side) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
@@ -29,7 +30,10 @@ void TPaneView::paintEvent(QPaintEvent* event) {
   // The window paints in its own coordinates; this pane is a window onto them.
   const QPoint origin = pos();
   p.translate(-origin);
-  Owner_->PaintPane(p, Side_, event->rect().translated(origin));
+  const PaneScene scene = Owner_->PaneSceneNow();
+  p.fillRect(event->rect().translated(origin), ToQColor(scene.Colors->TextBgCol));
+  if (!Owner_->RowsReadyToPaint()) return;
+  PaneRenderer(scene).PaintPane(p, Side_);
 }
 
 void TPaneView::wheelEvent(QWheelEvent* event) {
@@ -56,14 +60,18 @@ void TPaneView::mouseReleaseEvent(QMouseEvent*) { Owner_->FormMouseUp(); }
 // The second click of a double click is not a new press.
 void TPaneView::mouseDoubleClickEvent(QMouseEvent*) { Owner_->FormDblClick(); }
 
-TMidPanel::TMidPanel(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+TMidPanel::TMidPanel(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
   setCursor(Qt::SplitHCursor);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TMidPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  Owner_->PaintMidStrip(p, rect());
+  const PaneScene scene = Owner_->PaneSceneNow();
+  p.fillRect(rect(), ToQColor(scene.Colors->SplitterCol));
+  // The arrows belong to the line-number column and need a settled view.
+  if (!Owner_->MidStripArrowsShown()) return;
+  PaneRenderer(scene).PaintMidStrip(p, rect());
 }
 
 void TMidPanel::mousePressEvent(QMouseEvent* event) {
@@ -85,7 +93,7 @@ void TMidPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 void TMidPanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
 
-TImagePanel::TImagePanel(TF_Main* owner, int side, QWidget* parent)
+TImagePanel::TImagePanel(IPaneHost* owner, int side, QWidget* parent)
     : QWidget(parent), Owner_(owner), Side_(side) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -93,7 +101,8 @@ TImagePanel::TImagePanel(TF_Main* owner, int side, QWidget* parent)
 QRect TImagePanel::ImageRect() const {
   const QImage& image = PaneImage[Side_];
   if (image.isNull()) return {};
-  const int zoom = std::max(Owner_->HScrollPos, 1);
+  const PictureScene scene = Owner_->PictureSceneNow();
+  const int zoom = std::max(scene.Zoom, 1);
   const int w = std::max(static_cast<int>(static_cast<long long>(image.width()) * zoom / 100), 1);
   const int h = std::max(static_cast<int>(static_cast<long long>(image.height()) * zoom / 100), 1);
   // A picture smaller than the panel sits in its middle; a larger one starts
@@ -101,16 +110,17 @@ QRect TImagePanel::ImageRect() const {
   const int x = w < width() ? (width() - w) / 2 : 0;
   const int y = h < height() ? (height() - h) / 2 : 0;
   // Both pictures move together when the user drags one of them.
-  return QRect(QPoint(x, y) + Owner_->ImageOffset, QSize(w, h));
+  return QRect(QPoint(x, y) + scene.Offset, QSize(w, h));
 }
 
 void TImagePanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), ToQColor(Owner_->ActiveColors().TextBgCol));
+  const PictureScene scene = Owner_->PictureSceneNow();
+  p.fillRect(rect(), ToQColor(scene.Colors->TextBgCol));
   const QImage& image = PaneImage[Side_];
   if (image.isNull() || !ImageLoaded[Side_]) return;
-  p.setRenderHint(QPainter::SmoothPixmapTransform, Owner_->HScrollPos < 100);
-  p.drawImage(ImageRect(), Owner_->ImageXorSide == Side_ ? Owner_->XorImage(Side_) : image);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, scene.Zoom < 100);
+  p.drawImage(ImageRect(), scene.XorSide == Side_ ? Owner_->XorImage(Side_) : image);
 }
 
 void TImagePanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
@@ -124,12 +134,14 @@ void TImagePanel::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) Owner_->ImageMouseMove(event->globalPosition().toPoint());
 }
 
-THeaderControl::THeaderControl(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+THeaderControl::THeaderControl(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
   setMouseTracking(true);
 }
 
 void THeaderControl::mouseMoveEvent(QMouseEvent* event) {
-  const int section = HeaderSectionAt(Owner_->ColumnX, static_cast<int>(event->position().x()));
+  const PaneScene scene = Owner_->PaneSceneNow();
+  const int section =
+      HeaderSectionAt(scene.Layout->ColumnX, static_cast<int>(event->position().x()));
   if (section == HintSection_) return;
   HintSection_ = section;
   QToolTip::hideText();
@@ -138,21 +150,23 @@ void THeaderControl::mouseMoveEvent(QMouseEvent* event) {
 
 void THeaderControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const TColorSet& c = Owner_->ActiveColors();
+  const PaneScene scene = Owner_->PaneSceneNow();
+  const TPaneLayout& layout = *scene.Layout;
+  const TColorSet& c = *scene.Colors;
   p.setFont(font());
   for (int i = 0; i < kSectionCount; ++i) {
-    const int w = Owner_->SectionWidth[i];
+    const int w = layout.SectionWidth[i];
     if (w <= 0) continue;
-    const QRect r(Owner_->ColumnX[i], 0, w, height());
+    const QRect r(layout.ColumnX[i], 0, w, height());
     p.fillRect(r, ToQColor(c.StatLnBgCol));
     p.setPen(QColor(0xC0, 0xC0, 0xC0));
     p.drawRect(r.adjusted(0, 0, -1, -1));
     std::string text = kSectionTexts[i];
-    if ((i == 0 || i == 6) && !Settings.GSLineNr) text.clear();
+    if ((i == 0 || i == 6) && !scene.Options.LineNumbers) text.clear();
     if (text.empty()) continue;
     const QString qt = QString::fromStdString(text);
     int x = r.left() + (w - fontMetrics().horizontalAdvance(qt)) / 2;
-    if (i == 0) x += Owner_->DiffBarWidth / 2;
+    if (i == 0) x += layout.DiffBarWidth / 2;
     p.setPen(ToQColor(c.HeadlnCol));
     p.drawText(x, (height() + fontMetrics().ascent() - fontMetrics().descent()) / 2, qt);
   }

@@ -1,20 +1,21 @@
 // The widgets the main window places by hand: one row pane per side, the
 // strip between the panes (drag it to move the border), an image panel per
-// side and the column header of the folder tree. They paint through the
-// main window, which holds the layout and the colours.
+// side and the column header of the folder tree. They paint through
+// PaneRenderer with the scene their host window gives them, and hand the
+// mouse to the host.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 
-class TF_Main;
+class IPaneHost;
 
 // The rows of one side.
 class TPaneView : public QWidget {
   Q_OBJECT
 
  public:
-  TPaneView(TF_Main* owner, int side, QWidget* parent);
+  TPaneView(IPaneHost* owner, int side, QWidget* parent);
   int Side() const { return Side_; }
 
  protected:
@@ -28,7 +29,7 @@ class TPaneView : public QWidget {
  private:
   // The event's position in the coordinates the window paints in.
   QPoint FormPos(const QMouseEvent* event) const;
-  TF_Main* Owner_;
+  IPaneHost* Owner_;
   int Side_;
 };
 
@@ -37,7 +38,7 @@ class TMidPanel : public QWidget {
   Q_OBJECT
 
  public:
-  TMidPanel(TF_Main* owner, QWidget* parent);
+  TMidPanel(IPaneHost* owner, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -47,7 +48,7 @@ class TMidPanel : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  TF_Main* Owner_;
+  IPaneHost* Owner_;
   bool Dragging_ = false;
 };
 
@@ -56,7 +57,7 @@ class TImagePanel : public QWidget {
   Q_OBJECT
 
  public:
-  TImagePanel(TF_Main* owner, int side, QWidget* parent);
+  TImagePanel(IPaneHost* owner, int side, QWidget* parent);
   // Where the picture's top-left corner lies in the panel when it is not
   // centred, and its drawn size.
   QRect ImageRect() const;
@@ -68,7 +69,7 @@ class TImagePanel : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  TF_Main* Owner_;
+  IPaneHost* Owner_;
   int Side_;
 };
 
@@ -78,7 +79,7 @@ class THeaderControl : public QWidget {
   Q_OBJECT
 
  public:
-  THeaderControl(TF_Main* owner, QWidget* parent);
+  THeaderControl(IPaneHost* owner, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -86,5 +87,5 @@ class THeaderControl : public QWidget {
 
  private:
   int HintSection_ = -1;  // the section whose hint is shown
-  TF_Main* Owner_;
+  IPaneHost* Owner_;
 };

@@ -1,0 +1,413 @@
+#include "mainwindow/gui/PaneRenderer.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "foundation/FCData.h"
+#include "foundation/FCDataRows.h"
+#include "foundation/FCDataText.h"
+#include "foundation/Utf8Cells.h"
+#include "foundation/ffFileInfo.h"
+#include "mainwindow/gui/PaneColors.h"
+
+namespace {
+
+constexpr char32_t kFillerChar = 0xA0;
+const QColor kRuleColour(0xC0, 0xC0, 0xC0);
+const QColor kTreeColour(0x80, 0x80, 0x80);
+
+// A folder whose name the folder compare realigned (character 160 as the
+// second character of the row text) is drawn with a mark.
+bool IsMarkedFolderText(const std::string& text) {
+  const std::size_t first = Utf8CellLen(text, 0);
+  return first < text.size() && Utf8DecodeCell(text, first) == kFillerChar;
+}
+
+// The marked folder: a dot in the difference colour over the icon's corner.
+void PaintFolderMark(QPainter& p, const QRect& box, const QColor& colour) {
+  const int d = std::max(box.width() / 2, 4);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::white, 1));
+  p.setBrush(colour);
+  p.drawEllipse(QRect(box.right() - d + 1, box.bottom() - d + 1, d, d));
+  p.restore();
+}
+
+}  // namespace
+
+PaneRenderer::PaneRenderer(const PaneScene& scene)
+    : Scene_(scene), L_(*scene.Layout), C_(*scene.Colors), O_(Scene_.Options) {}
+
+// ---- Colours ---------------------------------------------------------------------
+
+void PaneRenderer::SetRowColors(int side, int row, QColor& font, QColor& brush) const {
+  const TColorSet& c = C_;
+  int kind = GetRowSelectionKind(side, row);
+  int mate = 0;
+  if (kind == 0) {
+    kind = GetRowSelectionKind(OtherSide(side), row);
+    if (kind != 0) mate = side;
+  }
+  const bool differs = RowHasDifference(row) && !FileViewMode;
+  const bool problem = Row_.ProblemL || Row_.ProblemR;
+  const QColor mateFont = ToQColor(side == 1 ? c.TextColL : c.TextColR);
+  const QColor mateBrush = ToQColor(c.SelMateBgCol);
+  switch (kind) {
+    case 0:
+      if (differs && GetRowFolderState(row) != fsNotFolder) {  // case 9
+        font = ToQColor(problem ? c.OrphanedCol : c.ModFldCol);
+        brush = ToQColor(Row_.ProblemL ? c.AddBgCol : Row_.ProblemR ? c.DelBgCol : c.ModFldBgCol);
+      } else if (differs) {  // case 2
+        font = ToQColor(problem ? c.OrphanedCol : c.DiffCol);
+        brush = ToQColor(Row_.ProblemL     ? c.AddBgCol
+                         : Row_.ProblemR   ? c.DelBgCol
+                         : Row_.MarkIsDiff ? c.DiffBgCol
+                                           : c.TextBgCol);
+      } else {  // cases 0 and 1
+        font = ToQColor(side == 1 ? c.TextColL : c.TextColR);
+        brush = ToQColor(c.TextBgCol);
+      }
+      return;
+    case 1:  // selected line or file: cases 6 and 5
+      if (differs)
+        font = ToQColor(problem ? c.OrphanedCol : c.DiffCol);
+      else
+        font = mate ? mateFont : ToQColor(c.SelTxtCol);
+      brush = mate ? mateBrush : ToQColor(c.SelTxtBgCol);
+      return;
+    default:  // selected folder: cases 8 and 7
+      if (differs)
+        font = ToQColor(problem ? c.OrphanedCol : c.ModFldCol);
+      else
+        font = mate ? mateFont : ToQColor(c.SelFldCol);
+      brush = mate ? mateBrush : ToQColor(c.SelFldBgCol);
+      return;
+  }
+}
+
+// ---- Geometry helpers -------------------------------------------------------------
+
+int PaneRenderer::TextX(int side) const { return side == 1 ? L_.TextLeftX : L_.TextRightX; }
+
+int PaneRenderer::TextRightEnd(int side) const { return side == 1 ? L_.ColumnX[5] : L_.PaneRight; }
+
+int PaneRenderer::VisibleChars(int side) const {
+  return side == 1 ? L_.VisibleCharsL : L_.VisibleCharsR;
+}
+
+void PaneRenderer::DrawCells(QPainter& p, int x, int y, std::string_view text) {
+  const TCellRow row{std::string(text), O_.TabSize};
+  DrawCellRange(p, *Scene_.Cells, x, y, row, 0, row.Cells());
+}
+
+void PaneRenderer::FillRowBackground(QPainter& p, int side, int y, const QColor& brush) {
+  int left = TextX(side);
+  int right = side == 1 ? L_.ColumnX[5] + 1 : L_.PaneRight;
+  if (HexPair && !FolderView) {
+    const int hexWidth = L_.CharWidth * O_.HexBytes * 4 + 3;
+    right = std::min(right, left + hexWidth - (Scene_.HScrollPos - 1) * L_.CharWidth);
+  }
+  if (right > left) p.fillRect(QRect(left, y, right - left, L_.RowHeight + 1), brush);
+}
+
+// ---- Row painters ------------------------------------------------------------------
+
+void PaneRenderer::PaintPlainRow(QPainter& p, int side, int row, int y, int indent) {
+  QColor font, brush;
+  SetRowColors(side, row, font, brush);
+  FillRowBackground(p, side, y, brush);
+  const TCellRow cells(GetRowText(side, row), O_.TabSize);
+  const int from = Scene_.HScrollPos - 1;
+  int limit;
+  int x;
+  if (indent > 0) {
+    const int nameWidth = side == 1 ? L_.ColumnX[2] - L_.ColumnX[1] : L_.ColumnX[8] - L_.ColumnX[7];
+    limit = nameWidth / L_.CharWidth - indent;
+    x = indent * L_.CharWidth + TextX(side);
+  } else {
+    limit = (TextRightEnd(side) - TextX(side)) / L_.CharWidth;
+    x = TextX(side) + 1;
+  }
+  const int count = std::min(cells.Cells() - from, limit);
+  if (count <= 0) return;
+  p.setPen(font);
+  DrawCellRange(p, *Scene_.Cells, x, y, cells, from, count);
+}
+
+void PaneRenderer::PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll) {
+  const TColorSet& c = C_;
+  const bool hex = HexPair && !FolderView;
+  QColor font, brush;
+  SetRowColors(side, row, font, brush);
+  if (!hex) FillRowBackground(p, side, y, brush);
+  const TCellRow a(GetRowText(1, row), O_.TabSize);
+  const TCellRow b(GetRowText(2, row), O_.TabSize);
+  const TCellRow& mine = side == 1 ? a : b;
+  // In the folder list the names follow the information columns; every
+  // character of a name counts as different, so the compare stops before it.
+  const int limit = FolderView && !TreeMode ? InfoColWidth - 1 : INT_MAX;
+  const int start = fromScroll ? Scene_.HScrollPos - 1 : 0;
+  const int longer = std::max(a.Cells(), b.Cells());
+  const int shorter = std::min(a.Cells(), b.Cells());
+  // A cell is equal when the same character (with the same marks) covers it
+  // from the same cell on both sides: hex groups by their two digits first,
+  // then single characters.
+  auto same = [&](int cell) {
+    return a.ClusterCell(cell) == b.ClusterCell(cell) && a.ClusterAt(cell) == b.ClusterAt(cell);
+  };
+  std::vector<char> equal(static_cast<std::size_t>(std::max(longer, 0)), 0);
+  int pos = 0;
+  if (hex) {
+    const int groupsEnd = std::min(O_.HexBytes * 3, shorter);
+    for (; pos < groupsEnd; pos += 3) {
+      const bool group = same(pos) && same(pos + 1);
+      for (int k = pos; k < std::min(pos + 3, longer); ++k) equal[k] = group;
+    }
+  }
+  for (; pos < longer; ++pos) equal[pos] = pos < shorter && pos < limit && same(pos);
+
+  const bool selected = IsRowSelected(side, row);
+  const bool folderRow = GetRowFolderState(row) != fsNotFolder;
+  const int x0 = TextX(side) + 1;
+  const int visible = VisibleChars(side);
+  const int end = std::min(mine.Cells(), start + visible);
+  auto filler = [](const TCellRow& r, int cell) {
+    const std::string_view cluster = r.ClusterAt(cell);
+    return !cluster.empty() && Utf8DecodeCell(cluster, 0) == kFillerChar;
+  };
+  int seg = start;
+  while (seg < end) {
+    int segEnd = seg + 1;
+    while (segEnd < end && equal[segEnd] == equal[seg]) ++segEnd;
+    const bool segSame = equal[seg];
+    const QColor segFont =
+        segSame ? (selected ? ToQColor(c.SelTxtCol) : ToQColor(side == 1 ? c.TextColL : c.TextColR))
+                : ToQColor(folderRow ? c.ModFldCol : c.DiffCol);
+    const int x = x0 + (seg - start) * L_.CharWidth;
+    if (hex) {
+      QColor bg = ToQColor(selected ? c.SelTxtBgCol : c.TextBgCol);
+      if (!segSame && !selected)
+        bg = ToQColor(filler(a, seg) ? c.AddBgCol : filler(b, seg) ? c.DelBgCol : c.DiffBgCol);
+      p.fillRect(QRect(x, y, (segEnd - seg) * L_.CharWidth, L_.RowHeight + 1), bg);
+    }
+    p.setPen(segFont);
+    DrawCellRange(p, *Scene_.Cells, x, y, mine, seg, segEnd - seg);
+    seg = segEnd;
+  }
+}
+
+void PaneRenderer::PaintMarkupRow(QPainter& p, int side, int row, int y) {
+  const TColorSet& c = C_;
+  QColor font, brush;
+  SetRowColors(side, row, font, brush);
+  FillRowBackground(p, side, y, brush);
+  const TCellRow cells(GetLineRowText(side, row), O_.TabSize);
+  // One mark per character; a character shows as equal when it and the
+  // marks on it are, and its mark covers all its cells (a TAB's blanks too).
+  const std::vector<std::uint8_t>& marks = GetLineMarkup(side, row);
+  const Utf8CellGrid& grid = cells.Grid();
+  auto sameAt = [&](int cell) {
+    const std::size_t ch = grid.CellChar(static_cast<std::size_t>(cell));
+    for (std::size_t k = ch; k < grid.ClusterEnd(ch); ++k)
+      if (k >= marks.size() || marks[k] == 0) return false;
+    return ch < grid.CharCount();
+  };
+  const int from = Scene_.HScrollPos - 1;
+  const int end = std::min(cells.Cells(), from + VisibleChars(side));
+  const int x0 = TextX(side) + 1;
+  const int rightEnd = TextRightEnd(side);
+  const QColor same = ToQColor(side == 1 ? c.TextColL : c.TextColR);
+  const QColor differs = ToQColor(c.DiffCol);
+  int run = from;
+  while (run < end) {
+    const bool runSame = sameAt(run);
+    int runEnd = run + 1;
+    while (runEnd < end && sameAt(runEnd) == runSame) ++runEnd;
+    const int x = x0 + (run - from) * L_.CharWidth;
+    int count = runEnd - run;
+    const int fits = (rightEnd - x) / L_.CharWidth;
+    const bool cut = count > fits;
+    count = std::min(count, fits);
+    p.setPen(runSame ? same : differs);
+    DrawCellRange(p, *Scene_.Cells, x, y, cells, run, count);
+    if (cut) return;  // the rest lies past the column's end
+    run = runEnd;
+  }
+}
+
+void PaneRenderer::PaintTreeLines(QPainter& p, int side, int row, int y) {
+  const int level = GetRowLevel(row);
+  if (level < 1) return;
+  p.setPen(kTreeColour);
+  p.setBrush(kTreeColour);
+  const int mid = y + L_.RowHeight / 2;
+  int entry = RowToEntry(row);
+  bool own = true;
+  while (entry >= 0) {
+    const TViewEntry* rec = Entries[side][entry];
+    if (rec->Level < 1) break;
+    const int x = TextX(side) + (rec->Level - 1) * L_.CharWidth * 2 + 8;
+    const bool follows = rec->SiblingFollows != 0;
+    if (own || follows) {
+      const int top = own ? y - 2 : y - L_.RowHeight;
+      p.drawLine(x, top, x, follows ? y + L_.RowHeight : mid);
+    }
+    if (own) {
+      p.drawLine(x, mid, x + L_.CharWidth * 3 / 2, mid);
+      if (follows) p.drawEllipse(QRect(x - 2, mid - 2, 5, 5));
+    }
+    own = false;
+    entry = GetParentEntry(side, entry);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void PaneRenderer::PaintTreeRow(QPainter& p, int side, int row, int y) {
+  const int level = GetRowLevel(row);
+  const int indent = level * 2 + 3;
+  PaintPlainRow(p, side, row, y, indent);
+  const bool problem = RowHasProblem(side, row);
+  const TColorSet& c = C_;
+  p.setPen(ToQColor(Row_.ProblemL || Row_.ProblemR ? c.OrphanedCol
+                    : side == 1                    ? c.TextColL
+                                                   : c.TextColR));
+  const int base = side == 1 ? 0 : 6;
+  auto info = [&](int section, const std::string& text) {
+    if (L_.SectionWidth[base + section] <= 0 || text.empty()) return;
+    const int n = TextCells(text);
+    // Each text stays inside its own column.
+    p.save();
+    p.setClipRect(
+        QRect(L_.ColumnX[base + section] + 1, y, L_.SectionWidth[base + section] - 2, L_.RowHeight),
+        Qt::IntersectClip);
+    // Sizes stand right-aligned, the other columns from the left.
+    const int margin = std::max(L_.CharWidth / 2, 2);
+    const int x = section == 2 ? L_.ColumnX[base + section] + L_.SectionWidth[base + section] -
+                                     margin - n * L_.CharWidth
+                               : L_.ColumnX[base + section] + margin;
+    DrawCells(p, x, y, text);
+    p.restore();
+  };
+  if (O_.ShowSize) info(2, problem ? std::string() : GetRowSizeText(side, row));
+  if (O_.ShowTime) info(3, problem ? std::string() : FileTimeToStr(GetRowTime(side, row)));
+  if (O_.ShowAttr) info(4, AttrToStr(GetRowAttr(side, row)));
+  PaintTreeLines(p, side, row, y);
+  const TFolderState state = GetRowFolderState(row);
+  const QStyle::StandardPixmap kind = state == fsNotFolder  ? QStyle::SP_FileIcon
+                                      : state == fsExpanded ? QStyle::SP_DirOpenIcon
+                                                            : QStyle::SP_DirClosedIcon;
+  const int icon = std::min(Scene_.IconSize, L_.RowHeight);
+  const int x = TextX(side) + level * L_.CharWidth * 2 + (3 * L_.CharWidth - icon) / 2;
+  const QRect box(x, y + (L_.RowHeight - icon) / 2, icon, icon);
+  Scene_.Style->standardIcon(kind).paint(&p, box);
+  if (state != fsNotFolder && IsMarkedFolderText(GetRowText(side, row)))
+    PaintFolderMark(p, box, ToQColor(C_.DiffCol));
+}
+
+// ---- Whole panes ---------------------------------------------------------------------
+
+void PaneRenderer::PaintLineNumbers(QPainter& p, int side, int firstRow) {
+  if (!O_.LineNumbers) return;
+  const TColorSet& c = C_;
+  const int left = side == 1 ? L_.ColumnX[0] + L_.DiffBarWidth : L_.ColumnX[6] + 1;
+  const int right = side == 1 ? L_.ColumnX[1] + 1 : L_.ColumnX[7] + 1;
+  p.setPen(kRuleColour);
+  p.setBrush(ToQColor(c.LNumBgCol));
+  p.drawRect(
+      QRect(left, L_.PaneTop, right - left, L_.PaneBottom - L_.PaneTop).adjusted(0, 0, -1, -1));
+  p.setBrush(Qt::NoBrush);
+  const int x = side == 1 ? L_.ColumnX[0] + 2 + L_.DiffBarWidth : L_.ColumnX[6] + 2;
+  const int rows = GetRowCount();
+  int row = firstRow;
+  for (int y = L_.PaneTop; y < L_.PaneBottom - L_.RowHeight && row < rows;
+       y += L_.RowHeight, ++row) {
+    const std::string number = GetLineNumberText(side, row);
+    if (IsRowSelected(side, row)) {
+      p.fillRect(QRect(x, y, L_.CharWidth * TextCells(number), L_.RowHeight),
+                 ToQColor(c.SelLnBgCol));
+      p.setPen(ToQColor(c.SelLnCol));
+    } else {
+      p.setPen(ToQColor(c.LNumCol));
+    }
+    DrawCells(p, x, y, number);
+  }
+}
+
+int PaneRenderer::PaintRows(QPainter& p, int side, int& firstRow, int& y) {
+  PaintLineNumbers(p, side, firstRow);
+  const int rows = GetRowCount();
+  const bool tree = FolderView && O_.TreeView;
+  const bool inLine =
+      !FolderView && ((!HexPair && O_.TextDiffDetect > 0) || (HexPair && O_.HexDetailed));
+  while (y < L_.PaneBottom - L_.RowHeight) {
+    if (firstRow < rows) {
+      const int row = firstRow;
+      Row_.ProblemL = RowHasProblem(1, row);
+      Row_.ProblemR = RowHasProblem(2, row);
+      Row_.MarkIsDiff = GetRowMark(row) == 2;
+      const bool differs = RowHasDifference(row) && !FileViewMode;
+      if (!FolderView) {
+        if (LineRowHasMarkup(row) && !GetLineMarkup(side, row).empty())
+          PaintMarkupRow(p, side, row, y);
+        else if (inLine && differs && RowBothPresent(row))
+          PaintComparedRow(p, side, row, y, true);
+        else
+          PaintPlainRow(p, side, row, y, 0);
+      } else if (!tree) {
+        if (differs && RowBothPresent(row))
+          PaintComparedRow(p, side, row, y, true);
+        else
+          PaintPlainRow(p, side, row, y, 0);
+      } else {
+        PaintTreeRow(p, side, row, y);
+      }
+    }
+    ++firstRow;
+    y += L_.RowHeight;
+  }
+  if (tree) {
+    // Rules between the information columns.
+    p.setPen(kRuleColour);
+    const int base = side == 1 ? 2 : 8;
+    for (int i = base; i < base + 3; ++i)
+      if (L_.SectionWidth[i] > 0)
+        p.drawLine(L_.ColumnX[i], L_.PaneTop, L_.ColumnX[i], L_.PaneBottom);
+  }
+  return y;
+}
+
+void PaneRenderer::PaintPane(QPainter& p, int side) {
+  p.setFont(*Scene_.Font);
+  int firstRow = Scene_.FirstRow;
+  int y = L_.PaneTop;
+  PaintRows(p, side, firstRow, y);
+}
+
+void PaneRenderer::PaintMidStrip(QPainter& p, const QRect& rect) const {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ToQColor(C_.DiffCol));
+  const int rows = GetRowCount();
+  int row = Scene_.FirstRow;
+  const int w = rect.width();
+  for (int y = 0; y < rect.height() - L_.RowHeight && row < rows; y += L_.RowHeight, ++row) {
+    if (!RowHasDifference(row)) continue;
+    // Folders have no time of their own, and an entry missing on a side
+    // has nothing to be newer than.
+    if (FolderView && (GetRowFolderState(row) != fsNotFolder || !RowBothPresent(row))) continue;
+    const int newer = CompareFileTimes(GetRowTime(1, row), GetRowTime(2, row));
+    if (newer == 0) continue;
+    const int mid = y + L_.RowHeight / 2;
+    const int h = std::max(L_.RowHeight / 3, 3);
+    QPolygon arrow;
+    if (newer > 0)
+      arrow << QPoint(w / 2 - 6, mid - h) << QPoint(w / 2 + 6, mid) << QPoint(w / 2 - 6, mid + h);
+    else
+      arrow << QPoint(w / 2 + 6, mid - h) << QPoint(w / 2 - 6, mid) << QPoint(w / 2 + 6, mid + h);
+    p.drawPolygon(arrow);
+  }
+}
