@@ -190,8 +190,10 @@ TLogChannels::TWriteResult TLogChannels::WriteFile(const TLogChannel& ch,
     }
   }
   if (!WriteAll(file.Fd(), buffer)) return {MapErrno(errno), ffoWrite};
-  // A network or full file system may report a lost write only here.
-  if (const int err = file.Commit(); err != 0) return {MapErrnoForPath(err, name), ffoCloseWrite};
+  // A network or full file system may report a lost write only here. The
+  // log is written afresh on every run: the run does not wait for the disk.
+  if (const int err = file.Commit(false); err != 0)
+    return {MapErrnoForPath(err, name), ffoCloseWrite};
   return {};
 }
 

@@ -74,9 +74,9 @@ int TReplacingFile::Open(const std::string& target, mode_t mode) {
   }
 }
 
-int TReplacingFile::Commit() {
+int TReplacingFile::Commit(bool flush) {
   if (Fd_ < 0) return EBADF;
-  int err = SyncAndClose(Fd_);
+  int err = flush ? SyncAndClose(Fd_) : (::close(Fd_) == 0 ? 0 : errno);
   Fd_ = -1;
   if (err == 0) err = RenameDeep(Temp_, Target_);
   if (err != 0) {

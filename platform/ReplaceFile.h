@@ -37,8 +37,10 @@ class TReplacingFile {
   int Open(const std::string& target, mode_t mode);
   int Fd() const { return Fd_; }
   // Flush, close and rename over the target; 0 or the errno value (the
-  // temporary file is gone then, the old target unchanged).
-  int Commit();
+  // temporary file is gone then, the old target unchanged). Without the
+  // flush (a file rewritten on every run, such as a log) the rename does not
+  // wait for the disk, and a crash right after it may leave the file empty.
+  int Commit(bool flush = true);
   // Closes and removes the temporary file.
   void Abort();
 
