@@ -88,6 +88,8 @@ int BatchCompareFolders(TBatchParams& params, std::function<void(const std::stri
   opt.Exclude = OptionValue(params, "/ep", "");
   opt.FolderExclude = OptionValue(params, "/ef", "");
   opt.CompareWhileListing = true;
+  // Only a listing shows the sizes and times of files found on one side.
+  opt.OneSidedDetails = params.FindOption("/ld");
 
   TBatchPrompter prompter;
   TRetryPolicy retry(prompter, BatchWait, BatchRandomBelow);

@@ -74,6 +74,7 @@ TPreScanParams TCmpFolderRun::PreScanParams(const std::string& l, const std::str
   p.FolderFault = FolderFault;
   // A compare that runs alongside the walk lets it list the right side too.
   p.ListAhead = Opt_.CompareWhileListing && !Opt_.ListMode;
+  p.FileDetails = Opt_.OneSidedDetails;
   return p;
 }
 

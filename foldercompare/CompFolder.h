@@ -104,6 +104,10 @@ struct TCmpFolderOptions {
   // A single pair is compared while the pre-scan still lists the left tree
   // (the batch mode: nobody looks at the pre-scan's figures before Start).
   bool CompareWhileListing = false;
+  // The rows of files found on one side only carry their sizes, times and
+  // attributes. Without them (a batch run that reports only the count) such
+  // files are never looked up; the rows show them with none.
+  bool OneSidedDetails = true;
 };
 
 struct TCmpCounters {

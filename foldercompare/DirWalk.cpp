@@ -24,6 +24,7 @@ void FillEntry(const struct stat& st, const std::string& name, TDirEntry& e) {
   e.Time = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   e.Dev = st.st_dev;
   e.Ino = st.st_ino;
+  e.HasDetails = true;
 }
 
 bool Listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
@@ -93,9 +94,15 @@ int OpenFolderFd(const std::string& folder, int& err) {
   return fd;
 }
 
-bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err) {
+bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err, bool fileDetails) {
   entries.clear();
-  const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char) {
+  const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
+    if (!fileDetails && type == DT_REG) {
+      TDirEntry& e = entries.emplace_back();
+      e.Name = name;
+      e.HasDetails = false;
+      return;
+    }
     struct stat st {};
     if (::fstatat(dirFd, name, &st, 0) != 0 || !Listable(st)) return;
     TDirEntry e;

@@ -36,7 +36,9 @@ int OpenFolderFd(const std::string& folder, int& err);
 // or not a folder) or cannot be read to its end; err 0 on success.
 bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err);
 // The same for the folder open as dirFd (from OpenFolderFd, not read yet).
-bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err);
+// Without fileDetails a regular file that the directory names as one is
+// listed by its name alone (HasDetails false), which saves its lookup.
+bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err, bool fileDetails = true);
 
 // The names of a folder's files and folders, sorted as ListFolder sorts
 // them, from the directory alone where it tells the kind (a link or an

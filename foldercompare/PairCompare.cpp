@@ -123,6 +123,12 @@ bool TCmpFolderRun::LookUpRight(const std::string& rightFolder, const std::strin
     }
     right = *e;
     err = 0;
+    // Listed by its name alone: its size is looked up now that it counts.
+    if (!right.HasDetails &&
+        (!StatPathAt(RightDir_.For(rightFolder), name, rightPath, right, err) || right.IsFolder)) {
+      if (err == 0) err = winerr::kFileNotFound;
+      return false;
+    }
     return true;
   }
   const int rightDir = RightDir_.For(rightFolder);
@@ -314,10 +320,15 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   left.Attr = item.Attr;
   left.Size = item.Size;
   left.Time = item.Time;
+  TDirEntry right;
+  int err = 0;
+  const std::string rightFolder = FolderR_ + relFolder;
+  const bool found = LookUpRight(rightFolder, item.Name, rightPath, right, err);
   // A file gone since is missing on the left; the right-only walk of its
-  // folder has shown its right twin already, where it looks for one.
+  // folder has shown its right twin already, where it looks for one. A file
+  // listed by its name alone is looked up where its size counts.
   TEntryStatus leftGone = esOK;
-  if (!Streaming_) {
+  if (!Streaming_ || (!item.HasDetails && (found || Opt_.OneSidedDetails))) {
     TDirEntry now;
     int leftErr = 0;
     if (StatPathAt(LeftDir_.For(item.Folder), item.Name, leftPath, now, leftErr)) {
@@ -326,7 +337,9 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
       leftGone = leftErr == winerr::kFileNotFound ? esFileNotFound : esPathNotFound;
     }
   }
-  if (leftGone != esOK && S_.FCChkBoth && RightFolderOK_) {
+  // (A list being filled took the name as on the left for the right-only
+  // walk: the pair's row then shows the file gone.)
+  if (leftGone != esOK && S_.FCChkBoth && RightFolderOK_ && !Streaming_) {
     --C_.FilesL;
     return;
   }
@@ -336,10 +349,6 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   int state = csNotCompared;
   int level = S_.FCContent;
   std::int64_t blockPairs = 0;
-  TDirEntry right;
-  int err = 0;
-  const std::string rightFolder = FolderR_ + relFolder;
-  const bool found = LookUpRight(rightFolder, item.Name, rightPath, right, err);
   std::int64_t pairBytes = 2 * left.Size;
   if (!found) {
     if (!EnsureChain(relFolder)) return;
@@ -510,9 +519,14 @@ bool TCmpFolderRun::ScanFolder(const std::string& rightFolder, std::vector<TDirN
   if (::fstat(dir.Get(), &st) == 0 && RightGuard_.Enter(st.st_dev, st.st_ino)) {
     ++C_.FoldersR;
     const int fd = dir.Get();
-    ScanEntries(rightFolder, names, nullptr, [fd](const TDirName& n, TDirEntry& e, int& err) {
-      return StatAt(fd, n.Name, e, err);
-    });
+    const bool details = Opt_.OneSidedDetails;
+    ScanEntries(rightFolder, names, nullptr,
+                [fd, details](const TDirName& n, TDirEntry& e, int& err) {
+                  if (details) return StatAt(fd, n.Name, e, err);
+                  e.Name = n.Name;  // its row needs no more
+                  e.HasDetails = false;
+                  return true;
+                });
     RightGuard_.Leave();
   }
   if (keep) *keep = std::move(names);

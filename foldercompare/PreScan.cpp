@@ -77,6 +77,10 @@ bool TPreScanFilter::TakesFile(std::uint32_t attr, std::int64_t size, std::int64
   return true;
 }
 
+bool TPreScanFilter::NeedsFileDetails() const {
+  return FileAttrMask != ffAttrDirectory || Smaller || Larger || Older || Newer;
+}
+
 bool TPreScanFilter::EntersFolder(std::uint32_t attr) const {
   return (attr & FolderAttrMask) == FolderAttrValue;
 }
@@ -133,6 +137,10 @@ void TPreScanFolder::Execute() {
   Flags_.Running.notify_all();
 }
 
+bool TPreScanFolder::FileDetails() const {
+  return !P_.ListAhead || P_.FileDetails || Filter_.NeedsFileDetails();
+}
+
 bool TPreScanFolder::MustStop() const {
   return Flags_.StopRequested || CmpState_ == 0 ||
          Flags_.FolderCount + Flags_.FileCount > P_.EntryLimit;
@@ -164,7 +172,7 @@ std::shared_ptr<const TFolderListing> TPreScanFolder::ListBothSides(
       listing->RightDev = st.st_dev;
       listing->RightIno = st.st_ino;
     }
-    if (fd.Valid()) ListFolderAt(fd.Get(), listing->Right, err);
+    if (fd.Valid()) ListFolderAt(fd.Get(), listing->Right, err, FileDetails());
   }
   listing->RightError = err;
   return listing;
@@ -173,6 +181,7 @@ std::shared_ptr<const TFolderListing> TPreScanFolder::ListBothSides(
 bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, bool& pending) {
   if (!Filter_.TakesFile(e.Attr, e.Size, e.Time) || !P_.Masks->FilePasses(e.Name)) return true;
   if (!AddPreScanFile(e.Attr, folder, e.Name, List_, e.Size, e.Time)) return false;
+  List_.Items.back().HasDetails = e.HasDetails;
   Flags_.ByteCount += e.Size;
   if (pending) {
     TPreScanItem& item = List_.Items.back();
@@ -197,7 +206,7 @@ void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
       dev = st.st_dev;
       ino = st.st_ino;
     }
-    if (fd.Valid()) ListFolderAt(fd.Get(), entries, err);
+    if (fd.Valid()) ListFolderAt(fd.Get(), entries, err, FileDetails());
   }
   if (err != 0) {
     // A folder gone since its parent was listed is passed over; one that is

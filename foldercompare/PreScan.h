@@ -65,6 +65,10 @@ struct TPreScanParams {
   // Each header also carries its left folder's names and its right
   // folder's entries, for a compare that runs alongside the walk.
   bool ListAhead = false;
+  // With ListAhead: false lists files by their names alone where no filter
+  // needs their attributes, sizes or times (the compare looks up those it
+  // needs); the byte count then leaves them out.
+  bool FileDetails = true;
   // Tests: the error a folder's listing fails with (0: it is listed).
   std::function<int(const std::string& folder)> FolderFault;
 };
@@ -79,6 +83,8 @@ struct TPreScanFilter {
 
   static TPreScanFilter FromSettings(const TSettings& s);
   bool TakesFile(std::uint32_t attr, std::int64_t size, std::int64_t time) const;
+  // True when TakesFile looks at more than the kind of entry.
+  bool NeedsFileDetails() const;
   bool EntersFolder(std::uint32_t attr) const;
 };
 
@@ -109,6 +115,8 @@ class TPreScanFolder {
   // The listing a header carries with ListAhead.
   std::shared_ptr<const TFolderListing> ListBothSides(const std::string& folder,
                                                       std::vector<TDirEntry> left) const;
+  // Whether the listings look up every file (see TPreScanParams::FileDetails).
+  bool FileDetails() const;
   bool MustStop() const;
   void Pace() const;
 

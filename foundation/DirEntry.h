@@ -15,6 +15,9 @@ struct TDirEntry {
   std::int64_t Time = 0;   // last-write FILETIME
   dev_t Dev = 0;
   ino_t Ino = 0;
+  // False for a file listed by its name alone: Attr, Size, Time, Dev and Ino
+  // are not known yet (the caller looks them up where it needs them).
+  bool HasDetails = true;
 };
 
 // A name of a listing with its kind.

@@ -28,6 +28,7 @@ struct TPreScanItem {
   std::int64_t Size = 0;     // file: size in bytes
   std::int32_t RootLen = 0;  // header: length of the root prefix of the pair's folder
   std::uint8_t Flag = 0;     // 0 file (the pre-scan may set 2), 1 folder-pair header
+  bool HasDetails = true;    // file: false when Attr, Time and Size were not looked up
   std::string Folder;        // file: its folder; header: the pair's left folder
   std::string Name;          // file: its name
   std::string MasksText;     // header from a folder pair list: the pair's masks

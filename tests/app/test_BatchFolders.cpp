@@ -142,6 +142,42 @@ TEST_F(BatchFolders, ListingNamesBothRootsAndBothSidesOfEveryDifference) {
   ExpectVerdict({"L", "L", "/cs", "/ld"}, 0, 0);
 }
 
+// Files found on one side are counted without a listing and shown with their
+// sizes in one; filters on sizes and attributes hold either way.
+TEST_F(BatchFolders, OneSidedFilesWithAndWithoutAListingAndUnderFilters) {
+  Both("same.txt", "s");
+  File("L/left.txt", "12345");
+  File("L/small.txt", "1");
+  File("L/sub/deep.txt", "1234567");
+  File("R/only/new.txt", "123456");
+  File("R/right.txt", "1234");
+  File("L/size.txt", "12345678");
+  File("R/size.txt", "123456789");
+  File("L/ro.txt", "123");
+  ASSERT_EQ(::chmod(Path("L/ro.txt").c_str(), 0444), 0);
+  struct Case {
+    std::string Ini;
+    int Diffs;
+  } cases[] = {
+      {"", 7},
+      // Left files under 2 bytes are passed over.
+      {"FCExclSmaller=1\nFCSmaller=2\nFCSmallerUnit=0\n", 6},
+      // Read-only left files are passed over.
+      {"FCExclRdOnlyF=1\n", 6},
+  };
+  for (const Case& c : cases) {
+    Settings(c.Ini);
+    ExpectVerdict({"L", "R", "/cs", "/ia", "/it"}, 1, c.Diffs);
+    RunResult r = Batch({"L", "R", "/cs", "/ia", "/it", "/ld"});
+    ASSERT_EQ(r.Body.size(), 3u + 2 * c.Diffs) << c.Ini << Describe(r);
+    EXPECT_EQ(r.Body[0], NotEqual(c.Diffs)) << c.Ini;
+    std::string all;
+    for (std::size_t i = 3; i < r.Body.size(); ++i) all += r.Body[i] + "\n";
+    for (const char* shown : {"5 Bytes", "7 Bytes", "6 Bytes", "4 Bytes", "8 Bytes", "9 Bytes"})
+      EXPECT_NE(all.find(shown), std::string::npos) << c.Ini << shown << "\n" << all;
+  }
+}
+
 TEST_F(BatchFolders, AttributesTimesAndSubFoldersByOption) {
   Both("attr.txt", "a");
   ASSERT_EQ(::chmod(Path("R/attr.txt").c_str(), 0444), 0);  // read-only on the right
