@@ -21,6 +21,7 @@
 #include <set>
 
 #include "FolderRunSettings.h"
+#include "ScratchRoot.h"
 #include "foldercompare/Sessions.h"
 #include "foldercompare/gui/ACopyDlg.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
@@ -40,22 +41,10 @@
 
 namespace fs = std::filesystem;
 
-class TstCmpFolderDlg : public QObject {
+class TstCmpFolderDlg : public QObject, private ScratchRoot {
   Q_OBJECT
 
  private:
-  fs::path Root_;
-
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories((Root_ / rel).parent_path());
-    std::ofstream(Root_ / rel, std::ios::binary) << bytes;
-  }
-  std::string Dir(const char* rel) const { return (Root_ / rel).string(); }
-  std::string Read(const char* rel) const {
-    std::ifstream in(Root_ / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   // The dialog on logs of its own in the test's folder, beside a main window
   // unless withMain is false (then there is no folder view to show in).
   struct DialogRig {
@@ -121,8 +110,7 @@ class TstCmpFolderDlg : public QObject {
 
  private slots:
   void init() {
-    Root_ = fs::temp_directory_path() / ("tarvik_cmpfolderdlg_" + std::to_string(::getpid()));
-    fs::remove_all(Root_);
+    MakeRoot("tarvik_cmpfolderdlg_");
     Write("L/same.txt", "one");
     Write("L/diff.txt", "left");
     Write("L/sub/only_left.txt", "x");
@@ -134,7 +122,7 @@ class TstCmpFolderDlg : public QObject {
   }
   void cleanup() {
     InitViewData();
-    fs::remove_all(Root_);
+    RemoveRoot();
   }
 
   void RunShowsTheResultInTheFolderView() {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "FolderRunSettings.h"
+#include "ScratchRoot.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
 #include "foldercompare/gui/GraphWin.h"
 #include "foundation/gui/WindowUtils.h"
@@ -27,21 +28,12 @@ QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), 
 
 }  // namespace
 
-class TstFolderDialogFits : public QObject {
+class TstFolderDialogFits : public QObject, private ScratchRoot {
   Q_OBJECT
-
- private:
-  fs::path Root_;
-
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories((Root_ / rel).parent_path());
-    std::ofstream(Root_ / rel, std::ios::binary) << bytes;
-  }
 
  private slots:
   void init() {
-    Root_ = fs::temp_directory_path() / ("tarvik_folderdialogfits_" + std::to_string(::getpid()));
-    fs::remove_all(Root_);
+    MakeRoot("tarvik_folderdialogfits_");
     for (int i = 0; i < 40; ++i)
       for (const char* side : {"L/", "R/"})
         Write(side + std::to_string(i), std::string(20000, char('a' + i % 26)));
@@ -50,7 +42,7 @@ class TstFolderDialogFits : public QObject {
   }
   void cleanup() {
     InitViewData();
-    fs::remove_all(Root_);
+    RemoveRoot();
   }
 
   void DialogAndGraphStayOnTheScreen() {

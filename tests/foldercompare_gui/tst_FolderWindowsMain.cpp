@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "FolderRunSettings.h"
+#include "ScratchRoot.h"
 #include "foldercompare/CompFolder.h"
 #include "foldercompare/gui/ACopyDlg.h"
 #include "foldercompare/gui/CmpFolderDlg.h"
@@ -29,26 +30,12 @@
 
 namespace fs = std::filesystem;
 
-class TstFolderWindowsMain : public QObject {
+class TstFolderWindowsMain : public QObject, private ScratchRoot {
   Q_OBJECT
-
- private:
-  fs::path Root_;
-
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories((Root_ / rel).parent_path());
-    std::ofstream(Root_ / rel, std::ios::binary) << bytes;
-  }
-  std::string Dir(const char* rel) const { return (Root_ / rel).string(); }
-  std::string ReadFile(const std::string& rel) const {
-    std::ifstream in(Root_ / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
 
  private slots:
   void init() {
-    Root_ = fs::temp_directory_path() / ("tarvik_folderwindowsmain_" + std::to_string(::getpid()));
-    fs::remove_all(Root_);
+    MakeRoot("tarvik_folderwindowsmain_");
     Write("L/a.txt", "left");
     Write("L/b.txt", "one");
     Write("R/a.txt", "rite");
@@ -58,7 +45,7 @@ class TstFolderWindowsMain : public QObject {
   }
   void cleanup() {
     InitViewData();
-    fs::remove_all(Root_);
+    RemoveRoot();
   }
 
   void closingTheMainWindowCancelsTheOpenDialog() {
@@ -236,7 +223,7 @@ class TstFolderWindowsMain : public QObject {
     SetRowSelected(1, FolderRowOf(1, "a.txt"), true);
     QTimer::singleShot(100, windows.Copy.get(), [&] { windows.Copy->B_Ok->click(); });
     main.CopySelectedFiles();
-    QCOMPARE(ReadFile("R/a.txt"), std::string("left"));
+    QCOMPARE(Read("R/a.txt"), std::string("left"));
 
     // Delete for good.
     ClearSelection(1);
@@ -248,7 +235,7 @@ class TstFolderWindowsMain : public QObject {
     main.TB_DELETEClick();
     fs::current_path(oldCwd);
     QVERIFY(!fs::exists(Root_ / "L/b.txt"));
-    QCOMPARE(ReadFile("work" + Dir("L") + "/b.txt"), std::string("decoy"));
+    QCOMPARE(Read("work" + Dir("L") + "/b.txt"), std::string("decoy"));
     QVERIFY(fs::exists(Root_ / "R/b.txt"));
   }
 
