@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 
+#include "DeleteListLooks.h"
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
 #include "foldercompare/Sessions.h"
@@ -70,6 +71,11 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
     const bool ran = dlg.CompareFolders(interactive, -1);
     poll.stop();
     return ran;
+  }
+
+  // The dialog shows a run going on: its Pause button is up while it runs.
+  static bool ShowsTheRun(const TCmpFolder& dlg) {
+    return CmpFolderState == cfsRunning && dlg.B_Pause->isVisibleTo(&dlg);
   }
 
   // n ticks of the display timer, made by the test.
@@ -176,8 +182,8 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
     QTimer poll;
     poll.setInterval(10);
     connect(&poll, &QTimer::timeout, &del, [&del] {
-      if (del.State == 1) del.B_Yes->click();
-      if (del.State == 4) del.B_No->click();
+      if (AsksToDelete(del)) del.B_Yes->click();
+      if (ShowsDeleteSummary(del)) del.B_No->click();
     });
     poll.start();
     main.TB_DELETEClick();
@@ -486,7 +492,7 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
         dlg.TB_FCC->setValue(8);
         QVERIFY(g->isVisible());
         dlg.B_Ok->click();
-      } else if (phase == 1 && dlg.DisplayTimerTag() == 1 && dlg.timDispUpd.isActive() && g) {
+      } else if (phase == 1 && ShowsTheRun(dlg) && dlg.timDispUpd.isActive() && g) {
         // Every running tick adds one sample to each series.
         phase = 2;
         before = g->Series(0).Count;
@@ -548,7 +554,7 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
     bool timerDuringPause = true;
     QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
       const TCmpFolderRun* run = dlg.Run();
-      if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
+      if (phase == 0 && ShowsTheRun(dlg)) {
         // From here the test makes every tick.
         dlg.timDispUpd.stop();
         phase = 1;
@@ -669,7 +675,7 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
     std::vector<bool> hidden;  // B_SkipFile at each look
     QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
       const TCmpFolderRun* run = dlg.Run();
-      if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
+      if (phase == 0 && ShowsTheRun(dlg)) {
         dlg.timDispUpd.stop();
         phase = 1;
       } else if (phase == 1 && run->Counters().FilesL == 1 && run->Counters().BytesRead > 0) {
@@ -720,7 +726,7 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
     int filesTicked = 0;
     QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
       const TCmpFolderRun* run = dlg.Run();
-      if (phase == 0 && CmpFolderState == cfsRunning && dlg.DisplayTimerTag() == 1) {
+      if (phase == 0 && ShowsTheRun(dlg)) {
         dlg.timDispUpd.stop();
         atStop = figures();
         phase = 1;
@@ -862,7 +868,7 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
     // Not interactive: the automatic Start leaves the error in the dialog;
     // the next Start asks and goes on with an empty right side.
     QVERIFY(CompareWhilePolling(dlg, 0, 20, [&](QTimer& poll) {
-      if (!dlg.ErrorShown) return;
+      if (dlg.L_ErrorTit->text() != "Error:") return;
       poll.stop();
       shown = dlg.MessageText();
       dlg.B_Ok->click();

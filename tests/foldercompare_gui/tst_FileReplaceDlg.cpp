@@ -58,7 +58,10 @@ class TstFileReplaceDlg : public QObject {
     TF_FileReplaceDlg dlg;
     bool blinking = false;
     QTimer::singleShot(0, &dlg, [&] {
-      blinking = dlg.timBlink.isActive();
+      // The warning line blinks: it goes, and comes back.
+      QLabel* warning = dlg.L_File2AttrTxt;
+      blinking = QTest::qWaitFor([warning] { return warning->isHidden(); }, 5000) &&
+                 QTest::qWaitFor([warning] { return !warning->isHidden(); }, 5000);
       QCOMPARE(dlg.L_File2AttrTxt->text(), QString("with this OLDER file:"));
       QCOMPARE(dlg.L_File1Size->text(), QString("8 Byte"));
       QCOMPARE(dlg.L_File2Size->text(), QString("3 Byte"));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DeleteListLooks.h"
 #include "foldercompare/gui/FileDeleteDlg.h"
 #include "foldercompare/gui/ShowDel.h"
 #include "foundation/FCData.h"
@@ -71,7 +72,7 @@ class TstShowDel : public QObject {
       rows.push_back(row);
     };
     Run(w, {{4, a}, {9, c}}, [&w] {
-      QCOMPARE(w.State, 1);
+      QVERIFY(AsksToDelete(w));
       QCOMPARE(w.L_Action->text(), QString("Delete the following 2 files?"));
       w.B_Yes->click();
     });
@@ -84,8 +85,7 @@ class TstShowDel : public QObject {
     QCOMPARE(w.Result().Deleted, 2);
     QCOMPARE(w.Result().FoldersDeleted, 1);
     QCOMPARE(w.L_Action->text(), QString("Following 2 files deleted:"));
-    QCOMPARE(w.State, 0);
-    QVERIFY(!w.isVisible());
+    QVERIFY(!w.isVisible());  // and Execute returned: the window is done
   }
 
   void CancelBeforeTheRunDeletesNothing() {
