@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "foundation/ffFileInfo.h"
 #include "platform/DeepPath.h"
@@ -15,6 +17,24 @@
 namespace {
 
 unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// The first index from i on where a and b differ, or n. Eight bytes at a
+// time: names in one folder often share long beginnings.
+std::size_t Mismatch(const char* a, const char* b, std::size_t i, std::size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x == y) continue;
+    const std::uint64_t d = x ^ y;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(d)) / 8;
+    else
+      return i + static_cast<std::size_t>(std::countl_zero(d)) / 8;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
 
 void FillEntry(const struct stat& st, const std::string& name, TDirEntry& e) {
   e.Name = name;
@@ -37,7 +57,7 @@ bool DirNameLess(const std::string& a, const std::string& b) {
   // differ is folding needed, and the scan goes on only past a difference
   // of case.
   for (std::size_t i = 0;; ++i) {
-    while (i < n && a[i] == b[i]) ++i;
+    i = Mismatch(a.data(), b.data(), i, n);
     if (i == n) break;
     const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
     const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));

@@ -159,8 +159,39 @@ bool TPreScanFolder::AddHeader(const std::string& folder, int listError) {
   return true;
 }
 
+namespace {
+
+// Looks up the files named on both sides that were listed by name alone:
+// their sizes decide the compare. The walk does it here, beside the compare,
+// which then finds them ready. A file that cannot be looked up now is left
+// for the compare to find gone.
+void LookUpTwins(int leftFd, int rightFd, std::vector<TDirEntry>& left,
+                 std::vector<TDirEntry>& right) {
+  auto lookUp = [](int fd, TDirEntry& e) {
+    TDirEntry now;
+    int err = 0;
+    if (!e.HasDetails && StatAt(fd, e.Name, now, err) && !now.IsFolder) e = std::move(now);
+  };
+  for (std::size_t i = 0, j = 0; i < left.size() && j < right.size();) {
+    if (DirNameLess(left[i].Name, right[j].Name)) {
+      ++i;
+    } else if (DirNameLess(right[j].Name, left[i].Name)) {
+      ++j;
+    } else {
+      if (!left[i].IsFolder && !right[j].IsFolder) {
+        lookUp(leftFd, left[i]);
+        lookUp(rightFd, right[j]);
+      }
+      ++i;
+      ++j;
+    }
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<const TFolderListing> TPreScanFolder::ListBothSides(
-    const std::string& folder, std::vector<TDirEntry> left) const {
+    const std::string& folder, int leftFd, std::vector<TDirEntry> left) const {
   auto listing = std::make_shared<TFolderListing>();
   listing->Left = std::move(left);
   const std::string right = P_.FolderR + folder.substr(RootLen_);
@@ -172,7 +203,8 @@ std::shared_ptr<const TFolderListing> TPreScanFolder::ListBothSides(
       listing->RightDev = st.st_dev;
       listing->RightIno = st.st_ino;
     }
-    if (fd.Valid()) ListFolderAt(fd.Get(), listing->Right, err, FileDetails());
+    if (fd.Valid() && ListFolderAt(fd.Get(), listing->Right, err, FileDetails()) && !FileDetails())
+      LookUpTwins(leftFd, fd.Get(), listing->Left, listing->Right);
   }
   listing->RightError = err;
   return listing;
@@ -196,9 +228,12 @@ bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, boo
 
 void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
   std::vector<TDirEntry> entries;
+  // Open until the right side is listed; closed before the walk goes down,
+  // so that depth does not hold handles.
+  TUniqueFd fd;
   int err = P_.FolderFault ? P_.FolderFault(folder) : 0;
   if (err == 0) {
-    TUniqueFd fd(OpenFolderFd(folder, err));
+    fd.Reset(OpenFolderFd(folder, err));
     struct stat st {};
     // The top folder's identity comes from its handle; the others' from
     // their parent's listing.
@@ -225,9 +260,10 @@ void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
     // there (nobody writes them any more).
     std::shared_ptr<const TFolderListing> listing;
     if (ok && P_.ListAhead) {
-      listing = ListBothSides(folder, std::move(entries));
+      listing = ListBothSides(folder, fd.Get(), std::move(entries));
       List_.Items.back().Listing = listing;
     }
+    fd.Reset();
     const std::vector<TDirEntry>& list = listing ? listing->Left : entries;
     List_.Publish();
     const bool foldersFirst = P_.Settings->FCFldFirst;

@@ -112,8 +112,9 @@ class TPreScanFolder {
   void ScanTree(const std::string& folder, dev_t dev, ino_t ino);
   bool TakeFile(const std::string& folder, const TDirEntry& e, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
-  // The listing a header carries with ListAhead.
-  std::shared_ptr<const TFolderListing> ListBothSides(const std::string& folder,
+  // The listing a header carries with ListAhead (leftFd: the left folder's
+  // handle, which listed left).
+  std::shared_ptr<const TFolderListing> ListBothSides(const std::string& folder, int leftFd,
                                                       std::vector<TDirEntry> left) const;
   // Whether the listings look up every file (see TPreScanParams::FileDetails).
   bool FileDetails() const;

@@ -20,11 +20,32 @@ TEST(DirWalk, SortsCaseFoldedThenBytewise) {
   struct Case {
     std::string a, b;
     bool less;
-  } cases[] = {{"a", "B", true},        {"B", "a", false},     {"B", "b", true},
-               {"b", "B", false},       {"ab", "AB", false},   {"a", "ab", true},
-               {"_x", "ax", true},      {"Z", "[", false},     {"x\xc3\xa9", "xz", false},
-               {"same", "same", false}, {"aBc", "abd", true},  {"abd", "aBc", false},
-               {"Ab", "aB", true},      {"abC", "ABc", false}, {"xA", "xa_", true}};
+  } cases[] = {{"a", "B", true},
+               {"B", "a", false},
+               {"B", "b", true},
+               {"b", "B", false},
+               {"ab", "AB", false},
+               {"a", "ab", true},
+               {"_x", "ax", true},
+               {"Z", "[", false},
+               {"x\xc3\xa9", "xz", false},
+               {"same", "same", false},
+               {"aBc", "abd", true},
+               {"abd", "aBc", false},
+               {"Ab", "aB", true},
+               {"abC", "ABc", false},
+               {"xA", "xa_", true},
+               // Long shared beginnings, differences on and past 8-byte steps.
+               {"module.cpython-312.pyc", "module.cpython-313.pyc", true},
+               {"module.cpython-313.pyc", "module.cpython-312.pyc", false},
+               {"abcdefgh", "abcdefgi", true},
+               {"abcdefgH", "abcdefgh", true},
+               {"abcdefghijklmnop", "abcdefghijklmnoP", false},
+               {"ABCDEFGHIJKLmnoq", "abcdefghijklMNOp", false},
+               {"ABCDEFGHIJKLmnop", "abcdefghijklMNOP", true},
+               {"abcdefghijk\xc3\xa9", "abcdefghijkz", false},
+               {"abcdefghijklmnop", "abcdefghijklmnopq", true},
+               {"samesamesamesame", "samesamesamesame", false}};
   for (const Case& c : cases) EXPECT_EQ(DirNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
 
