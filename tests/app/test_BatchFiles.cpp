@@ -34,7 +34,7 @@ namespace {
 
 using namespace batchrun;
 
-// Typed from the program's documented usage; a drift in the program's copy
+// The program's usage text typed out here; a drift in the program's copy
 // shows here.
 const char kUsage[] =
     "Commandline usage:\n"

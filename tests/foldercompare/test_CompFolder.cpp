@@ -41,6 +41,11 @@ class CompFolderTest : public ::testing::Test {
                                     reader ? *reader : SystemBlockReader());
   }
 
+  // The same file at rel below L and R of t; mtime as FcTempTree::File.
+  void Same(const std::string& rel, const std::string& bytes, long mtime = -1) {
+    t.File("L/" + rel, bytes, mtime);
+    t.File("R/" + rel, bytes, mtime);
+  }
   // The options of a compare of the folders l and r of t.
   TCmpFolderOptions PairOf(const std::string& l, const std::string& r) const {
     TCmpFolderOptions opt;
@@ -97,8 +102,7 @@ TEST_F(CompFolderTest, StatusesMarksAndDifferences) {
   settings.FCContent = 8;
   settings.FCDateTime = true;
   settings.FCAttr = 1;
-  t.File("L/same.txt", "abc", 1000000);
-  t.File("R/same.txt", "abc", 1000000);
+  Same("same.txt", "abc", 1000000);
   t.File("L/content.txt", "abc", 1000000);
   t.File("R/content.txt", "abd", 1000000);
   t.File("L/size.txt", "abc", 1000000);
@@ -107,8 +111,7 @@ TEST_F(CompFolderTest, StatusesMarksAndDifferences) {
   t.File("R/time.txt", "abc", 1000010);
   t.File("L/tolerated.txt", "abc", 1000000);
   t.File("R/tolerated.txt", "abc", 1000002);
-  t.File("L/attr.txt", "abc", 1000000);
-  t.File("R/attr.txt", "abc", 1000000);
+  Same("attr.txt", "abc", 1000000);
   std::filesystem::permissions(t.Path("R/attr.txt"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   t.File("L/leftonly.txt", "x");
@@ -187,8 +190,7 @@ TEST_F(CompFolderTest, RightOnlyFilesAreFoundEverywhere) {
 
 TEST_F(CompFolderTest, ProgressReachesTheBytesOfEveryPairOnce) {
   settings.FCContent = 8;
-  t.File("L/a", std::string(100000, 'a'));
-  t.File("R/a", std::string(100000, 'a'));
+  Same("a", std::string(100000, 'a'));
   t.File("L/b", "xyz");
   t.File("R/b", "xy");
   t.File("L/c", "q");
@@ -246,10 +248,8 @@ TEST_F(CompFolderTest, MissingRightFolder) {
 
 TEST_F(CompFolderTest, LeftFileThatCannotBeOpenedAndRightOpenFailure) {
   settings.FCContent = 8;
-  t.File("L/a.txt", "12");
-  t.File("R/a.txt", "12");
-  t.File("L/b.txt", "12");
-  t.File("R/b.txt", "12");
+  Same("a.txt", "12");
+  Same("b.txt", "12");
   struct Failing : IBlockReader {
     int Open(const std::string& path, bool, bool, int& err) override {
       err = 5;
@@ -316,8 +316,7 @@ TEST_F(CompFolderTest, DeepTreeGrowsLevelParents) {
   settings.FCSubDir = true;
   std::string deep;
   for (int i = 0; i < 60; ++i) deep += "d/";
-  t.File("L/" + deep + "x.txt", "1");
-  t.File("R/" + deep + "x.txt", "1");
+  Same(deep + "x.txt", "1");
   auto rows = Compare(t.Path("L"), t.Path("R"));
   EXPECT_EQ(rows.size(), 61u);
   EXPECT_EQ(counters.Diffs, 0);
@@ -363,8 +362,7 @@ std::string Slurp(const std::string& path) {
 TEST_F(CompFolderTest, ReadErrorsGoThroughTheRetryPolicyAndTheLog) {
   settings.FCContent = 8;
   settings.FCGenLog = true;
-  t.File("L/a.txt", "12345");
-  t.File("R/a.txt", "12345");
+  Same("a.txt", "12345");
   struct Reader : IBlockReader {
     int Fail = 0;  // left reads that fail
     int Opened = 0;
@@ -549,8 +547,7 @@ namespace {
 // right is no compared file and no failed one.
 TEST_F(CompFolderTest, LogCountersLeaveRightOnlyFilesOut) {
   settings.FCGenLog = true;
-  t.File("L/same.txt", "1", 1000000);
-  t.File("R/same.txt", "1", 1000000);
+  Same("same.txt", "1", 1000000);
   t.File("L/size.txt", "1", 1000000);
   t.File("R/size.txt", "12", 1000000);
   t.File("R/only1.txt", "r");
@@ -574,8 +571,7 @@ namespace {
 // is never reported as equal, it ends with the limit's info row.
 TEST_F(CompFolderTest, PreScanLimitLeavesTheRunIncomplete) {
   for (int i = 0; i < 10; ++i) {
-    t.File("L/f" + std::to_string(i), "x", 1000000);
-    t.File("R/f" + std::to_string(i), "x", 1000000);
+    Same("f" + std::to_string(i), "x", 1000000);
   }
   auto rig = NewRun();
   TCmpFolderRun& run = rig->Run;
@@ -600,10 +596,8 @@ namespace {
 // and the run goes on.
 TEST_F(CompFolderTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
   settings.FCContent = 8;
-  t.File("L/a.txt", "12");
-  t.File("R/a.txt", "12");
-  t.File("L/b.txt", "12");
-  t.File("R/b.txt", "12");
+  Same("a.txt", "12");
+  Same("b.txt", "12");
   struct Failing : IBlockReader {
     int Open(const std::string& path, bool n, bool s, int& err) override {
       if (path.find("/L/a.txt") == std::string::npos)
@@ -699,10 +693,8 @@ TEST_F(CompFolderTest, UnreadableFoldersAreErrorsNotEqual) {
       {"left root", "L/", ".", {esReadError, esInfo, 2, true}, 3, "a.txt"},
   };
   for (const Case& c : cases) {
-    t.File("L/a.txt", "a", 1000000);
-    t.File("R/a.txt", "a", 1000000);
-    t.File("L/sub/b.txt", "b", 1000000);
-    t.File("R/sub/b.txt", "b", 1000000);
+    Same("a.txt", "a", 1000000);
+    Same("sub/b.txt", "b", 1000000);
     t.File("R/sub/y.txt", "y", 1000000);
     const std::string bad = t.Path(c.unreadable);
     fault = [bad](const std::string& folder) { return folder == bad ? kDenied : 0; };
@@ -729,8 +721,7 @@ TEST_F(CompFolderTest, UnreadableFoldersAreErrorsNotEqual) {
 
 // A list line's left folder that cannot be read is the line's one error.
 TEST_F(CompFolderTest, UnreadableListFolderCountsOnce) {
-  t.File("L/a.txt", "a", 1000000);
-  t.File("R/a.txt", "a", 1000000);
+  Same("a.txt", "a", 1000000);
   t.File("list.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
   const std::string bad = t.Path("L") + "/";
   auto rig = NewRun();
@@ -756,12 +747,10 @@ TEST_F(CompFolderTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow) {
     // without it.
     settings.FCContent = level % 10;
     settings.FCChkBoth = level < 10;
-    t.File("L/grew.txt", "abc", 1000000);
-    t.File("R/grew.txt", "abc", 1000000);
+    Same("grew.txt", "abc", 1000000);
     t.File("L/caught-up.txt", "abc", 1000000);
     t.File("R/caught-up.txt", "abcdef", 2000000);
-    t.File("L/gone.txt", "abc", 1000000);
-    t.File("R/gone.txt", "abc", 1000000);
+    Same("gone.txt", "abc", 1000000);
     auto rig = NewRun();
     TCmpFolderRun& run = rig->Run;
     TCmpFolderOptions opt = PairOf("L", "R");
@@ -839,12 +828,9 @@ TEST_F(CompFolderTest, ACancelledRunCountsWhatItDidNotCompare) {
   settings.FCGenLog = true;
   settings.FCBufSize = 0;  // 32 KiB blocks
   const std::string big(1 << 20, 'x');
-  t.File("L/a.bin", big);
-  t.File("R/a.bin", big);
-  t.File("L/b.txt", "same");
-  t.File("R/b.txt", "same");
-  t.File("L/c.txt", "same");
-  t.File("R/c.txt", "same");
+  Same("a.bin", big);
+  Same("b.txt", "same");
+  Same("c.txt", "same");
   TRetryPolicy retry(
       prompter, [](int) {}, [](int) { return 0; });
   TLogChannels logs(t.Path("log"));
