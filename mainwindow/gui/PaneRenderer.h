@@ -47,6 +47,9 @@ struct PaneScene {
 
 class PaneRenderer {
  public:
+  // The view data's filler: the cells of a character the other side lacks.
+  static constexpr char32_t kFillerChar = 0xA0;
+
   explicit PaneRenderer(const PaneScene& scene);
 
   // One side of the screen: its rows from the scene's first row on, in the
