@@ -89,7 +89,6 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void timDispUpdTimer(QObject* Sender);
   void SetPreScanDisplay(bool on);
   void ShowCurrentFolders();
-  int DisplayTimerTag() const { return DispTag_; }
 
   bool Interactive = false;
   bool Silent = false;

@@ -832,7 +832,8 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
         folders = dlg.L_PSFolderNum->text();
         average = dlg.L_AFSize->text();
         total = dlg.L_PSFSTot->text();
-        timerOff = !dlg.timDispUpd.isActive() && dlg.DisplayTimerTag() == 0;
+        // The figures stand still, and no run figures are shown yet.
+        timerOff = !dlg.timDispUpd.isActive() && dlg.P_CmpInfo2->isHidden();
         TfColors* colours = ColorsWindow(nullptr);
         const QColor panel = dlg.P_CmpInfo1->palette().color(QPalette::Window);
         pulsing.push_back(colours->OnFlash && colours->T_Flash.isActive());
