@@ -214,11 +214,11 @@ class TF_Main : public QMainWindow, public IFilePairView, public IPaneHost, publ
   void ShowRowPopup(Qt::KeyboardModifiers modifiers);
   void ShowHoverText(int x, int y);
   void HideHoverText() override;
-  void P_DiffBarMouseDown(int y);
-  void P_DiffBarMouseMove(int y);
-  void P_DiffBarMouseUp();
+  void P_DiffBarMouseDown(int y) override;
+  void P_DiffBarMouseMove(int y) override;
+  void P_DiffBarMouseUp() override;
   // The difference bar as drawn for the current view (rebuilt when stale).
-  const QImage& DiffBarImage();
+  const QImage& DiffBarImage() override;
   std::uint32_t DiffBarColor(int row) const;
 
   // ---- Pane commands (BrenumMainCommands.cpp) ----

@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/PaneHost.h"
 
-TDiffBarPanel::TDiffBarPanel(TF_Main* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+TDiffBarPanel::TDiffBarPanel(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
 }

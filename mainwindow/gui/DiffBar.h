@@ -4,13 +4,13 @@
 
 #include <QWidget>
 
-class TF_Main;
+class IPaneHost;
 
 class TDiffBarPanel : public QWidget {
   Q_OBJECT
 
  public:
-  TDiffBarPanel(TF_Main* owner, QWidget* parent);
+  TDiffBarPanel(IPaneHost* owner, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -20,5 +20,5 @@ class TDiffBarPanel : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  TF_Main* Owner_;
+  IPaneHost* Owner_;
 };

@@ -1,4 +1,4 @@
-// What the pane widgets need of the window they sit in: what to paint and
+// What the pane widgets (and the difference bar) need of the window they sit in: what to paint and
 // whether it can be painted now, and where their mouse and wheel go. The
 // widgets paint through PaneRenderer; the window keeps the view's state.
 #pragma once
@@ -35,6 +35,8 @@ class IPaneHost {
   virtual PictureScene PictureSceneNow() const = 0;
   // The other side's picture drawn onto this side's with XOR.
   virtual QImage XorImage(int side) const = 0;
+  // The difference bar as drawn for the current view (rebuilt when stale).
+  virtual const QImage& DiffBarImage() = 0;
 
   // ---- Mouse; positions are in the coordinates the panes paint in ----
   virtual void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
@@ -50,4 +52,8 @@ class IPaneHost {
   virtual void ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                               const QPoint& global) = 0;
   virtual void ImageMouseMove(const QPoint& global) = 0;
+  // A press, drag and release on the difference bar at height y of the bar.
+  virtual void P_DiffBarMouseDown(int y) = 0;
+  virtual void P_DiffBarMouseMove(int y) = 0;
+  virtual void P_DiffBarMouseUp() = 0;
 };
