@@ -160,13 +160,13 @@ int BatchCompareFiles(TBatchParams& params, bool packedText, bool streamBinary) 
     ConsoleWriteLn("ERROR: Invalid Filename!");
     return kBatchInvalid;
   }
-  TSettings& s = Settings;
-  s.TCDifOnly = true;
-  s.BCDifOnly = true;  // hex rows listed by "/ld" must be the differing ones too
-  s.TCIgnCase = params.FindOption("/ic");
-  s.TCIgnAllBl = params.FindOption("/iw");
-  s.TCIgnLeadBl = params.FindOption("/il");
-  s.TCIgnTrailBl = params.FindOption("/it");
+  FilePairOptions options;
+  options.Lines.IgnoreCase = params.FindOption("/ic");
+  options.Lines.IgnoreAllBlanks = params.FindOption("/iw");
+  options.Lines.IgnoreLeadingBlanks = params.FindOption("/il");
+  options.IgnoreTrailingBlanks = params.FindOption("/it");
+  options.TextDifferencesOnly = true;
+  options.HexDifferencesOnly = true;  // hex rows listed by "/ld" must be the differing ones too
 
   const TByteVerdict bytes = CompareBytes(folder[1] + name[1], folder[2] + name[2]);
   if (bytes == TByteVerdict::Same) {
@@ -182,9 +182,10 @@ int BatchCompareFiles(TBatchParams& params, bool packedText, bool streamBinary) 
 
   TBatchPrompter prompter;
   TRetryPolicy retry(prompter, BatchWait, BatchRandomBelow);
-  retry.SetSettings(RetrySettingsOf(s));
+  retry.SetSettings(RetrySettingsOf(Settings));
   TBatchView view;
   TFilePairSession session(view, retry);
+  session.Options = options;
   // Pictures are judged by their bytes: two different images of one size are
   // not equal.
   session.ImagesAsBytes = true;

@@ -39,6 +39,8 @@
 #include "foundation/FileKind.h"
 #include "foundation/Settings.h"
 #include "foundation/ffAccess32.h"
+#include "mainwindow/FilePairSession.h"
+#include "mainwindow/ViewLineCompare.h"
 
 extern char** environ;
 
@@ -77,10 +79,12 @@ int CompareOne(const std::string& left, const std::string& right) {
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   const double load = Seconds(t0);
   const Clock::time_point t1 = Clock::now();
-  const TTextCompareResult r = CompareLines(false);
+  TextComparer comparer;
+  TTextStats counts;
+  const TTextCompareResult r =
+      CompareViewLines(comparer, FilePairOptionsOf(Settings).Lines, nullptr, counts);
   const double cmp = Seconds(t1);
-  std::string stats;
-  GetTextStatsText(stats);
+  const std::string stats = counts.Text();
   std::printf("rows=%d %s load=%.3f compare=%.3f%s\n", LineCount, stats.c_str(), load, cmp,
               r == TTextCompareResult::Done ? "" : " NOT DONE");
   // Like the batch mode, end without freeing every record one by one.

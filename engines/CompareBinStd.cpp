@@ -10,6 +10,8 @@
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
 
+std::atomic<bool> BinaryCompareAbort{false};
+
 namespace {
 
 constexpr int kFirstWindow = 640;  // characters a resynchronisation asks for first
@@ -207,11 +209,3 @@ void RunStandardBinaryCompare() {
   if (CompareStatusHooks.StartProgress) CompareStatusHooks.StartProgress(LineCount);
   run.Run();
 }
-
-namespace {
-// The text compare finds this compare through its pointer.
-[[maybe_unused]] const bool kInstalled = [] {
-  StandardBinaryCompare = &RunStandardBinaryCompare;
-  return true;
-}();
-}  // namespace

@@ -8,16 +8,17 @@
 // Settings read: BC_MATCH_CHARS (the smallest run of agreeing characters that
 // counts as a resynchronisation) and BC_SHIFT_LINES (how far a search looks).
 //
-// The text compare runs it: CompareLines(true) calls it through the
-// StandardBinaryCompare pointer of CompareText, which this unit sets when it
-// is linked in. AbortTextCompare (BinaryCompareAbort) ends a run between two
-// resynchronisations; the lines aligned so far stay.
+// The file pair session runs it for hex pairs. BinaryCompareAbort ends a run
+// between two resynchronisations; the lines aligned so far stay.
 //
 // Threads: GUI thread only; the abort may come from the status window while
 // the compare pumps messages (through the progress hook).
 #pragma once
 
-#include "engines/CompareText.h"
+#include <atomic>
+
+// Set to end a running standard binary compare (the compare clears it when it starts).
+extern std::atomic<bool> BinaryCompareAbort;
 
 // Aligns Lines of both sides in place: fillers are inserted, SideLineCount of
 // each side and LineCount grow by them. No line is lost; the arrays grow when

@@ -1,21 +1,24 @@
-// The text compare: turns two loaded sides of the view data into aligned rows
-// (fillers opposite added and deleted lines, changed rows marked, a changed
-// line moved next to the added or deleted line it resembles more) and keeps
-// the counts of modified, added and deleted rows.
+// The text compare: turns the lines of two sides into aligned rows (fillers
+// opposite added and deleted lines, changed rows marked, a changed line moved
+// next to the added or deleted line it resembles more) and counts the
+// modified, added and deleted rows. It reads the lines through the source it
+// is given and returns the rows; it keeps no state beyond its own engine, and
+// whoever shows the pair puts the rows into its view.
 //
 // Exactness: lines are aligned on exact equivalence numbers (equal only when
 // the texts normalised by the ignore options are equal); a compare that was
-// aborted is reported as aborted; no line is ever dropped: the line arrays
-// grow to hold every row.
+// aborted is reported as aborted; no line is ever dropped.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engines/CompareTextCore.h"
+#include "engines/Diff_New.h"
 #include "foundation/CompactLines.h"
+#include "foundation/FCData.h"
 
 // Progress of a compare. The window forwards to its status window and pumps
 // its messages in Pump; the batch mode supplies none (nothing pumps then).
@@ -27,7 +30,6 @@ class ICompareProgress {
   // Called at most once per 50 ms while the diff runs.
   virtual void Pump() = 0;
 };
-void SetCompareProgress(ICompareProgress* progress);
 
 enum class TTextCompareResult : uint8_t { Done, Aborted, Failed };
 
@@ -36,36 +38,45 @@ struct TTextStats {
   int32_t Add = 0;
   int32_t Del = 0;
   bool Counted = false;  // a compare set them (a lone side compares nothing)
+
+  // "Mod=" n " Add=" n " Del=" n; empty when none counted.
+  std::string Text() const;
+  int32_t DiffCount() const { return Mod + Add + Del; }
+  // What was added on one side was deleted on the other.
+  void SwapSides() { std::swap(Add, Del); }
 };
-// The counts of the last text compare (read by the status bar and the batch mode).
-extern TTextStats TextStats;
-// Set by AbortTextCompare for the standard binary compare.
-extern std::atomic<bool> BinaryCompareAbort;
-// The standard binary compare that CompareLines(true) runs (set by its unit).
-extern void (*StandardBinaryCompare)();
 
-// BinaryMode: the pair is shown as hex lines and goes to the standard binary
-// compare; otherwise the text compare. Aborted when AbortTextCompare ended
-// the diff: the lines then stay in their loaded rows.
-TTextCompareResult CompareLines(bool BinaryMode);
-
-// Where the line compare reads the texts: a side's packed lines, or the view
-// data's lines where none are given.
+// Where the line compare reads the texts: a side's packed lines, or else the
+// view records given for it.
 struct TLineSource {
   const TCompactLines* Compact[2] = {nullptr, nullptr};  // [0] left, [1] right
-  std::string_view operator()(int side, int32_t line) const;
+  const TEntryArray* Records[2] = {nullptr, nullptr};
+  std::string_view operator()(int side, int32_t line) const {
+    if (const TCompactLines* c = Compact[side]) return (*c)[line];
+    return (*Records[side])[line]->Text;
+  }
 };
-// The line compare on texts alone: numbers, diff, rows and the moved-line
-// matching; sets TextStats. The rows are the caller's (CompareLines puts them
-// into the view data). A run refused because another is busy returns Failed
-// and leaves `rows` empty.
-TTextCompareResult CompareLineSource(const TLineSource& source, int32_t n, int32_t m,
-                                     TAlignedRows& rows);
-// The last text compare was aborted (its counts are not a compare result).
-bool TextCompareAborted();
-void GetTextStatsText(std::string& S);  // "Mod=" n " Add=" n " Del=" n; empty when none counted
-int32_t GetTextDiffCount();
-void SwapTextStats();
-void AbortTextCompare();
-void TextCompareProgress(int Value);
-void GetLineText(int Side, int Row, std::string& S);
+
+// One text compare engine. Its owner (a file pair session) keeps it for as
+// long as it shows pairs, so that a compare started while another one pumps
+// messages is refused instead of running over it.
+class TextComparer {
+ public:
+  // The line compare on texts alone: numbers, diff, rows and the moved-line
+  // matching. Progress may be null (nothing pumps then). A run refused
+  // because another is busy returns Failed and leaves `rows` empty and
+  // `stats` untouched.
+  TTextCompareResult Compare(const TLineSource& source, int32_t n, int32_t m,
+                             const TLineOptions& options, ICompareProgress* progress,
+                             TAlignedRows& rows, TTextStats& stats);
+  // The last compare was aborted (its counts are not a compare result).
+  bool Aborted() const { return LastAborted_; }
+  // Ends a running compare at its next poll.
+  void Abort() { Diff_.Abort(); }
+  // The diff engine, for its bounds (poll interval, work budget).
+  TDiffNew& Engine() { return Diff_; }
+
+ private:
+  TDiffNew Diff_;
+  bool LastAborted_ = false;
+};

@@ -5,16 +5,6 @@
 
 #include "engines/DiffFallback.h"
 
-TDiffNew Diff_New;
-
-bool DiffChars(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t LenB) {
-  return Diff_New.DiffChars(A, B, LenA, LenB);
-}
-
-bool DiffInts(const uint32_t* A, const uint32_t* B, int32_t LenA, int32_t LenB) {
-  return Diff_New.DiffInts(A, B, LenA, LenB);
-}
-
 namespace {
 
 constexpr int32_t kMinusInf = static_cast<int32_t>(0x80000001u);

@@ -72,9 +72,3 @@ class TDiffNew {
   bool Exact_ = true;
   std::string ErrorText_;
 };
-
-// The program's one instance, used on the GUI thread (and by the batch mode).
-extern TDiffNew Diff_New;
-
-bool DiffChars(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t LenB);
-bool DiffInts(const uint32_t* A, const uint32_t* B, int32_t LenA, int32_t LenB);

@@ -1,7 +1,7 @@
 // The iterative diff engine for byte sequences (the enhanced binary compare):
 // a bidirectional O(NP) search that splits each sub-problem at the first
 // overlap and keeps the pending parts on a job stack instead of recursing.
-// It is not always minimal. It delivers the same edit records as Diff_New.
+// It is not always minimal. It delivers the same edit records as TDiffNew.
 //
 // Bounds that keep every input fast (none changes a result below it):
 // - the engine counts its work in units: one per diagonal step, one per byte

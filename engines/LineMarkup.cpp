@@ -6,7 +6,6 @@
 
 #include "engines/Diff_New.h"
 #include "foundation/FCData.h"
-#include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
 
 namespace {
@@ -177,10 +176,10 @@ bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::str
   return true;
 }
 
-void MarkLineDifferences(const std::string& LineA, const std::string& LineB, int Row) {
+void MarkLineDifferences(TDiffNew& engine, int Level, bool IgnoreCase, const std::string& LineA,
+                         const std::string& LineB, int Row) {
   std::vector<uint8_t> ma, mb;
-  if (!ComputeLineMarks(Diff_New, LineA, LineB, Settings.TCDiffDetect, Settings.TCIgnCase, ma, mb))
-    return;
+  if (!ComputeLineMarks(engine, LineA, LineB, Level, IgnoreCase, ma, mb)) return;
   AllocLineMarkup(Row);
   std::vector<uint8_t>& da = GetLineMarkup(1, Row);
   std::vector<uint8_t>& db = GetLineMarkup(2, Row);

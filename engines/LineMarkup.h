@@ -18,6 +18,7 @@ bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::str
                       std::vector<uint8_t>& MarksB);
 
 // Marks the two lines of visible row Row (their stored texts LineA and LineB)
-// with the level TCDiffDetect and TCIgnCase of the settings, into the rows'
-// mark blocks. Does nothing while a diff run is busy.
-void MarkLineDifferences(const std::string& LineA, const std::string& LineB, int Row);
+// with ComputeLineMarks into the rows' mark blocks. Does nothing while the
+// engine is busy with another run.
+void MarkLineDifferences(TDiffNew& engine, int Level, bool IgnoreCase, const std::string& LineA,
+                         const std::string& LineB, int Row);

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engines/CompareBin.h"
+#include "engines/CompareBinStd.h"
 #include "engines/CompareText.h"
 #include "engines/Diff_P.h"
 #include "engines/LineMarkup.h"
@@ -14,6 +15,7 @@
 #include "foundation/ffFileInfo.h"
 #include "foundation/ffLastError.h"
 #include "mainwindow/FilePairSession.h"
+#include "mainwindow/ViewLineCompare.h"
 
 // Forwards the engines' progress to the view.
 class TFilePairSession::TProgressAdapter final : public ICompareProgress {
@@ -32,14 +34,12 @@ namespace {
 // Installs the session's progress for the engines for as long as it lives.
 class TEngineHooks {
  public:
-  TEngineHooks(ICompareProgress& progress, IFilePairView& view) {
-    SetCompareProgress(&progress);
+  explicit TEngineHooks(IFilePairView& view) {
     CompareStatusHooks.ShowStatus = [&view](const std::string& t) { view.ShowStatus(t); };
     CompareStatusHooks.StartProgress = [&view](std::int64_t t) { view.StartProgress(t); };
     CompareStatusHooks.StepProgress = [&view](std::int64_t p) { view.StepProgress(p); };
   }
   ~TEngineHooks() {
-    SetCompareProgress(nullptr);
     CompareStatusHooks = {};
     Diff_P.OnPoll = {};
   }
@@ -48,6 +48,19 @@ class TEngineHooks {
 };
 
 }  // namespace
+
+FilePairOptions FilePairOptionsOf(const TSettings& s) {
+  FilePairOptions o;
+  o.Lines = {s.TCIgnCase, s.TCIgnLeadBl, s.TCIgnAllBl};
+  o.IgnoreTrailingBlanks = s.TCIgnTrailBl;
+  o.TextDifferencesOnly = s.TCDifOnly;
+  o.HexDifferencesOnly = s.BCDifOnly;
+  return o;
+}
+
+FilePairOptions TFilePairSession::CurrentOptions() const {
+  return Options ? *Options : FilePairOptionsOf(Settings);
+}
 
 bool TFilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
   for (int side = 1; side <= 2; ++side) {
@@ -69,8 +82,7 @@ bool TFilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
 }
 
 void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
-  TProgressAdapter progress(View_);
-  TEngineHooks hooks(progress, View_);
+  TEngineHooks hooks(View_);
   ++Depth_;
   RowMapDirty = rebuildRowMap;
   std::int64_t started = ReadTSC();
@@ -173,8 +185,9 @@ void TFilePairSession::ApplyDisplayMode(int mode) {
   // shown before its partner is loaded has nothing to differ from: all its
   // lines show.
   const bool compared = !FileName[1].empty() && !FileName[2].empty() && !FileViewMode;
-  if (mode == 1) TextFilter = compared && Settings.TCDifOnly ? vfDiff : vfAll;
-  HexFilter = compared && Settings.BCDifOnly ? vfDiff : vfAll;
+  const FilePairOptions options = CurrentOptions();
+  if (mode == 1) TextFilter = compared && options.TextDifferencesOnly ? vfDiff : vfAll;
+  HexFilter = compared && options.HexDifferencesOnly ? vfDiff : vfAll;
   BuildLineRowMap(mode == 1 ? TextFilter : HexFilter);
 }
 
@@ -185,14 +198,20 @@ void TFilePairSession::RunTextCompare() {
     RunPackedTextCompare();
     return;
   }
-  TTextCompareResult result = CompareLines(HexPair);
-  CompareAborted = result == TTextCompareResult::Aborted || TextCompareAborted();
+  TTextCompareResult result = TTextCompareResult::Done;
+  if (HexPair) {
+    RunStandardBinaryCompare();
+  } else {
+    TProgressAdapter progress(View_);
+    result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats);
+  }
+  CompareAborted = result == TTextCompareResult::Aborted || Text_.Aborted();
   RowMapDirty = true;  // the rows changed whatever the caller asked
   if (HexPair) {
     MarkHexLineDifferences();
     ApplyDisplayMode(2);
   } else {
-    DiffCount = GetTextDiffCount();
+    DiffCount = TextStats.DiffCount();
     ApplyDisplayMode(1);
     MarkVisibleRows();
   }
@@ -203,10 +222,12 @@ void TFilePairSession::RunTextCompare() {
 void TFilePairSession::RunPackedTextCompare() {
   const TLineSource source{{&Compact_[1], &Compact_[2]}};
   PackedRows_ = TAlignedRows{};
+  TProgressAdapter progress(View_);
   const TTextCompareResult result =
-      CompareLineSource(source, Compact_[1].Count(), Compact_[2].Count(), PackedRows_);
+      Text_.Compare(source, Compact_[1].Count(), Compact_[2].Count(), CurrentOptions().Lines,
+                    &progress, PackedRows_, TextStats);
   CompareAborted = result == TTextCompareResult::Aborted;
-  DiffCount = GetTextDiffCount();
+  DiffCount = TextStats.DiffCount();
   // The view data holds no line of a packed compare: it shows no rows.
   LineCount = 0;
   LineRowCount = 0;
@@ -236,7 +257,8 @@ void TFilePairSession::MarkVisibleRows() {
     const std::string& left = GetLineRowText(1, row);
     const std::string& right = GetLineRowText(2, row);
     if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;
-    MarkLineDifferences(left, right, row);
+    MarkLineDifferences(Text_.Engine(), Settings.TCDiffDetect, CurrentOptions().Lines.IgnoreCase,
+                        left, right, row);
   }
 }
 
@@ -257,6 +279,7 @@ void TFilePairSession::MarkHexLineDifferences() {
 
 void TFilePairSession::CancelCompare() {
   AbortRequested = true;
-  AbortTextCompare();
+  Text_.Abort();
+  BinaryCompareAbort.store(true);
   SetCompareAbort(false);
 }

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engines/CompareBinStd.h"
-#include "engines/CompareText.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/FileKind.h"
 #include "foundation/Settings.h"
@@ -42,11 +40,7 @@ std::string LowerExtension(const std::string& path) {
 }
 
 TFilePairSession::TFilePairSession(IFilePairView& view, TRetryPolicy& retry)
-    : View_(view), Retry_(retry) {
-  // Named here so the linker always keeps the standard binary compare that
-  // the line compare hands hex pairs to.
-  StandardBinaryCompare = &RunStandardBinaryCompare;
-}
+    : View_(view), Retry_(retry) {}
 
 void TFilePairSession::SetSideFile(int side, const std::string& folder, const std::string& name) {
   FileFolder[side] = folder;
@@ -211,7 +205,7 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   TEntryArray& lines = Lines[side];
   const int bytesPerLine = Settings.BCHEXBytes;
   const bool offsets = hex && Settings.BCOffsetAddr;
-  const bool stripTrailing = !hex && Settings.TCIgnTrailBl;
+  const bool stripTrailing = !hex && CurrentOptions().IgnoreTrailingBlanks;
   int count = 0;
   std::int64_t done = 0;
   std::size_t widest = 0;  // in cells of the pane: the scroll range counts cells, not bytes
@@ -310,6 +304,7 @@ void TFilePairSession::SwapSides() {
   std::swap(Result_[1], Result_[2]);
   std::swap(KindChosen[1], KindChosen[2]);
   std::swap(InfoError_[1], InfoError_[2]);
+  TextStats.SwapSides();
 }
 
 void TFilePairSession::MarkSideSaved(int side) {
@@ -325,14 +320,14 @@ std::string TFilePairSession::GetCompareLine(int side, int row) const {
   if (row < 0 || row >= LineRowCount) return {};
   std::string s = GetLineRowText(side, row);
   if (HexPair) return s;
-  const TSettings& st = Settings;
-  if (st.TCIgnAllBl) {
+  const TLineOptions st = CurrentOptions().Lines;
+  if (st.IgnoreAllBlanks) {
     s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }),
             s.end());
-  } else if (st.TCIgnLeadBl) {
+  } else if (st.IgnoreLeadingBlanks) {
     s.erase(0, std::min(s.find_first_not_of(" \t"), s.size()));
   }
-  if (st.TCIgnCase) {
+  if (st.IgnoreCase) {
     for (char& c : s)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -5,14 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engines/CompareText.h"
 #include "engines/CompareTextCore.h"
 #include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
 #include "foundation/RetryPolicy.h"
 #include "foundation/ffAccess32.h"
+
+struct TSettings;
 
 // What loading one side came to. A side counts as loaded whole only when all
 // of these are clear.
@@ -60,6 +64,17 @@ class IFilePairView {
   virtual void Pump() {}
 };
 
+// The options of one file pair compare that the batch mode takes from its
+// command line.
+struct FilePairOptions {
+  TLineOptions Lines;                 // ignore case, leading blanks, all blanks
+  bool IgnoreTrailingBlanks = false;  // text lines are read without them
+  bool TextDifferencesOnly = false;   // the filters a new compare starts with
+  bool HexDifferencesOnly = false;
+};
+// The settings' values of these options.
+FilePairOptions FilePairOptionsOf(const TSettings& s);
+
 // A path's extension with its dot, lower-cased (at most 7 characters); empty
 // when the name has none.
 std::string LowerExtension(const std::string& path);
@@ -89,10 +104,18 @@ class TFilePairSession {
 
   const TSideLoadResult& LoadResult(int side) const { return Result_[side == 2 ? 2 : 1]; }
   // The two sides exchanged their files with their lines: what loading each
-  // file came to goes with it.
+  // file came to goes with it, and the added and deleted counts change places.
   void SwapSides();
   // The side's file now holds exactly its lines (it was just saved).
   void MarkSideSaved(int side);
+
+  // The compare options; unset, the settings' values at each compare (the
+  // window's settings dialog may change them between two compares).
+  std::optional<FilePairOptions> Options;
+  FilePairOptions CurrentOptions() const;
+
+  // The counts of the last line compare (the status bar shows them).
+  TTextStats TextStats;
 
   // Main-window state that this class reads and writes.
   bool AbortRequested = false;
@@ -161,4 +184,5 @@ class TFilePairSession {
   bool Packed_ = false;       // the sides being loaded go into Compact_
   TCompactLines Compact_[3];  // [1] left, [2] right, when Packed_
   TAlignedRows PackedRows_;   // the rows of the last packed compare
+  TextComparer Text_;
 };

@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "engines/CompareBin.h"
-#include "engines/CompareText.h"
 #include "engines/ImageLoader.h"
 #include "foundation/FCData.h"
 #include "foundation/FileKind.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
+#include "mainwindow/FilePairSession.h"
 #include "mainwindow/Navigation.h"
 
 namespace {
@@ -106,7 +106,7 @@ std::string BuildStatusBarText(const TStatusBarState& s) {
   return text;
 }
 
-void FillStatusFromViewData(TStatusBarState& s) {
+void FillStatusFromViewData(TStatusBarState& s, const TFilePairSession& session) {
   s.RowCount = GetRowCount();
   s.HexPair = HexPair;
   s.EbcDone = EbcDone;
@@ -119,7 +119,7 @@ void FillStatusFromViewData(TStatusBarState& s) {
   s.NotCompared = FolderNotCompared;
   s.Filter = s.Mode == 0 ? FolderFilter : s.Mode == 1 ? TextFilter : s.Mode == 2 ? HexFilter : 0;
   s.CompareStats.clear();
-  if (s.Mode == 1 && !HexPair) GetTextStatsText(s.CompareStats);
+  if (s.Mode == 1 && !HexPair) s.CompareStats = session.TextStats.Text();
   if (s.Mode == 2 && HexPair && EbcDone) GetBinaryStatsText(s.CompareStats);
   s.LoadTimeMs = TicksToMsText(LoadTime);
 }

@@ -41,9 +41,11 @@ struct TStatusBarState {
 // The status line for the state.
 std::string BuildStatusBarText(const TStatusBarState& s);
 
-// Fills the parts of the state that come from the view data and the engines
-// (counts, names, modified flags, compare counters, load time).
-void FillStatusFromViewData(TStatusBarState& s);
+class TFilePairSession;
+
+// Fills the parts of the state that come from the view data and the file pair
+// session (counts, names, modified flags, compare counters, load time).
+void FillStatusFromViewData(TStatusBarState& s, const TFilePairSession& session);
 
 // The information line of a side: size, time, and either the image geometry
 // or the line count and the file kind. Empty for a side without a file.

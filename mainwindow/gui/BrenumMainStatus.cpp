@@ -61,7 +61,7 @@ void TF_Main::UpdateStatusBar() {
   if (!Settings.GSStaDisp) return;  // the line keeps its last text
   TStatusBarState s;
   s.Mode = GetDisplayMode();
-  FillStatusFromViewData(s);
+  FillStatusFromViewData(s, Session());
   s.TopRow = TopRow();
   s.HScrollPos = s.Mode == 3 ? 1 : HScrollPos;
   s.DiffCount = DiffCount;

@@ -47,7 +47,6 @@ void TF_Main::SwapFiles1Click() {
     P_LImage->setVisible(P_RImage->isVisibleTo(Client));
     P_RImage->setVisible(leftPanel);
     // What was added on one side was deleted on the other.
-    SwapTextStats();
     SwapBinaryStats();
     DiffSelected = false;
     if (CurrentRowFile >= 0) ShowRowInEditors(CurrentRowFile);

@@ -230,7 +230,7 @@ TEST_F(CompareBinStdTest, ProgressAndAbort) {
   CompareStatusHooks.StartProgress = [&](std::int64_t t) { total = t; };
   CompareStatusHooks.StepProgress = [&](std::int64_t p) {
     steps.push_back(p);
-    if (p >= 256) AbortTextCompare();
+    if (p >= 256) BinaryCompareAbort.store(true);
   };
   const std::string data = Random(16 * 4000, 18);
   // Unrelated files: every row is a failed resynchronisation.
@@ -285,11 +285,11 @@ TEST_F(CompareBinStdTest, FillersPastTheSlotLimitLoseNoLine) {
   for (int side = 1; side <= 2; ++side) ClearPane(side, false);
 }
 
-TEST_F(CompareBinStdTest, TextCompareRunsItForHexPairs) {
+TEST_F(CompareBinStdTest, AShiftedHexPairLinesUpAgain) {
   const std::string data = Random(16 * 40, 21);
   orig_[1] = Load(1, data);
   orig_[2] = Load(2, Random(32, 22) + data);
-  EXPECT_EQ(CompareLines(true), TTextCompareResult::Done);
+  RunStandardBinaryCompare();
   EXPECT_EQ(FillerRows(1), 2);
   EXPECT_EQ(DifferentPairs(), 0);
   ExpectAllLinesKept();

@@ -130,20 +130,20 @@ TEST(LineMarkup, ViewRowsGetMarkBlocksAndNothingHappensDuringADiff) {
   // While a run is busy the call changes nothing.
   std::vector<uint32_t> x(3000), y(3000);
   for (size_t i = 0; i < x.size(); ++i) x[i] = i % 13, y[i] = i % 11;
-  Diff_New.PollInterval = std::chrono::milliseconds(0);
+  TDiffNew engine;
+  engine.PollInterval = std::chrono::milliseconds(0);
   bool tried = false;
-  Diff_New.OnPoll = [&] {
+  engine.OnPoll = [&] {
     if (tried) return;
     tried = true;
-    MarkLineDifferences("abc", "abd", 0);
+    MarkLineDifferences(engine, Settings.TCDiffDetect, Settings.TCIgnCase, "abc", "abd", 0);
     EXPECT_FALSE(LineRowHasMarkup(0));
   };
-  ASSERT_TRUE(Diff_New.DiffInts(x.data(), y.data(), 3000, 3000));
-  Diff_New.OnPoll = nullptr;
-  Diff_New.PollInterval = TRunPoll::kDefaultInterval;
-  Diff_New.Clear();
+  ASSERT_TRUE(engine.DiffInts(x.data(), y.data(), 3000, 3000));
+  engine.OnPoll = nullptr;
+  engine.Clear();
   EXPECT_TRUE(tried);
-  MarkLineDifferences("abc", "abd", 0);
+  MarkLineDifferences(engine, Settings.TCDiffDetect, Settings.TCIgnCase, "abc", "abd", 0);
   ASSERT_TRUE(LineRowHasMarkup(0));
   EXPECT_EQ(GetLineMarkup(1, 0), (std::vector<uint8_t>{1, 1, 0, 0}));
   EXPECT_EQ(GetLineMarkup(2, 0), (std::vector<uint8_t>{1, 1, 0, 0}));

@@ -11,6 +11,8 @@
 #include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "mainwindow/FilePairSession.h"
+#include "mainwindow/ViewLineCompare.h"
 
 namespace {
 
@@ -20,10 +22,8 @@ class CompareText : public ::testing::Test {
     InitViewData();
     Settings = TSettings{};
     Settings.TCIgnLeadBl = false;
-    SetCompareProgress(nullptr);
   }
   void TearDown() override {
-    SetCompareProgress(nullptr);
     InitViewData();
     EXPECT_EQ(LiveViewEntryCount(), 0u);
   }
@@ -41,42 +41,47 @@ class CompareText : public ::testing::Test {
   static std::string RowText(int side, int row) {
     return Lines[side][row] == FillerRec ? "<filler>" : Lines[side][row]->Text;
   }
+  // The compare of the loaded lines with the settings' ignore options.
+  TTextCompareResult CompareLoaded(ICompareProgress* progress = nullptr) {
+    return CompareViewLines(comparer_, FilePairOptionsOf(Settings).Lines, progress, stats_);
+  }
+  TextComparer comparer_;
+  TTextStats stats_;
 };
 
 TEST_F(CompareText, IdenticalFilesHaveNoFillersAndNoCounts) {
   Load(1, {"a", "b", "c"});
   Load(2, {"a", "b", "c"});
-  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
   EXPECT_EQ(LineCount, 3);
   for (int r = 0; r < 3; ++r) {
     EXPECT_NE(Lines[1][r], FillerRec);
     EXPECT_EQ(Lines[1][r]->Mark, 0);
     EXPECT_EQ(Lines[1][r]->Differs, 0);
   }
-  std::string s;
-  GetTextStatsText(s);
+  std::string s = stats_.Text();
   EXPECT_EQ(s, "Mod=0 Add=0 Del=0");
-  EXPECT_EQ(GetTextDiffCount(), 0);
+  EXPECT_EQ(stats_.DiffCount(), 0);
 }
 
 TEST_F(CompareText, LeftEmptyGivesAddedRows) {
   Load(2, {"x", "y"});
-  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
   EXPECT_EQ(LineCount, 2);
   EXPECT_EQ(Lines[1][0], FillerRec);
   EXPECT_EQ(Lines[1][1], FillerRec);
   EXPECT_EQ(Lines[2][1]->Mark, 2);
-  EXPECT_EQ(TextStats.Add, 2);
-  EXPECT_EQ(TextStats.Mod + TextStats.Del, 0);
-  SwapTextStats();
-  EXPECT_EQ(TextStats.Del, 2);
-  EXPECT_EQ(TextStats.Add, 0);
+  EXPECT_EQ(stats_.Add, 2);
+  EXPECT_EQ(stats_.Mod + stats_.Del, 0);
+  stats_.SwapSides();
+  EXPECT_EQ(stats_.Del, 2);
+  EXPECT_EQ(stats_.Add, 0);
 }
 
 TEST_F(CompareText, RowsFlagsAndCounts) {
   Load(1, {"keep", "old text here", "gone", "same"});
   Load(2, {"keep", "old text HERE", "same", "new"});
-  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
   // keep | old~HERE modified | gone deleted | same | new added
   ASSERT_EQ(LineCount, 5);
   EXPECT_EQ(RowText(1, 1), "old text here");
@@ -88,36 +93,36 @@ TEST_F(CompareText, RowsFlagsAndCounts) {
   EXPECT_EQ(RowText(1, 4), "<filler>");
   EXPECT_EQ(SideLineCount[1], 5);
   EXPECT_EQ(SideLineCount[2], 5);
-  std::string s;
-  GetTextStatsText(s);
+  std::string s = stats_.Text();
   EXPECT_EQ(s, "Mod=1 Add=1 Del=1");
-  GetLineText(2, 4, s);
-  EXPECT_EQ(s, "new");
+  EXPECT_EQ(RowText(2, 4), "new");
   // Ignoring case makes the pair equal.
   InitViewData();
   Settings.TCIgnCase = true;
   Load(1, {"keep", "old text here"});
   Load(2, {"keep", "old text HERE"});
-  CompareLines(false);
-  EXPECT_EQ(GetTextDiffCount(), 0);
+  CompareLoaded();
+  EXPECT_EQ(stats_.DiffCount(), 0);
 }
 
 TEST_F(CompareText, LinesWithTheSameChecksumDoNotAlign) {
   const auto [x, y] = CrcCollision("text ");
   Load(1, {"top", x, "bottom"});
   Load(2, {"top", y, "bottom"});
-  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
-  EXPECT_EQ(TextStats.Mod, 1);
+  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
+  EXPECT_EQ(stats_.Mod, 1);
   EXPECT_EQ(Lines[1][1]->Differs, 1);
 }
 
 class AbortingProgress : public ICompareProgress {
  public:
+  explicit AbortingProgress(TextComparer& comparer) : Comparer(comparer) {}
   void StartProgress(int64_t total) override { Total = total; }
   void StepProgress(int64_t) override {}
   void Pump() override {
-    if (++Pumps == 2) AbortTextCompare();
+    if (++Pumps == 2) Comparer.Abort();
   }
+  TextComparer& Comparer;
   int64_t Total = 0;
   int Pumps = 0;
 };
@@ -128,21 +133,19 @@ TEST_F(CompareText, AnAbortedCompareIsReportedAsAborted) {
   for (int i = 0; i < 4500; ++i) r.push_back(std::to_string(i % 5));
   Load(1, l);
   Load(2, r);
-  AbortingProgress p;
-  SetCompareProgress(&p);
-  Diff_New.PollInterval = std::chrono::milliseconds(0);
-  const TTextCompareResult res = CompareLines(false);
-  Diff_New.PollInterval = TRunPoll::kDefaultInterval;
+  AbortingProgress p(comparer_);
+  comparer_.Engine().PollInterval = std::chrono::milliseconds(0);
+  const TTextCompareResult res = CompareLoaded(&p);
   EXPECT_EQ(res, TTextCompareResult::Aborted);
-  EXPECT_TRUE(TextCompareAborted());
+  EXPECT_TRUE(comparer_.Aborted());
   EXPECT_EQ(p.Total, 4500);
   // Every line stays in its loaded row.
   for (int i = 0; i < 4000; ++i) ASSERT_EQ(RowText(1, i), l[i]);
   for (int i = 0; i < 4500; ++i) ASSERT_EQ(RowText(2, i), r[i]);
   EXPECT_EQ(LineCount, 4500);
   EXPECT_EQ(SideLineCount[1], 4000);
-  EXPECT_EQ(TextStats.Mod, 0);
-  EXPECT_EQ(TextStats.Add, 500);
+  EXPECT_EQ(stats_.Mod, 0);
+  EXPECT_EQ(stats_.Add, 500);
 }
 
 TEST_F(CompareText, FillerRowsPastTheLoadLimitKeepEveryLine) {
@@ -156,11 +159,11 @@ TEST_F(CompareText, FillerRowsPastTheLoadLimitKeepEveryLine) {
   for (int i = 0; r.size() < static_cast<size_t>(n); ++i) r.push_back(l[i]);
   Load(1, l);
   Load(2, r);
-  EXPECT_EQ(CompareLines(false), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
   const int rows = added + n;
   ASSERT_EQ(LineCount, rows);
-  EXPECT_EQ(TextStats.Add, added);
-  EXPECT_EQ(TextStats.Del, added);
+  EXPECT_EQ(stats_.Add, added);
+  EXPECT_EQ(stats_.Del, added);
   EXPECT_EQ(RowText(1, rows - 1), l[n - 1]);
   EXPECT_EQ(RowText(2, added), l[0]);
   int real = 0;
@@ -187,11 +190,11 @@ TEST_F(CompareText, NoDifferingRowPairsTwoEquivalentLines) {
       const int n = 1 + static_cast<int>(rng() % (run % 4 == 0 ? 30000 : 2000));
       for (int i = 0; i < n; ++i) c.Add(words[rng() % 5]);
     }
-    Diff_New.WorkBudget = budgets[run % 5];
+    comparer_.Engine().WorkBudget = budgets[run % 5];
     TAlignedRows rows;
-    const TTextCompareResult res = CompareLineSource(TLineSource{{&side[0], &side[1]}},
-                                                     side[0].Count(), side[1].Count(), rows);
-    Diff_New.WorkBudget = TDiffNew::kDefaultWorkBudget;
+    const TTextCompareResult res =
+        comparer_.Compare(TLineSource{{&side[0], &side[1]}}, side[0].Count(), side[1].Count(),
+                          FilePairOptionsOf(Settings).Lines, nullptr, rows, stats_);
     ASSERT_EQ(res, TTextCompareResult::Done);
     int flagged = 0;
     for (const TRowPair& r : rows.Rows) {
@@ -208,7 +211,7 @@ TEST_F(CompareText, NoDifferingRowPairsTwoEquivalentLines) {
             << "row pairs line " << l << " \"" << side[0][l] << "\" with line " << rt;
       }
     }
-    EXPECT_EQ(GetTextDiffCount(), flagged);
+    EXPECT_EQ(stats_.DiffCount(), flagged);
   }
 }
 
