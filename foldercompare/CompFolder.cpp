@@ -242,6 +242,7 @@ void TCmpFolderRun::ResetRun() {
   ClearFolderData();
   RightListings_.clear();
   FolderListCount = 0;
+  Chain_.clear();
   LevelParent.assign(LevelParent.size(), -1);
   C_ = TCmpCounters{};
   CurFolder_.clear();

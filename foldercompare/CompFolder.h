@@ -225,6 +225,10 @@ class TCmpFolderRun : private IContentHost {
   // differs, an error and its log lines.
   void UnreadFolder(int side, const std::string& relFolder, int code, const std::string& path);
   int AddFolderChain(const std::string& relFolder);
+  // True when the folder entry of this level and names is the last one
+  // added at its level, with none added above it since: it heads the rows
+  // that follow. (Kept as a stack, so that a deep tree is not searched.)
+  bool ChainListed(std::size_t level, const std::string& nameL, const std::string& nameR) const;
   // The entry name of a relative path on a side (list mode: the whole path).
   std::string SideName(int side, const std::string& rel) const;
   std::string FolderPath(int side, const std::string& name) const;
@@ -305,6 +309,11 @@ class TCmpFolderRun : private IContentHost {
     std::shared_ptr<const TFolderListing> Listing;  // or listed ahead, with sizes
   };
   std::vector<TRightListing> RightListings_;
+  // The folder entries the rows are under, by level (left and right names).
+  struct ChainLevel {
+    std::string Left, Right;
+  };
+  std::vector<ChainLevel> Chain_;
   // The kept listing of rightFolder, or null.
   const TRightListing* RightListing(const std::string& rightFolder) const;
   TFolderHandle LeftDir_, RightDir_;  // the folders of the current pair

@@ -91,8 +91,12 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item,
     RightListings_.pop_back();
   const bool walk = RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning;
   if (listing) {
-    // Listed by the walk ahead: nothing on the right is looked up here.
-    if ((!walk || ScanListing(rightFolder, *listing)) && RightFolderOK_ && listing->RightError == 0)
+    // Listed by the walk ahead: nothing on the right is looked up here. A
+    // right folder that is not there is kept too: nothing below it needs a
+    // lookup on the right, and its left entries give its folders' times.
+    const bool scanned = !walk || ScanListing(rightFolder, *listing);
+    if (listing->RightError == 0 ? scanned && RightFolderOK_
+                                 : listing->RightError == winerr::kPathNotFound)
       RightListings_.push_back({rightFolder, {}, std::move(listing)});
   } else if (walk) {
     std::vector<TDirName> names;
@@ -115,6 +119,7 @@ bool TCmpFolderRun::LookUpRight(const std::string& rightFolder, const std::strin
   if (!RightFolderOK_) return false;
   const TRightListing* listed = RightListing(rightFolder);
   if (listed && listed->Listing) {
+    if (listed->Listing->RightError != 0) return false;  // the folder is not there
     const TDirEntry* e = FindDirEntry(listed->Listing->Right, name);
     // A folder of the file's name: the file is not there.
     if (!e || e->IsFolder) {
@@ -232,9 +237,7 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
   for (std::size_t level = 0; level < count; ++level) {
     const std::string& nameL = levelsL[baseL + level];
     const std::string& nameR = levelsR[baseR + level];
-    if (!FolderNotListed(static_cast<int>(level), nameL, Entries[1]) &&
-        (!Opt_.ListMode || !FolderNotListed(static_cast<int>(level), nameR, Entries[2])))
-      continue;
+    if (ChainListed(level, nameL, nameR)) continue;
     // A folder entry, and the file or row that follows it, must fit.
     if (!Room(2) || FolderListCount + 1 > MaxFolderListItems) {
       MaxEntryReached();
@@ -263,8 +266,16 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
       FolderList[FolderListCount] = EntryNo_;
     ++FolderListCount;
     ++EntryNo_;
+    Chain_.resize(level);
+    Chain_.push_back({nameL, nameR});
   }
   return static_cast<int>(count);
+}
+
+bool TCmpFolderRun::ChainListed(std::size_t level, const std::string& nameL,
+                                const std::string& nameR) const {
+  return level < Chain_.size() && Chain_[level].Left == nameL &&
+         (!Opt_.ListMode || Chain_[level].Right == nameR);
 }
 
 void TCmpFolderRun::FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
@@ -277,6 +288,11 @@ void TCmpFolderRun::FolderTimeAttr(int side, const std::string& name, std::int64
     const TRightListing* kept = RightListing(FolderR_ + parent);
     if (kept && kept->Listing) {
       const TFolderListing& l = *kept->Listing;
+      if (side == 2 && l.RightError != 0) {  // its parent is not there
+        time = 0;
+        attr = -1;
+        return;
+      }
       const TDirEntry* e = FindDirEntry(side == 1 ? l.Left : l.Right, folder.substr(parent.size()));
       if (e && e->IsFolder) {
         time = e->Time;
