@@ -93,20 +93,22 @@ void TimeEbc(const char* what, const fs::path& a, const fs::path& b, int timeout
   const auto deadline = start + std::chrono::seconds(timeoutSec);
   bool timedOut = false;
   // The window's time-limit timer fires while the engine pumps messages.
-  Diff_P.OnPoll = [&] {
+  TDiffP engine;
+  engine.OnPoll = [&] {
     if (!timedOut && Clock::now() >= deadline) {
       timedOut = true;
-      SetCompareAbort(true);
+      SetCompareAbort(engine, true);
     }
   };
-  const int diffs = EnhancedBinaryCompare(a.string(), b.string());
+  const int diffs =
+      EnhancedBinaryCompare(engine, a.string(), b.string(), EnhancedBinaryOptionsOf(Settings));
   const double t = Seconds(start);
-  Diff_P.OnPoll = nullptr;
+  engine.OnPoll = nullptr;
   std::string stats;
   GetBinaryStatsText(stats);
   std::printf("ebc  %-34s %8.3f s  %d difference lines, %d lines, %s, %.3g work units%s%s\n", what,
-              t, diffs, LineCount, stats.c_str(), static_cast<double>(Diff_P.Work()),
-              Diff_P.Exact() ? "" : " (coarse past the budget)",
+              t, diffs, LineCount, stats.c_str(), static_cast<double>(engine.Work()),
+              engine.Exact() ? "" : " (coarse past the budget)",
               timedOut ? "  (time limit reached)" : "");
 }
 
@@ -201,7 +203,7 @@ void BenchSbc(const fs::path& dir) {
   LineCount = std::max(nl, nr);
   const double loadT = Seconds(start);
   start = Clock::now();
-  RunStandardBinaryCompare();
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
   const double cmpT = Seconds(start);
   int fillers[3] = {0, 0, 0}, differ = 0;
   for (int row = 0; row < LineCount; ++row) {

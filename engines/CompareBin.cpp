@@ -205,9 +205,9 @@ void ShowStatus(const std::string& text) {
   if (CompareStatusHooks.ShowStatus) CompareStatusHooks.ShowStatus(text);
 }
 
-void Finish(int bytesPerLine) {
+void Finish(TDiffP& engine, int bytesPerLine) {
   TEbcState& st = State();
-  Diff_P.Clear();
+  engine.Clear();
   for (int side = 1; side <= 2; ++side) {
     MaxLineLen[side] = 4 * bytesPerLine - 1;
     SideLineCount[side] = st.Lines;
@@ -215,26 +215,27 @@ void Finish(int bytesPerLine) {
   LineCount = st.Lines;
 }
 
-void CompareBuffers(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
-                    int bytesPerLine) {
+void CompareBuffers(TDiffP& engine, const std::vector<std::uint8_t>& a,
+                    const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets) {
   TEbcState& st = State();
   ShowStatus("Executing Enhanced Binary Compare, please wait ...");
   const std::int64_t m = static_cast<std::int64_t>(std::max(a.size(), b.size()));
   if (CompareStatusHooks.StartProgress) CompareStatusHooks.StartProgress(m + m / 10);
-  Diff_P.OnProgress = BinaryCompareProgress;
+  engine.OnProgress = BinaryCompareProgress;
 
-  TEbcRenderer renderer(bytesPerLine, Settings.BCOffsetAddr);
+  TEbcRenderer renderer(bytesPerLine, offsets);
   // An abort that came before the engine started leaves nothing to render.
   if (!st.Stop.load()) {
-    const bool done = Diff_P.DiffBytes(a.data(), b.data(), static_cast<std::int32_t>(a.size()),
+    const bool done = engine.DiffBytes(a.data(), b.data(), static_cast<std::int32_t>(a.size()),
                                        static_cast<std::int32_t>(b.size()));
     // After an abort the engine keeps the records it made: they are shown too.
-    if (done || Diff_P.Aborted()) renderer.Render(Diff_P.Results());
-    if (st.Abort.load() == TAbortKind::None && !done && Diff_P.Aborted())
-      st.Abort.store(Diff_P.TooManyDifferences() ? TAbortKind::TooMany : TAbortKind::User);
+    if (done || engine.Aborted()) renderer.Render(engine.Results());
+    if (st.Abort.load() == TAbortKind::None && !done && engine.Aborted())
+      st.Abort.store(engine.TooManyDifferences() ? TAbortKind::TooMany : TAbortKind::User);
   }
+  engine.OnProgress = nullptr;
   TDiffCounters c;
-  Diff_P.GetCounters(c);
+  engine.GetCounters(c);
   st.Mod = c.Modified;
   st.Add = c.Added;
   st.Del = c.Deleted;
@@ -248,7 +249,12 @@ void CompareBuffers(const std::vector<std::uint8_t>& a, const std::vector<std::u
 
 }  // namespace
 
-int EnhancedBinaryCompare(const std::string& FileA, const std::string& FileB) {
+EnhancedBinaryOptions EnhancedBinaryOptionsOf(const TSettings& s) {
+  return {s.BCHEXBytes, s.BCOffsetAddr};
+}
+
+int EnhancedBinaryCompare(TDiffP& engine, const std::string& FileA, const std::string& FileB,
+                          const EnhancedBinaryOptions& options) {
   TEbcState& st = State();
   st.Mod = st.Add = st.Del = 0;
   st.DiffLines = 0;
@@ -256,19 +262,19 @@ int EnhancedBinaryCompare(const std::string& FileA, const std::string& FileB) {
   st.Stop.store(false);
   st.Abort.store(TAbortKind::None);
   const int bytesPerLine =
-      std::clamp<int>(Settings.BCHEXBytes, EbcMinBytesPerLine, EbcMaxBytesPerLine);
+      std::clamp<int>(options.BytesPerLine, EbcMinBytesPerLine, EbcMaxBytesPerLine);
   for (int side = 1; side <= 2; ++side) ClearPane(side, false);
 
   std::vector<std::uint8_t> a, b;
   st.SideError[1] = ReadHead(FileA, a);
   st.SideError[2] = ReadHead(FileB, b);
   if (st.SideError[1] != 0 || st.SideError[2] != 0) {
-    Finish(bytesPerLine);
+    Finish(engine, bytesPerLine);
     ffLastError = st.SideError[1] != 0 ? st.SideError[1] : st.SideError[2];
     return -1;
   }
-  CompareBuffers(a, b, bytesPerLine);
-  Finish(bytesPerLine);
+  CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses);
+  Finish(engine, bytesPerLine);
   ffLastError = 0;
   return st.DiffLines;
 }
@@ -286,13 +292,13 @@ void SwapBinaryStats() {
   std::swap(st.Add, st.Del);
 }
 
-void SetCompareAbort(bool TooMany) {
+void SetCompareAbort(TDiffP& engine, bool TooMany) {
   TEbcState& st = State();
   if (TooMany) {
-    Diff_P.SetTooManyDifferences(true);
+    engine.SetTooManyDifferences(true);
     st.Abort.store(TAbortKind::TooMany);
   } else {
-    Diff_P.Abort();
+    engine.Abort();
     if (st.Abort.load() == TAbortKind::None) st.Abort.store(TAbortKind::User);
   }
   st.Stop.store(true);

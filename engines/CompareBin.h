@@ -13,6 +13,9 @@
 #include <functional>
 #include <string>
 
+class TDiffP;
+struct TSettings;
+
 // The most bytes the compare reads of each file. The file-pair gate must use
 // EbcSizeLimit, so that no file with bytes past this limit reaches the compare.
 inline constexpr int EbcMaxBytes = 262144;
@@ -53,7 +56,16 @@ extern TCompareStatusHooks CompareStatusHooks;
 // than EbcMaxBytes is refused the same way with EbcFileTooLarge rather than
 // compared in part. After an abort or the time limit, the lines rendered
 // so far stay, followed by the abort line.
-int EnhancedBinaryCompare(const std::string& FileA, const std::string& FileB);
+struct EnhancedBinaryOptions {
+  int BytesPerLine = 16;        // kept within EbcMinBytesPerLine..EbcMaxBytesPerLine
+  bool OffsetAddresses = true;  // hex offsets, else line numbers
+};
+// The settings' values (BCHEXBytes, BCOffsetAddr).
+EnhancedBinaryOptions EnhancedBinaryOptionsOf(const TSettings& s);
+
+// Runs on the engine given (its owner sets its poll hook).
+int EnhancedBinaryCompare(TDiffP& engine, const std::string& FileA, const std::string& FileB,
+                          const EnhancedBinaryOptions& options);
 
 // The error of side 1 (left) or 2 (right) in the last compare: 0 when its
 // file was read, else the code of the failed open or read.
@@ -67,7 +79,7 @@ void SwapBinaryStats();
 
 // Stops a running compare: TooMany (the time limit) as "too many
 // differences", otherwise as an abort by the user.
-void SetCompareAbort(bool TooMany);
+void SetCompareAbort(TDiffP& engine, bool TooMany);
 
 // The engine's progress hook: steps the status window's progress to Value.
 void BinaryCompareProgress(int Value);

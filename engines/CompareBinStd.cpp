@@ -203,9 +203,13 @@ void TSbcRun::Apply() {
 
 }  // namespace
 
-void RunStandardBinaryCompare() {
+StandardBinaryOptions StandardBinaryOptionsOf(const TSettings& s) {
+  return {s.BC_MATCH_CHARS, s.BC_SHIFT_LINES};
+}
+
+void RunStandardBinaryCompare(const StandardBinaryOptions& options) {
   BinaryCompareAbort.store(false);
-  TSbcRun run(Settings.BC_MATCH_CHARS, std::max(Settings.BC_SHIFT_LINES, 0));
+  TSbcRun run(options.MatchChars, std::max(options.ShiftLines, 0));
   if (CompareStatusHooks.StartProgress) CompareStatusHooks.StartProgress(LineCount);
   run.Run();
 }

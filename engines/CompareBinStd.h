@@ -5,8 +5,9 @@
 // so that the following lines face each other. Used for hex pairs that the
 // enhanced binary compare does not take.
 //
-// Settings read: BC_MATCH_CHARS (the smallest run of agreeing characters that
-// counts as a resynchronisation) and BC_SHIFT_LINES (how far a search looks).
+// Options: MatchChars (the smallest run of agreeing characters that counts as
+// a resynchronisation; setting BC_MATCH_CHARS) and ShiftLines (how far a
+// search looks; BC_SHIFT_LINES).
 //
 // The file pair session runs it for hex pairs. BinaryCompareAbort ends a run
 // between two resynchronisations; the lines aligned so far stay.
@@ -20,7 +21,15 @@
 // Set to end a running standard binary compare (the compare clears it when it starts).
 extern std::atomic<bool> BinaryCompareAbort;
 
+struct TSettings;
+
+struct StandardBinaryOptions {
+  int MatchChars = 32;
+  int ShiftLines = 20;
+};
+StandardBinaryOptions StandardBinaryOptionsOf(const TSettings& s);
+
 // Aligns Lines of both sides in place: fillers are inserted, SideLineCount of
 // each side and LineCount grow by them. No line is lost; the arrays grow when
 // the fillers need room. Progress goes to CompareStatusHooks (CompareBin.h).
-void RunStandardBinaryCompare();
+void RunStandardBinaryCompare(const StandardBinaryOptions& options);

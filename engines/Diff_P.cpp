@@ -4,12 +4,6 @@
 
 #include "engines/ByteAnchors.h"
 
-TDiffP Diff_P;
-
-bool DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t LenB) {
-  return Diff_P.DiffBytes(A, B, LenA, LenB);
-}
-
 namespace {
 constexpr int32_t kMinusInf = static_cast<int32_t>(0x80000001u);
 constexpr int32_t kPlusInf = 0x7FFFFFFF;

@@ -108,7 +108,3 @@ class TDiffP {
   std::atomic<bool> Aborted_{false};
   std::atomic<bool> TooMany_{false};
 };
-
-extern TDiffP Diff_P;
-
-bool DiffBytes(const uint8_t* A, const uint8_t* B, int32_t LenA, int32_t LenB);

@@ -39,10 +39,7 @@ class TEngineHooks {
     CompareStatusHooks.StartProgress = [&view](std::int64_t t) { view.StartProgress(t); };
     CompareStatusHooks.StepProgress = [&view](std::int64_t p) { view.StepProgress(p); };
   }
-  ~TEngineHooks() {
-    CompareStatusHooks = {};
-    Diff_P.OnPoll = {};
-  }
+  ~TEngineHooks() { CompareStatusHooks = {}; }
   TEngineHooks(const TEngineHooks&) = delete;
   TEngineHooks& operator=(const TEngineHooks&) = delete;
 };
@@ -125,15 +122,16 @@ void TFilePairSession::RunEnhancedBinaryCompare() {
   // The time limit is checked where the engine polls; 0 means no limit.
   const int seconds = Settings.BCEBCTimeOut;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  Diff_P.OnPoll = [this, seconds, deadline] {
+  Bytes_.OnPoll = [this, seconds, deadline] {
     View_.Pump();
     if (seconds > 0 && !EbcTimedOut && std::chrono::steady_clock::now() >= deadline) {
       EbcTimedOut = true;
-      SetCompareAbort(true);
+      SetCompareAbort(Bytes_, true);
     }
   };
-  DiffCount = EnhancedBinaryCompare(GetSidePathName(1), GetSidePathName(2));
-  Diff_P.OnPoll = {};
+  DiffCount = EnhancedBinaryCompare(Bytes_, GetSidePathName(1), GetSidePathName(2),
+                                    EnhancedBinaryOptionsOf(Settings));
+  Bytes_.OnPoll = {};
   View_.ShowStatus("");
   if (DiffCount < 0) {
     // A side could not be read: it shows its error like a failed load.
@@ -200,7 +198,7 @@ void TFilePairSession::RunTextCompare() {
   }
   TTextCompareResult result = TTextCompareResult::Done;
   if (HexPair) {
-    RunStandardBinaryCompare();
+    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
   } else {
     TProgressAdapter progress(View_);
     result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats);
@@ -281,5 +279,5 @@ void TFilePairSession::CancelCompare() {
   AbortRequested = true;
   Text_.Abort();
   BinaryCompareAbort.store(true);
-  SetCompareAbort(false);
+  SetCompareAbort(Bytes_, false);
 }

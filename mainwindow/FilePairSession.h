@@ -11,6 +11,7 @@
 
 #include "engines/CompareText.h"
 #include "engines/CompareTextCore.h"
+#include "engines/Diff_P.h"
 #include "foundation/CompactLines.h"
 #include "foundation/FCData.h"
 #include "foundation/RetryPolicy.h"
@@ -185,4 +186,5 @@ class TFilePairSession {
   TCompactLines Compact_[3];  // [1] left, [2] right, when Packed_
   TAlignedRows PackedRows_;   // the rows of the last packed compare
   TextComparer Text_;
+  TDiffP Bytes_;  // the enhanced binary compare's engine
 };

@@ -33,20 +33,20 @@ class CompareBinTest : public ::testing::Test {
   }
   void TearDown() override {
     Settings = saved_;
-    Diff_P.OnPoll = nullptr;
-    Diff_P.PollInterval = TRunPoll::kDefaultInterval;
     CompareStatusHooks = {};
     for (int side = 1; side <= 2; ++side) ClearPane(side, true);
     fs::remove_all(dir_);
   }
 
+  TDiffP engine_;
   std::string Write(const std::string& name, const std::string& bytes) {
     fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
   int Compare(const std::string& a, const std::string& b) {
-    return EnhancedBinaryCompare(Write("a.bin", a), Write("b.bin", b));
+    return EnhancedBinaryCompare(engine_, Write("a.bin", a), Write("b.bin", b),
+                                 EnhancedBinaryOptionsOf(Settings));
   }
   static const TViewEntry& Line(int side, int row) { return *Lines[side][row]; }
   static std::string Stats() {
@@ -207,7 +207,8 @@ TEST_F(CompareBinTest, UnreadableSideIsAnErrorNotEquality) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(EnhancedBinaryCompare(c.left, c.right), -1);
+    EXPECT_EQ(EnhancedBinaryCompare(engine_, c.left, c.right, EnhancedBinaryOptionsOf(Settings)),
+              -1);
     EXPECT_EQ(ffLastError, c.code);
     EXPECT_EQ(EbcSideError(1), c.sideErrL);
     EXPECT_EQ(EbcSideError(2), c.sideErrR);
@@ -238,7 +239,7 @@ TEST_F(CompareBinTest, ReadErrorInTheMiddleIsAnError) {
   const std::string a = Write("a.bin", Seq(40));
   FailingIo io;
   ffSetIo(&io);
-  const int r = EnhancedBinaryCompare(a, a);
+  const int r = EnhancedBinaryCompare(engine_, a, a, EnhancedBinaryOptionsOf(Settings));
   ffSetIo(nullptr);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(ffLastError, 23);
@@ -276,12 +277,12 @@ TEST_F(CompareBinTest, AbortKeepsTheLinesSoFarThenTheAbortLine) {
   const std::string b = headB + Random(8000, 2);
   for (bool tooMany : {false, true}) {
     SCOPED_TRACE(tooMany);
-    Diff_P.PollInterval = std::chrono::milliseconds(0);
+    engine_.PollInterval = std::chrono::milliseconds(0);
     bool fired = false;
-    Diff_P.OnPoll = [&] {
-      if (!fired && Diff_P.ResultCount() > 32) {
+    engine_.OnPoll = [&] {
+      if (!fired && engine_.ResultCount() > 32) {
         fired = true;
-        SetCompareAbort(tooMany);
+        SetCompareAbort(engine_, tooMany);
       }
     };
     const int diffs = Compare(a, b);

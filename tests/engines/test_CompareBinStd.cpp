@@ -67,7 +67,7 @@ class CompareBinStdTest : public ::testing::Test {
   void Run(const std::string& left, const std::string& right) {
     orig_[1] = Load(1, left);
     orig_[2] = Load(2, right);
-    RunStandardBinaryCompare();
+    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
   }
 
   static bool IsFiller(int side, int row) { return Lines[side][row] == FillerRec; }
@@ -273,7 +273,7 @@ TEST_F(CompareBinStdTest, FillersPastTheSlotLimitLoseNoLine) {
   }
   SideLineCount[1] = SideLineCount[2] = n;
   LineCount = n;
-  RunStandardBinaryCompare();
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
   EXPECT_EQ(SideLineCount[1], n + 10);
   EXPECT_EQ(SideLineCount[2], n);
   EXPECT_EQ(LineCount, n + 10);
@@ -289,7 +289,7 @@ TEST_F(CompareBinStdTest, AShiftedHexPairLinesUpAgain) {
   const std::string data = Random(16 * 40, 21);
   orig_[1] = Load(1, data);
   orig_[2] = Load(2, Random(32, 22) + data);
-  RunStandardBinaryCompare();
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
   EXPECT_EQ(FillerRows(1), 2);
   EXPECT_EQ(DifferentPairs(), 0);
   ExpectAllLinesKept();
