@@ -14,11 +14,11 @@
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "foundation/SettingsPublish.h"
+#include "foundation/gui/PaneColors.h"
 #include "foundation/gui/ScreenNotifier.h"
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/OnlineUpdate.h"
-#include "mainwindow/gui/PaneColors.h"
 
 extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, char** argv) {
   static_assert(std::is_same_v<decltype(&TarvikRunWindow), TWindowEntry>);

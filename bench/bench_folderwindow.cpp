@@ -26,8 +26,8 @@
 #include "foldercompare/gui/FolderWindows.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/PaneColors.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "foundation/FCData.h"
 #include "foundation/RetryPolicy.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "foundation/NumFormat.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
-#include "mainwindow/gui/ErrorDlg.h"
+#include "foundation/gui/ErrorDlg.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "foldercompare/ACopy.h"
 #include "foldercompare/CmpStatistics.h"
+#include "foldercompare/gui/CopyList.h"
 #include "foundation/RetryPolicy.h"
-#include "mainwindow/gui/CopyList.h"
 
 class QCheckBox;
 class QLabel;

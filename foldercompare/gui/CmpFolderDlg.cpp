@@ -27,6 +27,7 @@
 #include "foldercompare/Sessions.h"
 #include "foldercompare/gui/BrowseFolder.h"
 #include "foldercompare/gui/CompFolderExt.h"
+#include "foldercompare/gui/FolderWindowHost.h"
 #include "foldercompare/gui/GraphWin.h"
 #include "foundation/Delay.h"
 #include "foundation/FCData.h"
@@ -35,10 +36,9 @@
 #include "foundation/Settings.h"
 #include "foundation/TarvikUtils.h"
 #include "foundation/gui/Dbg.h"
+#include "foundation/gui/ErrorDlg.h"
+#include "foundation/gui/HelpWnd.h"
 #include "foundation/gui/WindowUtils.h"
-#include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/ErrorDlg.h"
-#include "mainwindow/gui/HelpWnd.h"
 
 namespace {
 
@@ -75,10 +75,10 @@ std::vector<std::string> MemoLines(const QPlainTextEdit* m) {
 
 }  // namespace
 
-TCmpFolder::TCmpFolder(TF_Main* main, TLogChannels& logs, TF_CmpSettingsExt* filters,
+TCmpFolder::TCmpFolder(FolderWindowHost* host, TLogChannels& logs, TF_CmpSettingsExt* filters,
                        QWidget* parent)
     : QDialog(parent),
-      Main_(main),
+      Host_(host),
       Logs_(logs),
       Filters_(filters),
       ErrorDlg_(std::make_unique<TF_ErrorDlg>(this)),
@@ -458,8 +458,7 @@ bool TCmpFolder::CompareFolders(int interactive, int historyIndex) {
   if (!RunDialog(historyIndex)) {
     Run_->StopPreScan();
   } else {
-    if (Main_ && FileViewMode) Main_->BB_VIEWMODEClick();
-    if (Main_) Main_->ResetView();
+    if (Host_) Host_->ClearFolderView();
     ResetRunDisplay();
     FitHeight();
     ErrorDlg_->Reset(y() + height() / 2 - ErrorDlg_->height() / 2, x() + 50);
@@ -697,8 +696,8 @@ void TCmpFolder::SetListMode(bool on) {
   CB_SubFolder->setEnabled(!on);
   // The list read for the pre-scan named itself in the main window's title;
   // a single pair does not compare it.
-  if (!on && Main_ && Main_->windowTitle().contains("(Folder Pair List: "))
-    Main_->UpdateWindowCaption();
+  if (!on && Host_ && Host_->HostWidget().windowTitle().contains("(Folder Pair List: "))
+    Host_->RestoreCaption();
 }
 
 void TCmpFolder::OpenFolderClick(int which) {
@@ -780,14 +779,11 @@ void TCmpFolder::FinishDisplay() {
 }
 
 void TCmpFolder::ShowResultInMainWindow() {
-  if (!Main_) return;
+  if (!Host_) return;
   RowMapDirty = true;
-  Main_->SetDisplayMode(0);
-  // Switching to the folder view starts from no count: this run's goes in after.
-  Main_->DiffCount = DiffCount;
+  Host_->ShowFolderView(DiffCount);
   if (Settings.FCTreeView && Settings.FCAutoExpand) ExpandDifferentFolders();
-  if (Settings.FCSelFirstDif && FolderFilter == vfAll) Main_->BB_DIFNEXTClick(false);
-  Main_->RefreshAll();
+  Host_->FinishFolderView(Settings.FCSelFirstDif && FolderFilter == vfAll);
 }
 
 void TCmpFolder::FormActivate(QObject* sender) {
@@ -857,8 +853,9 @@ void TCmpFolder::DebugNote(const std::string& text) {
 }
 
 void TCmpFolder::CaptionFor(const std::string& listName) {
-  if (!Main_) return;
-  Main_->setWindowTitle(listName.empty() ? QString("  Velloran  ")
+  if (!Host_) return;
+  Host_->HostWidget().setWindowTitle(listName.empty()
+                                         ? QString("  Velloran  ")
                                          : Q("  Velloran  (Folder Pair List: " + listName + ") "));
 }
 

@@ -30,15 +30,15 @@ class TfColors;
 class TF_ErrorDlg;
 class TF_Graph;
 class TF_Help;
-class TF_Main;
+class FolderWindowHost;
 
 class TCmpFolder : public QDialog, public ICmpFolderHost {
   Q_OBJECT
 
  public:
-  // main: the window whose folder view shows the result (may be null);
+  // host: the window whose folder view shows the result (may be null);
   // logs: the log channels (channel 0 is the compare log).
-  TCmpFolder(TF_Main* main, TLogChannels& logs, TF_CmpSettingsExt* filters,
+  TCmpFolder(FolderWindowHost* host, TLogChannels& logs, TF_CmpSettingsExt* filters,
              QWidget* parent = nullptr);
   ~TCmpFolder() override;
 
@@ -258,7 +258,7 @@ class TCmpFolder : public QDialog, public ICmpFolderHost {
   void FeedGraph();
   void CloseGraph();
 
-  TF_Main* Main_;
+  FolderWindowHost* Host_;
   TLogChannels& Logs_;
   TF_CmpSettingsExt* Filters_;
   std::unique_ptr<TF_ErrorDlg> ErrorDlg_;

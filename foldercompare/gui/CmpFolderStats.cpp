@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/FolderWindowHost.h"
 #include "foundation/NumFormat.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
-#include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/Colors.h"
-#include "mainwindow/gui/PaneColors.h"
+#include "foundation/gui/Colors.h"
+#include "foundation/gui/PaneColors.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ void TCmpFolder::SetBarsPaused(bool paused) {
 
 void TCmpFolder::BindPulse() {
   UnbindPulse();
-  Colours_ = ColorsWindow(Main_ ? static_cast<QWidget*>(Main_) : this);
+  Colours_ = ColorsWindow(Host_ ? &Host_->HostWidget() : this);
   const QColor c = palette().color(QPalette::Window);
   const auto start = static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
   Colours_->InitFlash(start, 0, kPulseStepG, kPulseStepB, kPulseTicks);

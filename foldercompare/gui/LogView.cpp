@@ -17,7 +17,7 @@
 #include "foundation/PrgDir.h"
 #include "foundation/RtfReader.h"
 #include "foundation/Settings.h"
-#include "mainwindow/gui/PaneColors.h"
+#include "foundation/gui/PaneColors.h"
 
 namespace {
 

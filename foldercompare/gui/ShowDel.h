@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foldercompare/DeleteList.h"
-#include "mainwindow/gui/BrenumMain.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,6 +16,16 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class TF_FileDeleteDlg;
+
+// The delete list window as the main window fills it: Init, one AddItem per
+// selected file, Execute (it asks, deletes and calls UpdateAfterDelete).
+class IDeleteList {
+ public:
+  virtual ~IDeleteList() = default;
+  virtual void Init(const QPoint& position, int side, int count) = 0;
+  virtual void AddItem(int row, const std::string& path) = 0;
+  virtual void Execute(int side) = 0;
+};
 
 class TF_ShowDel : public QDialog, public IDeleteList {
   Q_OBJECT

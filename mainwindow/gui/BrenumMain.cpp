@@ -24,10 +24,10 @@
 #include "foundation/FCDataRows.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/ErrorDlg.h"
 #include "mainwindow/SettingsApply.h"
 #include "mainwindow/SidePicture.h"
 #include "mainwindow/gui/DiffBar.h"
-#include "mainwindow/gui/ErrorDlg.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatWin.h"
 

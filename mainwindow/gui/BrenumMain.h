@@ -12,14 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "foldercompare/gui/FolderWindowHost.h"
 #include "foundation/ColorSets.h"
 #include "foundation/RetryPolicy.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/PaneLayout.h"
 #include "mainwindow/StatusProgress.h"
 #include "mainwindow/ThumbnailBar.h"
 #include "mainwindow/gui/CellText.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneHost.h"
 
 class QAction;
@@ -33,6 +34,7 @@ class QScrollBar;
 class QToolButton;
 class QWheelEvent;
 class ICopyList;
+class IDeleteList;
 class ISettingsTarget;
 class TF_ErrorDlg;
 class TF_HoverText;
@@ -48,17 +50,11 @@ class TPaneView;
 class TPrintPreview;
 class TStatusWin;
 
-// The delete list window as the main window fills it: Init, one AddItem per
-// selected file, Execute (it asks, deletes and calls UpdateAfterDelete).
-class IDeleteList {
- public:
-  virtual ~IDeleteList() = default;
-  virtual void Init(const QPoint& position, int side, int count) = 0;
-  virtual void AddItem(int row, const std::string& path) = 0;
-  virtual void Execute(int side) = 0;
-};
-
-class TF_Main : public QMainWindow, public IFilePairView, public IPaneHost, public TPaneLayout {
+class TF_Main : public QMainWindow,
+                public IFilePairView,
+                public IPaneHost,
+                public FolderWindowHost,
+                public TPaneLayout {
   Q_OBJECT
 
  public:
@@ -331,9 +327,6 @@ class TF_Main : public QMainWindow, public IFilePairView, public IPaneHost, publ
   void DeferClose();
   void FormClose();
   void StartupAction();
-  // Opens the folder-compare dialog (mode, recent index or -1); set by
-  // whoever owns that dialog.
-  std::function<void(int mode, int recentIndex)> OpenFolderCompare;
   // Stands in for the message boxes of this part when set (tests): gets the
   // text and the buttons, returns the button pressed.
   std::function<int(const std::string& text, int buttons)> MessageHook;
@@ -374,33 +367,28 @@ class TF_Main : public QMainWindow, public IFilePairView, public IPaneHost, publ
   QAction* pmCloseAllFolders1 = nullptr;
 
   // ---- Folder compare and its windows (BrenumMainFolders.cpp) ----
-  // The folder-compare windows plug in here; without them the commands
-  // that need them do nothing (the delete command then uses the trash).
-  std::function<bool(int interactive, int historyIndex)> OnCompareFolders;
-  // Whether the folder-compare dialog is open; cancelling it (a run stops,
-  // the dialog goes idle); closing it.
-  std::function<bool()> FolderCompareOpen;
+  // The folder-compare windows attach themselves here; without them the
+  // commands that need them do nothing (the delete command then uses the
+  // trash).
+  QWidget& HostWidget() override;
+  void UseFolderWindows(TFolderWindows* windows) override;
+  void ClearFolderView() override;
+  void ShowFolderView(int diffCount) override;
+  void FinishFolderView(bool selectFirstDifference) override;
+  void RestoreCaption() override;
+  void RowDeleted(int row, int side) override;
+  void RowCopied(int row, int sourceSide) override;
   // A folder compare fills the view data: the panes paint nothing meanwhile.
-  std::function<bool()> FolderCompareRunning;
-  std::function<void()> CancelFolderCompare;
-  std::function<void()> CloseFolderCompare;
-  // The folder-compare dialog's difference count: the folder view shows it
-  // and keeps it current when files are copied or deleted.
-  int* FolderDiffCount = nullptr;
-  std::function<void(int logNo)> OnShowLog;
-  // Tells the log viewer that another colour set is active.
-  std::function<void()> OnColorSetApplied;
-  // Copies the log viewer's selection when the viewer is visible; false when
-  // it is not (the Copy command then copies the panes' rows).
-  std::function<bool()> CopyFromLogView;
+  bool FolderCompareRunning() const;
+  TFolderWindows* FolderWindows_ = nullptr;
   IDeleteList* DeleteList = nullptr;
   ICopyList* CopyList = nullptr;
   // "Copy ... to" in the folder view: the selected files of the active side
   // go to the advanced copy.
   void CopySelectedFiles();
-  // What OpenFolderCompare does once the windows are attached: runs the
-  // folder-compare dialog (mode 1: opened by the user) with the interface
-  // disabled, then rebuilds the recent-folders menu.
+  // Once the windows are attached: runs the folder-compare dialog (mode 1:
+  // opened by the user) with the interface disabled, then rebuilds the
+  // recent-folders menu.
   void RunFolderCompare(int mode, int recentIndex);
   QAction* CompFolder1 = nullptr;
   QAction* ViewlastFCLog = nullptr;

@@ -7,17 +7,18 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "foldercompare/gui/FolderWindows.h"
 #include "foundation/FCData.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
+#include "foundation/gui/Colors.h"
+#include "foundation/gui/ErrorDlg.h"
 #include "mainwindow/CloseProtocol.h"
 #include "mainwindow/RecentPairs.h"
 #include "mainwindow/SaveSide.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/Colors.h"
-#include "mainwindow/gui/ErrorDlg.h"
 #include "mainwindow/gui/FC_SettingNew.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatWin.h"
@@ -144,7 +145,7 @@ void TF_Main::FPClick2(int index, bool fromItem) {
   if (Busy || index < 0 || index >= kHistoryCount) return;
   if (fromItem && !AskSaveModified()) return;
   if (FileViewMode) BB_VIEWMODEClick();
-  if (OpenFolderCompare) OpenFolderCompare(0, index);
+  RunFolderCompare(0, index);
 }
 
 // ---- Saving ------------------------------------------------------------------------------
@@ -262,12 +263,12 @@ bool TF_Main::FormCloseQuery() {
   TCloseState state;
   state.ColorEditorOpen = fColors && fColors->isVisible();
   state.SettingsOpen = F_SettingsNew != nullptr;
-  state.FolderCompareOpen = FolderCompareOpen && FolderCompareOpen();
+  state.FolderCompareOpen = FolderWindows_ && FolderWindows_->CompareOpen();
   state.CompareRunning = Busy || CompareRunning;
   const TCloseDecision d = ::FormCloseQuery(CloseCountdown, state);
   if (d.CancelColorEditor) fColors->B_CancelClick();
   if (d.CancelSettings) F_SettingsNew->B_CancelClick();
-  if (d.CancelFolderCompare && CancelFolderCompare) CancelFolderCompare();
+  if (d.CancelFolderCompare && FolderWindows_) FolderWindows_->CancelCompare();
   if (d.AbortCompare) CancelCompare();
   if (d.Defer) {
     DeferClose();
@@ -291,7 +292,7 @@ void TF_Main::closeEvent(QCloseEvent* event) {
 }
 
 void TF_Main::FormClose() {
-  if (CloseFolderCompare) CloseFolderCompare();
+  if (FolderWindows_) FolderWindows_->CloseCompare();
   if (HistoryPending) {
     T_HIST.stop();
     HistoryPending = false;
@@ -314,7 +315,7 @@ void TF_Main::FormClose() {
 void TF_Main::StartupAction() {
   if (Settings.SUAutoLoad == 1) {
     FPClick1(0, false);
-  } else if (Settings.SUAutoLoad == 2 && OpenFolderCompare) {
-    OpenFolderCompare(0, -1);
+  } else if (Settings.SUAutoLoad == 2) {
+    RunFolderCompare(0, -1);
   }
 }

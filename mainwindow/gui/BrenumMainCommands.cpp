@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "foldercompare/gui/FolderWindows.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
@@ -71,7 +72,7 @@ void SetUpFixedFontDialog(QFontDialog& dialog, const QString& title, const QFont
 }  // namespace
 
 void TF_Main::Copy1Click() {
-  if (CopyFromLogView && CopyFromLogView()) return;
+  if (FolderWindows_ && FolderWindows_->CopyFromLogView()) return;
   if (GetDisplayMode() > 2 || CountSelected(false) == 0) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string text = SelectedRowsText(GetActiveSide(), "\n");
@@ -176,7 +177,7 @@ void TF_Main::UpdateAfterDelete(int row, int side) {
     SetEntryDiffFlag(entry, true);
     ++DiffCount;
   }
-  if (FolderDiffCount) *FolderDiffCount = DiffCount;
+  if (FolderWindows_) FolderWindows_->SetDiffCount(DiffCount);
 }
 
 void TF_Main::UpdateAfterCopy(int row, int sourceSide) {
@@ -204,7 +205,7 @@ void TF_Main::UpdateAfterCopy(int row, int sourceSide) {
     SetEntryDiffFlag(entry, false);
     Entries[1][entry]->Differs = Entries[2][entry]->Differs = 0;
     DiffCount = std::max(DiffCount - 1, 0);
-    if (FolderDiffCount) *FolderDiffCount = DiffCount;
+    if (FolderWindows_) FolderWindows_->SetDiffCount(DiffCount);
   }
   // Folders that were missing on the target side exist now.
   for (int p = target->Parent; p >= 0 && p < entry;) {

@@ -8,15 +8,16 @@
 #include <QMessageBox>
 #include <QScrollBar>
 
+#include "foldercompare/gui/FolderWindows.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/PrgDir.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/Colors.h"
 #include "mainwindow/EntryDiffState.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/SettingsApply.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/Colors.h"
 #include "mainwindow/gui/FC_SettingNew.h"
 #include "mainwindow/gui/Info.h"
 #include "mainwindow/gui/OnlineUpdate.h"
@@ -127,7 +128,7 @@ void TF_Main::SetColorSet(int index) {
   if (Settings.ColorSetNames[index] == kFreeColorSetName) return;
   Settings.COSetIdx = index;
   ApplyColors();
-  if (OnColorSetApplied) OnColorSetApplied();
+  if (FolderWindows_) FolderWindows_->ApplyColors();
   RefreshAll();
 }
 
@@ -181,13 +182,13 @@ void TF_Main::ShowProperties(int side, int row) {
 }
 
 int TF_Main::FolderCompareDiffCount() const {
-  return FolderDiffCount ? *FolderDiffCount : DiffCount;
+  return FolderWindows_ ? FolderWindows_->DiffCount() : DiffCount;
 }
 
 // The folder compare keeps the count of the result: the folder view shows it
 // again whenever it returns, so a change made here must reach it.
 void TF_Main::StoreFolderDiffCount(int count) {
-  if (FolderDiffCount) *FolderDiffCount = count;
+  if (FolderWindows_) FolderWindows_->SetDiffCount(count);
   if (FolderView) DiffCount = count;
 }
 

@@ -1,20 +1,24 @@
 // The main window's side of the folder compare: its menu items, opening the
 // folder-compare dialog, the log viewer, and filling the delete list and the
-// copy with the files selected in the folder view. The windows themselves
-// plug in through OpenFolderCompare, OnCompareFolders, OnShowLog, DeleteList
-// and CopyList.
+// copy with the files selected in the folder view, and what the folder
+// windows ask of the main window (FolderWindowHost). The windows attach
+// themselves; the main window calls them directly.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <string>
 #include <utility>
 
+#include "foldercompare/gui/ACopyDlg.h"
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/CopyList.h"
+#include "foldercompare/gui/FolderWindows.h"
+#include "foldercompare/gui/ShowDel.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/CopyList.h"
 
 namespace {
 
@@ -36,19 +40,17 @@ void TF_Main::BuildFolderCompareMenus() {
   File1->insertAction(Exit1, ViewlastFCLog);
   File1->insertAction(Exit1, ViewlastCopyLog);
   File1->insertSeparator(Exit1);
-  connect(CompFolder1, &QAction::triggered, this, [this] {
-    if (OpenFolderCompare) OpenFolderCompare(1, -1);
-  });
+  connect(CompFolder1, &QAction::triggered, this, [this] { RunFolderCompare(1, -1); });
   connect(ViewlastFCLog, &QAction::triggered, this, [this] {
-    if (OnShowLog) OnShowLog(0);
+    if (FolderWindows_) FolderWindows_->ShowLog(0);
   });
   connect(ViewlastCopyLog, &QAction::triggered, this, [this] {
-    if (OnShowLog) OnShowLog(1);
+    if (FolderWindows_) FolderWindows_->ShowLog(1);
   });
 }
 
 void TF_Main::RunFolderCompare(int mode, int recentIndex) {
-  if (!OnCompareFolders || Busy) return;
+  if (!FolderWindows_ || Busy) return;
   SetCompareToMode(2);
   // The compare replaces the panes: their edits are saved or dropped first.
   if (!AskSaveModified()) return;
@@ -56,12 +58,46 @@ void TF_Main::RunFolderCompare(int mode, int recentIndex) {
   const QKeySequence copyKey = Copy1->shortcut();
   Copy1->setShortcut({});
   DisableUI(false);
-  OnCompareFolders(mode, recentIndex);
+  FolderWindows_->CmpFolder->CompareFolders(mode, recentIndex);
   BuildRecentFoldersMenu();
   EnableUI();
   Copy1->setShortcut(copyKey);
   UpdateUIState();
   RestoreFocus();
+}
+
+QWidget& TF_Main::HostWidget() { return *this; }
+
+void TF_Main::UseFolderWindows(TFolderWindows* windows) {
+  FolderWindows_ = windows;
+  DeleteList = windows ? windows->ShowDel.get() : nullptr;
+  CopyList = windows ? windows->Copy.get() : nullptr;
+}
+
+void TF_Main::ClearFolderView() {
+  if (FileViewMode) BB_VIEWMODEClick();
+  ResetView();
+}
+
+void TF_Main::ShowFolderView(int diffCount) {
+  SetDisplayMode(0);
+  // Switching to the folder view starts from no count: the run's goes in after.
+  DiffCount = diffCount;
+}
+
+void TF_Main::FinishFolderView(bool selectFirstDifference) {
+  if (selectFirstDifference) BB_DIFNEXTClick(false);
+  RefreshAll();
+}
+
+void TF_Main::RestoreCaption() { UpdateWindowCaption(); }
+
+void TF_Main::RowDeleted(int row, int side) { UpdateAfterDelete(row, side); }
+
+void TF_Main::RowCopied(int row, int sourceSide) { UpdateAfterCopy(row, sourceSide); }
+
+bool TF_Main::FolderCompareRunning() const {
+  return FolderWindows_ && FolderWindows_->CompareRunning();
 }
 
 void TF_Main::DeleteWithList() {

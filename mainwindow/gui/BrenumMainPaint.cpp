@@ -38,12 +38,12 @@ bool TF_Main::RowsReadyToPaint() {
   }
   // Rows a folder compare is still filling have no names or times yet; the
   // compare repaints the window when it is done.
-  return !(FolderCompareRunning && FolderCompareRunning());
+  return !FolderCompareRunning();
 }
 
 bool TF_Main::MidStripArrowsShown() const {
   if (Busy || Printing || FileViewMode || !Settings.GSLineNr || GetDisplayMode() > 2) return false;
-  if (FolderCompareRunning && FolderCompareRunning()) return false;
+  if (FolderCompareRunning()) return false;
   return FolderView || (!FileName[1].empty() && !FileName[2].empty());
 }
 

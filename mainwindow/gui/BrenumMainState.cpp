@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foldercompare/gui/FolderWindows.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
@@ -66,7 +67,7 @@ void TF_Main::SetDisplayMode(int mode) {
       FolderView = true;
       HexPair = false;
       HexMode = false;
-      DiffCount = FolderDiffCount ? *FolderDiffCount : 0;
+      DiffCount = FolderWindows_ ? FolderWindows_->DiffCount() : 0;
       HScrollPos = 1;
       HScrollNeeded = !TreeMode || Settings.FCHScroll;
       LayoutVertical(0);

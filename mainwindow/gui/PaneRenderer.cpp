@@ -10,7 +10,7 @@
 #include "foundation/FCDataText.h"
 #include "foundation/Utf8Cells.h"
 #include "foundation/ffFileInfo.h"
-#include "mainwindow/gui/PaneColors.h"
+#include "foundation/gui/PaneColors.h"
 
 namespace {
 

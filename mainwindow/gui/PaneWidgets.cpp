@@ -6,8 +6,8 @@
 #include <QWheelEvent>
 
 #include "foundation/FCData.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/HeaderHints.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneHost.h"
 #include "mainwindow/gui/PaneRenderer.h"
 

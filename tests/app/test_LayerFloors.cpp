@@ -23,10 +23,18 @@ struct Floor {
 
 // Folders of one level are peers and do not include each other.
 constexpr Floor kFloors[] = {
-    {"platform", 0, true},        {"foundation", 1, true},         {"engines", 2, true},
-    {"mainwindow", 3, true},      {"foldercompare", 3, true},      {"printing", 3, true},
-    {"batch", 4, true},           {"foundation/gui", 5, false},    {"printing/gui", 6, false},
-    {"mainwindow/gui", 7, false}, {"foldercompare/gui", 8, false}, {"app", 9, false},
+    {"platform", 0, true},            // the system interfaces
+    {"foundation", 1, true},          // file layer, settings, view data, shared pieces
+    {"engines", 2, true},             // diff engines and compares
+    {"mainwindow", 3, true},          // the file pair's compare state and policies
+    {"foldercompare", 3, true},       // the folder compare, logs and copy
+    {"printing", 3, true},            // page store and preview arithmetic
+    {"batch", 4, true},               // the batch mode
+    {"foundation/gui", 5, false},     // windows the main and folder windows share
+    {"printing/gui", 6, false},       // print preview and print window
+    {"foldercompare/gui", 7, false},  // the folder windows
+    {"mainwindow/gui", 8, false},     // the main window
+    {"app", 9, false},                // the program's entries
 };
 
 // The floor of a path relative to the source root ("mainwindow/gui/X.h" ->
@@ -115,6 +123,8 @@ TEST(LayerFloors, ArrowsGoDownOnly) {
       {"engines/Diff_New.cpp", "engines/DiffRecords.h", true},
       {"foundation/Settings.cpp", "foundation/gui/Dbg.h", false},
       {"app/Startup.cpp", "batch/TarvikBatch.h", true},
+      {"mainwindow/gui/BrenumMain.h", "foldercompare/gui/FolderWindowHost.h", true},
+      {"foldercompare/gui/ShowDel.h", "mainwindow/gui/BrenumMain.h", false},
   };
   for (const Case& c : cases) {
     const Floor* from = FloorOf(c.From);

@@ -9,7 +9,7 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
-#include "mainwindow/gui/PaneColors.h"
+#include "foundation/gui/PaneColors.h"
 
 inline void ResetFolderRunSettings(const std::string& left, const std::string& right) {
   Settings = TSettings();

@@ -36,9 +36,9 @@
 #include "foundation/FCDataText.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/Colors.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/Colors.h"
-#include "mainwindow/gui/PaneColors.h"
 
 namespace fs = std::filesystem;
 

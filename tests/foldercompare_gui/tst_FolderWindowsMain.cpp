@@ -23,9 +23,9 @@
 #include "foundation/FCDataRows.h"
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +60,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
       dialogShown = windows.CmpFolder->isVisible();
       closeRefused = !main.close();
     });
-    main.OpenFolderCompare(1, -1);  // waits for Start until the close cancels it
+    main.RunFolderCompare(1, -1);  // waits for Start until the close cancels it
     QVERIFY(dialogShown);
     QVERIFY(closeRefused);
     QCOMPARE(int(CmpFolderState), int(cfsIdle));
@@ -116,7 +116,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
           way.close();
         });
         poll.start();
-        main.OpenFolderCompare(1, -1);  // returns once the dialog has ended
+        main.RunFolderCompare(1, -1);  // returns once the dialog has ended
         poll.stop();
         QVERIFY2(closed, qPrintable(name));
         QVERIFY2(!stuck, qPrintable(name));

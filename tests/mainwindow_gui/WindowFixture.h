@@ -11,8 +11,8 @@
 
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/PaneColors.h"
 
 class TWindowFixture {
  protected:

@@ -16,9 +16,9 @@
 #include "foundation/FCDataText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/HoverText.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "tests/foundation/FCDataTestTree.h"
 

@@ -20,11 +20,11 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/HoverText.h"
 #include "mainwindow/gui/Info.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "tests/foundation/FCDataTestTree.h"
 

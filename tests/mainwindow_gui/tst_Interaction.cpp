@@ -20,16 +20,16 @@
 #include <functional>
 
 #include "WindowFixture.h"
+#include "foldercompare/gui/CopyList.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
 #include "foundation/ffFileOps.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/CopyList.h"
 #include "mainwindow/gui/FindDlg.h"
 #include "mainwindow/gui/GotoLine.h"
 #include "mainwindow/gui/HoverText.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "tests/foundation/FCDataTestTree.h"
 

@@ -1,6 +1,7 @@
 // The main window's recent pairs, saving, close protocol, start-up action and
 // the folder-view file commands, offscreen on a temporary tree.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,12 +13,15 @@
 #include <QTimer>
 #include <memory>
 
+#include "foldercompare/CompFolder.h"
+#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/gui/FolderWindows.h"
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
 #include "foundation/ffIo.h"
+#include "foundation/gui/ErrorDlg.h"
 #include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/ErrorDlg.h"
 #include "mainwindow/gui/FC_SettingNew.h"
 #include "mainwindow/gui/StatWin.h"
 
@@ -73,6 +77,14 @@ class TstMainFiles : public QObject {
     auto w = std::make_unique<TF_Main>();
     w->MessageHook = answers.Hook();
     return w;
+  }
+  // The folder windows attached to w as the program attaches them, their
+  // logs in the test folder.
+  std::unique_ptr<TFolderWindows> AttachFolderWindows(TF_Main& w) {
+    auto windows = std::make_unique<TFolderWindows>(&w);
+    windows->Logs.SetLogFileBase(Path("log"));
+    windows->Attach(w);
+    return windows;
   }
 
  private slots:
@@ -180,10 +192,21 @@ class TstMainFiles : public QObject {
     QCOMPARE(item->objectName(), QString("DP0"));
     QVERIFY(item->text().contains("/Data/Left   =>?<=   /Data/Right"));
     QCOMPARE(Settings.FCFoldersL[0], std::string("/Data/Left"));  // the stored pair keeps its case
-    int opened = -2;
-    w->OpenFolderCompare = [&](int, int index) { opened = index; };
+    // The item opens the folder compare with its pair.
+    auto windows = AttachFolderWindows(*w);
+    TCmpFolder& dialog = *windows->CmpFolder;
+    QString opened;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+      if (!dialog.isVisible() || CmpFolderState != cfsWaiting) return;
+      opened = dialog.CB_Folder1->currentText() + " | " + dialog.CB_Folder2->currentText();
+      dialog.B_Cancel->click();
+    });
+    poll.start();
     item->trigger();
-    QCOMPARE(opened, 0);
+    poll.stop();
+    QCOMPARE(opened, QString("/Data/Left | /Data/Right"));
   }
 
   void sideChangedByReadingIsSavedOnlyWhenAgreed() {
@@ -476,15 +499,15 @@ class TstMainFiles : public QObject {
     // Rename so that the names match (case aside): the row turns equal, in
     // the folder compare's count too, which the folder view shows again
     // after a file pair was opened and closed.
-    int folderDiffs = 1;
-    w->FolderDiffCount = &folderDiffs;
+    auto windows = AttachFolderWindows(*w);
+    windows->SetDiffCount(1);
     w->SetDisplayMode(0);
     QCOMPARE(w->DiffCount, 1);
     QVERIFY(FolderRowDiffers(2));
     w->PropertiesRenamed(2, 2, "G.TXT");
     QVERIFY(!FolderRowDiffers(2));
     QCOMPARE(w->DiffCount, 0);
-    QCOMPARE(folderDiffs, 0);
+    QCOMPARE(windows->DiffCount(), 0);
     // Only the archive bit changed: no difference.
     w->PropertiesAttrChanged(2, 1, 32);
     QVERIFY(!FolderRowDiffers(1));
@@ -492,10 +515,10 @@ class TstMainFiles : public QObject {
     w->PropertiesAttrChanged(2, 1, 1);  // read-only now
     QVERIFY(FolderRowDiffers(1));
     QCOMPARE(w->DiffCount, 1);
-    QCOMPARE(folderDiffs, 1);
+    QCOMPARE(windows->DiffCount(), 1);
     w->SetDisplayMode(0);
     QCOMPARE(w->DiffCount, 1);
-    w->FolderDiffCount = nullptr;
+    windows.reset();
 
     // Locate: a folder opens, a vanished file does nothing.
     std::vector<std::string> opened;
@@ -543,8 +566,19 @@ class TstMainFiles : public QObject {
     WriteFile(Dir_.path() + "/f2.txt", "b\n");
     TAnswers answers;
     auto w = NewWindow(answers);
+    // Every time the folder-compare dialog opens counts as a run; it is
+    // cancelled at once.
+    auto windows = AttachFolderWindows(*w);
+    TCmpFolder& dialog = *windows->CmpFolder;
     int runs = 0;
-    w->OnCompareFolders = [&](int, int) { return ++runs > 0; };
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+      if (!dialog.isVisible() || CmpFolderState != cfsWaiting) return;
+      ++runs;
+      dialog.B_Cancel->click();
+    });
+    poll.start();
     w->OpenSideFile(1, Path("f1.txt"));
     w->OpenSideFile(2, Path("f2.txt"));
     Modified[2] = true;
@@ -568,17 +602,24 @@ class TstMainFiles : public QObject {
     TAnswers answers;
     auto w = NewWindow(answers);
     w->show();
-    bool open = true;
-    int closed = 0;
-    w->FolderCompareOpen = [&] { return open; };
-    w->CancelFolderCompare = [&] { open = false; };
-    w->CloseFolderCompare = [&] { ++closed; };
-    QVERIFY(!w->close());
-    QVERIFY(!open);
-    QCOMPARE(w->ResizeTimerTag, 2);
-    QCOMPARE(closed, 0);
+    auto windows = AttachFolderWindows(*w);
+    bool open = false;
+    bool refused = false;
+    bool cancelled = false;
+    int tag = 0;
+    QTimer::singleShot(300, w.get(), [&] {
+      open = windows->CompareOpen();
+      refused = !w->close();
+      cancelled = CmpFolderState == cfsIdle;
+      tag = w->ResizeTimerTag;
+    });
+    w->RunFolderCompare(1, -1);  // waits for Start until the close cancels it
+    QVERIFY(open);
+    QVERIFY(refused);
+    QVERIFY(cancelled);
+    QCOMPARE(tag, 2);
     QTRY_VERIFY(!w->isVisible());  // the next tick closes it
-    QCOMPARE(closed, 1);
+    QVERIFY(!windows->CmpFolder->isVisible());
     QCOMPARE(w->CloseCountdown, 3);
   }
 
@@ -587,8 +628,8 @@ class TstMainFiles : public QObject {
     WriteFile(Dir_.path() + "/c2.txt", "b\n");
     TAnswers answers;
     auto w = NewWindow(answers);
-    int folderDiffs = 3;
-    w->FolderDiffCount = &folderDiffs;
+    auto windows = AttachFolderWindows(*w);
+    windows->SetDiffCount(3);
     w->OpenSideFile(1, Path("c1.txt"));
     w->OpenSideFile(2, Path("c2.txt"));
     QCOMPARE(w->DiffCount, 1);

@@ -14,7 +14,7 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
-#include "mainwindow/gui/PaneColors.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "printing/gui/Preview.h"
 #include "printing/gui/Print.h"

@@ -11,9 +11,9 @@
 #include "PixelProbe.h"
 #include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/PaneLayout.h"
 #include "mainwindow/gui/CellText.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "mainwindow/gui/PaneRenderer.h"
 #include "tests/mainwindow/support_LinePairs.h"
 

@@ -17,9 +17,9 @@
 #include "foundation/FCData.h"
 #include "foundation/FCDataRows.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/GradientToolBar.h"
-#include "mainwindow/gui/PaneColors.h"
 #include "tests/foundation/FCDataTestTree.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/ColorEdit.h"
 #include "foundation/Settings.h"
-#include "mainwindow/ColorEdit.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // The help window's RTF document: header, colour table and line breaks.
 #include <gtest/gtest.h>
 
-#include "mainwindow/HelpText.h"
+#include "foundation/HelpText.h"
 
 TEST(HelpText, HeaderColourTableAndBreaks) {
   const std::string rtf = BuildHelpRtf("first\rsecond {\\cf2 red}");

@@ -1,4 +1,4 @@
-#include "mainwindow/ColorEdit.h"
+#include "foundation/ColorEdit.h"
 
 #include <QString>
 

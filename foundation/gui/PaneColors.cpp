@@ -1,4 +1,4 @@
-#include "mainwindow/gui/PaneColors.h"
+#include "foundation/gui/PaneColors.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "mainwindow/gui/Colors.h"
+#include "foundation/gui/Colors.h"
 
 #include <QColorDialog>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "mainwindow/gui/HelpWnd.h"
+#include "foundation/gui/HelpWnd.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "foundation/HelpText.h"
 #include "foundation/RtfReader.h"
-#include "mainwindow/HelpText.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ColorEdit.h"
 #include "foundation/ColorSets.h"
-#include "mainwindow/ColorEdit.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "mainwindow/gui/ErrorDlg.h"
+#include "foundation/gui/ErrorDlg.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/PrgDir.h"
-#include "mainwindow/gui/PaneColors.h"
+#include "foundation/gui/PaneColors.h"
 
 namespace {
 

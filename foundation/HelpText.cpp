@@ -1,4 +1,4 @@
-#include "mainwindow/HelpText.h"
+#include "foundation/HelpText.h"
 
 std::string BuildHelpRtf(const std::string& text) {
   std::string rtf =
