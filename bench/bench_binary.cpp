@@ -101,7 +101,7 @@ void TimeEbc(const char* what, const fs::path& a, const fs::path& b, int timeout
     }
   };
   const int diffs =
-      EnhancedBinaryCompare(engine, a.string(), b.string(), EnhancedBinaryOptionsOf(Settings));
+      EnhancedBinaryCompare(engine, a.string(), b.string(), EnhancedBinaryOptionsOf(Settings), {});
   const double t = Seconds(start);
   engine.OnPoll = nullptr;
   std::string stats;
@@ -203,7 +203,7 @@ void BenchSbc(const fs::path& dir) {
   LineCount = std::max(nl, nr);
   const double loadT = Seconds(start);
   start = Clock::now();
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), {});
   const double cmpT = Seconds(start);
   int fillers[3] = {0, 0, 0}, differ = 0;
   for (int row = 0; row < LineCount; ++row) {

@@ -15,8 +15,6 @@
 #include "foundation/ffLastError.h"
 #include "platform/WinErrors.h"
 
-TCompareStatusHooks CompareStatusHooks;
-
 namespace {
 
 constexpr int kMaxEntryLines = 999998;
@@ -201,8 +199,8 @@ class TEbcRenderer {
   std::int64_t LineStart_[2] = {0, 0};  // offset of each side's current line
 };
 
-void ShowStatus(const std::string& text) {
-  if (CompareStatusHooks.ShowStatus) CompareStatusHooks.ShowStatus(text);
+void ShowStatus(const TCompareStatusHooks& status, const std::string& text) {
+  if (status.ShowStatus) status.ShowStatus(text);
 }
 
 void Finish(TDiffP& engine, int bytesPerLine) {
@@ -216,12 +214,13 @@ void Finish(TDiffP& engine, int bytesPerLine) {
 }
 
 void CompareBuffers(TDiffP& engine, const std::vector<std::uint8_t>& a,
-                    const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets) {
+                    const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets,
+                    const TCompareStatusHooks& status) {
   TEbcState& st = State();
-  ShowStatus("Executing Enhanced Binary Compare, please wait ...");
+  ShowStatus(status, "Executing Enhanced Binary Compare, please wait ...");
   const std::int64_t m = static_cast<std::int64_t>(std::max(a.size(), b.size()));
-  if (CompareStatusHooks.StartProgress) CompareStatusHooks.StartProgress(m + m / 10);
-  engine.OnProgress = BinaryCompareProgress;
+  if (status.StartProgress) status.StartProgress(m + m / 10);
+  if (status.StepProgress) engine.OnProgress = [&status](int value) { status.StepProgress(value); };
 
   TEbcRenderer renderer(bytesPerLine, offsets);
   // An abort that came before the engine started leaves nothing to render.
@@ -254,7 +253,7 @@ EnhancedBinaryOptions EnhancedBinaryOptionsOf(const TSettings& s) {
 }
 
 int EnhancedBinaryCompare(TDiffP& engine, const std::string& FileA, const std::string& FileB,
-                          const EnhancedBinaryOptions& options) {
+                          const EnhancedBinaryOptions& options, const TCompareStatusHooks& status) {
   TEbcState& st = State();
   st.Mod = st.Add = st.Del = 0;
   st.DiffLines = 0;
@@ -273,7 +272,7 @@ int EnhancedBinaryCompare(TDiffP& engine, const std::string& FileA, const std::s
     ffLastError = st.SideError[1] != 0 ? st.SideError[1] : st.SideError[2];
     return -1;
   }
-  CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses);
+  CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses, status);
   Finish(engine, bytesPerLine);
   ffLastError = 0;
   return st.DiffLines;
@@ -302,8 +301,4 @@ void SetCompareAbort(TDiffP& engine, bool TooMany) {
     if (st.Abort.load() == TAbortKind::None) st.Abort.store(TAbortKind::User);
   }
   st.Stop.store(true);
-}
-
-void BinaryCompareProgress(int Value) {
-  if (CompareStatusHooks.StepProgress) CompareStatusHooks.StepProgress(Value);
 }

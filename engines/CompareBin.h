@@ -38,14 +38,13 @@ inline constexpr int EbcMaxBytesPerLine = 64;
 // character cell, two bytes of UTF-8).
 inline constexpr char EbcFillerUtf8[] = "\xC2\xA0";
 
-// The status window as the binary compares see it; the main window sets these
+// The status window as the binary compares see it, given with each compare
 // (unset members are skipped, as in the batch mode).
 struct TCompareStatusHooks {
   std::function<void(const std::string& text)> ShowStatus;
   std::function<void(std::int64_t total)> StartProgress;
   std::function<void(std::int64_t position)> StepProgress;
 };
-extern TCompareStatusHooks CompareStatusHooks;
 
 // Compares the two files and fills both sides' Lines (from slot 0), their
 // SideLineCount and MaxLineLen, and LineCount. Returns the number of
@@ -65,7 +64,7 @@ EnhancedBinaryOptions EnhancedBinaryOptionsOf(const TSettings& s);
 
 // Runs on the engine given (its owner sets its poll hook).
 int EnhancedBinaryCompare(TDiffP& engine, const std::string& FileA, const std::string& FileB,
-                          const EnhancedBinaryOptions& options);
+                          const EnhancedBinaryOptions& options, const TCompareStatusHooks& status);
 
 // The error of side 1 (left) or 2 (right) in the last compare: 0 when its
 // file was read, else the code of the failed open or read.
@@ -80,6 +79,3 @@ void SwapBinaryStats();
 // Stops a running compare: TooMany (the time limit) as "too many
 // differences", otherwise as an abort by the user.
 void SetCompareAbort(TDiffP& engine, bool TooMany);
-
-// The engine's progress hook: steps the status window's progress to Value.
-void BinaryCompareProgress(int Value);

@@ -42,7 +42,8 @@ struct TSidePlan {
 
 class TSbcRun {
  public:
-  TSbcRun(int matchChars, int shiftLines) : MatchChars_(matchChars), ShiftLines_(shiftLines) {
+  TSbcRun(int matchChars, int shiftLines, const TCompareStatusHooks& status)
+      : MatchChars_(matchChars), ShiftLines_(shiftLines), Status_(status) {
     for (int side = 1; side <= 2; ++side) {
       Plan_[side].Lines = std::max(SideLineCount[side], 0);
       Plan_[side].Count = Plan_[side].Lines;
@@ -69,6 +70,7 @@ class TSbcRun {
 
   const int MatchChars_;
   const int ShiftLines_;
+  const TCompareStatusHooks& Status_;
   TSidePlan Plan_[3];
   int Cur_ = 0;
   int SyncRow_ = -1;
@@ -86,7 +88,7 @@ void TSbcRun::UpdateCounts() {
 }
 
 void TSbcRun::Progress(int position) const {
-  if (CompareStatusHooks.StepProgress) CompareStatusHooks.StepProgress(position);
+  if (Status_.StepProgress) Status_.StepProgress(position);
 }
 
 int TSbcRun::SbcFirstDifferentLine(int Start) const {
@@ -207,9 +209,10 @@ StandardBinaryOptions StandardBinaryOptionsOf(const TSettings& s) {
   return {s.BC_MATCH_CHARS, s.BC_SHIFT_LINES};
 }
 
-void RunStandardBinaryCompare(const StandardBinaryOptions& options) {
+void RunStandardBinaryCompare(const StandardBinaryOptions& options,
+                              const TCompareStatusHooks& status) {
   BinaryCompareAbort.store(false);
-  TSbcRun run(options.MatchChars, std::max(options.ShiftLines, 0));
-  if (CompareStatusHooks.StartProgress) CompareStatusHooks.StartProgress(LineCount);
+  TSbcRun run(options.MatchChars, std::max(options.ShiftLines, 0), status);
+  if (status.StartProgress) status.StartProgress(LineCount);
   run.Run();
 }

@@ -18,6 +18,8 @@
 
 #include <atomic>
 
+#include "engines/CompareBin.h"
+
 // Set to end a running standard binary compare (the compare clears it when it starts).
 extern std::atomic<bool> BinaryCompareAbort;
 
@@ -31,5 +33,6 @@ StandardBinaryOptions StandardBinaryOptionsOf(const TSettings& s);
 
 // Aligns Lines of both sides in place: fillers are inserted, SideLineCount of
 // each side and LineCount grow by them. No line is lost; the arrays grow when
-// the fillers need room. Progress goes to CompareStatusHooks (CompareBin.h).
-void RunStandardBinaryCompare(const StandardBinaryOptions& options);
+// the fillers need room. Progress goes to the status hooks given.
+void RunStandardBinaryCompare(const StandardBinaryOptions& options,
+                              const TCompareStatusHooks& status);

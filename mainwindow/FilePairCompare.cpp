@@ -31,17 +31,20 @@ class TFilePairSession::TProgressAdapter final : public ICompareProgress {
 
 namespace {
 
-// Installs the session's progress for the engines for as long as it lives.
+// Connects the binary compares' status to the view for as long as it lives.
 class TEngineHooks {
  public:
-  explicit TEngineHooks(IFilePairView& view) {
-    CompareStatusHooks.ShowStatus = [&view](const std::string& t) { view.ShowStatus(t); };
-    CompareStatusHooks.StartProgress = [&view](std::int64_t t) { view.StartProgress(t); };
-    CompareStatusHooks.StepProgress = [&view](std::int64_t p) { view.StepProgress(p); };
+  TEngineHooks(TCompareStatusHooks& hooks, IFilePairView& view) : Hooks_(hooks) {
+    hooks.ShowStatus = [&view](const std::string& t) { view.ShowStatus(t); };
+    hooks.StartProgress = [&view](std::int64_t t) { view.StartProgress(t); };
+    hooks.StepProgress = [&view](std::int64_t p) { view.StepProgress(p); };
   }
-  ~TEngineHooks() { CompareStatusHooks = {}; }
+  ~TEngineHooks() { Hooks_ = {}; }
   TEngineHooks(const TEngineHooks&) = delete;
   TEngineHooks& operator=(const TEngineHooks&) = delete;
+
+ private:
+  TCompareStatusHooks& Hooks_;
 };
 
 }  // namespace
@@ -79,7 +82,7 @@ bool TFilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
 }
 
 void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
-  TEngineHooks hooks(View_);
+  TEngineHooks hooks(Status_, View_);
   ++Depth_;
   RowMapDirty = rebuildRowMap;
   std::int64_t started = ReadTSC();
@@ -130,7 +133,7 @@ void TFilePairSession::RunEnhancedBinaryCompare() {
     }
   };
   DiffCount = EnhancedBinaryCompare(Bytes_, GetSidePathName(1), GetSidePathName(2),
-                                    EnhancedBinaryOptionsOf(Settings));
+                                    EnhancedBinaryOptionsOf(Settings), Status_);
   Bytes_.OnPoll = {};
   View_.ShowStatus("");
   if (DiffCount < 0) {
@@ -198,7 +201,7 @@ void TFilePairSession::RunTextCompare() {
   }
   TTextCompareResult result = TTextCompareResult::Done;
   if (HexPair) {
-    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
+    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), Status_);
   } else {
     TProgressAdapter progress(View_);
     result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats);

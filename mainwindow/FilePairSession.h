@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/CompareBin.h"
 #include "engines/CompareText.h"
 #include "engines/CompareTextCore.h"
 #include "engines/Diff_P.h"
@@ -186,5 +187,6 @@ class TFilePairSession {
   TCompactLines Compact_[3];  // [1] left, [2] right, when Packed_
   TAlignedRows PackedRows_;   // the rows of the last packed compare
   TextComparer Text_;
-  TDiffP Bytes_;  // the enhanced binary compare's engine
+  TDiffP Bytes_;                // the enhanced binary compare's engine
+  TCompareStatusHooks Status_;  // the binary compares' status, during CompareFilePair
 };

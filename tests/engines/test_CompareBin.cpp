@@ -33,12 +33,12 @@ class CompareBinTest : public ::testing::Test {
   }
   void TearDown() override {
     Settings = saved_;
-    CompareStatusHooks = {};
     for (int side = 1; side <= 2; ++side) ClearPane(side, true);
     fs::remove_all(dir_);
   }
 
   TDiffP engine_;
+  TCompareStatusHooks status_;
   std::string Write(const std::string& name, const std::string& bytes) {
     fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
@@ -46,7 +46,7 @@ class CompareBinTest : public ::testing::Test {
   }
   int Compare(const std::string& a, const std::string& b) {
     return EnhancedBinaryCompare(engine_, Write("a.bin", a), Write("b.bin", b),
-                                 EnhancedBinaryOptionsOf(Settings));
+                                 EnhancedBinaryOptionsOf(Settings), status_);
   }
   static const TViewEntry& Line(int side, int row) { return *Lines[side][row]; }
   static std::string Stats() {
@@ -185,8 +185,8 @@ TEST_F(CompareBinTest, PrintableCharactersAndBytesPerLine) {
 TEST_F(CompareBinTest, StatusAndProgress) {
   std::vector<std::string> texts;
   std::int64_t total = -1;
-  CompareStatusHooks.ShowStatus = [&](const std::string& t) { texts.push_back(t); };
-  CompareStatusHooks.StartProgress = [&](std::int64_t t) { total = t; };
+  status_.ShowStatus = [&](const std::string& t) { texts.push_back(t); };
+  status_.StartProgress = [&](std::int64_t t) { total = t; };
   Compare(Seq(100), Seq(60));
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "Executing Enhanced Binary Compare, please wait ...");
@@ -207,8 +207,9 @@ TEST_F(CompareBinTest, UnreadableSideIsAnErrorNotEquality) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(EnhancedBinaryCompare(engine_, c.left, c.right, EnhancedBinaryOptionsOf(Settings)),
-              -1);
+    EXPECT_EQ(
+        EnhancedBinaryCompare(engine_, c.left, c.right, EnhancedBinaryOptionsOf(Settings), status_),
+        -1);
     EXPECT_EQ(ffLastError, c.code);
     EXPECT_EQ(EbcSideError(1), c.sideErrL);
     EXPECT_EQ(EbcSideError(2), c.sideErrR);
@@ -239,7 +240,7 @@ TEST_F(CompareBinTest, ReadErrorInTheMiddleIsAnError) {
   const std::string a = Write("a.bin", Seq(40));
   FailingIo io;
   ffSetIo(&io);
-  const int r = EnhancedBinaryCompare(engine_, a, a, EnhancedBinaryOptionsOf(Settings));
+  const int r = EnhancedBinaryCompare(engine_, a, a, EnhancedBinaryOptionsOf(Settings), status_);
   ffSetIo(nullptr);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(ffLastError, 23);

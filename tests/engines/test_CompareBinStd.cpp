@@ -33,7 +33,6 @@ class CompareBinStdTest : public ::testing::Test {
   }
   void TearDown() override {
     Settings = saved_;
-    CompareStatusHooks = {};
     for (int side = 1; side <= 2; ++side) ClearPane(side, true);
     fs::remove_all(dir_);
   }
@@ -67,7 +66,7 @@ class CompareBinStdTest : public ::testing::Test {
   void Run(const std::string& left, const std::string& right) {
     orig_[1] = Load(1, left);
     orig_[2] = Load(2, right);
-    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
+    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_);
   }
 
   static bool IsFiller(int side, int row) { return Lines[side][row] == FillerRec; }
@@ -102,6 +101,7 @@ class CompareBinStdTest : public ::testing::Test {
   fs::path dir_;
   TSettings saved_;
   std::vector<std::string> orig_[3];
+  TCompareStatusHooks status_;
 };
 
 std::string Random(std::size_t n, unsigned seed) {
@@ -227,8 +227,8 @@ TEST_F(CompareBinStdTest, ShorterSideAndEmptySide) {
 TEST_F(CompareBinStdTest, ProgressAndAbort) {
   std::vector<std::int64_t> steps;
   std::int64_t total = -1;
-  CompareStatusHooks.StartProgress = [&](std::int64_t t) { total = t; };
-  CompareStatusHooks.StepProgress = [&](std::int64_t p) {
+  status_.StartProgress = [&](std::int64_t t) { total = t; };
+  status_.StepProgress = [&](std::int64_t p) {
     steps.push_back(p);
     if (p >= 256) BinaryCompareAbort.store(true);
   };
@@ -242,7 +242,7 @@ TEST_F(CompareBinStdTest, ProgressAndAbort) {
   ExpectAllLinesKept();
 
   // The next run starts with the flag cleared.
-  CompareStatusHooks = {};
+  status_ = {};
   for (int side = 1; side <= 2; ++side) ClearPane(side, false);
   const std::string extra = Random(16, 20);
   Run(data, extra + data);
@@ -273,7 +273,7 @@ TEST_F(CompareBinStdTest, FillersPastTheSlotLimitLoseNoLine) {
   }
   SideLineCount[1] = SideLineCount[2] = n;
   LineCount = n;
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_);
   EXPECT_EQ(SideLineCount[1], n + 10);
   EXPECT_EQ(SideLineCount[2], n);
   EXPECT_EQ(LineCount, n + 10);
@@ -289,7 +289,7 @@ TEST_F(CompareBinStdTest, AShiftedHexPairLinesUpAgain) {
   const std::string data = Random(16 * 40, 21);
   orig_[1] = Load(1, data);
   orig_[2] = Load(2, Random(32, 22) + data);
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings));
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_);
   EXPECT_EQ(FillerRows(1), 2);
   EXPECT_EQ(DifferentPairs(), 0);
   ExpectAllLinesKept();
