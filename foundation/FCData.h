@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DisplayMode.h"
 #include "foundation/FileKind.h"
 
 // ---- Constants ------------------------------------------------------------
@@ -170,7 +171,7 @@ extern bool EbcDone;
 extern bool DiffSelected;
 extern bool TreeMode;
 extern bool RowMapDirty;
-extern std::uint8_t DisplayMode;
+extern DisplayMode CurrentDisplayMode;  // what the panes show now
 extern TViewFilter FolderFilter;
 extern TViewFilter TextFilter;
 extern TViewFilter HexFilter;

@@ -109,8 +109,8 @@ void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
   }
   View_.ShowStatus("");
   if (!ImageLoaded[1] && !ImageLoaded[2]) {
-    ApplyDisplayMode(HexPair ? 2 : 1);
-    View_.SetDisplayMode(HexPair ? 2 : 1);
+    ApplyDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
+    View_.SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
   }
   LoadTime = ReadTSC() - started;
   Busy = false;
@@ -178,18 +178,19 @@ void TFilePairSession::RunCompareOrReload(bool allowEbc) {
   RunTextCompare();
 }
 
-void TFilePairSession::ApplyDisplayMode(int mode) {
-  DisplayMode = static_cast<std::uint8_t>(mode);
-  FolderView = mode == 0;
-  if (!RowMapDirty || (mode != 1 && mode != 2)) return;
+void TFilePairSession::ApplyDisplayMode(DisplayMode mode) {
+  CurrentDisplayMode = mode;
+  FolderView = mode == DisplayMode::Folder;
+  if (!RowMapDirty || !ShowsFileLines(mode)) return;
   // A new compare: the view's filter starts from the settings again. A file
   // shown before its partner is loaded has nothing to differ from: all its
   // lines show.
   const bool compared = !FileName[1].empty() && !FileName[2].empty() && !FileViewMode;
   const FilePairOptions options = CurrentOptions();
-  if (mode == 1) TextFilter = compared && options.TextDifferencesOnly ? vfDiff : vfAll;
+  if (mode == DisplayMode::Text)
+    TextFilter = compared && options.TextDifferencesOnly ? vfDiff : vfAll;
   HexFilter = compared && options.HexDifferencesOnly ? vfDiff : vfAll;
-  BuildLineRowMap(mode == 1 ? TextFilter : HexFilter);
+  BuildLineRowMap(mode == DisplayMode::Text ? TextFilter : HexFilter);
 }
 
 void TFilePairSession::RunTextCompare() {
@@ -210,10 +211,10 @@ void TFilePairSession::RunTextCompare() {
   RowMapDirty = true;  // the rows changed whatever the caller asked
   if (HexPair) {
     MarkHexLineDifferences();
-    ApplyDisplayMode(2);
+    ApplyDisplayMode(DisplayMode::Hex);
   } else {
     DiffCount = TextStats.DiffCount();
-    ApplyDisplayMode(1);
+    ApplyDisplayMode(DisplayMode::Text);
     MarkVisibleRows();
   }
   RowMapDirty = false;

@@ -284,7 +284,7 @@ void TFilePairSession::LoadImageSide(int side) {
     }
     Retry_.ResetRetries(dirRead);
   }
-  View_.SetDisplayMode(3);
+  View_.SetDisplayMode(DisplayMode::Picture);
   if (ffLastError == 0) {
     ImageLoaded[side] = true;
     ffLastError = PictureLoader(side, path);

@@ -61,7 +61,7 @@ class IFilePairView {
   virtual void HideOpenError(int /*side*/) {}
   // The enhanced binary compare ran out of time: switch to the standard one?
   virtual bool AskSwitchToStandardCompare() { return true; }
-  virtual void SetDisplayMode(int /*mode*/) {}
+  virtual void SetDisplayMode(DisplayMode /*mode*/) {}
   // Called now and then during long work, so a window can stay alive.
   virtual void Pump() {}
 };
@@ -170,7 +170,7 @@ class TFilePairSession {
   bool WaitForFolder(int side);
   void ShowOpenError(int side, const std::string& path, int code);
   void RunEnhancedBinaryCompare();
-  void ApplyDisplayMode(int mode);
+  void ApplyDisplayMode(DisplayMode mode);
   void MarkVisibleRows();
   void RunPackedTextCompare();
 

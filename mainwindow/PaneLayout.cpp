@@ -23,7 +23,9 @@ void TPaneLayout::SetFontMetrics(int charWidth, int rowHeight) {
 void TPaneLayout::LayoutColumns(const TLayoutInput& in) {
   CharWidth = std::max(in.CharWidth, 1);
   VScrollWidth = in.VScrollWidth;
-  DiffBarWidth = in.ShowDiffBar && in.Mode != 3 && !in.FileViewMode ? in.DiffBarPanelWidth : 0;
+  DiffBarWidth = in.ShowDiffBar && in.Mode != DisplayMode::Picture && !in.FileViewMode
+                     ? in.DiffBarPanelWidth
+                     : 0;
   PaneRight = in.ClientWidth - VScrollWidth;
   TextLeftX = in.LineNr ? in.NumberTextWidth + DiffBarWidth + 4 : DiffBarWidth + 1;
   if (in.FileViewMode)

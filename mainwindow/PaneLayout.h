@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "foundation/DisplayMode.h"
+
 // What the horizontal layout depends on.
 struct TLayoutInput {
   int ClientWidth = 0;
@@ -14,7 +16,7 @@ struct TLayoutInput {
   int NumberTextWidth = 0;  // text width of LineNumWidth "8"s in the pane font
   int DiffBarPanelWidth = 0;
   int VScrollWidth = 0;  // 0 when the vertical scroll bar is hidden
-  int Mode = 4;          // the display mode
+  DisplayMode Mode = DisplayMode::Empty;
   bool ShowDiffBar = true;
   bool LineNr = true;
   bool FileViewMode = false;

@@ -110,7 +110,7 @@ void DropSelectionHiddenBy(TViewFilter filter) {
   }
   // The line filter is known only to the map builder: build the map, mark
   // what it keeps and put the current map back.
-  const TViewFilter current = DisplayMode == 2 ? HexFilter : TextFilter;
+  const TViewFilter current = CurrentDisplayMode == DisplayMode::Hex ? HexFilter : TextFilter;
   BuildLineRowMap(filter);
   std::vector<std::uint8_t> shown(static_cast<std::size_t>(std::max(LineCount, 0)), 0);
   for (int row = 0; row < LineRowCount; ++row)

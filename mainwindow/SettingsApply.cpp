@@ -93,8 +93,12 @@ bool CheckFields(const TSettingsForm& f, TSettings& s, ISettingsTarget& target, 
   return true;
 }
 
-bool TextViewShown() { return !FolderView && !HexPair && !FileViewMode && DisplayMode != 3; }
-bool HexViewShown() { return !FolderView && HexPair && !FileViewMode && DisplayMode != 3; }
+bool TextViewShown() {
+  return !FolderView && !HexPair && !FileViewMode && CurrentDisplayMode != DisplayMode::Picture;
+}
+bool HexViewShown() {
+  return !FolderView && HexPair && !FileViewMode && CurrentDisplayMode != DisplayMode::Picture;
+}
 
 // A "show only differences" default changed: the view on screen switches its
 // filter; a view not on screen starts with it next time.
@@ -188,7 +192,7 @@ void ApplyCompare(const TSettingsForm& f, TSettings& s, ISettingsTarget& target,
   if (Store(s.TCIgnAllBl, f.IgnAllBl)) r.RecompareNeeded = true;
   if (Store(s.TCIgnLeadBl, f.IgnLeadBl)) r.RecompareNeeded = true;
   if (Store(s.TCIgnCase, f.IgnCase)) r.RecompareNeeded = true;
-  if (DisplayMode == 1 && r.RecompareNeeded) FreeLineMarkup();
+  if (CurrentDisplayMode == DisplayMode::Text && r.RecompareNeeded) FreeLineMarkup();
   if (Store(s.BCAutoHEX, f.BCAutoHEX)) r.ReloadNeeded = true;
 }
 

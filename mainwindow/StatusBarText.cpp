@@ -12,6 +12,7 @@
 #include "foundation/Timing.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/Navigation.h"
+#include "mainwindow/ViewFilters.h"
 
 namespace {
 
@@ -29,37 +30,35 @@ std::string CountText(int count, const char* noun) {
 }
 
 bool PartlyRead(const TStatusBarState& s) {
-  return (s.Mode == 1 || s.Mode == 2) && (s.SideCut || s.SideIncomplete);
+  return ShowsFileLines(s.Mode) && (s.SideCut || s.SideIncomplete);
 }
 
 // The verdict is about the files: a row filter that shows only equal rows
 // does not make them identical.
 std::string DifferenceSummary(const TStatusBarState& s) {
   // A cancelled folder compare found what it found; the rest is unknown.
-  if (s.Mode == 0 && s.NotCompared >= 0) {
+  if (s.Mode == DisplayMode::Folder && s.NotCompared >= 0) {
     std::string text = " Compare canceled: ";
     if (s.DiffCount > 0) text += CountText(s.DiffCount, " different files") + ", ";
     return text + CountText(s.NotCompared, " files") + " not compared";
   }
   if (s.DiffCount == 0) {
-    if (s.Mode == 0) return " All files are identical";
+    if (s.Mode == DisplayMode::Folder) return " All files are identical";
     if (PartlyRead(s)) return " No differences in the lines read";
     return s.BothNamesSet ? " Files are identical" : "";
   }
   switch (s.Mode) {
-    case 0:
+    case DisplayMode::Folder:
       return CountText(s.DiffCount, " different files");
-    case 1:
-    case 2:
+    case DisplayMode::Text:
+    case DisplayMode::Hex:
       return CountText(s.DiffCount, " different lines");
-    case 3:
+    case DisplayMode::Picture:
       return s.DiffCount == 1 ? "Files are different" : "Files are different ";
     default:
       return std::to_string(s.DiffCount);
   }
 }
-
-bool IsFileView(int mode) { return mode == 1 || mode == 2 || mode == 3; }
 
 }  // namespace
 
@@ -71,7 +70,7 @@ std::string BuildStatusBarText(const TStatusBarState& s) {
   } else {
     if (!(s.RowCount <= 1 && s.BothNamesEmpty)) {
       text += DifferenceSummary(s);
-      if ((s.Mode == 1 || s.Mode == 2) && !s.CompareStats.empty()) {
+      if (ShowsFileLines(s.Mode) && !s.CompareStats.empty()) {
         if (s.HexPair && s.EbcDone)
           text += " (Bytes: " + s.CompareStats + ")";
         else if (!s.HexPair)
@@ -85,24 +84,25 @@ std::string BuildStatusBarText(const TStatusBarState& s) {
       else
         text += " | A file was not read completely: the rest was not compared";
     }
-    if (s.Mode != 3) {
+    if (s.Mode != DisplayMode::Picture) {
       if (s.LeftModified) text += " | Left file is modified";
       if (s.RightModified) text += " | Right file is modified";
       if (s.SelectedCount > 0) {
         text +=
-            " | " + CountText(s.SelectedCount, s.Mode == 0 ? " selected files" : " selected lines");
+            " | " + CountText(s.SelectedCount, s.Mode == DisplayMode::Folder ? " selected files"
+                                                                             : " selected lines");
         text += s.ActiveSide == 1 ? " (left)" : " (right)";
       }
     }
   }
-  if (s.Mode == 3) {
+  if (s.Mode == DisplayMode::Picture) {
     text += " | Zoom: " + std::to_string(s.Zoom) + "%";
     if (s.MaxZoomReached) text += "  => MaxZoom is reached!";
   }
   if (s.UpdateFailed) text += " | ERROR: Update failed!";
   if (s.Utf16Warnings > 0) text += " | " + std::to_string(s.Utf16Warnings) + " UTF-16 Warnings";
-  if (s.Mode == 0 && s.CompareToMode) text += " | Compare To ...?";
-  if (IsFileView(s.Mode) && s.ShowTimes) text += " (load time: " + s.LoadTimeMs + ")";
+  if (s.Mode == DisplayMode::Folder && s.CompareToMode) text += " | Compare To ...?";
+  if (ShowsFilePair(s.Mode) && s.ShowTimes) text += " (load time: " + s.LoadTimeMs + ")";
   return text;
 }
 
@@ -117,10 +117,10 @@ void FillStatusFromViewData(TStatusBarState& s, const TFilePairSession& session)
   s.BothNamesSet = !FileName[1].empty() && !FileName[2].empty();
   s.SelectedCount = CountSelected(false);
   s.NotCompared = FolderNotCompared;
-  s.Filter = s.Mode == 0 ? FolderFilter : s.Mode == 1 ? TextFilter : s.Mode == 2 ? HexFilter : 0;
+  s.Filter = FilterOfMode(s.Mode);
   s.CompareStats.clear();
-  if (s.Mode == 1 && !HexPair) s.CompareStats = session.TextStats.Text();
-  if (s.Mode == 2 && HexPair && EbcDone) GetBinaryStatsText(s.CompareStats);
+  if (s.Mode == DisplayMode::Text && !HexPair) s.CompareStats = session.TextStats.Text();
+  if (s.Mode == DisplayMode::Hex && HexPair && EbcDone) GetBinaryStatsText(s.CompareStats);
   s.LoadTimeMs = TicksToMsText(LoadTime);
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/DisplayMode.h"
+
 // The window's state that the status line shows.
 struct TStatusBarState {
-  int Mode = 4;  // display mode
+  DisplayMode Mode = DisplayMode::Empty;
   int TopRow = 1;
   int HScrollPos = 1;
   int RowCount = 0;

@@ -16,13 +16,13 @@ const char* FilterItemCaption(bool folderView, int filter) {
   return (folderView ? kFolderFilterCaptions : kLineFilterCaptions)[filter];
 }
 
-TViewFilter FilterOfMode(int mode) {
+TViewFilter FilterOfMode(DisplayMode mode) {
   switch (mode) {
-    case 0:
+    case DisplayMode::Folder:
       return FolderFilter;
-    case 1:
+    case DisplayMode::Text:
       return TextFilter;
-    case 2:
+    case DisplayMode::Hex:
       return HexFilter;
     default:
       return vfAll;

@@ -4,9 +4,9 @@
 
 #include "foundation/FCData.h"
 
-// The filter of a display mode (0 folder, 1 text, 2 hex); the image view and
+// The filter of a display mode (folder, text or hex); the picture view and
 // the empty view have no rows and count as "all".
-TViewFilter FilterOfMode(int mode);
+TViewFilter FilterOfMode(DisplayMode mode);
 
 // The item caption of a filter (0 all .. 4 hide orphans) in the folder view
 // or in the file views; an unknown filter gives the caption of "all".

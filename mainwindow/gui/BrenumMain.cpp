@@ -195,7 +195,7 @@ void TF_Main::OnCreate() {
   ApplyColors();
   ApplyHeaderColumns();
   RowMapDirty = true;
-  SetDisplayMode(0);
+  SetDisplayMode(DisplayMode::Folder);
   EnableUI();
   resizeTimer.setSingleShot(true);
   resizeTimer.setInterval(200);
@@ -304,7 +304,7 @@ void TF_Main::ShowOpenError(int side, const std::string& text) {
 void TF_Main::HideOpenError(int side) {
   QPlainTextEdit* memo = side == 1 ? M_LOpenErr : M_ROpenErr;
   memo->hide();
-  if (GetDisplayMode() != 3) (side == 1 ? P_LImage : P_RImage)->hide();
+  if (GetDisplayMode() != DisplayMode::Picture) (side == 1 ? P_LImage : P_RImage)->hide();
 }
 
 bool TF_Main::AskSwitchToStandardCompare() {
@@ -390,13 +390,13 @@ void TF_Main::CompareFilePair(bool rebuildRowMap) {
   SyncFromSession();
   CompareRunning = false;
   if (ImageLoaded[1] || ImageLoaded[2] || ImagePair) {
-    if (GetDisplayMode() != 3) SetDisplayMode(3);
+    if (GetDisplayMode() != DisplayMode::Picture) SetDisplayMode(DisplayMode::Picture);
     PlaceImagePanels(false);
     PlaceImage(1);
     PlaceImage(2);
   } else {
     RowMapDirty = false;
-    SetDisplayMode(HexPair ? 2 : 1);
+    SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
     GotoFirstDifference();
   }
   Busy = false;

@@ -72,13 +72,13 @@ class TF_Main : public QMainWindow,
   void ShowOpenError(int side, const std::string& text) override;
   void HideOpenError(int side) override;
   bool AskSwitchToStandardCompare() override;
-  // Switches the display mode (0 folder, 1 text, 2 hex, 3 image, 4 nothing);
+  // Switches what the panes show;
   // the mode it left stays in PrevDisplayMode.
-  void SetDisplayMode(int mode) override;
+  void SetDisplayMode(DisplayMode mode) override;
   void Pump() override;
 
-  int GetDisplayMode() const;
-  int PrevDisplayMode = 4;
+  DisplayMode GetDisplayMode() const;
+  DisplayMode PrevDisplayMode = DisplayMode::Empty;
 
   // ---- Commands ----
   // Takes a file for a side and compares the pair from scratch.
@@ -115,10 +115,10 @@ class TF_Main : public QMainWindow,
 
   // ---- Layout ----
   void ApplyPaneFont();
-  void LayoutPanes(int mode);
+  void LayoutPanes(DisplayMode mode);
   // The layout's view fields (mode, columns shown, number width in `font`).
-  TLayoutInput ViewLayoutInput(const QFontMetrics& font, int mode) const;
-  void LayoutVertical(int mode);
+  TLayoutInput ViewLayoutInput(const QFontMetrics& font, DisplayMode mode) const;
+  void LayoutVertical(DisplayMode mode);
   void CheckHorzScroll();
   void PlaceImagePanels(bool force);
   void Relayout();

@@ -73,7 +73,7 @@ void SetUpFixedFontDialog(QFontDialog& dialog, const QString& title, const QFont
 
 void TF_Main::Copy1Click() {
   if (FolderWindows_ && FolderWindows_->CopyFromLogView()) return;
-  if (GetDisplayMode() > 2 || CountSelected(false) == 0) return;
+  if (!ShowsRows(GetDisplayMode()) || CountSelected(false) == 0) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string text = SelectedRowsText(GetActiveSide(), "\n");
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
@@ -217,7 +217,7 @@ void TF_Main::UpdateAfterCopy(int row, int sourceSide) {
 }
 
 void TF_Main::ClosePair() {
-  if (GetDisplayMode() == 0 || Busy) return;
+  if (GetDisplayMode() == DisplayMode::Folder || Busy) return;
   if (!AskSaveModified()) return;
   for (int side = 1; side <= 2; ++side) {
     if (ImageLoaded[side]) ClearImagePane(side, true);
@@ -232,7 +232,7 @@ void TF_Main::ClosePair() {
   M_LOpenErr->hide();
   M_ROpenErr->hide();
   RowMapDirty = true;
-  SetDisplayMode(0);
+  SetDisplayMode(DisplayMode::Folder);
   EnableUI();
   if (CurrentRowFolder >= 0) ScrollIntoView(CurrentRowFolder);
   RefreshAll();
@@ -240,10 +240,10 @@ void TF_Main::ClosePair() {
 
 void TF_Main::BB_COPYTOClick() {
   SetCompareToMode(2);
-  const int mode = GetDisplayMode();
-  if (mode == 0)
+  const DisplayMode mode = GetDisplayMode();
+  if (mode == DisplayMode::Folder)
     CopySelectedFiles();
-  else if (mode == 1)
+  else if (mode == DisplayMode::Text)
     CopyLinesToOtherPane();
   RestoreFocus();
 }
@@ -328,14 +328,16 @@ void TF_Main::RestoreFocus() {
 void TF_Main::UpdateUIState() {
   if (!Edit1) return;
   UpdateLineEditors();
-  const int mode = GetDisplayMode();
-  const bool rowsShown = mode <= 2 && RowCountOfView() > 0;
-  const int selected = mode <= 2 ? CountSelected(false) : 0;
-  Edit1->setEnabled(mode != 3);
+  const DisplayMode mode = GetDisplayMode();
+  const bool rowsShown = ShowsRows(mode) && RowCountOfView() > 0;
+  const int selected = ShowsRows(mode) ? CountSelected(false) : 0;
+  Edit1->setEnabled(mode != DisplayMode::Picture);
   // The captions say what the commands act on, before the submenus open.
-  SelectDiff1->setTitle(mode == 0 ? "Select all newer files" : "Select all different lines");
-  SelectOrphans1->setTitle(mode == 0 ? "Select all orphaned files" : "Select all additional lines");
-  Navigation1->setEnabled(mode != 3);
+  SelectDiff1->setTitle(mode == DisplayMode::Folder ? "Select all newer files"
+                                                    : "Select all different lines");
+  SelectOrphans1->setTitle(mode == DisplayMode::Folder ? "Select all orphaned files"
+                                                       : "Select all additional lines");
+  Navigation1->setEnabled(mode != DisplayMode::Picture);
   Copy1->setEnabled(selected > 0);
   Find1->setEnabled(rowsShown);
   FindNext1->setEnabled(rowsShown && !FindText.empty());
@@ -344,13 +346,13 @@ void TF_Main::UpdateUIState() {
   // does not; in the folder view only while all rows are shown.
   const int rows = RowCountOfView();
   bool nav = false;
-  if (mode == 0)
+  if (mode == DisplayMode::Folder)
     nav = DiffCount > 0 && DiffCount < EntryCount && FolderFilter == vfAll;
-  else if (mode == 1 || mode == 2)
+  else if (ShowsFileLines(mode))
     nav = DiffCount > 0 && DiffCount < rows && !FileViewMode;
   NextDifference1->setEnabled(nav);
   PrevDifference1->setEnabled(nav);
-  GotoLine1->setEnabled(mode == 1 || mode == 2);
+  GotoLine1->setEnabled(ShowsFileLines(mode));
   UpdateToolBarState();
   UpdateHeadButtons();
   rePosImgTitle();

@@ -250,6 +250,6 @@ void TF_Main::RecompareLoadedLines() {
   CurrentDiff = Session().CurrentDiff;
   Busy = false;
   RowMapDirty = true;
-  SetDisplayMode(HexPair ? 2 : 1);
+  SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
   RefreshAll();
 }

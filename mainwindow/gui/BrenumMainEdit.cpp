@@ -20,8 +20,8 @@ void TF_Main::SetupLineEditors() {
 }
 
 bool TF_Main::LineEditorReadOnly(int side) const {
-  const int mode = GetDisplayMode();
-  return Settings.TCReadOnly || mode != 1 || HexPair || (side == 2 && FileViewMode);
+  const DisplayMode mode = GetDisplayMode();
+  return Settings.TCReadOnly || mode != DisplayMode::Text || HexPair || (side == 2 && FileViewMode);
 }
 
 void TF_Main::UpdateLineEditors() {

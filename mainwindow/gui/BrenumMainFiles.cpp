@@ -275,7 +275,7 @@ void TF_Main::pmAnsifile1Click(int code) {
   Busy = false;
   if (code == 1) HexMode = hexWas;
   RowMapDirty = true;
-  SetDisplayMode(HexPair ? 2 : 1);
+  SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
   RefreshAll();
   ShowStatus("");
 }

@@ -80,7 +80,7 @@ void TF_Main::ClearFolderView() {
 }
 
 void TF_Main::ShowFolderView(int diffCount) {
-  SetDisplayMode(0);
+  SetDisplayMode(DisplayMode::Folder);
   // Switching to the folder view starts from no count: the run's goes in after.
   DiffCount = diffCount;
 }

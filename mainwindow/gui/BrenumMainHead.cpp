@@ -63,8 +63,8 @@ void TF_Main::UpdateHeadButtons() {
   if (!B_LSelNew) return;
   // While the commands are off (a compare runs) the buttons stay off too.
   const bool on = ToolBar1->isEnabled();
-  const bool folder = GetDisplayMode() == 0;
-  const bool rows = on && GetDisplayMode() <= 2;
+  const bool folder = GetDisplayMode() == DisplayMode::Folder;
+  const bool rows = on && ShowsRows(GetDisplayMode());
   B_LSelNew->setText(folder ? "n" : "d");
   B_RSelNew->setText(folder ? "n" : "d");
   B_LSelNew->setToolTip(folder ? " Select all newer files in left pane "
@@ -79,19 +79,22 @@ void TF_Main::UpdateHeadButtons() {
   BB_SWAP->setToolTip(folder ? " Swap folders " : " Swap files ");
   const bool both = folder ? !RootFolder[1].empty() && !RootFolder[2].empty()
                            : !FileName[1].empty() && !FileName[2].empty();
-  BB_SWAP->setEnabled(on && both && GetDisplayMode() != 4);
+  BB_SWAP->setEnabled(on && both && GetDisplayMode() != DisplayMode::Empty);
   BB_SWAP->setVisible(!FileViewMode);
 }
 
 void TF_Main::rePosImgTitle() {
   if (!imgTitle || !ToolBar1) return;
   if (ToolBar1->layout()) ToolBar1->layout()->activate();
-  const int mode = GetDisplayMode();
-  QAction* last = mode == 0 ? TB_DELETE : mode == 3 ? TB_1to1 : TB_PREVFILE;
+  const DisplayMode mode = GetDisplayMode();
+  QAction* last = mode == DisplayMode::Folder    ? TB_DELETE
+                  : mode == DisplayMode::Picture ? TB_1to1
+                                                 : TB_PREVFILE;
   const QWidget* button = ToolBar1->widgetForAction(last);
   const int r = button && button->isVisibleTo(ToolBar1) ? button->geometry().right() : 0;
   const int client = ToolBar1->width();
-  int width = mode == 4 ? kTitleMinWidth : std::max(kTitleMinWidth, 2 * (client - r - 140));
+  int width = mode == DisplayMode::Empty ? kTitleMinWidth
+                                         : std::max(kTitleMinWidth, 2 * (client - r - 140));
   // The picture never covers a button: it takes what the bar leaves free.
   width = std::min(width, client - r - 1);
   imgTitle->setGeometry(client - width, 0, std::max(width, 0), ToolBar1->height());

@@ -9,7 +9,7 @@
 
 void TF_Main::ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              const QPoint& global) {
-  if (GetDisplayMode() != 3 || !menuBar()->isEnabled()) return;
+  if (GetDisplayMode() != DisplayMode::Picture || !menuBar()->isEnabled()) return;
   if (button == Qt::RightButton) {
     TB_DELETEClick();
     return;
@@ -23,7 +23,7 @@ void TF_Main::ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModif
 }
 
 void TF_Main::ImageMouseMove(const QPoint& global) {
-  if (GetDisplayMode() != 3) return;
+  if (GetDisplayMode() != DisplayMode::Picture) return;
   ImageOffset += global - ImageDragStart;
   ImageDragStart = global;
   P_LImage->update();
@@ -31,7 +31,7 @@ void TF_Main::ImageMouseMove(const QPoint& global) {
 }
 
 void TF_Main::ImageXor(int target) {
-  if (GetDisplayMode() != 3 || !ImageLoaded[1] || !ImageLoaded[2]) return;
+  if (GetDisplayMode() != DisplayMode::Picture || !ImageLoaded[1] || !ImageLoaded[2]) return;
   ImageXorSide = ImageXorSide == target ? 0 : target;  // a second time shows the picture again
   P_LImage->update();
   P_RImage->update();
@@ -48,7 +48,7 @@ QImage TF_Main::XorImage(int side) const {
 }
 
 void TF_Main::TB_1to1Click() {
-  if (GetDisplayMode() != 3) return;
+  if (GetDisplayMode() != DisplayMode::Picture) return;
   ImageOffset = {};
   SetZoom(100);
   P_LImage->update();

@@ -65,10 +65,10 @@ void TF_Main::ApplyPaneFont() {
   LayoutPanes(GetDisplayMode());
 }
 
-void TF_Main::LayoutVertical(int mode) {
-  const bool feet = Settings.GSEditLines && mode != 3;
-  const bool hscroll = HScrollNeeded || mode == 3;
-  const bool header = mode == 0 && Settings.FCTreeView;
+void TF_Main::LayoutVertical(DisplayMode mode) {
+  const bool feet = Settings.GSEditLines && mode != DisplayMode::Picture;
+  const bool hscroll = HScrollNeeded || mode == DisplayMode::Picture;
+  const bool header = mode == DisplayMode::Folder && Settings.FCTreeView;
   TVerticalInput in;
   in.ClientHeight = Client->height();
   // High enough for the header's text whichever font is the larger.
@@ -84,7 +84,7 @@ void TF_Main::LayoutVertical(int mode) {
   P_StatusBar->setVisible(Settings.GSStaDisp);
 }
 
-TLayoutInput TF_Main::ViewLayoutInput(const QFontMetrics& font, int mode) const {
+TLayoutInput TF_Main::ViewLayoutInput(const QFontMetrics& font, DisplayMode mode) const {
   TLayoutInput in;
   in.CharWidth = CharWidth;
   // Numbers are drawn on the cells: the column holds them whatever the
@@ -105,7 +105,7 @@ TLayoutInput TF_Main::ViewLayoutInput(const QFontMetrics& font, int mode) const 
   return in;
 }
 
-void TF_Main::LayoutPanes(int mode) {
+void TF_Main::LayoutPanes(DisplayMode mode) {
   LayoutVertical(mode);
   TLayoutInput in = ViewLayoutInput(QFontMetrics(PaneFont_), mode);
   in.ClientWidth = Client->width();
@@ -115,7 +115,7 @@ void TF_Main::LayoutPanes(int mode) {
   LayoutColumns(in);
 
   const int paneHeight = PaneBottom - PaneTop;
-  const bool rows = mode != 3;
+  const bool rows = mode != DisplayMode::Picture;
   P_DiffBar->setVisible(DiffBarWidth > 0);
   P_DiffBar->setGeometry(0, PaneTop, DiffBarWidth, paneHeight);
   const int leftEnd = std::min(ColumnX[5] + 1, PaneRight);
@@ -131,7 +131,7 @@ void TF_Main::LayoutPanes(int mode) {
   HC1->setGeometry(0, 2 * HeadRowHeight + 1, Client->width(), RowHeight);
   PlaceHeader();
   PlaceFeetAndStatus();
-  if (mode != 0)
+  if (mode != DisplayMode::Folder)
     PlaceImagePanels(false);
   else {
     P_LImage->hide();
@@ -177,18 +177,20 @@ void TF_Main::PlaceFeetAndStatus() {
 
 void TF_Main::PlaceImagePanels(bool force) {
   const int height = std::max(PaneBottom - PaneTop - 1, 0);
-  const int mode = GetDisplayMode();
+  const DisplayMode mode = GetDisplayMode();
   if (FileViewMode) {
     P_LImage->setGeometry(0, PaneTop, Client->width(), height);
   } else {
-    const int leftX = mode == 3 || force ? 0 : Settings.GSShowDiffBar ? Settings.GSTNBarWidth : 0;
+    const int leftX = mode == DisplayMode::Picture || force ? 0
+                      : Settings.GSShowDiffBar              ? Settings.GSTNBarWidth
+                                                            : 0;
     P_LImage->setGeometry(leftX, PaneTop, std::max(ColumnX[5] - leftX, 0), height);
     const int rightX = ColumnX[5] + 37;
     P_RImage->setGeometry(rightX, PaneTop, std::max(PaneRight - rightX, 0), height);
   }
   M_LOpenErr->setGeometry(P_LImage->rect());
   M_ROpenErr->setGeometry(P_RImage->rect());
-  if (mode == 3) {
+  if (mode == DisplayMode::Picture) {
     P_LImage->setVisible(ImageLoaded[1] || !M_LOpenErr->isHidden());
     P_RImage->setVisible(!FileViewMode && (ImageLoaded[2] || !M_ROpenErr->isHidden()));
   }
@@ -200,11 +202,11 @@ void TF_Main::Relayout() {
     resizeTimer.start();
     return;
   }
-  const int mode = GetDisplayMode();
+  const DisplayMode mode = GetDisplayMode();
   if (height() != LastHeight_) LastHeight_ = height();
   LayoutPanes(mode);
-  if (mode == 1 || mode == 2 || mode == 0) CheckHorzScroll();
-  if (mode == 3 && Settings.ICDoScale) FitZoom();
+  if (ShowsRows(mode)) CheckHorzScroll();
+  if (mode == DisplayMode::Picture && Settings.ICDoScale) FitZoom();
   UpdateScrollRange();
   UpdatePaneHeaders();
   UpdateStatusBar();
@@ -269,7 +271,7 @@ void TF_Main::SetZoom(int percent) {
     }
   }
   HScrollPos = percent;
-  if (GetDisplayMode() == 3) {
+  if (GetDisplayMode() == DisplayMode::Picture) {
     const QSignalBlocker block(hScrollBar);
     hScrollBar->setRange(1, 1000);
     hScrollBar->setValue(percent);

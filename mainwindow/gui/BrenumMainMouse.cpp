@@ -51,7 +51,7 @@ void TF_Main::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
     DblClickGuard = false;
     return;
   }
-  if (GetDisplayMode() > 2) return;  // the image panels have their own mouse
+  if (!ShowsRows(GetDisplayMode())) return;  // the image panels have their own mouse
   if (button == Qt::MiddleButton) {
     HideHoverText();
     PanAnchorY = y;
@@ -178,7 +178,7 @@ void TF_Main::FormMouseUp() {
 
 void TF_Main::FormDblClick() {
   HideHoverText();
-  if (GetDisplayMode() != 0 || MouseY > PaneBottom || ClickedRow < 0 ||
+  if (GetDisplayMode() != DisplayMode::Folder || MouseY > PaneBottom || ClickedRow < 0 ||
       ClickedRow >= FolderRowCount || !menuBar()->isEnabled())
     return;
   DblClickGuard = true;
@@ -214,7 +214,7 @@ void TF_Main::HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& glob
 }
 
 void TF_Main::SelectRowsCmd(int side, int kind) {
-  if (GetDisplayMode() > 2 || (side != 1 && side != 2)) return;
+  if (!ShowsRows(GetDisplayMode()) || (side != 1 && side != 2)) return;
   (FolderView ? ActiveSideFolder : ActiveSideFile) = side;
   ClearSelection(OtherSide(side));
   if (kind <= 1) {
@@ -315,9 +315,10 @@ void TF_Main::HideHoverText() {
 }
 
 void TF_Main::ShowHoverText(int x, int y) {
-  const int mode = GetDisplayMode();
-  const bool wanted = (mode == 0 && Settings.FCHoverText) || (mode == 1 && Settings.TCHoverText) ||
-                      (mode == 2 && Settings.BCHoverText);
+  const DisplayMode mode = GetDisplayMode();
+  const bool wanted = (mode == DisplayMode::Folder && Settings.FCHoverText) ||
+                      (mode == DisplayMode::Text && Settings.TCHoverText) ||
+                      (mode == DisplayMode::Hex && Settings.BCHoverText);
   if (!wanted || !F_HoverText) {
     HideHoverText();
     return;
@@ -370,8 +371,8 @@ std::uint32_t TF_Main::DiffBarColor(int row) const {
 const QImage& TF_Main::DiffBarImage() {
   const TColorSet& c = ActiveColors();
   DiffBar.SetColors(c.TNBarBgCol, c.TNBarSlCol);
-  const int mode = GetDisplayMode();
-  const int rows = mode <= 2 ? RowCountOfView() : 0;
+  const DisplayMode mode = GetDisplayMode();
+  const int rows = ShowsRows(mode) ? RowCountOfView() : 0;
   const bool resized = DiffBar.Image.size() != P_DiffBar->size();
   if (DiffBarDirty || resized || rows != DiffBarRows || DiffCount != DiffBarDiffs) {
     DiffBar.SetPanelSize(P_DiffBar->width(), P_DiffBar->height());
@@ -387,7 +388,7 @@ const QImage& TF_Main::DiffBarImage() {
 
 void TF_Main::P_DiffBarMouseDown(int y) {
   const int rows = RowCountOfView();
-  if (GetDisplayMode() > 2 || rows <= 0 || rows <= PageRows) return;
+  if (!ShowsRows(GetDisplayMode()) || rows <= 0 || rows <= PageRows) return;
   DiffBarDrag = true;
   const bool onThumb = y >= DiffBar.ThumbTop && y <= DiffBar.ThumbBottom && DiffBar.ThumbTop >= 0;
   const int r = std::abs(DiffBar.RowAtY(y, false));

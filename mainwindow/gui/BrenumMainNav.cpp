@@ -31,7 +31,7 @@ void SetActiveSide(TF_Main& w, int side) {
 }  // namespace
 
 void TF_Main::BB_DIFNEXTClick(bool fromUser) {
-  if (GetDisplayMode() > 2) return;
+  if (!ShowsRows(GetDisplayMode())) return;
   const int start = CurrentRow() >= 0 ? CurrentRow() : TopRow() - 1;
   const int rowsBefore = RowCountOfView();
   const TDiffBlock block = FindNextDifference(start, fromUser);
@@ -57,7 +57,7 @@ void TF_Main::ShowCurrentRow(int row) {
 }
 
 void TF_Main::BB_DIFPREVClick() {
-  if (GetDisplayMode() > 2) return;
+  if (!ShowsRows(GetDisplayMode())) return;
   SetActiveSide(*this, 1);
   const int start = CurrentRow() >= 0 ? CurrentRow() : TopRow() + PageRows - 1;
   const TDiffBlock block = FindPreviousDifference(start);
@@ -110,7 +110,7 @@ void TF_Main::SearchFromSelection() {
 }
 
 void TF_Main::SearchText() {
-  if (FindText.empty() || GetDisplayMode() > 2) return;
+  if (FindText.empty() || !ShowsRows(GetDisplayMode())) return;
   ClearSelection(3);
   const TFindOptions options = FindDialog1 ? FindDialog1->Options() : TFindOptions{};
   const int rowsBefore = RowCountOfView();
@@ -141,10 +141,10 @@ void TF_Main::SearchText() {
 }
 
 void TF_Main::GotoLine1Click() {
-  const int mode = GetDisplayMode();
-  if (mode > 2) return;
+  const DisplayMode mode = GetDisplayMode();
+  if (!ShowsRows(mode)) return;
   if (!fGotoLine) fGotoLine = new TfGotoLine(this);
-  const bool folder = mode == 0;
+  const bool folder = mode == DisplayMode::Folder;
   const int leftMax = folder ? FolderRowCount : LastLineNumber(1);
   const int rightMax = folder ? FolderRowCount : LastLineNumber(2);
   // Where the user left it last time, else just inside the left header.

@@ -42,7 +42,8 @@ bool TF_Main::RowsReadyToPaint() {
 }
 
 bool TF_Main::MidStripArrowsShown() const {
-  if (Busy || Printing || FileViewMode || !Settings.GSLineNr || GetDisplayMode() > 2) return false;
+  if (Busy || Printing || FileViewMode || !Settings.GSLineNr || !ShowsRows(GetDisplayMode()))
+    return false;
   if (FolderCompareRunning()) return false;
   return FolderView || (!FileName[1].empty() && !FileName[2].empty());
 }

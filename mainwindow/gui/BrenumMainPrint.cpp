@@ -106,7 +106,7 @@ int TF_Main::PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine) {
   // the print window was showing the pages made so far.
   SetPrintMetrics(Canvas, PageRect);
   int next = kPrintNothingLeft;
-  if (GetDisplayMode() == 3) {
+  if (GetDisplayMode() == DisplayMode::Picture) {
     PrintImages(Canvas, PageRect);
   } else {
     PaneRenderer renderer(PaneSceneNow());

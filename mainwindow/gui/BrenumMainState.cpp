@@ -38,21 +38,21 @@ int LongestLine() {
 
 }  // namespace
 
-int TF_Main::GetDisplayMode() const { return DisplayMode; }
+DisplayMode TF_Main::GetDisplayMode() const { return CurrentDisplayMode; }
 
-void TF_Main::SetDisplayMode(int mode) {
-  PrevDisplayMode = DisplayMode;
+void TF_Main::SetDisplayMode(DisplayMode mode) {
+  PrevDisplayMode = CurrentDisplayMode;
   if (RowMapDirty) {
     // A new result: the view's filter starts from the settings again.
-    if (mode == 0) FolderFilter = Settings.FCDifOnly ? vfDiff : vfAll;
-    if (mode == 1) TextFilter = Settings.TCDifOnly ? vfDiff : vfAll;
-    if (mode == 1 || mode == 2) HexFilter = Settings.BCDifOnly ? vfDiff : vfAll;
-    if (mode == 0) {
+    if (mode == DisplayMode::Folder) FolderFilter = Settings.FCDifOnly ? vfDiff : vfAll;
+    if (mode == DisplayMode::Text) TextFilter = Settings.TCDifOnly ? vfDiff : vfAll;
+    if (ShowsFileLines(mode)) HexFilter = Settings.BCDifOnly ? vfDiff : vfAll;
+    if (mode == DisplayMode::Folder) {
       FolderView = true;
       BuildFolderRowMap();
-    } else if (mode == 1 || mode == 2) {
+    } else if (ShowsFileLines(mode)) {
       FolderView = false;
-      BuildLineRowMap(mode == 1 ? TextFilter : HexFilter);
+      BuildLineRowMap(mode == DisplayMode::Text ? TextFilter : HexFilter);
     }
   }
   // While a filter is on the filter button offers all rows; with all rows
@@ -61,38 +61,38 @@ void TF_Main::SetDisplayMode(int mode) {
     FilterOnButton = vfAll;
   else if (RowMapDirty || FilterOnButton == vfAll)
     FilterOnButton = vfDiff;
-  DisplayMode = static_cast<std::uint8_t>(mode);
+  CurrentDisplayMode = mode;
   switch (mode) {
-    case 0:
+    case DisplayMode::Folder:
       FolderView = true;
       HexPair = false;
       HexMode = false;
       DiffCount = FolderWindows_ ? FolderWindows_->DiffCount() : 0;
       HScrollPos = 1;
       HScrollNeeded = !TreeMode || Settings.FCHScroll;
-      LayoutVertical(0);
-      LayoutPanes(0);
+      LayoutVertical(DisplayMode::Folder);
+      LayoutPanes(DisplayMode::Folder);
       break;
-    case 1:
-    case 2:
+    case DisplayMode::Text:
+    case DisplayMode::Hex:
       FolderView = false;
       CurrentRowFile = -1;
       HScrollPos = 1;
-      if (mode == 2) HScrollNeeded = !TreeMode;
+      if (mode == DisplayMode::Hex) HScrollNeeded = !TreeMode;
       LayoutVertical(mode);
       LayoutPanes(mode);
       CheckHorzScroll();
       break;
-    case 3:
+    case DisplayMode::Picture:
       FolderView = false;
-      if (PrevDisplayMode != 3) {
+      if (PrevDisplayMode != DisplayMode::Picture) {
         M_LOpenErr->hide();
         M_ROpenErr->hide();
       }
       HScrollNeeded = true;
       if (HScrollPos < 1) HScrollPos = 100;
-      LayoutVertical(3);
-      LayoutPanes(3);
+      LayoutVertical(DisplayMode::Picture);
+      LayoutPanes(DisplayMode::Picture);
       PlaceImagePanels(false);
       break;
     default:
@@ -110,12 +110,12 @@ void TF_Main::RefreshLineEditors() {
   // Whatever the editors showed belongs to rows that may be gone.
   ClearLineEditors();
   const int row = CurrentRow();
-  if (GetDisplayMode() <= 2 && row >= 0) ShowRowInEditors(row);
+  if (ShowsRows(GetDisplayMode()) && row >= 0) ShowRowInEditors(row);
 }
 
 void TF_Main::UpdateViewModeAction() {
-  const int mode = GetDisplayMode();
-  if (mode == 0) {
+  const DisplayMode mode = GetDisplayMode();
+  if (mode == DisplayMode::Folder) {
     SetToolImage(TB_VIEWMODE, Settings.FCTreeView ? 17 : 16);
     SetToolHint(TB_VIEWMODE,
                 Settings.FCTreeView ? " Switch to list view " : " Switch to tree view ");
@@ -125,12 +125,14 @@ void TF_Main::UpdateViewModeAction() {
   SetToolImage(TB_VIEWMODE, FileViewMode ? 18 : 2);
   SetToolHint(TB_VIEWMODE,
               FileViewMode ? " Switch to file compare mode " : " Switch to file view mode ");
-  TB_VIEWMODE->setEnabled(mode != 4 && !FileName[1].empty() && FilterOfMode(mode) == vfAll);
+  TB_VIEWMODE->setEnabled(mode != DisplayMode::Empty && !FileName[1].empty() &&
+                          FilterOfMode(mode) == vfAll);
 }
 
 void TF_Main::BB_VIEWMODEClick() {
   if (CommandBusy || Busy) return;
-  if (!FolderView && GetDisplayMode() != 4 && Modified[2] && !AskSaveModified()) return;
+  if (!FolderView && GetDisplayMode() != DisplayMode::Empty && Modified[2] && !AskSaveModified())
+    return;
   CommandBusy = true;
   if (FolderView) {
     SetCompareToMode(2);
@@ -139,7 +141,7 @@ void TF_Main::BB_VIEWMODEClick() {
     BuildFolderRowMap();
     if (TreeMode && Settings.FCAutoExpand) ExpandAllFolders();
     HScrollNeeded = !TreeMode || Settings.FCHScroll;
-    LayoutPanes(0);
+    LayoutPanes(DisplayMode::Folder);
     CurrentRowFolder = -1;
     for (int row = 0; entry >= 0 && row < FolderRowCount; ++row) {
       if (FolderRowMap[row] != entry) continue;
@@ -147,7 +149,7 @@ void TF_Main::BB_VIEWMODEClick() {
       ScrollIntoView(row);
       break;
     }
-  } else if (GetDisplayMode() != 4) {
+  } else if (GetDisplayMode() != DisplayMode::Empty) {
     FileViewMode = !FileViewMode;
     ApplyFileViewMode();
     // Fillers come and go: the rows are numbered anew.
@@ -166,12 +168,12 @@ void TF_Main::BB_VIEWMODEClick() {
 void TF_Main::ApplyFileViewMode() {
   ScheduleHistoryStore();
   P_MID->setVisible(!FileViewMode);
-  const int previous = GetDisplayMode();
-  SetDisplayMode(4);
+  const DisplayMode previous = GetDisplayMode();
+  SetDisplayMode(DisplayMode::Empty);
   RowMapDirty = true;
   if (FileViewMode) {
     P_RImage->hide();
-    if (previous != 3) {
+    if (previous != DisplayMode::Picture) {
       // The line at the top stays in view while the fillers go.
       const int number = LeftLineNumberOfRow(TopRowPastFillers(TopRowFile));
       FreeLineMarkup();
@@ -182,7 +184,7 @@ void TF_Main::ApplyFileViewMode() {
       // The view keeps its filter: reset from the settings it could hide
       // every line of a file that has no differences any more.
       RowMapDirty = false;
-      BuildLineRowMap(previous == 2 ? HexFilter : TextFilter);
+      BuildLineRowMap(previous == DisplayMode::Hex ? HexFilter : TextFilter);
       SetDisplayMode(previous);
       TopRowFile = 1;
       if (const int row = RowOfLeftLineNumber(number)) SetTopRow(row);
@@ -190,7 +192,7 @@ void TF_Main::ApplyFileViewMode() {
       SetDisplayMode(previous);
     }
   } else {
-    if (previous != 3) {
+    if (previous != DisplayMode::Picture) {
       const int number = LeftLineNumberOfRow(TopRowFile);
       SyncSessionState();
       Session_->RunCompareOrReload(false);
@@ -235,19 +237,19 @@ void TF_Main::AnchorAtFirstSelected() {
 }
 
 void TF_Main::ApplyFilter(int filter) {
-  const int mode = GetDisplayMode();
-  if (mode > 2 || filter < 0 || filter > 4) return;  // images and empty views have no rows
+  const DisplayMode mode = GetDisplayMode();
+  if (!ShowsRows(mode) || filter < 0 || filter > 4) return;  // images and empty views have no rows
   // Rows the filter hides are no longer selected: no command acts on rows
   // the user cannot see.
   const int previous = FilterOfMode(mode);
   DropSelectionHiddenBy(static_cast<TViewFilter>(filter));
   FilterOnButton = filter == vfAll ? previous : vfAll;
-  if (mode == 0) {
+  if (mode == DisplayMode::Folder) {
     FolderFilter = static_cast<TViewFilter>(filter);
     BuildFolderRowMap();
     if (TreeMode) ExpandAllFolders();
   } else {
-    (mode == 1 ? TextFilter : HexFilter) = static_cast<TViewFilter>(filter);
+    (mode == DisplayMode::Text ? TextFilter : HexFilter) = static_cast<TViewFilter>(filter);
     BuildLineRowMap(static_cast<TViewFilter>(filter));
   }
   SetTopRow(TopRow());
@@ -257,24 +259,26 @@ void TF_Main::ApplyFilter(int filter) {
 }
 
 void TF_Main::SetFilterMenuCaptions() {
-  const int mode = GetDisplayMode();
+  const DisplayMode mode = GetDisplayMode();
   const auto items = pmDiffView->actions();
   const int current = FilterOfMode(mode);
   for (int i = 0; i < items.size() && i < 5; ++i) {
-    items[i]->setText(QString::fromLatin1(FilterItemCaption(mode == 0, i)).trimmed());
+    items[i]->setText(
+        QString::fromLatin1(FilterItemCaption(mode == DisplayMode::Folder, i)).trimmed());
     // Only the "all", "different" and "equal" items of the current filter are disabled.
-    items[i]->setEnabled(mode > 2 || !(i == current && current <= 2));
+    items[i]->setEnabled(!ShowsRows(mode) || !(i == current && current <= 2));
   }
 }
 
 void TF_Main::UpdateWindowCaption() {
-  const int mode = GetDisplayMode();
+  const DisplayMode mode = GetDisplayMode();
   const int filter = FilterOfMode(mode);
   if (filter == vfAll) {
     setWindowTitle(" Velloran ");
     return;
   }
-  setWindowTitle(QString(" Velloran   -  ") + FilterItemCaption(mode == 0, filter));
+  setWindowTitle(QString(" Velloran   -  ") +
+                 FilterItemCaption(mode == DisplayMode::Folder, filter));
 }
 
 void TF_Main::ResetView() {
@@ -355,16 +359,16 @@ void TF_Main::ScrollIntoView(int row) {
 }
 
 void TF_Main::UpdateScrollRange() {
-  const int mode = GetDisplayMode();
+  const DisplayMode mode = GetDisplayMode();
   PageRows = RowSlots();
   const int rows = RowCountOfView();
-  if (Settings.GSLineNr && mode != 3) {
+  if (Settings.GSLineNr && mode != DisplayMode::Picture) {
     const int before = LineNumWidth;
     CalcLineNumberWidth();
     if (LineNumWidth != before) LayoutPanes(mode);
   }
   // The bar is shown only when the rows do not all fit.
-  const bool wanted = mode != 3 && mode != 4 && rows > PageRows;
+  const bool wanted = mode != DisplayMode::Picture && mode != DisplayMode::Empty && rows > PageRows;
   if (wanted == vScrollBar->isHidden()) {
     vScrollBar->setVisible(wanted);
     LayoutPanes(mode);
@@ -386,7 +390,7 @@ void TF_Main::CheckHorzScroll() {
     needed = fitL <= MaxLineLen[1] || (!FileViewMode && fitR <= MaxLineLen[2]);
   }
   const QSignalBlocker block(hScrollBar);
-  if (GetDisplayMode() == 2) {
+  if (GetDisplayMode() == DisplayMode::Hex) {
     hScrollBar->setRange(1, std::max(Settings.BCHEXBytes * 3, 1));
     hScrollBar->setSingleStep(3);
   } else {
@@ -404,12 +408,12 @@ void TF_Main::CheckHorzScroll() {
 }
 
 void TF_Main::OnVScroll(int value) {
-  if (GetDisplayMode() == 3) return;
+  if (GetDisplayMode() == DisplayMode::Picture) return;
   ScrollTopTo(value);
 }
 
 void TF_Main::OnHScroll(int value) {
-  if (GetDisplayMode() == 3) {
+  if (GetDisplayMode() == DisplayMode::Picture) {
     SetZoom(value);
     return;
   }
@@ -427,7 +431,7 @@ void TF_Main::WheelOnPanes(QWheelEvent* event) {
   event->accept();
   const int delta = event->angleDelta().y();
   if (delta == 0) return;
-  if (GetDisplayMode() == 3) {
+  if (GetDisplayMode() == DisplayMode::Picture) {
     const int zoom = HScrollPos;
     int step = static_cast<int>(std::lround(delta / 10.0 * zoom / 100.0));
     if (step == 0) step = delta > 0 ? 1 : -1;

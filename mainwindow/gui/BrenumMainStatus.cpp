@@ -63,7 +63,7 @@ void TF_Main::UpdateStatusBar() {
   s.Mode = GetDisplayMode();
   FillStatusFromViewData(s, Session());
   s.TopRow = TopRow();
-  s.HScrollPos = s.Mode == 3 ? 1 : HScrollPos;
+  s.HScrollPos = s.Mode == DisplayMode::Picture ? 1 : HScrollPos;
   s.DiffCount = DiffCount;
   if (!FolderView) {
     for (int side = 1; side <= 2; ++side) {

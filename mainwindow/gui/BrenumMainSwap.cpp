@@ -25,12 +25,12 @@ void SwapMemos(QPlainTextEdit* a, QPlainTextEdit* b) {
 
 void TF_Main::SwapFiles1Click() {
   if (CommandBusy || Busy) return;
-  const int mode = GetDisplayMode();
-  if (mode == 4) return;
+  const DisplayMode mode = GetDisplayMode();
+  if (mode == DisplayMode::Empty) return;
   CommandBusy = true;
-  if (mode == 0) {
+  if (mode == DisplayMode::Folder) {
     SwapFolderSides();
-  } else if (mode == 3) {
+  } else if (mode == DisplayMode::Picture) {
     const int zoom = HScrollPos;
     SwapFileSides(false);
     CommandBusy = false;

@@ -87,11 +87,11 @@ void TF_Main::BuildToolBar() {
 
 void TF_Main::UpdateToolBarState() {
   if (!ToolBar1) return;
-  const int mode = GetDisplayMode();
-  const bool folder = mode == 0;
-  const bool image = mode == 3;
-  const bool lines = mode == 1 || mode == 2;
-  const int selected = mode <= 2 ? CountSelected(false) : 0;
+  const DisplayMode mode = GetDisplayMode();
+  const bool folder = mode == DisplayMode::Folder;
+  const bool image = mode == DisplayMode::Picture;
+  const bool lines = ShowsFileLines(mode);
+  const int selected = ShowsRows(mode) ? CountSelected(false) : 0;
 
   // The buttons each view offers.
   TB_COLLAPSE->setVisible(folder);
@@ -100,7 +100,7 @@ void TF_Main::UpdateToolBarState() {
   for (QAction* a : {SepImages_, TB_XOR_L, TB_XOR_R, TB_1to1}) a->setVisible(image);
 
   UpdateViewModeAction();
-  TB_FILTER->setEnabled(mode <= 2);
+  TB_FILTER->setEnabled(ShowsRows(mode));
   SetToolImage(TB_FILTER, 19 + FilterOnButton);
   TB_FILTER->setToolTip(FilterItemCaption(folder, FilterOfMode(mode)));
 
@@ -128,8 +128,8 @@ void TF_Main::UpdateToolBarState() {
     TB_COPYTO->setEnabled(selected > 0 && CopyList &&
                           GetRowStatus(GetActiveSide(), CurrentRowFolder) != esReadError);
   else
-    TB_COPYTO->setEnabled(mode == 1 && selected > 0 && !Settings.TCReadOnly && !HexPair &&
-                          !FileViewMode);
+    TB_COPYTO->setEnabled(mode == DisplayMode::Text && selected > 0 && !Settings.TCReadOnly &&
+                          !HexPair && !FileViewMode);
 
   if (folder) {
     SetToolImage(TB_DELETE, selected == 1 ? 8 : 9);
@@ -141,13 +141,13 @@ void TF_Main::UpdateToolBarState() {
     SetToolImage(TB_DELETE, 12);
     SetToolHint(TB_DELETE, FileViewMode ? " Close \"" + what + "view\""
                                         : " Close \"" + what + "compare\" view");
-    TB_DELETE->setEnabled(mode != 4);
+    TB_DELETE->setEnabled(mode != DisplayMode::Empty);
     // The line popup closes the pair as well and says so in the same words.
     if (lines) pmDeleteLines->setText(TB_DELETE->toolTip());
   }
 
   // Stepping through the files of the folder result while a pair is shown.
-  const bool fileViews = mode >= 1 && mode <= 3;
+  const bool fileViews = ShowsFilePair(mode);
   const bool previous = PrevFileHint();
   const bool next = NextFileHint();
   TB_PREVFILE->setEnabled(fileViews && previous && CurrentRowFolder > 0);

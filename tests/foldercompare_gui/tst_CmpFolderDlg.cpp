@@ -142,7 +142,7 @@ class TstCmpFolderDlg : public QObject, private ScratchRoot {
     QVERIFY(dlg.CompareFolders(0, -1));
     QCOMPARE(int(CmpFolderState), int(cfsIdle));
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(main.GetDisplayMode(), 0);
+    QCOMPARE(main.GetDisplayMode(), DisplayMode::Folder);
     QVERIFY(FolderView);
     const TCmpCounters& c = dlg.Run()->Counters();
     QCOMPARE(c.FilesL, 3);

@@ -143,9 +143,9 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QCOMPARE(main.DiffCount, 2);
     QCOMPARE(windows.CmpFolder->DiffCount, 2);
     // Back from a file view, the folder view shows that count again.
-    main.SetDisplayMode(1);
+    main.SetDisplayMode(DisplayMode::Text);
     main.DiffCount = 0;
-    main.SetDisplayMode(0);
+    main.SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(main.DiffCount, 2);
   }
 
@@ -215,7 +215,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QCOMPARE(GetSidePathName(1), Dir("L") + "/a.txt");
     QCOMPARE(GetRowText(1, 0), std::string("left"));
     QCOMPARE(GetRowText(2, 0), std::string("rite"));
-    main.SetDisplayMode(0);
+    main.SetDisplayMode(DisplayMode::Folder);
 
     // Copy left to right.
     main.ActiveSideFolder = 1;

@@ -107,7 +107,7 @@ TEST_F(FilePairSessionTest, TextPairCountsAndRowMap) {
   EXPECT_TRUE(session_.LoadResult(1).Whole());
   EXPECT_TRUE(session_.LoadResult(2).Whole());
   EXPECT_EQ(session_.DiffCount, 2);
-  EXPECT_EQ(DisplayMode, 1);
+  EXPECT_EQ(CurrentDisplayMode, DisplayMode::Text);
   EXPECT_EQ(LineRowCount, 2);  // only the differing rows are shown
   EXPECT_EQ(GetLineRowText(2, 0), "2");
 }
@@ -220,7 +220,7 @@ TEST_F(FilePairSessionTest, EnhancedBinaryGateBoundaries) {
     a[0] = b[0] = '\0';  // binary whatever the random bytes
     Compare(Write("a.bin", a), Write("b.bin", b));
     EXPECT_EQ(EbcDone, c.ebc) << c.left << " / " << c.right;
-    EXPECT_EQ(DisplayMode, 2);
+    EXPECT_EQ(CurrentDisplayMode, DisplayMode::Hex);
     EXPECT_GT(session_.DiffCount, 0);
   }
 }

@@ -11,7 +11,7 @@ TLayoutInput TextInput() {
   in.NumberTextWidth = 32;
   in.DiffBarPanelWidth = 22;
   in.VScrollWidth = 16;
-  in.Mode = 1;
+  in.Mode = DisplayMode::Text;
   return in;
 }
 
@@ -41,7 +41,7 @@ TEST(PaneLayout, OptionsMoveTheColumns) {
   EXPECT_EQ(l.TextLeftX, 23);  // right after the difference bar
 
   in = TextInput();
-  in.Mode = 3;  // no difference bar in the image view
+  in.Mode = DisplayMode::Picture;  // no difference bar in the image view
   l.LayoutColumns(in);
   EXPECT_EQ(l.DiffBarWidth, 0);
 
@@ -76,7 +76,7 @@ TEST(PaneLayout, LongLinesAreNotCappedAt255Characters) {
 TEST(PaneLayout, FolderTreeInfoColumns) {
   TPaneLayout l;
   TLayoutInput in = TextInput();
-  in.Mode = 0;
+  in.Mode = DisplayMode::Folder;
   in.TreeMode = true;
   in.MaxFolderDepth = 3;
   l.LayoutColumns(in);
@@ -132,7 +132,7 @@ TEST(PaneLayout, PrintPageColumnsWorkedByHand) {
 
   // A folder tree: the size column as wide as the sizes need, never wider
   // than on the screen.
-  in.Mode = 0;
+  in.Mode = DisplayMode::Folder;
   in.TreeMode = true;
   for (const auto& [given, cells] : {std::pair{0, 14}, {4, 4}, {30, 14}}) {
     in.PrintSizeChars = given;
@@ -141,7 +141,7 @@ TEST(PaneLayout, PrintPageColumnsWorkedByHand) {
     EXPECT_EQ(l.SectionWidth[1], 500 - 50 - 10 * (cells + 20 + 6)) << given;
   }
   in.TreeMode = false;
-  in.Mode = 1;
+  in.Mode = DisplayMode::Text;
 
   in.FileViewMode = true;
   in.LineNr = false;

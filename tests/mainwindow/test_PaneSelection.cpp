@@ -118,7 +118,7 @@ TEST(PaneSelection, FilterDropsOnlySelectionsItHides) {
   };
   for (const Case& c : cases) {
     SixRows();
-    DisplayMode = 1;
+    CurrentDisplayMode = DisplayMode::Text;
     SelectAllRows(1);
     DropSelectionHiddenBy(c.filter);
     EXPECT_EQ(SelectedOn(1), c.kept) << int(c.filter);

@@ -77,7 +77,7 @@ class SettingsApplyTest : public ::testing::Test {
     FolderView = false;
     HexPair = false;
     FileViewMode = false;
-    DisplayMode = 1;
+    CurrentDisplayMode = DisplayMode::Text;
     TextFilter = HexFilter = FolderFilter = vfAll;
   }
   void TearDown() override {
@@ -202,7 +202,7 @@ TEST_F(SettingsApplyTest, TabWidthReloadsIgnoreCaseOnlyRecompares) {
 
 TEST_F(SettingsApplyTest, NothingIsReloadedInTheFolderView) {
   FolderView = true;
-  DisplayMode = 0;
+  CurrentDisplayMode = DisplayMode::Folder;
   TSettingsForm f = FormOf(S);
   f.TabSize.Text = "2";
   const TApplyResult r = ApplySettingsForm(f, S, Target);
@@ -213,7 +213,7 @@ TEST_F(SettingsApplyTest, NothingIsReloadedInTheFolderView) {
 
 TEST_F(SettingsApplyTest, TextDifOnlyWhileHexShownSetsOnlyTheTextFilter) {
   HexPair = true;
-  DisplayMode = 2;
+  CurrentDisplayMode = DisplayMode::Hex;
   TSettingsForm f = FormOf(S);
   f.TCDifOnly = true;
   ApplySettingsForm(f, S, Target);

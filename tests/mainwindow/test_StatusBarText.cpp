@@ -9,7 +9,7 @@ namespace {
 
 TStatusBarState TextState() {
   TStatusBarState s;
-  s.Mode = 1;
+  s.Mode = DisplayMode::Text;
   s.RowCount = 10;
   s.BothNamesEmpty = false;
   s.BothNamesSet = true;
@@ -48,7 +48,7 @@ TEST(StatusBarText, Cases) {
     s.Filter = 2;  // only equal rows shown: the files still differ
     s.CompareStats.clear();
     cases.push_back({"equal filter", s, "   1:01 | 2 different lines"});
-    s.Mode = 0;
+    s.Mode = DisplayMode::Folder;
     cases.push_back({"equal filter, folders", s, "   1:01 | 2 different files"});
   }
   {
@@ -82,7 +82,7 @@ TEST(StatusBarText, Cases) {
   }
   {
     TStatusBarState s = TextState();
-    s.Mode = 2;
+    s.Mode = DisplayMode::Hex;
     s.HexPair = true;
     s.EbcDone = true;
     s.DiffCount = 3;
@@ -94,7 +94,7 @@ TEST(StatusBarText, Cases) {
   }
   {
     TStatusBarState s = TextState();
-    s.Mode = 3;
+    s.Mode = DisplayMode::Picture;
     s.DiffCount = 1;
     s.Zoom = 800;
     s.MaxZoomReached = true;
@@ -110,13 +110,13 @@ TEST(StatusBarText, Cases) {
   }
   {
     TStatusBarState s;
-    s.Mode = 1;
+    s.Mode = DisplayMode::Text;
     s.RowCount = 1;
     cases.push_back({"nothing loaded", s, "   1:01 | "});
   }
   {
     TStatusBarState s;
-    s.Mode = 0;
+    s.Mode = DisplayMode::Folder;
     s.RowCount = 5;
     s.DiffCount = 1;
     s.BothNamesEmpty = true;
@@ -125,7 +125,7 @@ TEST(StatusBarText, Cases) {
   {
     // A cancelled folder compare says so and never "identical".
     TStatusBarState s;
-    s.Mode = 0;
+    s.Mode = DisplayMode::Folder;
     s.RowCount = 5;
     s.NotCompared = 3;
     cases.push_back({"cancelled", s, "   1:01 |  Compare canceled: 3 files not compared"});

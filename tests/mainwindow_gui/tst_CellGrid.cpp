@@ -315,7 +315,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     TreeMode = false;
     MakeTree({{"/alpha.txt", false, true}});
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     w.RefreshAll();
     ClearSelection(3);
     QCOMPARE(GetRowCount(), 1);
@@ -345,7 +345,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     TreeMode = true;
     MakeTree({{"/a.txt", false, true}});
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     w.RefreshAll();
     ClearSelection(3);
     const QImage left = Grab(1);
@@ -370,7 +370,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
               {"/b.txt", false, true},
               {"/c.txt", false, true}});
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     w.RefreshAll();
     ClearSelection(3);
     QCOMPARE(GetRowCount(), 3);

@@ -74,7 +74,7 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
     RootFolder[1] = Dir_.path().toStdString() + "/l/";
     RootFolder[2] = Dir_.path().toStdString() + "/r/";
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     if (tree) ExpandAllFolders();
     w.RefreshAll();
   }
@@ -107,7 +107,7 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
   void HeaderButtonsSitInTheHeaderAndRunTheirCommands() {
     TF_Main& w = Window();
     Compare("a\nb\nc\nd\n", "a\nB\nc\nD\ne\n");
-    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     const int h = w.HeadRowHeight;
     // The swap button fills the gap between the panes; the selection buttons
     // stand under the open buttons, "d" 20 pixels right of "a".

@@ -122,7 +122,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     RootFolder[1] = Dir_.path().toStdString() + "/l/";
     RootFolder[2] = Dir_.path().toStdString() + "/r/";
     RowMapDirty = true;
-    Window().SetDisplayMode(0);
+    Window().SetDisplayMode(DisplayMode::Folder);
     Window().CurrentRowFolder = 0;
   }
 
@@ -574,7 +574,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     RootFolder[1] = root;
     RootFolder[2] = Dir_.path().toStdString() + "/right/";
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(FolderRowCount, 3);
     w.DiffCount = 1;
     Trashed.clear();
@@ -614,7 +614,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
               {"/same.txt"}});
     Settings.FCDifOnly = false;
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     int row = -1;
     for (int r = 0; r < FolderRowCount; ++r)
       if (RowToEntry(r) == 1) row = r;
@@ -646,7 +646,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     RootFolder[1] = "/l/";
     RootFolder[2] = "/r/";
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(FolderRowCount, 3);
     TCopyRecorder copy;
     w.CopyList = &copy;
@@ -722,7 +722,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     TF_Main& w = Window();
     FolderResultOfTwoFiles();
     w.NextPrevFile(true);
-    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(FileName[1], std::string("b.txt"));
     QCOMPARE(FileFolder[2], RootFolder[2]);
     QCOMPARE(w.CurrentRowFolder, 1);
@@ -780,7 +780,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     TF_Main& w = Window();
     w.OpenSideFile(1, Dir_.filePath("a.png").toStdString());
     w.OpenSideFile(2, Dir_.filePath("b.png").toStdString());
-    QCOMPARE(w.GetDisplayMode(), 3);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     QVERIFY(w.TB_XOR_L->isEnabled());
     w.TB_1to1Click();
     QCOMPARE(w.HScrollPos, 100);
@@ -802,7 +802,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(w.ImageOffset, QPoint(0, 0));
     // A right click closes the pair.
     w.ImageMouseDown(2, Qt::RightButton, Qt::NoModifier, QPoint(0, 0));
-    QCOMPARE(w.GetDisplayMode(), 0);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
   }
 
   void DragPastThePaneScrollsAndMiddleButtonPans() {
@@ -883,11 +883,11 @@ class TstInteraction : public QObject, protected TWindowFixture {
     // Hex mode with the right file gone: nothing of the text rows stays.
     QVERIFY(QFile::remove(Dir_.filePath("right.txt")));
     w.BB_HEXClick();
-    QCOMPARE(w.GetDisplayMode(), 2);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(w.E_Line1->text().isEmpty());
     QVERIFY(w.E_Line2->text().isEmpty());
     w.BB_HEXClick();
-    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY2(!w.P_StatusBar->text().contains("(Lines:"), qPrintable(w.P_StatusBar->text()));
     QVERIFY(w.E_Line1->text().isEmpty());
     // An identical pair: no difference, no line in the editors.
@@ -913,7 +913,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     TF_Main& w = Window();
     w.OpenSideFile(1, Write("a.bin", QByteArray(20, '\x01')).toStdString());
     w.OpenSideFile(2, Write("b.bin", QByteArray(100, '\x02')).toStdString());
-    QCOMPARE(w.GetDisplayMode(), 2);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(HexPair);
     QVERIFY2(w.P_AI1->text().contains("| 2 Lines|"), qPrintable(w.P_AI1->text()));
     QVERIFY2(w.P_AI2->text().contains("| 7 Lines|"), qPrintable(w.P_AI2->text()));

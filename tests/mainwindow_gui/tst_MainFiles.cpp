@@ -101,7 +101,7 @@ class TstMainFiles : public QObject {
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("l.txt"));
     w->OpenSideFile(2, Path("r.txt"));
-    QCOMPARE(w->GetDisplayMode(), 1);
+    QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
     QVERIFY(!w->N2SaveFile->isEnabled());
     // The right pane gets the left line, as copying lines does.
     for (int slot = 0; slot < LineCount; ++slot)
@@ -439,7 +439,7 @@ class TstMainFiles : public QObject {
     QTRY_VERIFY(w->StartupDone);
     QCOMPARE(FileName[1], std::string("s1.txt"));
     QCOMPARE(FileName[2], std::string("s2.txt"));
-    QCOMPARE(w->GetDisplayMode(), 1);
+    QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(w->DiffCount, 1);
   }
 
@@ -467,7 +467,7 @@ class TstMainFiles : public QObject {
     EntryCount = 3;
     Settings.FCTreeView = true;
     RowMapDirty = true;
-    w->SetDisplayMode(0);
+    w->SetDisplayMode(DisplayMode::Folder);
     w->DiffCount = 1;
     QCOMPARE(FolderRowCount, 1);  // a new row map starts collapsed
     w->pmOpenAllFoldersClick();
@@ -476,13 +476,13 @@ class TstMainFiles : public QObject {
     // Compare files of a row.
     w->CurrentRowFolder = 1;
     w->pmCompareFilesClick();
-    QCOMPARE(w->GetDisplayMode(), 1);
+    QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
     QCOMPARE(GetSidePathName(2), Path("R/d/f.txt"));
     QCOMPARE(w->DiffCount, 0);
 
     // Back to the folder view: Compare-To pairs rows that differ.
-    w->SetDisplayMode(0);
+    w->SetDisplayMode(DisplayMode::Folder);
     w->DiffCount = 1;
     w->CurrentRowFolder = 1;
     w->ActiveSideFolder = 1;
@@ -501,7 +501,7 @@ class TstMainFiles : public QObject {
     // after a file pair was opened and closed.
     auto windows = AttachFolderWindows(*w);
     windows->SetDiffCount(1);
-    w->SetDisplayMode(0);
+    w->SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(w->DiffCount, 1);
     QVERIFY(FolderRowDiffers(2));
     w->PropertiesRenamed(2, 2, "G.TXT");
@@ -516,7 +516,7 @@ class TstMainFiles : public QObject {
     QVERIFY(FolderRowDiffers(1));
     QCOMPARE(w->DiffCount, 1);
     QCOMPARE(windows->DiffCount(), 1);
-    w->SetDisplayMode(0);
+    w->SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(w->DiffCount, 1);
     windows.reset();
 
@@ -558,7 +558,7 @@ class TstMainFiles : public QObject {
     QCOMPARE(FileType[1], TFileKind(6));
     QCOMPARE(Lines[1][0]->Text, std::string("AB"));
     QCOMPARE(w->DiffCount, 0);
-    QCOMPARE(w->GetDisplayMode(), 1);
+    QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
   }
 
   void folderCompareAsksAboutEditedPanesFirst() {
@@ -634,7 +634,7 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(2, Path("c2.txt"));
     QCOMPARE(w->DiffCount, 1);
     w->TB_DELETEClick();
-    QCOMPARE(w->GetDisplayMode(), 0);
+    QCOMPARE(w->GetDisplayMode(), DisplayMode::Folder);
     QCOMPARE(w->DiffCount, 3);
     QVERIFY(answers.Texts.empty());
   }
@@ -644,12 +644,12 @@ class TstMainFiles : public QObject {
   void closingAModifiedPairAsksToSave() {
     struct Case {
       int reply;
-      int modeAfter;
+      DisplayMode modeAfter;
       QByteArray fileAfter;
     } cases[] = {
-        {QMessageBox::Cancel, 1, "old\n"},
-        {QMessageBox::No, 0, "old\n"},
-        {QMessageBox::Yes, 0, "new\n"},
+        {QMessageBox::Cancel, DisplayMode::Text, "old\n"},
+        {QMessageBox::No, DisplayMode::Folder, "old\n"},
+        {QMessageBox::Yes, DisplayMode::Folder, "new\n"},
     };
     for (const Case& c : cases) {
       WriteFile(Dir_.path() + "/m1.txt", "new\n");

@@ -106,12 +106,15 @@ class TstMainPrint : public QObject, protected TWindowFixture {
       const char* name;
       const QByteArray& left;
       const QByteArray& right;
-      int mode;
+      DisplayMode mode;
     };
-    const Case cases[] = {{"text", text1, text2, 1}, {"hex", bin1, bin2, 2}};
+    const Case cases[] = {{"text", text1, text2, DisplayMode::Text},
+                          {"hex", bin1, bin2, DisplayMode::Hex}};
     for (const Case& c : cases) {
-      Window().OpenSideFile(1, Write(c.mode == 1 ? "l.txt" : "l.bin", c.left).toStdString());
-      Window().OpenSideFile(2, Write(c.mode == 1 ? "r.txt" : "r.bin", c.right).toStdString());
+      Window().OpenSideFile(
+          1, Write(c.mode == DisplayMode::Text ? "l.txt" : "l.bin", c.left).toStdString());
+      Window().OpenSideFile(
+          2, Write(c.mode == DisplayMode::Text ? "r.txt" : "r.bin", c.right).toStdString());
       TF_Main& w = Window();
       w.ApplyFilter(vfAll);
       QVERIFY2(w.GetDisplayMode() == c.mode, c.name);
@@ -130,7 +133,7 @@ class TstMainPrint : public QObject, protected TWindowFixture {
           QVERIFY2(w.Printing, c.name);
           QCOMPARE(w.PaneTop, body.top());
           QCOMPARE(w.ColumnX[0], body.left());
-          QVERIFY(w.VisibleCharsL <= (c.mode == 2 ? Settings.BCHEXBytes * 4 : 255));
+          QVERIFY(w.VisibleCharsL <= (c.mode == DisplayMode::Hex ? Settings.BCHEXBytes * 4 : 255));
         }
       }
       // Slots past the last row count too: the last page names row 30.
@@ -187,7 +190,7 @@ class TstMainPrint : public QObject, protected TWindowFixture {
     TreeMode = true;
     MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}, {"/z.txt", false, false}});
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     ExpandAllFolders();
     w.RefreshAll();
     QCOMPARE(GetRowCount(), 3);
@@ -220,7 +223,7 @@ class TstMainPrint : public QObject, protected TWindowFixture {
     Window().OpenSideFile(1, WriteImage("a.png", QSize(40, 30), Qt::red).toStdString());
     Window().OpenSideFile(2, WriteImage("b.png", QSize(3000, 200), Qt::blue).toStdString());
     TF_Main& w = Window();
-    QCOMPARE(w.GetDisplayMode(), 3);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     w.SetZoom(400);  // the wide one now far larger than a page
     const auto screen = ScreenLayout(w);
     const QRect body = Body(30);

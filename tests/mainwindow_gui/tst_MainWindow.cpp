@@ -76,7 +76,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     Settings.TCDifOnly = true;
     Compare("a\nb\nc\nd\n", "a\nB\nc\nd\ne\n");
     TF_Main& w = Window();
-    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(int(TextFilter), int(vfDiff));
     QCOMPARE(LineRowCount, 2);  // the changed line and the added one
     QVERIFY(w.windowTitle().contains("Show different lines"));
@@ -87,22 +87,22 @@ class TstMainWindow : public QObject, protected TWindowFixture {
 
     // A new result starts from the settings' filter again.
     RowMapDirty = true;
-    w.SetDisplayMode(1);
+    w.SetDisplayMode(DisplayMode::Text);
     QCOMPARE(int(TextFilter), int(vfDiff));
     QCOMPARE(LineRowCount, 2);
 
     // Each view keeps its own top row.
     w.ApplyFilter(vfAll);
     w.TopRowFile = 3;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     QVERIFY(FolderView);
     QCOMPARE(w.TopRow(), 1);
-    w.SetDisplayMode(1);
+    w.SetDisplayMode(DisplayMode::Text);
     QVERIFY(!FolderView);
     QCOMPARE(w.TopRow(), 3);
 
     // The image and empty views take no filter.
-    w.SetDisplayMode(4);
+    w.SetDisplayMode(DisplayMode::Empty);
     w.ApplyFilter(vfEqual);
     QCOMPARE(int(TextFilter), int(vfAll));
   }
@@ -222,7 +222,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     Window().OpenSideFile(1, Write("a.bin", a).toStdString());
     Window().OpenSideFile(2, Write("b.bin", b).toStdString());
     TF_Main& w = Window();
-    QCOMPARE(w.GetDisplayMode(), 2);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(HexPair);
     // Never more than four characters per byte of a line.
     QVERIFY(w.VisibleCharsL <= 16);
@@ -302,7 +302,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     Window().OpenSideFile(1, pa.toStdString());
     Window().OpenSideFile(2, pb.toStdString());
     TF_Main& w = Window();
-    QCOMPARE(w.GetDisplayMode(), 3);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     QVERIFY(w.P_LImage->isVisible() && w.P_RImage->isVisible());
     QCOMPARE(w.DiffCount, 1);  // different file sizes
     // Both fitted into their panels: the wide picture sets the zoom.
@@ -331,9 +331,9 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     const QString text = Write("right.txt", "one\ntwo\nthree\n");
     TF_Main& w = Window();
     w.OpenSideFile(1, picture.toStdString());
-    QCOMPARE(w.GetDisplayMode(), 3);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     w.OpenSideFile(2, text.toStdString());
-    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY(FileName[1].empty());
     QVERIFY(!ImageLoaded[1]);
     QVERIFY(w.P_LImage->isHidden());
@@ -342,7 +342,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QCOMPARE(GetRowText(2, 2), std::string("three"));
     // And the other way round: a picture beside the text.
     w.OpenSideFile(1, picture.toStdString());
-    QCOMPARE(w.GetDisplayMode(), 3);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     QVERIFY(FileName[2].empty());
     QVERIFY(ImageLoaded[1]);
     QVERIFY(w.P_AI2->text().isEmpty());
@@ -354,7 +354,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     TreeMode = true;
     MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}});
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     ExpandAllFolders();
     w.RefreshAll();
     QVERIFY(w.HC1->isVisible());

@@ -73,7 +73,7 @@ class TstToolBar : public QObject, protected TWindowFixture {
     RootFolder[1] = Dir_.path().toStdString() + "/l/";
     RootFolder[2] = Dir_.path().toStdString() + "/r/";
     RowMapDirty = true;
-    w.SetDisplayMode(0);
+    w.SetDisplayMode(DisplayMode::Folder);
     if (tree) ExpandAllFolders();
     w.DiffCount = 1;  // the folder compare's count
     w.RefreshAll();
@@ -86,7 +86,7 @@ class TstToolBar : public QObject, protected TWindowFixture {
     QVERIFY(picture.save(Dir_.filePath("b.png")));
     Window().OpenSideFile(1, Dir_.filePath("a.png").toStdString());
     if (both) Window().OpenSideFile(2, Dir_.filePath("b.png").toStdString());
-    QCOMPARE(Window().GetDisplayMode(), 3);
+    QCOMPARE(Window().GetDisplayMode(), DisplayMode::Picture);
   }
 
   void Check(const char* scenario, const std::vector<TExpect>& expected) {
@@ -243,7 +243,7 @@ class TstToolBar : public QObject, protected TWindowFixture {
     QVERIFY(!FileViewMode);
 
     w.BB_HEXClick();
-    QCOMPARE(w.GetDisplayMode(), 2);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     w.ActiveSideFile = 1;
     SelectAllRows(1);
     w.UpdateUIState();
@@ -268,7 +268,7 @@ class TstToolBar : public QObject, protected TWindowFixture {
                      {B(TB_DIFNEXT), "v"},
                      {B(TB_DELETE), "ve", 12, " Close \"image compare\" view"}});
     w.TB_DELETEClick();
-    QCOMPARE(w.GetDisplayMode(), 0);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
     Check("closed", hiddenInFolderView);
     TwoPictures(false);
     Check("one picture", {{B(TB_XOR_L), "v"}, {B(TB_XOR_R), "v"}, {B(TB_1to1), "ve"}});
@@ -295,13 +295,13 @@ class TstToolBar : public QObject, protected TWindowFixture {
     QToolButton* hex = ButtonOf(w, w.TB_HEX);
     QTest::mouseClick(hex, Qt::LeftButton);
     QVERIFY(w.HexMode);
-    QCOMPARE(w.GetDisplayMode(), 2);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(hex->isChecked());
     QVERIFY(w.TB_HEX->isChecked());  // the menu item is the same action
     // The menu item switches back, and the button follows.
     w.TB_HEX->trigger();
     QVERIFY(!w.HexMode);
-    QCOMPARE(w.GetDisplayMode(), 1);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY(!hex->isChecked());
     QCOMPARE(hex->toolTip(), QString(" Switch HEX-Mode ON "));
     QCOMPARE(w.TB_HEX->text(), QString("Switch HEX-Mode ON"));
@@ -337,7 +337,7 @@ class TstToolBar : public QObject, protected TWindowFixture {
     // The line popup's close item closes the pair like the button.
     QCOMPARE(w.pmDeleteLines->text(), QString(" Close \"file compare\" view"));
     w.pmDeleteLines->trigger();
-    QCOMPARE(w.GetDisplayMode(), 0);
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
   }
 
   void NewCompareOffersTheFilterItStartsWithout() {
