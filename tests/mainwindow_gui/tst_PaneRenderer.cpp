@@ -34,7 +34,7 @@ struct TestPanes {
     in.ClientWidth = 1000;
     in.CharWidth = Layout.CharWidth;
     in.NumberTextWidth = fm.horizontalAdvance("8888");
-    in.Mode = 1;
+    in.Mode = DisplayMode::Text;
     Layout.LayoutColumns(in);
     TVerticalInput v;
     v.ClientHeight = 400;
