@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <new>
 
-#include "batch/TarvikBatch.h"
+#include "batch/BatchMode.h"
 #include "foundation/Console.h"
-#include "foundation/FCData.h"
-#include "foundation/PrgDir.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
 #include "foundation/SettingsPublish.h"
+#include "foundation/ViewModel.h"
 
 bool WantsWindow(const std::vector<std::string>& args) {
   return args.size() < 2 || args[1] == "tweak";
@@ -18,7 +18,7 @@ int RunBatchMode(int argc, char** argv) {
   ConsoleIgnoreBrokenPipe();
   std::vector<std::string> args(argv, argv + argc);
   try {
-    PrgDir = std::make_unique<TPrgDir>();
+    PrgDir = std::make_unique<ProgramDir>();
     LoadSettings(PrgDir->GetIniFile());
     PublishSettings(Settings);
     // A file compare never shows a folder result: its arrays are left out. No

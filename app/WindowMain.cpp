@@ -10,37 +10,37 @@
 #include "app/Startup.h"
 #include "app/WindowModule.h"
 #include "foldercompare/gui/FolderWindows.h"
-#include "foundation/FCData.h"
-#include "foundation/PrgDir.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
 #include "foundation/SettingsPublish.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "foundation/gui/ScreenNotifier.h"
 #include "foundation/gui/WindowUtils.h"
-#include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/OnlineUpdate.h"
+#include "mainwindow/gui/MainWindow.h"
+#include "mainwindow/gui/OnlineUpdateDialog.h"
 
 extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, char** argv) {
-  static_assert(std::is_same_v<decltype(&TarvikRunWindow), TWindowEntry>);
+  static_assert(std::is_same_v<decltype(&TarvikRunWindow), WindowEntry>);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velloran");
   KeepWindowsOnScreen(app);
   // Failures show over the window from the first settings read to the last
   // settings write.
-  TScreenNotifier screenMessages;
-  PrgDir = std::make_unique<TPrgDir>();
+  ScreenNotifier screenMessages;
+  PrgDir = std::make_unique<ProgramDir>();
   InstallPaletteColorResolver();
   LoadSettings(PrgDir->GetIniFile());
   PublishSettings(Settings);
   InitViewData();
   int result = 0;
   {
-    TF_Main window;
-    TFolderWindows folderWindows(&window);
+    MainWindow window;
+    FolderWindows folderWindows(&window);
     folderWindows.Attach(window);
     window.show();
     // The automatic update check, once the window is up; it never blocks it.
-    QTimer::singleShot(0, &window, [&window] { window.CheckforUpdates1Click(false); });
+    QTimer::singleShot(0, &window, [&window] { window.CheckForUpdates(false); });
     result = app.exec();
   }
   SaveSettings(PrgDir->GetIniFile());

@@ -13,7 +13,7 @@ std::string WindowModulePath() {
   return (exe.parent_path() / kWindowModuleName).string();
 }
 
-TWindowEntry LoadWindowEntry(const std::string& path, std::string& error) {
+WindowEntry LoadWindowEntry(const std::string& path, std::string& error) {
   // Never closed: the window's libraries stay until the process ends, as
   // they would have had the program linked them.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -23,12 +23,12 @@ TWindowEntry LoadWindowEntry(const std::string& path, std::string& error) {
     error = why ? why : path;
     return nullptr;
   }
-  return reinterpret_cast<TWindowEntry>(entry);
+  return reinterpret_cast<WindowEntry>(entry);
 }
 
 int RunWindowModule(int argc, char** argv) {
   std::string error;
-  const TWindowEntry entry = LoadWindowEntry(WindowModulePath(), error);
+  const WindowEntry entry = LoadWindowEntry(WindowModulePath(), error);
   if (entry == nullptr) {
     std::fprintf(stderr, "ERROR: cannot open the window: %s\n", error.c_str());
     return kWindowModuleMissing;

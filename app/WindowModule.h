@@ -9,7 +9,7 @@
 inline constexpr char kWindowModuleName[] = "tarvik_window.so";
 inline constexpr char kWindowEntryName[] = "TarvikRunWindow";
 extern "C" {
-using TWindowEntry = int (*)(int argc, char** argv);
+using WindowEntry = int (*)(int argc, char** argv);
 }
 
 // The module's path: beside the running program (/proc/self/exe), so a copy
@@ -18,7 +18,7 @@ std::string WindowModulePath();
 
 // Loads the module at path for good (it is never unloaded); its entry, or
 // nullptr with the loader's reason in error.
-TWindowEntry LoadWindowEntry(const std::string& path, std::string& error);
+WindowEntry LoadWindowEntry(const std::string& path, std::string& error);
 
 // Loads the module beside the program and runs the window; its exit code.
 // When the module cannot be loaded, says why on stderr and returns

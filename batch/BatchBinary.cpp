@@ -8,13 +8,13 @@
 #include <climits>
 #include <vector>
 
-#include "batch/TarvikBatch.h"
-#include "engines/CompareBin.h"
-#include "engines/CompareBinStream.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataText.h"
+#include "batch/BatchMode.h"
+#include "engines/EnhancedBinaryCompare.h"
+#include "engines/StreamingBinaryCompare.h"
 #include "foundation/FileKind.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ namespace {
 constexpr std::size_t kKeepBytes = std::size_t{8} << 20;
 
 // An open file, closed with its owner.
-class TFd {
+class OwnedFd {
  public:
-  explicit TFd(const std::string& path) : Fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~TFd() {
+  explicit OwnedFd(const std::string& path) : Fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OwnedFd() {
     if (Fd_ >= 0) ::close(Fd_);
   }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
   int Get() const { return Fd_; }
 
  private:
@@ -59,7 +59,7 @@ void AppendHexLine(std::string& out, const std::uint8_t* bytes, int length, int 
 }
 
 // How the rows are numbered: by byte offset in hex, or by line from 1.
-struct TNumbering {
+struct Numbering {
   bool Offsets = true;
   int BytesPerLine = 16;
   int Width = 4;
@@ -87,17 +87,17 @@ int DigitCount(std::int64_t value, int base) {
 }
 
 // A differing row holding a line past the view's limit ends the listing.
-bool PastLimit(const TBinDiffRow& row) {
+bool PastLimit(const BinDiffRow& row) {
   return row.Line[0] >= MaxTextLines || row.Line[1] >= MaxTextLines;
 }
 
 // First pass: the differing rows, and how many of them the listing shows.
 // The rows to list are kept (lines and bytes) while they fit in keepBytes,
 // which spares reading the files twice for all but long listings.
-class TCountSink final : public IBinRowSink {
+class CountSink final : public IBinRowSink {
  public:
-  explicit TCountSink(std::size_t keepBytes) : KeepBytes_(keepBytes) {}
-  bool DifferentRow(const TBinDiffRow& row) override {
+  explicit CountSink(std::size_t keepBytes) : KeepBytes_(keepBytes) {}
+  bool DifferentRow(const BinDiffRow& row) override {
     if (!Past && PastLimit(row)) Past = true;
     ++Different;
     if (Past) return true;
@@ -108,8 +108,8 @@ class TCountSink final : public IBinRowSink {
   bool KeptAll() const { return !Overflow_; }
   // Hands the kept rows to another sink, as the compare would.
   void Replay(IBinRowSink& sink) const {
-    for (const TKept& k : Kept_) {
-      TBinDiffRow row;
+    for (const KeptBlock& k : Kept_) {
+      BinDiffRow row;
       for (int s = 0; s < 2; ++s) {
         row.Line[s] = k.Line[s];
         row.Length[s] = k.Length[s];
@@ -124,15 +124,15 @@ class TCountSink final : public IBinRowSink {
   bool Past = false;
 
  private:
-  struct TKept {
+  struct KeptBlock {
     std::int64_t Line[2];
     std::size_t Offset[2];
     int Length[2];
   };
-  void Keep(const TBinDiffRow& row) {
+  void Keep(const BinDiffRow& row) {
     if (Overflow_) return;
     const std::size_t need =
-        sizeof(TKept) + static_cast<std::size_t>(row.Length[0] + row.Length[1]);
+        sizeof(KeptBlock) + static_cast<std::size_t>(row.Length[0] + row.Length[1]);
     if (Used_ + need > KeepBytes_) {
       Overflow_ = true;
       Kept_ = {};
@@ -140,7 +140,7 @@ class TCountSink final : public IBinRowSink {
       return;
     }
     Used_ += need;
-    TKept k{};
+    KeptBlock k{};
     for (int s = 0; s < 2; ++s) {
       k.Line[s] = row.Line[s];
       k.Length[s] = row.Length[s];
@@ -154,16 +154,16 @@ class TCountSink final : public IBinRowSink {
   const std::size_t KeepBytes_;
   std::size_t Used_ = 0;
   bool Overflow_ = false;
-  std::vector<TKept> Kept_;
+  std::vector<KeptBlock> Kept_;
   std::vector<std::uint8_t> Bytes_;
 };
 
 // Second pass: the rows of the listing.
-class TListSink final : public IBinRowSink {
+class ListSink final : public IBinRowSink {
  public:
-  TListSink(const TNumbering& numbering, const std::function<void(const std::string&)>& writeLine)
+  ListSink(const Numbering& numbering, const std::function<void(const std::string&)>& writeLine)
       : Numbering_(numbering), WriteLine_(writeLine) {}
-  bool DifferentRow(const TBinDiffRow& row) override {
+  bool DifferentRow(const BinDiffRow& row) override {
     if (PastLimit(row)) return false;
     for (int s = 0; s < 2; ++s) {
       Line_.assign(s == 0 ? "1: " : "2: ");
@@ -177,22 +177,23 @@ class TListSink final : public IBinRowSink {
   }
 
  private:
-  const TNumbering& Numbering_;
+  const Numbering& Numbering_;
   const std::function<void(const std::string&)>& WriteLine_;
   std::string Line_;  // one listing line, built in place
 };
 
 // Both files read from their start again.
-TBinStreamResult RunPass(const TFd (&fd)[2], const std::int64_t (&size)[2], IBinRowSink& sink) {
-  const int bytesPerLine = std::clamp(Settings.BCHEXBytes, 1, THexRowReader::kMaxBytesPerLine);
-  THexRowReader left(fd[0].Get(), size[0], bytesPerLine);
-  THexRowReader right(fd[1].Get(), size[1], bytesPerLine);
-  const TBinStreamParams params{Settings.BC_MATCH_CHARS, Settings.BC_SHIFT_LINES};
+BinStreamResult RunPass(const OwnedFd (&fd)[2], const std::int64_t (&size)[2], IBinRowSink& sink) {
+  const int bytesPerLine =
+      std::clamp(Settings.BinaryBytesPerLine, 1, HexRowReader::kMaxBytesPerLine);
+  HexRowReader left(fd[0].Get(), size[0], bytesPerLine);
+  HexRowReader right(fd[1].Get(), size[1], bytesPerLine);
+  const BinStreamParams params{Settings.BinaryMatchChars, Settings.BinaryShiftLines};
   return CompareBinStream(left, right, params, sink);
 }
 
 // A side that could not be read to its end is not judged.
-int ReadFailure(const TBinStreamResult& result, const std::string (&path)[2],
+int ReadFailure(const BinStreamResult& result, const std::string (&path)[2],
                 const std::function<void(const std::string&)>& writeLine) {
   for (int s = 0; s < 2; ++s) {
     if (result.ReadError[s] == 0) continue;
@@ -205,8 +206,8 @@ int ReadFailure(const TBinStreamResult& result, const std::string (&path)[2],
 
 // The number column's width as the view sets it for the differing rows: the
 // largest offset of the last row, or the count of rows.
-int NumberWidth(const TBinStreamResult& result, const std::int64_t (&lines)[2],
-                const TNumbering& numbering, std::int64_t rowsShown) {
+int NumberWidth(const BinStreamResult& result, const std::int64_t (&lines)[2],
+                const Numbering& numbering, std::int64_t rowsShown) {
   if (!numbering.Offsets)
     return LineNumberWidthFor(static_cast<int>(std::min<std::int64_t>(rowsShown, INT_MAX)));
   std::int64_t last = 0;
@@ -221,19 +222,20 @@ int NumberWidth(const TBinStreamResult& result, const std::int64_t (&lines)[2],
 
 int BatchCompareBinaryStream(const std::string& left, const std::string& right, bool list,
                              const std::function<void(const std::string&)>& writeLine) {
-  const TSettings& s = Settings;
+  const ProgramSettings& s = Settings;
   std::int64_t size[2] = {0, 0};
-  if (!s.BCAutoHEX || !BinaryRegularFile(left, size[0]) || !BinaryRegularFile(right, size[1]))
+  if (!s.BinaryAutoHexView || !BinaryRegularFile(left, size[0]) ||
+      !BinaryRegularFile(right, size[1]))
     return -1;
   // The byte-wise compare takes a pair within its limit, as in the window.
-  const std::int64_t limit = EbcSizeLimit(s.BCMaxEBCFSize);
+  const std::int64_t limit = EbcSizeLimit(s.EnhancedBinaryMaxSize);
   if (size[0] <= limit && size[1] < limit) return -1;
-  const TFd fd[2] = {TFd(left), TFd(right)};
+  const OwnedFd fd[2] = {OwnedFd(left), OwnedFd(right)};
   if (fd[0].Get() < 0 || fd[1].Get() < 0) return -1;  // the usual load reports it
   const std::string path[2] = {left, right};
 
-  TCountSink counted(list ? kKeepBytes : 0);
-  const TBinStreamResult result = RunPass(fd, size, counted);
+  CountSink counted(list ? kKeepBytes : 0);
+  const BinStreamResult result = RunPass(fd, size, counted);
   if (int code = ReadFailure(result, path, writeLine)) return code;
   if (counted.Different == 0) {
     writeLine("Files are equal");
@@ -244,13 +246,13 @@ int BatchCompareBinaryStream(const std::string& left, const std::string& right, 
 
   writeLine("File1: " + left);
   writeLine("File2: " + right);
-  TNumbering numbering;
-  numbering.Offsets = s.BCOffsetAddr;
-  numbering.BytesPerLine = std::clamp(s.BCHEXBytes, 1, THexRowReader::kMaxBytesPerLine);
+  Numbering numbering;
+  numbering.Offsets = s.BinaryHexOffsets;
+  numbering.BytesPerLine = std::clamp(s.BinaryBytesPerLine, 1, HexRowReader::kMaxBytesPerLine);
   const std::int64_t lines[2] = {(size[0] + numbering.BytesPerLine - 1) / numbering.BytesPerLine,
                                  (size[1] + numbering.BytesPerLine - 1) / numbering.BytesPerLine};
   numbering.Width = NumberWidth(result, lines, numbering, counted.Different);
-  TListSink listing(numbering, writeLine);
+  ListSink listing(numbering, writeLine);
   if (counted.KeptAll())
     counted.Replay(listing);
   else if (int code = ReadFailure(RunPass(fd, size, listing), path, writeLine))

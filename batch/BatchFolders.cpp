@@ -3,32 +3,32 @@
 #include <new>
 
 #include "batch/BatchRetry.h"
-#include "foldercompare/CompFolder.h"
 #include "foldercompare/DirWalk.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foldercompare/FolderCompareRun.h"
 #include "foundation/FileErrorText.h"
+#include "foundation/FileInfo.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Settings.h"
 #include "foundation/SettingsPublish.h"
-#include "foundation/ffFileInfo.h"
-#include "platform/WinErrors.h"
+#include "foundation/ViewModel.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
 // Never asks: every failed file is given up at once and counted.
-class TBatchPrompter final : public IErrorPrompter {
+class BatchPrompter final : public IErrorPrompter {
  public:
-  TErrorDecision Ask(const TErrorQuestion&) override { return edNo; }
+  ErrorDecision Ask(const ErrorQuestion&) override { return edNo; }
 };
 
-class TBatchHost final : public ICmpFolderHost {
+class BatchHost final : public IFolderCompareHost {
  public:
   void ShowError(const std::string& text) override { Error = text; }
   std::string Error;
 };
 
-std::string OptionValue(TBatchParams& params, const char* option, const std::string& absent) {
+std::string OptionValue(BatchParams& params, const char* option, const std::string& absent) {
   std::string value;
   if (params.FindOption(option) && params.GetOptionValue(value)) return value;
   return absent;
@@ -42,14 +42,14 @@ std::string FolderProblem(const char* which, const std::string& folder) {
   return std::string(which) + "  [" + folder + "]  cannot be read: " + ffErrorMessage(err);
 }
 
-void ApplyOptions(TBatchParams& params, TSettings& s) {
-  s.FCDifOnly = true;
-  s.FCTreeView = false;
-  s.FCShowSize = s.FCShowDT = s.FCShowAttr = true;
-  s.FCAttr = params.FindOption("/ia") ? 0 : 7;
-  s.FCDateTime = !params.FindOption("/it");
-  s.FCSubDir = params.FindOption("/cs");
-  s.FCUseFPL = false;
+void ApplyOptions(BatchParams& params, ProgramSettings& s) {
+  s.FolderDifferencesOnly = true;
+  s.FolderTreeView = false;
+  s.FolderShowSize = s.FolderShowTime = s.FolderShowAttributes = true;
+  s.FolderAttributeMask = params.FindOption("/ia") ? 0 : 7;
+  s.FolderCompareTimes = !params.FindOption("/it");
+  s.FolderIncludeSubfolders = params.FindOption("/cs");
+  s.FolderUsePairList = false;
 }
 
 void ListDifferences(int n, const std::function<void(const std::string&)>& writeLine) {
@@ -64,7 +64,7 @@ void ListDifferences(int n, const std::function<void(const std::string&)>& write
 
 }  // namespace
 
-int BatchCompareFolders(TBatchParams& params, std::function<void(const std::string&)> writeLine) {
+int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine) {
   const std::string left = params.Param(2), right = params.Param(3);
   if (left.empty() || right.empty()) {
     writeLine("ERROR: Invalid Foldername!");
@@ -81,7 +81,7 @@ int BatchCompareFolders(TBatchParams& params, std::function<void(const std::stri
   }
   ApplyOptions(params, Settings);
 
-  TCmpFolderOptions opt;
+  FolderCompareOptions opt;
   opt.FolderL = WithSlash(left);
   opt.FolderR = WithSlash(right);
   opt.Include = OptionValue(params, "/ip", "*");
@@ -91,15 +91,15 @@ int BatchCompareFolders(TBatchParams& params, std::function<void(const std::stri
   // Only a listing shows the sizes and times of files found on one side.
   opt.OneSidedDetails = params.FindOption("/ld");
 
-  TBatchPrompter prompter;
-  TRetryPolicy retry(prompter, BatchWait, BatchRandomBelow);
-  TRetrySettings retrySettings = RetrySettingsOf(Settings);
-  retrySettings.ErrorBox = false;  // read errors retry unattended, up to ESMaxRetry
+  BatchPrompter prompter;
+  RetryPolicy retry(prompter, BatchWait, BatchRandomBelow);
+  RetrySettings retrySettings = RetrySettingsOf(Settings);
+  retrySettings.ErrorBox = false;  // read errors retry unattended, up to RetryCount
   retry.SetSettings(retrySettings);
   PublishSettings(Settings);
-  TLogChannels logs;
-  TBatchHost host;
-  TCmpFolderRun run(Settings, retry, logs, host);
+  LogChannels logs;
+  BatchHost host;
+  FolderCompareRun run(Settings, retry, logs, host);
   const bool compared = run.CompareFolders(opt);
   // The walk's thread could not list the whole tree: the run's boundary
   // reports it like any other lack of memory.

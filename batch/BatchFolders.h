@@ -12,4 +12,4 @@
 // Options ("/ia", "/it", "/cs", "/ip", "/ep", "/ef", "/ld") change the
 // settings in memory only. The pair of the command line is compared whatever
 // the settings say about folder pair lists.
-int BatchCompareFolders(TBatchParams& params, std::function<void(const std::string&)> writeLine);
+int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine);

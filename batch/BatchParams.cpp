@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-TBatchParams::TBatchParams(const std::vector<std::string>& args) : Params_(MaxParams) {
+BatchParams::BatchParams(const std::vector<std::string>& args) : Params_(MaxParams) {
   for (size_t i = 0; i < args.size() && i < MaxParams; ++i) Params_[i] = args[i];
 }
 
-const std::string& TBatchParams::Param(int i) const {
+const std::string& BatchParams::Param(int i) const {
   static const std::string empty;
   return i >= 0 && i < MaxParams ? Params_[i] : empty;
 }
 
-bool TBatchParams::FindOption(const std::string& name) {
+bool BatchParams::FindOption(const std::string& name) {
   Found_ = -1;
   for (int i = FirstOption; i < MaxParams; ++i) {
     if (Params_[i] == name) {
@@ -22,7 +22,7 @@ bool TBatchParams::FindOption(const std::string& name) {
   return false;
 }
 
-bool TBatchParams::GetOptionValue(std::string& value) const {
+bool BatchParams::GetOptionValue(std::string& value) const {
   value.clear();
   if (Found_ < 0 || Found_ + 1 >= MaxParams) return false;
   const std::string& p = Params_[Found_ + 1];

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-class TBatchParams {
+class BatchParams {
  public:
   static constexpr int MaxParams = 20;  // parameter 0 (the program) to 19
   static constexpr int FirstOption = 4;
 
-  explicit TBatchParams(const std::vector<std::string>& args);
+  explicit BatchParams(const std::vector<std::string>& args);
 
   // Parameter i, or empty beyond the command line.
   const std::string& Param(int i) const;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-class TSplitMix64 {
+class SplitMix64 {
  public:
-  explicit TSplitMix64(std::uint64_t seed) : state_(seed) {}
+  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
   std::uint64_t Next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

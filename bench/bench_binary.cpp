@@ -8,7 +8,7 @@
 //        256 KiB file against the same file with one byte inserted, and of
 //        the pathological shape of a short file against a long one that
 //        agrees with it after its first byte. The time limit is S seconds,
-//        30 by default as BCEBCTimeOut; each line shows the engine's work
+//        30 by default as EnhancedBinaryTimeout; each line shows the engine's work
 //        units and whether its alignment was the exact one.
 //   sbc  standard binary compare of two 16 MB files with scattered small
 //        shifts: loading both as hex lines through the file layer (at most
@@ -33,15 +33,15 @@
 #include <string>
 #include <vector>
 
-#include "engines/CompareBin.h"
-#include "engines/CompareBinStd.h"
-#include "engines/Diff_P.h"
+#include "engines/ByteDiff.h"
+#include "engines/EnhancedBinaryCompare.h"
 #include "engines/ImageLoader.h"
-#include "foundation/FCData.h"
+#include "engines/StandardBinaryCompare.h"
 #include "foundation/FileKind.h"
+#include "foundation/LastError.h"
+#include "foundation/LineFile.h"
 #include "foundation/Settings.h"
-#include "foundation/ffAccess32.h"
-#include "foundation/ffLastError.h"
+#include "foundation/ViewModel.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -93,7 +93,7 @@ void TimeEbc(const char* what, const fs::path& a, const fs::path& b, int timeout
   const auto deadline = start + std::chrono::seconds(timeoutSec);
   bool timedOut = false;
   // The window's time-limit timer fires while the engine pumps messages.
-  TDiffP engine;
+  ByteDiff engine;
   engine.OnPoll = [&] {
     if (!timedOut && Clock::now() >= deadline) {
       timedOut = true;
@@ -180,7 +180,7 @@ int LoadHexSide(int side, const fs::path& p) {
   int count = 0;
   ffReadLines(slot, [&](std::string_view line) {
     if (line.empty()) return false;
-    TViewEntry* rec = NewViewEntry();
+    ViewEntry* rec = NewViewEntry();
     rec->Text.assign(line);
     rec->Number = count + 1;
     Lines[side][count++] = rec;
@@ -296,7 +296,7 @@ void BenchImages(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int timeoutSec = Settings.BCEBCTimeOut;
+  int timeoutSec = Settings.EnhancedBinaryTimeout;
   std::string only;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {

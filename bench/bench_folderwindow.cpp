@@ -21,13 +21,13 @@
 #include <cstring>
 #include <string>
 
-#include "foldercompare/CompFolder.h"
-#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/FolderCompareRun.h"
+#include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindows.h"
-#include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/MainWindow.h"
 
 namespace {
 
@@ -55,17 +55,17 @@ int main(int argc, char** argv) {
   const std::string left = Absolute(argv[arg + 1]);
   const std::string right = Absolute(argv[arg + 2]);
   const std::string ini = argv[arg];
-  Settings.FCFoldersL[0] = left;
-  Settings.FCFoldersR[0] = right;
-  Settings.FCIncMasks[0] = std::string(1, '*');
-  Settings.FCUseFPL = false;
-  Settings.FCGraph = graph;
-  Settings.FCAutoClose = true;
-  Settings.FCSessData[0].clear();  // the options above, not a stored session
+  Settings.LeftFolderHistory[0] = left;
+  Settings.RightFolderHistory[0] = right;
+  Settings.IncludeMaskHistory[0] = std::string(1, '*');
+  Settings.FolderUsePairList = false;
+  Settings.FolderShowGraph = graph;
+  Settings.FolderAutoCloseDialog = true;
+  Settings.SessionDataHistory[0].clear();  // the options above, not a stored session
   InitViewData();
 
-  TF_Main window;
-  TFolderWindows folders(&window);
+  MainWindow window;
+  FolderWindows folders(&window);
   folders.Attach(window);
   folders.Logs.SetLogFileBase(ini + ".log");
   window.show();
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   auto seconds = [](Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
   };
-  TCmpFolder& dlg = *folders.CmpFolder;
+  FolderCompareDialog& dlg = *folders.CompareDialog;
   Clock::time_point started{};
   QTimer start;
   start.setInterval(0);
@@ -83,20 +83,20 @@ int main(int argc, char** argv) {
     if (CmpFolderState != cfsWaiting || !dlg.Run() || !dlg.Run()->PreScanFlags().Done) return;
     start.stop();
     started = Clock::now();
-    dlg.B_Ok->click();
+    dlg.OkButton->click();
   });
   start.start();
   const auto opened = Clock::now();
-  // As the user opens it; with FCAutoClose the dialog closes after the run.
+  // As the user opens it; with FolderAutoCloseDialog the dialog closes after the run.
   window.RunFolderCompare(1, -1);
   const double whole = seconds(opened);
   const double fromStart = started == Clock::time_point{} ? 0 : seconds(started);
-  const TCmpFolderRun* run = folders.CmpFolder->Run();
+  const FolderCompareRun* run = folders.CompareDialog->Run();
   if (!run) {
     std::fprintf(stderr, "no run was made\n");
     return 2;
   }
-  const TCmpCounters& c = run->Counters();
+  const FolderCompareCounters& c = run->Counters();
   std::printf("%.4f %.4f %d %d %lld\n", fromStart, whole, c.FilesL, c.Diffs,
               static_cast<long long>(c.BytesRead));
   return 0;

@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/FCData.h"
 #include "foundation/FileKind.h"
-#include "foundation/ffAccess32.h"
+#include "foundation/LineFile.h"
+#include "foundation/ViewModel.h"
 
 extern char** environ;
 
@@ -39,7 +39,7 @@ int g_forcedKind = -1;  // --kind: read both files as this kind instead of detec
 
 // Sets the slot up as the program's loader does: a detected ANSI or UTF-8
 // kind is settled by the reading itself; a forced kind is taken as it is.
-void SetKind(int slot, TFileKind kind) {
+void SetKind(int slot, FileKind kind) {
   if (g_forcedKind < 0 && (kind == fkAnsi || kind == fkUtf8))
     ffSetSlotAutoText(slot);
   else
@@ -62,22 +62,22 @@ struct Side {
   int count = 0;
   std::size_t textBytes = 0;
   int code = 0;
-  TFileKind kind = fkUnknown;
+  FileKind kind = fkUnknown;
 };
 
 // The lines of one file, read as its detected kind, into the side's line
 // records of the view data (side 1 left, 2 right).
 bool LoadSide(const std::string& path, int side, Side& out) {
-  out.kind = g_forcedKind >= 0 ? static_cast<TFileKind>(g_forcedKind) : DetectFileKind(path);
+  out.kind = g_forcedKind >= 0 ? static_cast<FileKind>(g_forcedKind) : DetectFileKind(path);
   int slot = ffOpen(path, 0);
   if (slot >= ffSlotCount) {
     std::fprintf(stderr, "bench_load: cannot open %s (code %d)\n", path.c_str(), ffLastError);
     return false;
   }
   SetKind(slot, out.kind);
-  TEntryArray& lines = Lines[side];
+  EntryArray& lines = Lines[side];
   ffReadLines(slot, [&](std::string_view line) {
-    TViewEntry* rec = NewViewEntry();
+    ViewEntry* rec = NewViewEntry();
     rec->Number = out.count + 1;
     rec->Text.assign(line);
     lines[static_cast<std::size_t>(out.count++)] = rec;
@@ -100,7 +100,7 @@ void FreeSides() {
 // Reads every line of a file and drops it: the file layer's own cost.
 double TimeReadOnly(const std::string& path) {
   Clock::time_point start = Clock::now();
-  TFileKind kind = g_forcedKind >= 0 ? static_cast<TFileKind>(g_forcedKind) : DetectFileKind(path);
+  FileKind kind = g_forcedKind >= 0 ? static_cast<FileKind>(g_forcedKind) : DetectFileKind(path);
   int slot = ffOpen(path, 0);
   if (slot >= ffSlotCount) return -1;
   SetKind(slot, kind);
@@ -209,6 +209,6 @@ int main(int argc, char** argv) {
       "view data's fixed slot arrays and %zu in the line record itself\n",
       extra,
       static_cast<double>(rssArrays - rssBefore) * 1024.0 / static_cast<double>(lines ? lines : 1),
-      sizeof(TViewEntry));
+      sizeof(ViewEntry));
   return 0;
 }

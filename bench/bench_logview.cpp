@@ -13,7 +13,7 @@
 
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/gui/LogTextView.h"
-#include "foldercompare/gui/LogView.h"
+#include "foldercompare/gui/LogWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const std::string base = (dir / "log").string();
   {
-    TLogChannels logs(base);
-    constexpr int ch = TLogChannels::FolderCompareLog;
+    LogChannels logs(base);
+    constexpr int ch = LogChannels::FolderCompareLog;
     for (int32_t c : {0, 255, 128}) logs.AddLogColor(ch, c);
     logs.OpenLog(ch, groups, groups - groups / 10, groups / 10);
     for (int i = 0; i < groups; ++i) {
@@ -52,19 +52,19 @@ int main(int argc, char** argv) {
   grep.waitForFinished(-1);
   const double refMs = std::max<qint64>(t.elapsed(), 1);
 
-  TfLogView view(base);
+  LogWindow view(base);
   t.restart();
   view.ShowLogFile(0);
   const double showMs = t.elapsed();
-  const int lines = view.RE_LogView->LineCount();
+  const int lines = view.LogText->LineCount();
   t.restart();
-  view.RE_LogView->verticalScrollBar()->setValue(lines / 2);
-  view.RE_LogView->viewport()->grab();
+  view.LogText->verticalScrollBar()->setValue(lines / 2);
+  view.LogText->viewport()->grab();
   const double paintMs = t.elapsed();
   t.restart();
-  view.B_Errors->click();
+  view.ShowErrorsButton->click();
   const double errorsMs = t.elapsed();
-  const int errorLines = view.RE_LogView->LineCount();
+  const int errorLines = view.LogText->LineCount();
   t.restart();
   view.FilterLog(0, "file77", true);
   const double freeMs = t.elapsed();

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void MakeLines(int count) {
     const int kind = pct(rng);
     for (int side = 1; side <= 2; ++side) {
       if ((kind < 5 && side == 1) || (kind >= 95 && side == 2)) continue;  // filler
-      TViewEntry* rec = NewViewEntry();
+      ViewEntry* rec = NewViewEntry();
       rec->Number = s + 1;
       rec->Differs = kind < 20 ? 1 : 0;
       Lines[side][s] = rec;
@@ -115,19 +115,19 @@ std::vector<Row> Run(int entries) {
   const double fill = Seconds([&] { MakeFolderResult(entries); });
   rows.push_back({"fill entries (adders)", fill, entries});
 
-  Settings.FCTreeView = false;
+  Settings.FolderTreeView = false;
   for (int filter = 0; filter <= 4; ++filter) {
-    FolderFilter = static_cast<TViewFilter>(filter);
+    FolderFilter = static_cast<ViewFilter>(filter);
     step("folder map, list mode, filter " + std::to_string(filter), nothing, BuildFolderRowMap,
          entryCount);
   }
-  Settings.FCTreeView = true;
+  Settings.FolderTreeView = true;
   const auto expandAll = [] {
     BuildFolderRowMap();
     ExpandAllFolders();
   };
   for (int filter = 0; filter <= 4; ++filter) {
-    FolderFilter = static_cast<TViewFilter>(filter);
+    FolderFilter = static_cast<ViewFilter>(filter);
     step("tree map, filter " + std::to_string(filter), nothing, BuildFolderRowMap, entryCount);
     step("expand all, filter " + std::to_string(filter), BuildFolderRowMap, ExpandAllFolders,
          entryCount);
@@ -176,7 +176,7 @@ std::vector<Row> Run(int entries) {
   for (int filter = 0; filter <= 4; ++filter)
     step(
         "line map, filter " + std::to_string(filter), nothing,
-        [filter] { BuildLineRowMap(static_cast<TViewFilter>(filter)); },
+        [filter] { BuildLineRowMap(static_cast<ViewFilter>(filter)); },
         [] { return static_cast<long long>(LineCount); });
   InitViewData();
   return rows;

@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "engines/CompareText.h"
-#include "engines/Diff_New.h"
-#include "foundation/FCData.h"
+#include "engines/MyersDiff.h"
 #include "foundation/FileKind.h"
+#include "foundation/LineFile.h"
 #include "foundation/Settings.h"
-#include "foundation/ffAccess32.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/ViewLineCompare.h"
 
@@ -53,14 +53,14 @@ double Seconds(Clock::time_point from) {
 }
 
 bool LoadSide(const std::string& path, int side) {
-  const TFileKind kind = DetectFileKind(path);
+  const FileKind kind = DetectFileKind(path);
   const int slot = ffOpen(path, 0);
   if (slot >= ffSlotCount) return false;
   ffSetSlotKind(slot, kind == fkUnknown ? fkAnsi : kind);
   int count = 0;
-  TEntryArray& lines = Lines[side];
+  EntryArray& lines = Lines[side];
   ffReadLines(slot, [&](std::string_view line) {
-    TViewEntry* rec = NewViewEntry();
+    ViewEntry* rec = NewViewEntry();
     rec->Number = count + 1;
     rec->Text.assign(line);
     lines[static_cast<size_t>(count++)] = rec;
@@ -73,26 +73,26 @@ bool LoadSide(const std::string& path, int side) {
 
 int CompareOne(const std::string& left, const std::string& right) {
   InitViewData();
-  Settings.TCIgnLeadBl = false;  // compare the lines as they are, like diff
+  Settings.TextIgnoreLeadingBlanks = false;  // compare the lines as they are, like diff
   const Clock::time_point t0 = Clock::now();
   if (!LoadSide(left, 1) || !LoadSide(right, 2)) return 2;
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   const double load = Seconds(t0);
   const Clock::time_point t1 = Clock::now();
   TextComparer comparer;
-  TTextStats counts;
-  const TTextCompareResult r =
+  TextCompareStats counts;
+  const TextCompareResult r =
       CompareViewLines(comparer, FilePairOptionsOf(Settings).Lines, nullptr, counts);
   const double cmp = Seconds(t1);
   const std::string stats = counts.Text();
   std::printf("rows=%d %s load=%.3f compare=%.3f%s\n", LineCount, stats.c_str(), load, cmp,
-              r == TTextCompareResult::Done ? "" : " NOT DONE");
+              r == TextCompareResult::Done ? "" : " NOT DONE");
   // Like the batch mode, end without freeing every record one by one.
   std::fflush(stdout);
   std::_Exit(0);
 }
 
-struct TRun {
+struct BenchRun {
   double Seconds = -1;
   long PeakKiB = 0;
   int Status = -1;  // exit status; -1 when it did not run or end normally
@@ -100,8 +100,8 @@ struct TRun {
 };
 
 // Runs a program without a shell; its stdout is kept (first line only).
-TRun Run(std::vector<std::string> args) {
-  TRun res;
+BenchRun Run(std::vector<std::string> args) {
+  BenchRun res;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -153,7 +153,7 @@ bool WriteMovesCase(const std::string& leftPath, const std::string& outPath, int
   return static_cast<bool>(out);
 }
 
-struct TCase {
+struct CaseRow {
   const char* Name;
   std::vector<std::string> RightArgs;  // tool_gentext options of the right file
 };
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_textdiff: cannot make %s with %s\n", left.c_str(), gen.c_str());
     return 1;
   }
-  const std::vector<TCase> cases = {
+  const std::vector<CaseRow> cases = {
       {"1 edited 1% +500 -500", {"--edit-percent", "1", "--insert", "500", "--delete", "500"}},
       {"2 unrelated", {"--unrelated"}},
       {"3 identical", {}},
@@ -214,11 +214,11 @@ int main(int argc, char** argv) {
     }
     // Warm the page cache for both tools alike.
     Run({"cat", left, right});
-    const TRun t = Run({argv[0], "--one", left, right});
+    const BenchRun t = Run({argv[0], "--one", left, right});
     if (t.Status != 0)
       std::fprintf(stderr, "bench_textdiff: the compare of case %zu failed\n", c + 1);
-    const TRun b = haveBatch ? Run({tarvik, "/f", left, right, "/IniFile=" + ini}) : TRun{};
-    const TRun d = Run({"diff", left, right});
+    const BenchRun b = haveBatch ? Run({tarvik, "/f", left, right, "/IniFile=" + ini}) : BenchRun{};
+    const BenchRun d = Run({"diff", left, right});
     auto ratio = [](double x, double y) { return y > 0 && x >= 0 ? x / y : 0.0; };
     std::printf("%-28s %8.3f %8.3f %8.3f %6.2f %6.2f %9.1f %9.1f %9.1f %6.2f %6.2f  %s\n",
                 cases[c].Name, t.Seconds, b.Seconds, d.Seconds, ratio(t.Seconds, d.Seconds),

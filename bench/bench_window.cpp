@@ -21,12 +21,12 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/FCData.h"
 #include "foundation/RetryPolicy.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/FilePairSession.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace {
@@ -37,19 +37,19 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-class TNoPrompt final : public IErrorPrompter {
+class SilentPrompter final : public IErrorPrompter {
  public:
-  TErrorDecision Ask(const TErrorQuestion&) override { return edNo; }
+  ErrorDecision Ask(const ErrorQuestion&) override { return edNo; }
 };
 
 // The same compare without a window.
 double ReferenceCompare(const std::string& left, const std::string& right) {
   InitViewData();
-  TNoPrompt prompt;
-  TRetryPolicy retry(
+  SilentPrompter prompt;
+  RetryPolicy retry(
       prompt, [](int) {}, [](int) { return 0; });
   IFilePairView view;
-  TFilePairSession session(view, retry);
+  FilePairSession session(view, retry);
   auto split = [](const std::string& p, std::string& folder, std::string& name) {
     const auto slash = p.rfind('/');
     folder = slash == std::string::npos ? "" : p.substr(0, slash + 1);
@@ -87,14 +87,14 @@ int main(int argc, char** argv) {
   const std::string right = Absolute(argv[arg + 1]);
   QApplication app(argc, argv);
   InstallPaletteColorResolver();
-  Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-  Settings.AFW = 1280;
-  Settings.AFH = 900;
+  Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 10, 0};
+  Settings.MainWindowWidth = 1280;
+  Settings.MainWindowHeight = 900;
 
   const double reference = ReferenceCompare(left, right);
 
   InitViewData();
-  TF_Main window;
+  MainWindow window;
   window.show();
   QApplication::processEvents();
   auto start = Clock::now();
@@ -106,12 +106,12 @@ int main(int argc, char** argv) {
   const int rows = GetRowCount();
 
   // Painting: both panes into images, at positions spread over the rows.
-  QImage image(window.PaneL->size(), QImage::Format_RGB32);
+  QImage image(window.LeftPane->size(), QImage::Format_RGB32);
   start = Clock::now();
   for (int i = 0; i < frames; ++i) {
     window.ScrollTopTo(1 + static_cast<int>(static_cast<long long>(rows) * i / frames));
-    window.PaneL->render(&image);
-    window.PaneR->render(&image);
+    window.LeftPane->render(&image);
+    window.RightPane->render(&image);
   }
   const double paint = Seconds(start) / frames;
 
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     window.WheelOnPanes(&e);
-    window.PaneL->render(&image);
-    window.PaneR->render(&image);
+    window.LeftPane->render(&image);
+    window.RightPane->render(&image);
   }
   const double wheel = Seconds(start) / frames;
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "batch/BatchFolders.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   LoadSettings();
   InitViewData();
-  TBatchParams params(args);
+  BatchParams params(args);
   int code = BatchCompareFolders(params, [](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (!namesFile.empty()) {
     std::vector<std::string> names;
     for (int i = 0; i < EntryCount; ++i) {
-      const TViewEntry* e = Entries[1][i];
+      const ViewEntry* e = Entries[1][i];
       if (e->Differs && e->Status != esFolder && e->Status != esInfo)
         names.push_back(DecodeEntryName(e->Text));
     }

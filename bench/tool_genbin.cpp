@@ -23,7 +23,7 @@
 
 namespace {
 
-using Rng = TSplitMix64;
+using Rng = SplitMix64;
 
 struct Options {
   std::uint64_t Bytes = 15999984;

@@ -36,7 +36,7 @@
 
 namespace {
 
-using Rng = TSplitMix64;
+using Rng = SplitMix64;
 
 constexpr const char* kRepeated[] = {
     "}",      "{",  "} else {", "else",      "break;",         "return 0;", "#endif",

@@ -19,16 +19,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::atomic<std::uint8_t> state{3};
-  TPreScanParams p;
+  PreScanOptions p;
   p.FolderL = argv[1];
   p.FolderR = "/nonexistent/";
-  p.Settings = std::make_shared<const TSettings>();
-  p.Masks = std::make_shared<const TffFileMasks>(TffFileMasks::Parse("*", "", ""));
-  TPreScanList list;
-  TPreScanFlags flags;
+  p.Settings = std::make_shared<const ProgramSettings>();
+  p.Masks = std::make_shared<const FileMasks>(FileMasks::Parse("*", "", ""));
+  PreScanList list;
+  PreScanStatus flags;
   const auto start = std::chrono::steady_clock::now();
   {
-    TPreScanFolder scan(std::move(p), list, flags, state);
+    PreScanFolder scan(std::move(p), list, flags, state);
     scan.Start();
     scan.Join();
   }

@@ -18,9 +18,9 @@ uint64_t GramAt(const uint8_t* p) {
 
 // The grams of the second sequence with how often each occurs on either side
 // (counts stop at 2: only "once" matters).
-class TGramTable {
+class GramTable {
  public:
-  struct TSlot {
+  struct TableSlot {
     uint64_t Key = 0;
     int32_t PosB = -1;
     uint8_t CountA = 0;
@@ -28,7 +28,7 @@ class TGramTable {
     bool Used = false;
   };
 
-  explicit TGramTable(int32_t grams) {
+  explicit GramTable(int32_t grams) {
     size_t cap = 16;
     int bits = 4;
     while (cap < 2 * static_cast<size_t>(grams)) cap <<= 1, ++bits;
@@ -37,42 +37,42 @@ class TGramTable {
   }
 
   void AddB(uint64_t key, int32_t pos) {
-    TSlot& s = Find(key);
+    TableSlot& s = Find(key);
     if (!s.Used) s = {key, pos, 0, 0, true};
     if (s.CountB < 2) ++s.CountB;
   }
   void AddA(uint64_t key) {
-    TSlot& s = Find(key);
+    TableSlot& s = Find(key);
     if (s.Used && s.CountA < 2) ++s.CountA;
   }
   // The position in B of a gram that occurs once on each side, else -1.
   int32_t UniquePair(uint64_t key) {
-    const TSlot& s = Find(key);
+    const TableSlot& s = Find(key);
     return (s.Used && s.CountA == 1 && s.CountB == 1) ? s.PosB : -1;
   }
 
  private:
-  TSlot& Find(uint64_t key) {
+  TableSlot& Find(uint64_t key) {
     const size_t mask = Slots_.size() - 1;
     size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> Shift_);
     while (Slots_[i].Used && Slots_[i].Key != key) i = (i + 1) & mask;
     return Slots_[i];
   }
 
-  std::vector<TSlot> Slots_;
+  std::vector<TableSlot> Slots_;
   int Shift_ = 0;
 };
 
-struct TPair {
+struct AnchorPair {
   int32_t A, B;
 };
 
 // Pairs of grams unique on both sides, in order of A.
-std::vector<TPair> UniquePairs(const uint8_t* a, int32_t n, const uint8_t* b, int32_t m) {
-  TGramTable table(m - kGram + 1);
+std::vector<AnchorPair> UniquePairs(const uint8_t* a, int32_t n, const uint8_t* b, int32_t m) {
+  GramTable table(m - kGram + 1);
   for (int32_t j = 0; j + kGram <= m; ++j) table.AddB(GramAt(b + j), j);
   for (int32_t i = 0; i + kGram <= n; ++i) table.AddA(GramAt(a + i));
-  std::vector<TPair> pairs;
+  std::vector<AnchorPair> pairs;
   for (int32_t i = 0; i + kGram <= n; ++i) {
     const int32_t j = table.UniquePair(GramAt(a + i));
     if (j >= 0) pairs.push_back({i, j});
@@ -81,7 +81,7 @@ std::vector<TPair> UniquePairs(const uint8_t* a, int32_t n, const uint8_t* b, in
 }
 
 // The longest chain of pairs increasing in B (they already increase in A).
-std::vector<TPair> LongestChain(const std::vector<TPair>& pairs) {
+std::vector<AnchorPair> LongestChain(const std::vector<AnchorPair>& pairs) {
   std::vector<int32_t> tails;  // index of the pair ending the best chain of each length
   std::vector<int32_t> before(pairs.size(), -1);
   for (int32_t p = 0; p < static_cast<int32_t>(pairs.size()); ++p) {
@@ -93,7 +93,7 @@ std::vector<TPair> LongestChain(const std::vector<TPair>& pairs) {
     else
       *at = p;
   }
-  std::vector<TPair> chain;
+  std::vector<AnchorPair> chain;
   for (int32_t p = tails.empty() ? -1 : tails.back(); p >= 0; p = before[p])
     chain.push_back(pairs[p]);
   std::reverse(chain.begin(), chain.end());
@@ -102,12 +102,12 @@ std::vector<TPair> LongestChain(const std::vector<TPair>& pairs) {
 
 }  // namespace
 
-std::vector<TByteRun> FindByteAnchors(const uint8_t* a, int32_t n, const uint8_t* b, int32_t m) {
-  std::vector<TByteRun> runs;
+std::vector<ByteRun> FindByteAnchors(const uint8_t* a, int32_t n, const uint8_t* b, int32_t m) {
+  std::vector<ByteRun> runs;
   if (n < kGram || m < kGram) return runs;
-  for (const TPair& p : LongestChain(UniquePairs(a, n, b, m))) {
+  for (const AnchorPair& p : LongestChain(UniquePairs(a, n, b, m))) {
     if (!runs.empty()) {
-      TByteRun& last = runs.back();
+      ByteRun& last = runs.back();
       const int32_t endA = last.A + last.Len, endB = last.B + last.Len;
       if (p.A - p.B == last.A - last.B && p.A <= endA) {
         last.Len = std::max(endA, p.A + kGram) - last.A;  // the same stretch goes on
@@ -117,6 +117,6 @@ std::vector<TByteRun> FindByteAnchors(const uint8_t* a, int32_t n, const uint8_t
     }
     runs.push_back({p.A, p.B, kGram});
   }
-  std::erase_if(runs, [](const TByteRun& r) { return r.Len < kMinRun; });
+  std::erase_if(runs, [](const ByteRun& r) { return r.Len < kMinRun; });
   return runs;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-struct TByteRun {
+struct ByteRun {
   int32_t A = 0;    // start in the first sequence
   int32_t B = 0;    // start in the second sequence
   int32_t Len = 0;  // bytes equal on both sides
@@ -17,4 +17,4 @@ struct TByteRun {
 
 // The stretches in order: each one starts after the previous one ends, on
 // both sides. Empty when either sequence is shorter than a gram.
-std::vector<TByteRun> FindByteAnchors(const uint8_t* a, int32_t n, const uint8_t* b, int32_t m);
+std::vector<ByteRun> FindByteAnchors(const uint8_t* a, int32_t n, const uint8_t* b, int32_t m);

@@ -6,28 +6,28 @@
 
 #include "engines/CompareTextNumbering.h"
 
-std::string TTextStats::Text() const {
+std::string TextCompareStats::Text() const {
   if (!Counted) return {};
   return "Mod=" + std::to_string(Mod) + " Add=" + std::to_string(Add) +
          " Del=" + std::to_string(Del);
 }
 
-TTextCompareResult TextComparer::Compare(const TLineSource& source, int32_t n, int32_t m,
-                                         const TLineOptions& options, ICompareProgress* progress,
-                                         TAlignedRows& rows, TTextStats& stats) {
+TextCompareResult TextComparer::Compare(const LineSource& source, int32_t n, int32_t m,
+                                        const LineOptions& options, ICompareProgress* progress,
+                                        AlignedRows& rows, TextCompareStats& stats) {
   // A compare started while another one pumps messages must not take over
   // that one's hooks.
-  if (Diff_.Busy()) return TTextCompareResult::Failed;
+  if (Diff_.Busy()) return TextCompareResult::Failed;
   LastAborted_ = false;
-  const TLineText text = [&source](int side, int32_t line) { return source(side, line); };
+  const LineTextFunc text = [&source](int side, int32_t line) { return source(side, line); };
   bool ok = false;
   {
     std::vector<uint32_t> a, b;
     textnumbering::Numbers(source, n, m, options, a, b);
     if (progress) progress->StartProgress(std::max(n, m));
-    Diff_.OnProgress = progress ? TProgressHook([progress](int v) { progress->StepProgress(v); })
-                                : TProgressHook();
-    Diff_.OnPoll = progress ? TPollHook([progress] { progress->Pump(); }) : TPollHook();
+    Diff_.OnProgress =
+        progress ? ProgressHook([progress](int v) { progress->StepProgress(v); }) : ProgressHook();
+    Diff_.OnPoll = progress ? PollHook([progress] { progress->Pump(); }) : PollHook();
     ok = Diff_.DiffInts(a.data(), b.data(), n, m);
     std::vector<uint32_t>().swap(a);  // the records hold all that is needed now
     std::vector<uint32_t>().swap(b);
@@ -35,8 +35,8 @@ TTextCompareResult TextComparer::Compare(const TLineSource& source, int32_t n, i
     Diff_.OnPoll = nullptr;
     Diff_.OnProgress = nullptr;
     // A run refused because another one is busy leaves that run's records alone.
-    if (!ok && !LastAborted_ && Diff_.Busy()) return TTextCompareResult::Failed;
-    rows = BuildRows(ok ? Diff_.Results() : std::vector<TEditRecord>{}, n, m);
+    if (!ok && !LastAborted_ && Diff_.Busy()) return TextCompareResult::Failed;
+    rows = BuildRows(ok ? Diff_.Results() : std::vector<EditRecord>{}, n, m);
     Diff_.Clear();
   }
   // The window stays alive through a long matching; an abort then ends the
@@ -48,8 +48,8 @@ TTextCompareResult TextComparer::Compare(const TLineSource& source, int32_t n, i
   ClearEquivalentPairs(rows, text, options);
   MatchChangedLines(rows, text, options.IgnoreCase, progress ? poll : std::function<bool()>());
   ClearEquivalentPairs(rows, text, options);
-  const TMatchCounts c = CountRows(rows);
+  const MatchCounts c = CountRows(rows);
   stats = {c.Modified, c.Added, c.Deleted, true};
-  if (LastAborted_) return TTextCompareResult::Aborted;
-  return ok ? TTextCompareResult::Done : TTextCompareResult::Failed;
+  if (LastAborted_) return TextCompareResult::Aborted;
+  return ok ? TextCompareResult::Done : TextCompareResult::Failed;
 }

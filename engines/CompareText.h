@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engines/CompareTextCore.h"
-#include "engines/Diff_New.h"
+#include "engines/MyersDiff.h"
 #include "foundation/CompactLines.h"
-#include "foundation/FCData.h"
+#include "foundation/ViewModel.h"
 
 // Progress of a compare. The window forwards to its status window and pumps
 // its messages in Pump; the batch mode supplies none (nothing pumps then).
@@ -31,9 +31,9 @@ class ICompareProgress {
   virtual void Pump() = 0;
 };
 
-enum class TTextCompareResult : uint8_t { Done, Aborted, Failed };
+enum class TextCompareResult : uint8_t { Done, Aborted, Failed };
 
-struct TTextStats {
+struct TextCompareStats {
   int32_t Mod = 0;
   int32_t Add = 0;
   int32_t Del = 0;
@@ -48,11 +48,11 @@ struct TTextStats {
 
 // Where the line compare reads the texts: a side's packed lines, or else the
 // view records given for it.
-struct TLineSource {
-  const TCompactLines* Compact[2] = {nullptr, nullptr};  // [0] left, [1] right
-  const TEntryArray* Records[2] = {nullptr, nullptr};
+struct LineSource {
+  const CompactLines* Compact[2] = {nullptr, nullptr};  // [0] left, [1] right
+  const EntryArray* Records[2] = {nullptr, nullptr};
   std::string_view operator()(int side, int32_t line) const {
-    if (const TCompactLines* c = Compact[side]) return (*c)[line];
+    if (const CompactLines* c = Compact[side]) return (*c)[line];
     return (*Records[side])[line]->Text;
   }
 };
@@ -66,17 +66,17 @@ class TextComparer {
   // matching. Progress may be null (nothing pumps then). A run refused
   // because another is busy returns Failed and leaves `rows` empty and
   // `stats` untouched.
-  TTextCompareResult Compare(const TLineSource& source, int32_t n, int32_t m,
-                             const TLineOptions& options, ICompareProgress* progress,
-                             TAlignedRows& rows, TTextStats& stats);
+  TextCompareResult Compare(const LineSource& source, int32_t n, int32_t m,
+                            const LineOptions& options, ICompareProgress* progress,
+                            AlignedRows& rows, TextCompareStats& stats);
   // The last compare was aborted (its counts are not a compare result).
   bool Aborted() const { return LastAborted_; }
   // Ends a running compare at its next poll.
   void Abort() { Diff_.Abort(); }
   // The diff engine, for its bounds (poll interval, work budget).
-  TDiffNew& Engine() { return Diff_; }
+  MyersDiff& Engine() { return Diff_; }
 
  private:
-  TDiffNew Diff_;
+  MyersDiff Diff_;
   bool LastAborted_ = false;
 };

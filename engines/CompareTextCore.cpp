@@ -10,17 +10,17 @@
 
 // ---- Equivalence numbers ------------------------------------------------------
 
-void EquivalenceNumbers(const TLineText& text, int32_t leftCount, int32_t rightCount,
-                        const TLineOptions& opt, std::vector<uint32_t>& a,
+void EquivalenceNumbers(const LineTextFunc& text, int32_t leftCount, int32_t rightCount,
+                        const LineOptions& opt, std::vector<uint32_t>& a,
                         std::vector<uint32_t>& b) {
   textnumbering::Numbers(text, leftCount, rightCount, opt, a, b);
 }
 
 // ---- Rows ---------------------------------------------------------------------
 
-TAlignedRows BuildRows(const std::vector<TEditRecord>& records, int32_t leftCount,
-                       int32_t rightCount) {
-  TAlignedRows out;
+AlignedRows BuildRows(const std::vector<EditRecord>& records, int32_t leftCount,
+                      int32_t rightCount) {
+  AlignedRows out;
   out.Differs[0].assign(leftCount, 0);
   out.Differs[1].assign(rightCount, 0);
   out.Mark[0].assign(leftCount, 0);
@@ -33,8 +33,8 @@ TAlignedRows BuildRows(const std::vector<TEditRecord>& records, int32_t leftCoun
   }
   out.Rows.resize(records.size());
   for (size_t r = 0; r < records.size(); ++r) {
-    const TEditRecord& e = records[r];
-    TRowPair& row = out.Rows[r];
+    const EditRecord& e = records[r];
+    RowPair& row = out.Rows[r];
     switch (e.Kind) {
       case ekEqual:
         row.Line[0] = e.IndexA, row.Line[1] = e.IndexB;
@@ -56,8 +56,8 @@ TAlignedRows BuildRows(const std::vector<TEditRecord>& records, int32_t leftCoun
   return out;
 }
 
-void ClearEquivalentPairs(TAlignedRows& rows, const TLineText& text, const TLineOptions& opt) {
-  for (const TRowPair& r : rows.Rows) {
+void ClearEquivalentPairs(AlignedRows& rows, const LineTextFunc& text, const LineOptions& opt) {
+  for (const RowPair& r : rows.Rows) {
     const int32_t l = r.Line[0], rt = r.Line[1];
     if (l == kNoLine || rt == kNoLine || (!rows.Differs[0][l] && !rows.Differs[1][rt])) continue;
     if (!LinesEquivalent(text(0, l), text(1, rt), opt.IgnoreCase, opt.IgnoreLeadingBlanks,
@@ -68,9 +68,9 @@ void ClearEquivalentPairs(TAlignedRows& rows, const TLineText& text, const TLine
   }
 }
 
-TMatchCounts CountRows(const TAlignedRows& rows) {
-  TMatchCounts c;
-  for (const TRowPair& r : rows.Rows) {
+MatchCounts CountRows(const AlignedRows& rows) {
+  MatchCounts c;
+  for (const RowPair& r : rows.Rows) {
     if (r.Line[0] == kNoLine)
       ++c.Added;
     else if (r.Line[1] == kNoLine)
@@ -87,7 +87,7 @@ namespace {
 
 // A line prepared for the similarity: spaces removed, optionally lower-cased,
 // as bytes when it is ASCII, else as code points; at most kMaxSimilarityChars.
-struct TSimText {
+struct SimText {
   bool Wide = false;
   std::string Narrow;
   std::u32string Chars;
@@ -96,8 +96,8 @@ struct TSimText {
 
 char32_t LowerAsciiCp(char32_t c) { return (c >= 'A' && c <= 'Z') ? (c | 0x20) : c; }
 
-TSimText Prepare(std::string_view s, bool ignoreCase) {
-  TSimText t;
+SimText Prepare(std::string_view s, bool ignoreCase) {
+  SimText t;
   t.Wide = !IsAscii(s);
   if (!t.Wide) {
     t.Narrow.reserve(std::min(s.size(), kMaxSimilarityChars));
@@ -175,25 +175,25 @@ int32_t BandedDistance(const C* a, int32_t la, const C* b, int32_t lb, int32_t& 
   return std::min(d[lt], big);
 }
 
-int32_t Distance(const TSimText& a, const TSimText& b, int32_t& prefix, int32_t limit,
+int32_t Distance(const SimText& a, const SimText& b, int32_t& prefix, int32_t limit,
                  uint64_t& cells) {
   if (!a.Wide && !b.Wide)
     return BandedDistance(a.Narrow.data(), a.Size(), b.Narrow.data(), b.Size(), prefix, limit,
                           cells);
-  auto wide = [](const TSimText& x) {
+  auto wide = [](const SimText& x) {
     return x.Wide ? x.Chars : std::u32string(x.Narrow.begin(), x.Narrow.end());
   };
   const std::u32string wa = wide(a), wb = wide(b);
   return BandedDistance(wa.data(), a.Size(), wb.data(), b.Size(), prefix, limit, cells);
 }
 
-int32_t CommonPrefix(const TSimText& a, const TSimText& b) {
+int32_t CommonPrefix(const SimText& a, const SimText& b) {
   const int32_t n = std::min(a.Size(), b.Size());
   int32_t p = 0;
   if (!a.Wide && !b.Wide) {
     while (p < n && a.Narrow[p] == b.Narrow[p]) ++p;
   } else {
-    auto at = [](const TSimText& x, int32_t i) -> char32_t {
+    auto at = [](const SimText& x, int32_t i) -> char32_t {
       return x.Wide ? x.Chars[i] : static_cast<unsigned char>(x.Narrow[i]);
     };
     while (p < n && at(a, p) == at(b, p)) ++p;
@@ -203,7 +203,7 @@ int32_t CommonPrefix(const TSimText& a, const TSimText& b) {
 
 // The similarity of two prepared texts when it is above `above`; false when
 // it is not (then only part of the table is computed).
-bool SimilarityAbove(const TSimText& a, const TSimText& b, double above, double& sim,
+bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& sim,
                      uint64_t& cells) {
   const int32_t L = std::max(a.Size(), b.Size());
   if (L == 0) {
@@ -231,9 +231,9 @@ bool SimilarityAbove(const TSimText& a, const TSimText& b, double above, double&
 }  // namespace
 
 int32_t EditDistance(std::string_view A, std::string_view B, int32_t& CommonPrefixOut) {
-  TSimText a, b;
+  SimText a, b;
   a.Wide = b.Wide = !IsAscii(A) || !IsAscii(B);
-  auto fill = [](std::string_view s, TSimText& t) {
+  auto fill = [](std::string_view s, SimText& t) {
     if (!t.Wide) {
       t.Narrow = s;
       return;
@@ -266,21 +266,21 @@ namespace {
 // in Front, the rest reversed in Back. The matching inserts at positions that
 // only move up while it walks up a run, and down from one block to the next,
 // so the gap travels each row a bounded number of times.
-class TRowBuffer {
+class RowBuffer {
  public:
-  explicit TRowBuffer(std::vector<TRowPair>&& rows) : Front_(std::move(rows)) {}
+  explicit RowBuffer(std::vector<RowPair>&& rows) : Front_(std::move(rows)) {}
   int32_t Size() const { return static_cast<int32_t>(Front_.size() + Back_.size()); }
-  TRowPair& At(int32_t r) {
+  RowPair& At(int32_t r) {
     const size_t f = Front_.size();
     return static_cast<size_t>(r) < f ? Front_[r] : Back_[Back_.size() - 1 - (r - f)];
   }
-  void Insert(int32_t pos, const TRowPair& row) {
+  void Insert(int32_t pos, const RowPair& row) {
     MoveGap(pos);
     // Grow by a little: the rows already take most of the memory of a compare.
     if (Front_.size() == Front_.capacity()) Front_.reserve(Front_.size() + Front_.size() / 8 + 64);
     Front_.push_back(row);
   }
-  std::vector<TRowPair> Take() {
+  std::vector<RowPair> Take() {
     MoveGap(Size());
     return std::move(Front_);
   }
@@ -299,20 +299,20 @@ class TRowBuffer {
       Back_.pop_back();
     }
   }
-  std::vector<TRowPair> Front_;
-  std::vector<TRowPair> Back_;
+  std::vector<RowPair> Front_;
+  std::vector<RowPair> Back_;
 };
 
-class TMatcher {
+class Matcher {
  public:
-  TMatcher(TAlignedRows& rows, const TLineText& text, bool ignoreCase)
+  Matcher(AlignedRows& rows, const LineTextFunc& text, bool ignoreCase)
       : R_(rows), Buf_(std::move(rows.Rows)), Text_(text), IgnCase_(ignoreCase) {}
 
   void Run() {
     int32_t row = 0;
     while (row < Buf_.Size()) {
       if (Stopped()) break;
-      const TRowPair& r = Buf_.At(row);
+      const RowPair& r = Buf_.At(row);
       if (r.Line[0] == kNoLine)
         row = Block(row, 0);
       else if (r.Line[1] == kNoLine)
@@ -350,7 +350,7 @@ class TMatcher {
     const int o = 1 - f;
     int32_t inserted = 0;
     for (;;) {
-      const TSimText fText = Prepare(Text(f, Buf_.At(p).Line[f]), IgnCase_);
+      const SimText fText = Prepare(Text(f, Buf_.At(p).Line[f]), IgnCase_);
       int32_t best = p;
       double bestSim = 0;
       SimilarityAbove(fText, Prepare(Text(o, Buf_.At(p).Line[o]), IgnCase_),
@@ -377,7 +377,7 @@ class TMatcher {
         } else {
           target = Limit_;
           R_.SetMark(o, Buf_.At(Limit_).Line[o]);
-          Buf_.Insert(Limit_, TRowPair{});
+          Buf_.Insert(Limit_, RowPair{});
           ++inserted;
         }
       }
@@ -386,7 +386,7 @@ class TMatcher {
       Buf_.At(p).Line[f] = kNoLine;
       Limit_ = target;
       if (p == 0) return inserted;
-      const TRowPair& above = Buf_.At(p - 1);
+      const RowPair& above = Buf_.At(p - 1);
       if (above.Line[0] == kNoLine || above.Line[1] == kNoLine || !R_.Differs[0][above.Line[0]])
         return inserted;
       --p;
@@ -394,9 +394,9 @@ class TMatcher {
     }
   }
 
-  TAlignedRows& R_;
-  TRowBuffer Buf_;
-  const TLineText& Text_;
+  AlignedRows& R_;
+  RowBuffer Buf_;
+  const LineTextFunc& Text_;
   bool IgnCase_;
   int32_t Limit_ = -1;
   uint64_t Cells_ = 0;
@@ -425,9 +425,9 @@ class TMatcher {
 
 }  // namespace
 
-TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase,
-                               const std::function<bool()>& Poll) {
-  TMatcher m(rows, text, IgnoreCase);
+MatchCounts MatchChangedLines(AlignedRows& rows, const LineTextFunc& text, bool IgnoreCase,
+                              const std::function<bool()>& Poll) {
+  Matcher m(rows, text, IgnoreCase);
   m.SetPoll(Poll);
   m.Run();
   return CountRows(rows);

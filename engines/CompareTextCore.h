@@ -12,9 +12,9 @@
 #include "engines/DiffRecords.h"
 
 // The stored text of line `line` (0-based) of side 0 (left) or 1 (right).
-using TLineText = std::function<std::string_view(int side, int32_t line)>;
+using LineTextFunc = std::function<std::string_view(int side, int32_t line)>;
 
-struct TLineOptions {
+struct LineOptions {
   bool IgnoreCase = false;
   bool IgnoreLeadingBlanks = false;
   bool IgnoreAllBlanks = false;
@@ -24,26 +24,25 @@ struct TLineOptions {
 // exactly when their normalised texts are equal: a hash table keyed by the
 // line hash, with a full comparison of the texts on every hit. The common
 // suffix and prefix (which the diff trims first) all get number 0.
-void EquivalenceNumbers(const TLineText& text, int32_t leftCount, int32_t rightCount,
-                        const TLineOptions& opt, std::vector<uint32_t>& a,
-                        std::vector<uint32_t>& b);
+void EquivalenceNumbers(const LineTextFunc& text, int32_t leftCount, int32_t rightCount,
+                        const LineOptions& opt, std::vector<uint32_t>& a, std::vector<uint32_t>& b);
 
 constexpr int32_t kNoLine = -1;  // a filler slot
 
-struct TRowPair {
+struct RowPair {
   int32_t Line[2] = {kNoLine, kNoLine};  // [0] left, [1] right: line index or kNoLine
 };
 
 // The rows of a compare and the Differs / Mark bytes of every line.
-struct TAlignedRows {
-  std::vector<TRowPair> Rows;
+struct AlignedRows {
+  std::vector<RowPair> Rows;
   std::vector<uint8_t> Differs[2];  // per line of each side
   std::vector<uint8_t> Mark[2];
   void SetMark(int side, int32_t line) {
     if (line != kNoLine) Mark[side][line] = 2;
   }
   // A modified row: Differs on the left line, Mark 2 on both.
-  void MarkModified(const TRowPair& r) {
+  void MarkModified(const RowPair& r) {
     if (r.Line[0] != kNoLine) Differs[0][r.Line[0]] = 1;
     SetMark(0, r.Line[0]);
     SetMark(1, r.Line[1]);
@@ -54,8 +53,8 @@ struct TAlignedRows {
 // on the left, a deleted row on the right, and the line opposite a filler gets
 // Mark 2; a modified row is marked on both lines. With no records (an aborted
 // run) every line stays in its own row.
-TAlignedRows BuildRows(const std::vector<TEditRecord>& records, int32_t leftCount,
-                       int32_t rightCount);
+AlignedRows BuildRows(const std::vector<EditRecord>& records, int32_t leftCount,
+                      int32_t rightCount);
 
 // Line similarity of the moved-line matching: 1 - distance / longer length
 // after removing spaces (scaled by 1.5 when the texts share a prefix of more
@@ -76,17 +75,17 @@ constexpr uint64_t kMatchCellBudget = 1'000'000'000ULL;
 
 // Moves a changed line next to the added (or deleted) line it resembles more
 // than its partner, inserting rows as needed, and recounts.
-struct TMatchCounts {
+struct MatchCounts {
   int32_t Added = 0, Deleted = 0, Modified = 0;
 };
 // Poll, when given, runs at most once per 50 ms while the matching works and
 // returns true to stop it early (the rows stay a valid alignment).
-TMatchCounts MatchChangedLines(TAlignedRows& rows, const TLineText& text, bool IgnoreCase,
-                               const std::function<bool()>& Poll = {});
+MatchCounts MatchChangedLines(AlignedRows& rows, const LineTextFunc& text, bool IgnoreCase,
+                              const std::function<bool()>& Poll = {});
 // A row whose two lines are equivalent under the options is an equal row,
 // whichever step paired them (a diff past its work budget, the moved-line
 // matching): clears the Differs and Mark bytes of such rows.
-void ClearEquivalentPairs(TAlignedRows& rows, const TLineText& text, const TLineOptions& opt);
+void ClearEquivalentPairs(AlignedRows& rows, const LineTextFunc& text, const LineOptions& opt);
 // The recount alone: left filler = added, right filler = deleted, left
 // Differs = modified.
-TMatchCounts CountRows(const TAlignedRows& rows);
+MatchCounts CountRows(const AlignedRows& rows);

@@ -19,13 +19,13 @@ namespace textnumbering {
 // equivalent, so two lines with the same CRC-32 get different numbers. A slot
 // keeps the hash beside the number, so a probe touches one cache line.
 template <class TextFn>
-class TLineClasses {
+class LineClasses {
  public:
-  TLineClasses(const TLineOptions& opt, const TextFn& text, size_t expected)
+  LineClasses(const LineOptions& opt, const TextFn& text, size_t expected)
       : Opt_(opt), Text_(text) {
     size_t cap = 1024;
     while (cap < expected) cap <<= 1;
-    Slots_ = TLargeArray<TSlot>(cap, true);
+    Slots_ = LargeArray<TableSlot>(cap, true);
   }
 
   uint32_t Hash(std::string_view line) const {
@@ -42,7 +42,7 @@ class TLineClasses {
   uint32_t Number(int side, int32_t line, std::string_view text, uint32_t h) {
     size_t i = Home(h);
     for (;; i = (i + 1) & (Slots_.size() - 1)) {
-      const TSlot& s = Slots_[i];
+      const TableSlot& s = Slots_[i];
       if (s.Class1 == 0) break;
       if (s.Hash == h && LinesEquivalent(RepText(s.Class1 - 1), text, Opt_.IgnoreCase,
                                          Opt_.IgnoreLeadingBlanks, Opt_.IgnoreAllBlanks))
@@ -58,7 +58,7 @@ class TLineClasses {
  private:
   // A slot is empty while Class1 (the number + 1) is 0: fresh pages are zero,
   // so a new table needs no pass to mark its slots empty.
-  struct TSlot {
+  struct TableSlot {
     uint32_t Hash;
     uint32_t Class1;
   };
@@ -68,10 +68,10 @@ class TLineClasses {
     return Text_(static_cast<int>(r >> 31), static_cast<int32_t>(r & 0x7FFFFFFFu));
   }
   void Grow() {
-    TLargeArray<TSlot> old(Slots_.size() * 2, true);
+    LargeArray<TableSlot> old(Slots_.size() * 2, true);
     std::swap(old, Slots_);
     for (size_t k = 0; k < old.size(); ++k) {
-      const TSlot& s = old[k];
+      const TableSlot& s = old[k];
       if (s.Class1 == 0) continue;
       size_t i = Home(s.Hash);
       while (Slots_[i].Class1 != 0) i = (i + 1) & (Slots_.size() - 1);
@@ -79,16 +79,16 @@ class TLineClasses {
     }
   }
 
-  TLineOptions Opt_;
+  LineOptions Opt_;
   const TextFn& Text_;
-  TLargeArray<TSlot> Slots_;
+  LargeArray<TableSlot> Slots_;
   std::vector<uint32_t> Rep_;  // per number: its first line, the side in the top bit
 };
 
 // Numbers the left lines in batches: the hashes first and their slots
 // prefetched, so the table's cache misses overlap. Numbers start at 1.
 template <class TextFn>
-void NumberLeft(TLineClasses<TextFn>& classes, const TextFn& text, int32_t from, int32_t to,
+void NumberLeft(LineClasses<TextFn>& classes, const TextFn& text, int32_t from, int32_t to,
                 std::vector<uint32_t>& out) {
   constexpr int32_t kBatch = 32;
   uint32_t hashes[kBatch];
@@ -112,10 +112,10 @@ void NumberLeft(TLineClasses<TextFn>& classes, const TextFn& text, int32_t from,
 // moves on to the left line with the number found (within a few lines, or
 // the line that first had it).
 template <class TextFn>
-class TRightNumbering {
+class RightNumbering {
  public:
-  TRightNumbering(TLineClasses<TextFn>& classes, const TextFn& text, const TLineOptions& opt,
-                  int32_t from, const std::vector<uint32_t>& left, std::vector<uint32_t>& out)
+  RightNumbering(LineClasses<TextFn>& classes, const TextFn& text, const LineOptions& opt,
+                 int32_t from, const std::vector<uint32_t>& left, std::vector<uint32_t>& out)
       : Classes_(classes),
         Text_(text),
         Opt_(opt),
@@ -152,9 +152,9 @@ class TRightNumbering {
     if (rep >= Cursor_ && rep < leftDone) Cursor_ = rep + 1;
   }
 
-  TLineClasses<TextFn>& Classes_;
+  LineClasses<TextFn>& Classes_;
   const TextFn& Text_;
-  const TLineOptions& Opt_;
+  const LineOptions& Opt_;
   int32_t J_;
   int32_t Cursor_;
   const std::vector<uint32_t>& Left_;
@@ -163,7 +163,7 @@ class TRightNumbering {
 
 // text(side, line) gives the stored text of a line (side 0 left, 1 right).
 template <class TextFn>
-void Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const TLineOptions& opt,
+void Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const LineOptions& opt,
              std::vector<uint32_t>& a, std::vector<uint32_t>& b) {
   // The common suffix, then the common prefix, compared as texts: the diff
   // takes them off first (in this order), so they need no numbers; they get
@@ -182,11 +182,11 @@ void Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const TL
   b.assign(rightCount, 0);
   // Sized for the left lines: most right lines take a left line's number
   // without the table, and the table grows when it must.
-  TLineClasses<TextFn> classes(opt, text, static_cast<size_t>(leftCount - prefix - suffix) + 1);
+  LineClasses<TextFn> classes(opt, text, static_cast<size_t>(leftCount - prefix - suffix) + 1);
   // Left lines in chunks, the right lines that follow them after each chunk.
   constexpr int32_t kChunk = 2048;
   const int32_t leftEnd = leftCount - suffix, rightEnd = rightCount - suffix;
-  TRightNumbering<TextFn> right(classes, text, opt, prefix, a, b);
+  RightNumbering<TextFn> right(classes, text, opt, prefix, a, b);
   for (int32_t done = prefix; done < leftEnd;) {
     const int32_t to = std::min(leftEnd, done + kChunk);
     NumberLeft(classes, text, done, to, a);

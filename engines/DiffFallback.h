@@ -24,7 +24,7 @@ constexpr int kCostCap = 1024;
 constexpr uint64_t kHardWorkLimit = 3'000'000'000ULL;
 
 // Called now and then with the work done so far; false stops the run.
-using TKeepGoing = std::function<bool(uint64_t work)>;
+using KeepGoing = std::function<bool(uint64_t work)>;
 
 // Calls keep(i) for each element X[i] that occurs somewhere in Y, in order.
 template <class T, class Keep>
@@ -57,9 +57,9 @@ std::vector<int32_t> ElementsPresentIn(const T* X, int32_t n, const T* Y, int32_
 // Partner[i] := the B index matched with A[i], or -1. Returns false when the
 // run was stopped by KeepGoing.
 template <class T>
-class THeuristicDiff {
+class HeuristicDiff {
  public:
-  THeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, TKeepGoing keepGoing)
+  HeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, KeepGoing keepGoing)
       : A_(A), B_(B), N_(N), M_(M), KeepGoing_(std::move(keepGoing)) {}
 
   // keptA and keptB: the elements present on the other side, when the caller
@@ -300,7 +300,7 @@ class THeuristicDiff {
   const T* A_;
   const T* B_;
   int32_t N_, M_;
-  TKeepGoing KeepGoing_;
+  KeepGoing KeepGoing_;
   std::vector<int32_t> IdxA_, IdxB_;
   std::vector<T> a_, b_;
   std::vector<int32_t> Fd_, Bd_;

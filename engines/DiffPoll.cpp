@@ -1,6 +1,6 @@
 #include "engines/DiffPoll.h"
 
-void TRunPoll::Start(std::chrono::milliseconds interval) {
+void RunPoll::Start(std::chrono::milliseconds interval) {
   Interval_ = interval;
   Work_ = 0;
   NextClock_ = interval.count() == 0 ? 0 : kClockStride;
@@ -9,7 +9,7 @@ void TRunPoll::Start(std::chrono::milliseconds interval) {
   Progress_ = 0;
 }
 
-void TRunPoll::CheckClock(const TProgressHook& progress, const TPollHook& poll) {
+void RunPoll::CheckClock(const ProgressHook& progress, const PollHook& poll) {
   NextClock_ = Interval_.count() == 0 ? Work_ : Work_ + kClockStride;
   const auto now = std::chrono::steady_clock::now();
   if (now - Last_ < Interval_) return;

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <functional>
 
-using TProgressHook = std::function<void(int)>;
-using TPollHook = std::function<void()>;
+using ProgressHook = std::function<void(int)>;
+using PollHook = std::function<void()>;
 
-class TRunPoll {
+class RunPoll {
  public:
   static constexpr std::chrono::milliseconds kDefaultInterval{50};
   // Work units between two looks at the clock (about a tenth of a millisecond).
@@ -28,12 +28,12 @@ class TRunPoll {
     HasProgress_ = true;
   }
   // Calls the hooks when the interval has passed since the last poll.
-  void Check(const TProgressHook& progress, const TPollHook& poll) {
+  void Check(const ProgressHook& progress, const PollHook& poll) {
     if (Work_ >= NextClock_) CheckClock(progress, poll);
   }
 
  private:
-  void CheckClock(const TProgressHook& progress, const TPollHook& poll);
+  void CheckClock(const ProgressHook& progress, const PollHook& poll);
 
   uint64_t Work_ = 0;
   uint64_t NextClock_ = 0;

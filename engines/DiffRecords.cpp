@@ -1,27 +1,27 @@
 #include "engines/DiffRecords.h"
 
-void TEditEmitter::Clear() {
-  std::vector<TEditRecord>().swap(Records);  // gives the memory back
+void EditEmitter::Clear() {
+  std::vector<EditRecord>().swap(Records);  // gives the memory back
   Counters = {};
-  Cur_ = TEditRecord{};
+  Cur_ = EditRecord{};
   RunStart_ = 0;
   A8_ = B8_ = nullptr;
   A32_ = B32_ = nullptr;
 }
 
-void TEditEmitter::SetBytes(const uint8_t* a, const uint8_t* b) {
+void EditEmitter::SetBytes(const uint8_t* a, const uint8_t* b) {
   A8_ = a;
   B8_ = b;
   A32_ = B32_ = nullptr;
 }
 
-void TEditEmitter::SetInts(const uint32_t* a, const uint32_t* b) {
+void EditEmitter::SetInts(const uint32_t* a, const uint32_t* b) {
   A32_ = a;
   B32_ = b;
   A8_ = B8_ = nullptr;
 }
 
-void TEditEmitter::AppendEqual() {
+void EditEmitter::AppendEqual() {
   Cur_.Kind = ekEqual;
   ++Cur_.IndexA;
   ++Cur_.IndexB;
@@ -31,13 +31,13 @@ void TEditEmitter::AppendEqual() {
   ++Counters.Equal;
 }
 
-void TEditEmitter::CatchUp(int32_t X) {
+void EditEmitter::CatchUp(int32_t X) {
   while (X - 1 > Cur_.IndexA) AppendEqual();
 }
 
-void TEditEmitter::AddOne() {
+void EditEmitter::AddOne() {
   if (Cur_.Kind == ekDeleted) {
-    TEditRecord& r = Records[RunStart_];
+    EditRecord& r = Records[RunStart_];
     r.Kind = ekModified;
     --Counters.Deleted;
     ++Counters.Modified;
@@ -59,9 +59,9 @@ void TEditEmitter::AddOne() {
   ++Counters.Added;
 }
 
-void TEditEmitter::DeleteOne() {
+void EditEmitter::DeleteOne() {
   if (Cur_.Kind == ekAdded) {
-    TEditRecord& r = Records[RunStart_];
+    EditRecord& r = Records[RunStart_];
     r.Kind = ekModified;
     --Counters.Added;
     ++Counters.Modified;
@@ -83,7 +83,7 @@ void TEditEmitter::DeleteOne() {
   ++Counters.Deleted;
 }
 
-void TEditEmitter::Emit(int32_t X, int32_t Count, TEditKind Kind) {
+void EditEmitter::Emit(int32_t X, int32_t Count, EditKind Kind) {
   CatchUp(X);
   for (int32_t i = 0; i < Count; ++i) {
     switch (Kind) {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-enum TEditKind : uint8_t { ekEqual = 0, ekAdded = 1, ekDeleted = 2, ekModified = 3 };
+enum EditKind : uint8_t { ekEqual = 0, ekAdded = 1, ekDeleted = 2, ekModified = 3 };
 
-struct TEditRecord {
-  TEditKind Kind = ekEqual;
+struct EditRecord {
+  EditKind Kind = ekEqual;
   int32_t IndexA = -1;  // for an added row: the last A element before it (-1 when none)
   int32_t IndexB = -1;  // for a deleted row: the last B element before it (-1 when none)
   uint32_t ValueA = 0;  // the elements themselves; 0 for a missing one
@@ -18,21 +18,21 @@ struct TEditRecord {
   // Byte mode keeps the bytes in the low 8 bits of the values.
   uint8_t ByteA() const { return static_cast<uint8_t>(ValueA); }
   uint8_t ByteB() const { return static_cast<uint8_t>(ValueB); }
-  bool operator==(const TEditRecord&) const = default;
+  bool operator==(const EditRecord&) const = default;
 };
 
-struct TDiffCounters {
+struct DiffCounters {
   int32_t Equal = 0;
   int32_t Added = 0;
   int32_t Deleted = 0;
   int32_t Modified = 0;
-  bool operator==(const TDiffCounters&) const = default;
+  bool operator==(const DiffCounters&) const = default;
 };
 
 // Appends the records of one run in row order. Pairing finds the first
 // unpaired record of the trailing run through a cursor, so a long run costs
 // linear time.
-class TEditEmitter {
+class EditEmitter {
  public:
   void Clear();
   void SetBytes(const uint8_t* a, const uint8_t* b);
@@ -40,13 +40,13 @@ class TEditEmitter {
   void Reserve(size_t n) { Records.reserve(n); }
 
   // Catch up with equal rows until element X-1 of A, then Count rows of Kind.
-  void Emit(int32_t X, int32_t Count, TEditKind Kind);
+  void Emit(int32_t X, int32_t Count, EditKind Kind);
   void CatchUp(int32_t X);
   int32_t IndexA() const { return Cur_.IndexA; }
   int32_t IndexB() const { return Cur_.IndexB; }
 
-  std::vector<TEditRecord> Records;
-  TDiffCounters Counters;
+  std::vector<EditRecord> Records;
+  DiffCounters Counters;
 
  private:
   uint32_t ValA(int32_t i) const { return A8_ ? A8_[i] : A32_[i]; }
@@ -55,7 +55,7 @@ class TEditEmitter {
   void AddOne();
   void DeleteOne();
 
-  TEditRecord Cur_;
+  EditRecord Cur_;
   size_t RunStart_ = 0;  // first unpaired record of the trailing added or deleted run
   const uint8_t* A8_ = nullptr;
   const uint8_t* B8_ = nullptr;

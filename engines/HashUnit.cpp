@@ -17,9 +17,9 @@ std::string_view SkipLeadingBlanks(std::string_view s) {
 }
 
 // Walks the bytes of a line as the ignore options normalise it.
-class TNormalCursor {
+class NormalCursor {
  public:
-  TNormalCursor(std::string_view s, bool ignCase, bool ignAll)
+  NormalCursor(std::string_view s, bool ignCase, bool ignAll)
       : S_(s), IgnCase_(ignCase), IgnAll_(ignAll) {}
   // Next byte of the normalised text; false at its end.
   bool Next(char& c) {
@@ -45,10 +45,10 @@ namespace {
 // The standard table of the reflected polynomial 0xEDB88320 and seven more
 // derived from it, so the loop takes eight bytes per step (lines are short,
 // and a per-call set-up would cost more than the bytes).
-using TCrcTables = std::array<std::array<uint32_t, 256>, 8>;
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
 
-constexpr TCrcTables MakeCrcTables() {
-  TCrcTables t{};
+constexpr CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
@@ -59,7 +59,7 @@ constexpr TCrcTables MakeCrcTables() {
   return t;
 }
 
-constexpr TCrcTables kCrc = MakeCrcTables();
+constexpr CrcTables kCrc = MakeCrcTables();
 
 }  // namespace
 
@@ -123,8 +123,8 @@ bool LinesEquivalent(std::string_view S, std::string_view T, bool IgnoreCase,
     T = SkipLeadingBlanks(T);
   }
   if (!IgnoreCase && !IgnoreAllBlanks) return S == T;
-  TNormalCursor a(S, IgnoreCase, IgnoreAllBlanks);
-  TNormalCursor b(T, IgnoreCase, IgnoreAllBlanks);
+  NormalCursor a(S, IgnoreCase, IgnoreAllBlanks);
+  NormalCursor b(T, IgnoreCase, IgnoreAllBlanks);
   for (;;) {
     char ca = 0;
     char cb = 0;

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "foundation/ffIo.h"
-#include "platform/WinErrors.h"
+#include "foundation/SystemIo.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
@@ -13,18 +13,18 @@ constexpr std::size_t kChunk = std::size_t{256} << 10;  // bytes per read
 
 }  // namespace
 
-THexRowReader::THexRowReader(int fd, std::int64_t size, int bytesPerLine)
+HexRowReader::HexRowReader(int fd, std::int64_t size, int bytesPerLine)
     : Fd_(fd),
       Size_(std::max<std::int64_t>(size, 0)),
       Bytes_(std::clamp(bytesPerLine, 1, kMaxBytesPerLine)),
       Lines_((Size_ + Bytes_ - 1) / Bytes_) {}
 
-void THexRowReader::Release(std::int64_t line) {
+void HexRowReader::Release(std::int64_t line) {
   Keep_ = std::max(Keep_, std::min(line * Bytes_, Size_));
 }
 
 // Drops the bytes before Keep_, so the buffer holds the look-ahead only.
-void THexRowReader::Compact() {
+void HexRowReader::Compact() {
   const std::int64_t drop = std::min<std::int64_t>(Keep_ - BufStart_, BufLen_);
   if (drop <= 0) return;
   const std::size_t d = static_cast<std::size_t>(drop);
@@ -34,7 +34,7 @@ void THexRowReader::Compact() {
 }
 
 // Room for `need` bytes; the buffer grows only while the look-ahead does.
-void THexRowReader::Grow(std::size_t need) {
+void HexRowReader::Grow(std::size_t need) {
   const std::size_t cap = std::max({need, 2 * Cap_, 2 * kChunk});
   auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(cap);
   if (BufLen_ > 0) std::memcpy(bigger.get(), Buf_.get(), BufLen_);
@@ -43,7 +43,7 @@ void THexRowReader::Grow(std::size_t need) {
 }
 
 // Makes the bytes up to endByte (exclusive) present; false after an error.
-bool THexRowReader::Load(std::int64_t endByte) {
+bool HexRowReader::Load(std::int64_t endByte) {
   endByte = std::min(endByte, Size_);
   if (BufStart_ + static_cast<std::int64_t>(BufLen_) >= endByte) return true;
   if (Error_ != 0) return false;
@@ -67,7 +67,7 @@ bool THexRowReader::Load(std::int64_t endByte) {
   return true;
 }
 
-const std::uint8_t* THexRowReader::LoadLineBytes(std::int64_t line, int& length) {
+const std::uint8_t* HexRowReader::LoadLineBytes(std::int64_t line, int& length) {
   length = 0;
   const std::int64_t start = line * Bytes_;
   if (line < 0 || start >= Size_ || start < BufStart_) return nullptr;
@@ -77,7 +77,7 @@ const std::uint8_t* THexRowReader::LoadLineBytes(std::int64_t line, int& length)
   return Buf_.get() + (start - BufStart_);
 }
 
-std::size_t THexRowReader::Span(std::int64_t line, const std::uint8_t*& data) {
+std::size_t HexRowReader::Span(std::int64_t line, const std::uint8_t*& data) {
   data = nullptr;
   const std::int64_t start = line * Bytes_;
   if (line < 0 || start >= Size_ || start < BufStart_) return 0;

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <memory>
 
-class THexRowReader {
+class HexRowReader {
  public:
   static constexpr int kMaxBytesPerLine = 64;  // the widest hex line
   // Reads the open descriptor `fd` (not owned) of a file of `size` bytes from
   // its start, `bytesPerLine` bytes to a line (1..kMaxBytesPerLine).
-  THexRowReader(int fd, std::int64_t size, int bytesPerLine);
+  HexRowReader(int fd, std::int64_t size, int bytesPerLine);
 
   std::int64_t Lines() const { return Lines_; }
   // Lines that hold bytesPerLine bytes (all but a shorter last one).

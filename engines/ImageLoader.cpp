@@ -39,17 +39,17 @@ void SetFrames(ImageLoadResult& r, int frames) {
   if (r.Frames > 1) r.Image.setText(kImageFramesKey, QString::number(r.Frames));
 }
 
-const char* QtFormatOf(TGraphicClass c) {
+const char* QtFormatOf(GraphicClass c) {
   switch (c) {
-    case TGraphicClass::Bitmap:
+    case GraphicClass::Bitmap:
       return "bmp";
-    case TGraphicClass::Png:
+    case GraphicClass::Png:
       return "png";
-    case TGraphicClass::Gif:
+    case GraphicClass::Gif:
       return "gif";
-    case TGraphicClass::Jpeg:
+    case GraphicClass::Jpeg:
       return "jpeg";
-    case TGraphicClass::None:
+    case GraphicClass::None:
       break;
   }
   return nullptr;
@@ -59,25 +59,25 @@ std::string Quoted(const std::string& fileName) { return "'" + fileName + "'"; }
 
 }  // namespace
 
-TGraphicClass GraphicClassOfSignature(const unsigned char* head, std::size_t count) {
+GraphicClass GraphicClassOfSignature(const unsigned char* head, std::size_t count) {
   static const unsigned char kPng[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (count >= 2 && head[0] == 'B' && head[1] == 'M') return TGraphicClass::Bitmap;
-  if (count >= 8 && std::memcmp(head, kPng, 8) == 0) return TGraphicClass::Png;
-  if (count >= 3 && std::memcmp(head, "GIF", 3) == 0) return TGraphicClass::Gif;
-  if (count >= 2 && head[0] == 0xFF && head[1] == 0xD8) return TGraphicClass::Jpeg;
-  return TGraphicClass::None;
+  if (count >= 2 && head[0] == 'B' && head[1] == 'M') return GraphicClass::Bitmap;
+  if (count >= 8 && std::memcmp(head, kPng, 8) == 0) return GraphicClass::Png;
+  if (count >= 3 && std::memcmp(head, "GIF", 3) == 0) return GraphicClass::Gif;
+  if (count >= 2 && head[0] == 0xFF && head[1] == 0xD8) return GraphicClass::Jpeg;
+  return GraphicClass::None;
 }
 
-ImageLoadResult LoadGraphicFromFile(const std::string& fileName, TGraphicClass* detected) {
-  if (detected) *detected = TGraphicClass::None;
+ImageLoadResult LoadGraphicFromFile(const std::string& fileName, GraphicClass* detected) {
+  if (detected) *detected = GraphicClass::None;
   QFile file(QString::fromStdString(fileName));
   if (!file.open(QIODevice::ReadOnly)) return Failure("Unable to open file " + Quoted(fileName));
   unsigned char head[8] = {};
   const qint64 got = file.read(reinterpret_cast<char*>(head), sizeof head);
-  const TGraphicClass cls =
+  const GraphicClass cls =
       GraphicClassOfSignature(head, got > 0 ? static_cast<std::size_t>(got) : 0);
   if (detected) *detected = cls;
-  if (cls == TGraphicClass::None) return Failure("Unknown image format");
+  if (cls == GraphicClass::None) return Failure("Unknown image format");
   if (!file.seek(0)) return Failure("Unable to read file " + Quoted(fileName));
   ImageLoadResult r;
   int frames = 1;

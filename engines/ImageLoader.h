@@ -15,7 +15,7 @@
 inline constexpr int kImageLoadError = 11;
 
 // The graphic class a file's first bytes name.
-enum class TGraphicClass : std::uint8_t { None, Bitmap, Png, Gif, Jpeg };
+enum class GraphicClass : std::uint8_t { None, Bitmap, Png, Gif, Jpeg };
 
 // The result of one load. A load that produced no pixels is a failure: the
 // image is null and Error is kImageLoadError.
@@ -36,11 +36,11 @@ int ImageFrameCount(const QImage& image);
 
 // The class named by the first count bytes of a file: "BM" a bitmap, the
 // eight-byte PNG signature, "GIF", or FF D8 (JPEG); None for anything else.
-TGraphicClass GraphicClassOfSignature(const unsigned char* head, std::size_t count);
+GraphicClass GraphicClassOfSignature(const unsigned char* head, std::size_t count);
 
 // Loads a bitmap, PNG, GIF or JPEG image, the reader chosen by the signature
 // (never by the name). detected, when given, receives the class that was chosen.
-ImageLoadResult LoadGraphicFromFile(const std::string& fileName, TGraphicClass* detected = nullptr);
+ImageLoadResult LoadGraphicFromFile(const std::string& fileName, GraphicClass* detected = nullptr);
 
 // Loads a TIFF image through libtiff as a 32-bit image (premultiplied ARGB).
 ImageLoadResult LoadTiffAsBitmap(const std::string& fileName);

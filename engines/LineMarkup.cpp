@@ -4,9 +4,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engines/Diff_New.h"
-#include "foundation/FCData.h"
+#include "engines/MyersDiff.h"
 #include "foundation/Utf8Cells.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ int CharClass(char32_t c) {
   return p == std::u32string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-struct TToken {
+struct MarkupToken {
   std::u32string Chars;
   std::vector<uint8_t> Filler;  // per character: 1 = a filler
   size_t Size() const { return Chars.size(); }
-  bool SameAt(const TToken& o, size_t i) const {
+  bool SameAt(const MarkupToken& o, size_t i) const {
     return !Filler[i] && !o.Filler[i] && Chars[i] == o.Chars[i];
   }
-  bool operator==(const TToken& o) const { return Chars == o.Chars && Filler == o.Filler; }
+  bool operator==(const MarkupToken& o) const { return Chars == o.Chars && Filler == o.Filler; }
 };
 
 std::u32string Decode(const std::string& s) {
@@ -46,8 +46,8 @@ std::u32string Decode(const std::string& s) {
 
 // Runs of word characters, runs of one delimiter, a quote alone (unless the
 // line starts with it).
-std::vector<TToken> SplitTokens(const std::u32string& line) {
-  std::vector<TToken> tokens;
+std::vector<MarkupToken> SplitTokens(const std::u32string& line) {
+  std::vector<MarkupToken> tokens;
   if (line.empty()) return tokens;
   size_t start = 0;
   int cls = CharClass(line[0]);
@@ -62,18 +62,18 @@ std::vector<TToken> SplitTokens(const std::u32string& line) {
   return tokens;
 }
 
-void LowerTokens(std::vector<TToken>& tokens) {
-  for (TToken& t : tokens)
+void LowerTokens(std::vector<MarkupToken>& tokens) {
+  for (MarkupToken& t : tokens)
     for (char32_t& c : t.Chars)
       if (c >= U'A' && c <= U'Z') c |= 0x20;
 }
 
 // Exact numbers for the token texts (lower-cased first when case is ignored).
-std::vector<uint32_t> TokenNumbers(const std::vector<TToken>& tokens, bool ignoreCase,
+std::vector<uint32_t> TokenNumbers(const std::vector<MarkupToken>& tokens, bool ignoreCase,
                                    std::unordered_map<std::u32string, uint32_t>& classes) {
   std::vector<uint32_t> out;
   out.reserve(tokens.size());
-  for (const TToken& t : tokens) {
+  for (const MarkupToken& t : tokens) {
     std::u32string key = t.Chars;
     if (ignoreCase)
       for (char32_t& c : key)
@@ -87,13 +87,13 @@ std::vector<uint32_t> TokenNumbers(const std::vector<TToken>& tokens, bool ignor
 // Aligns two different tokens character by character with fillers; when the
 // alignment is too poor the pair counts as different from its first
 // difference (or entirely, when that lies in the first quarter).
-void DiffTokenChars(TDiffNew& engine, TToken& a, TToken& b) {
+void DiffTokenChars(MyersDiff& engine, MarkupToken& a, MarkupToken& b) {
   std::vector<uint32_t> ca(a.Chars.begin(), a.Chars.end()), cb(b.Chars.begin(), b.Chars.end());
   if (!engine.DiffInts(ca.data(), cb.data(), static_cast<int32_t>(ca.size()),
                        static_cast<int32_t>(cb.size())))
     return;
-  TToken na, nb;
-  for (const TEditRecord& r : engine.Results()) {
+  MarkupToken na, nb;
+  for (const EditRecord& r : engine.Results()) {
     const bool fa = r.Kind == ekAdded, fb = r.Kind == ekDeleted;
     na.Chars.push_back(fa ? kFillerChar : a.Chars[r.IndexA]);
     na.Filler.push_back(fa);
@@ -125,14 +125,14 @@ void DiffTokenChars(TDiffNew& engine, TToken& a, TToken& b) {
 
 }  // namespace
 
-bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::string& LineB,
+bool ComputeLineMarks(MyersDiff& engine, const std::string& LineA, const std::string& LineB,
                       int Level, bool IgnoreCase, std::vector<uint8_t>& MarksA,
                       std::vector<uint8_t>& MarksB) {
   if (engine.Busy()) return false;
   engine.OnProgress = nullptr;
   engine.OnPoll = nullptr;
   const std::u32string ua = Decode(LineA), ub = Decode(LineB);
-  std::vector<TToken> ta = SplitTokens(ua), tb = SplitTokens(ub);
+  std::vector<MarkupToken> ta = SplitTokens(ua), tb = SplitTokens(ub);
   std::unordered_map<std::u32string, uint32_t> classes;
   const std::vector<uint32_t> ha = TokenNumbers(ta, IgnoreCase, classes);
   const std::vector<uint32_t> hb = TokenNumbers(tb, IgnoreCase, classes);
@@ -140,16 +140,16 @@ bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::str
                        static_cast<int32_t>(hb.size())))
     return false;
   // One pair per record, an empty token opposite an added or deleted one.
-  std::vector<std::pair<TToken, TToken>> pairs;
+  std::vector<std::pair<MarkupToken, MarkupToken>> pairs;
   pairs.reserve(engine.Results().size());
-  for (const TEditRecord& r : engine.Results()) {
-    pairs.emplace_back(r.Kind == ekAdded ? TToken{} : std::move(ta[r.IndexA]),
-                       r.Kind == ekDeleted ? TToken{} : std::move(tb[r.IndexB]));
+  for (const EditRecord& r : engine.Results()) {
+    pairs.emplace_back(r.Kind == ekAdded ? MarkupToken{} : std::move(ta[r.IndexA]),
+                       r.Kind == ekDeleted ? MarkupToken{} : std::move(tb[r.IndexB]));
   }
   engine.Clear();
   if (IgnoreCase)
     for (auto& [a, b] : pairs) {
-      std::vector<TToken> two{std::move(a), std::move(b)};
+      std::vector<MarkupToken> two{std::move(a), std::move(b)};
       LowerTokens(two);
       a = std::move(two[0]), b = std::move(two[1]);
     }
@@ -176,7 +176,7 @@ bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::str
   return true;
 }
 
-void MarkLineDifferences(TDiffNew& engine, int Level, bool IgnoreCase, const std::string& LineA,
+void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, const std::string& LineA,
                          const std::string& LineB, int Row) {
   std::vector<uint8_t> ma, mb;
   if (!ComputeLineMarks(engine, LineA, LineB, Level, IgnoreCase, ma, mb)) return;

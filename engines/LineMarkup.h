@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-class TDiffNew;
+class MyersDiff;
 
 // The marks of two lines (one byte per character, 0 or 1). Level 1 words,
 // 2 characters; IgnoreCase compares 'A'..'Z' as 'a'..'z'. Uses the engine
 // given. False (marks untouched) when the engine is busy with another run.
-bool ComputeLineMarks(TDiffNew& engine, const std::string& LineA, const std::string& LineB,
+bool ComputeLineMarks(MyersDiff& engine, const std::string& LineA, const std::string& LineB,
                       int Level, bool IgnoreCase, std::vector<uint8_t>& MarksA,
                       std::vector<uint8_t>& MarksB);
 
 // Marks the two lines of visible row Row (their stored texts LineA and LineB)
 // with ComputeLineMarks into the rows' mark blocks. Does nothing while the
 // engine is busy with another run.
-void MarkLineDifferences(TDiffNew& engine, int Level, bool IgnoreCase, const std::string& LineA,
+void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, const std::string& LineA,
                          const std::string& LineB, int Row);

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 int BlockSizeAt(int index) { return BlockSizeTable[std::clamp(index, 0, 7)]; }
 
@@ -95,7 +95,7 @@ int OpenFailureStatus(int error) {
 
 namespace {
 
-class TSystemBlockReader final : public IBlockReader {
+class FileBlockReader final : public IBlockReader {
  public:
   int Open(const std::string& path, bool noCache, bool sequential, int& err) override {
     return OpenAt(-1, path, path, noCache, sequential, err);
@@ -147,18 +147,18 @@ class TSystemBlockReader final : public IBlockReader {
 }  // namespace
 
 IBlockReader& SystemBlockReader() {
-  static TSystemBlockReader reader;
+  static FileBlockReader reader;
   return reader;
 }
 
-TContentCompare::TContentCompare(IContentHost& host, IBlockReader& reader)
+ContentCompare::ContentCompare(IContentHost& host, IBlockReader& reader)
     : Host_(host),
       Reader_(reader),
       BufL_(std::make_unique_for_overwrite<char[]>(ChunkSize)),
       BufR_(std::make_unique_for_overwrite<char[]>(ChunkSize)) {}
 
-TContentResult TContentCompare::Run(const TContentRequest& req) {
-  TContentResult r;
+ContentResult ContentCompare::Run(const ContentRequest& req) {
+  ContentResult r;
   const std::int64_t blocks = BlockCount(req.Size, Host_.CurrentBlockSize());
   r.State = InitialContentState(req.Level, blocks);
   const std::int64_t expected = ExpectedBlockPairs(r.State, blocks);
@@ -173,7 +173,7 @@ TContentResult TContentCompare::Run(const TContentRequest& req) {
       Reader_.OpenAt(req.RightDir, req.RightName, req.RightPath, req.NoCache, sequential, err);
   if (right < 0) {
     Reader_.Close(left);
-    r.Outcome = TContentOutcome::RightOpenFailed;
+    r.Outcome = ContentOutcome::RightOpenFailed;
     r.Error = err;
     return r;
   }
@@ -183,22 +183,22 @@ TContentResult TContentCompare::Run(const TContentRequest& req) {
   return r;
 }
 
-bool TContentCompare::OpenLeft(const TContentRequest& req, int& handle, TContentResult& r) {
+bool ContentCompare::OpenLeft(const ContentRequest& req, int& handle, ContentResult& r) {
   for (;;) {
     int err = 0;
     handle =
         Reader_.OpenAt(req.LeftDir, req.LeftName, req.LeftPath, req.NoCache, req.Level == 8, err);
     if (handle >= 0) return true;
     if (!Host_.RetryFileError(err, ffoOpenRead, req.LeftPath)) {
-      r.Outcome = TContentOutcome::LeftOpenFailed;
+      r.Outcome = ContentOutcome::LeftOpenFailed;
       r.Error = err;
       return false;
     }
   }
 }
 
-bool TContentCompare::ReadSide(int handle, const std::string& path, std::int64_t offset, int size,
-                               char* buf, int& got, int& err) {
+bool ContentCompare::ReadSide(int handle, const std::string& path, std::int64_t offset, int size,
+                              char* buf, int& got, int& err) {
   Host_.ResetReadRetries();
   for (;;) {
     if (Reader_.Read(handle, offset, buf, size, got, err)) return true;
@@ -206,9 +206,9 @@ bool TContentCompare::ReadSide(int handle, const std::string& path, std::int64_t
   }
 }
 
-bool TContentCompare::ComparePair(const TContentRequest& req, int left, int right,
-                                  std::int64_t offset, int bs, int& gotL, int& gotR,
-                                  TContentResult& r) {
+bool ContentCompare::ComparePair(const ContentRequest& req, int left, int right,
+                                 std::int64_t offset, int bs, int& gotL, int& gotR,
+                                 ContentResult& r) {
   // A block pair is read and compared in chunks that stay in the processor's
   // cache; a difference ends the pair at the chunk where it shows.
   int err = 0;
@@ -220,19 +220,19 @@ bool TContentCompare::ComparePair(const TContentRequest& req, int left, int righ
     const int n = static_cast<int>(std::min<std::int64_t>(std::min(ChunkSize, bs - pos), rest));
     int gl = 0, gr = 0;
     if (!ReadSide(left, req.LeftPath, offset + pos, n, BufL_.get(), gl, err)) {
-      r.Outcome = TContentOutcome::LeftReadFailed;
+      r.Outcome = ContentOutcome::LeftReadFailed;
       r.Error = err;
       return false;
     }
     if (!ReadSide(right, req.RightPath, offset + pos, n, BufR_.get(), gr, err)) {
-      r.Outcome = TContentOutcome::RightReadFailed;
+      r.Outcome = ContentOutcome::RightReadFailed;
       r.Error = err;
       return false;
     }
     gotL += gl;
     gotR += gr;
     if (gl != gr || std::memcmp(BufL_.get(), BufR_.get(), gl) != 0) {
-      r.Outcome = TContentOutcome::Differ;
+      r.Outcome = ContentOutcome::Differ;
       break;
     }
     if (gl < n) break;  // the end of the files
@@ -246,13 +246,11 @@ bool TContentCompare::ComparePair(const TContentRequest& req, int left, int righ
   return true;
 }
 
-void TContentCompare::BlockLoop(const TContentRequest& req, int left, int right,
-                                TContentResult& r) {
+void ContentCompare::BlockLoop(const ContentRequest& req, int left, int right, ContentResult& r) {
   const std::int64_t blocks = BlockCount(req.Size, Host_.CurrentBlockSize());
   std::int64_t offset = 0;
   bool lastFull = true;
-  while (lastFull && r.Outcome == TContentOutcome::Equal && Host_.Comparing() &&
-         offset < req.Size) {
+  while (lastFull && r.Outcome == ContentOutcome::Equal && Host_.Comparing() && offset < req.Size) {
     Host_.WaitWhilePaused();
     const int bs = std::clamp(Host_.CurrentBlockSize(), 1, MaxBlockSize);
     int gotL = 0, gotR = 0;
@@ -286,6 +284,6 @@ void TContentCompare::BlockLoop(const TContentRequest& req, int left, int right,
     }
   }
   // Nothing but the cancel ends a loop that had more to read.
-  if (lastFull && r.Outcome == TContentOutcome::Equal && offset < req.Size && !Host_.Comparing())
+  if (lastFull && r.Outcome == ContentOutcome::Equal && offset < req.Size && !Host_.Comparing())
     r.Interrupted = true;
 }

@@ -93,10 +93,10 @@ class IContentHost {
   virtual void ResetReadRetries() = 0;
   // A failed operation on path: true when it is to be tried again. A give-up
   // is counted and logged by the host.
-  virtual bool RetryFileError(int code, TffOperation op, const std::string& path) = 0;
+  virtual bool RetryFileError(int code, FileOperation op, const std::string& path) = 0;
 };
 
-enum class TContentOutcome {
+enum class ContentOutcome {
   Equal,           // the blocks read were equal (all of them, or a sample)
   Differ,          // a block pair differed
   LeftOpenFailed,  // Error holds the code
@@ -105,8 +105,8 @@ enum class TContentOutcome {
   RightReadFailed,
 };
 
-struct TContentResult {
-  TContentOutcome Outcome = TContentOutcome::Equal;
+struct ContentResult {
+  ContentOutcome Outcome = ContentOutcome::Equal;
   int Error = 0;
   int State = csNotCompared;  // the final state
   std::int64_t BlockPairs = 0;
@@ -116,7 +116,7 @@ struct TContentResult {
   bool Interrupted = false;
 };
 
-struct TContentRequest {
+struct ContentRequest {
   std::string LeftPath;
   std::string RightPath;
   std::int64_t Size = 0;  // both files
@@ -129,19 +129,19 @@ struct TContentRequest {
 };
 
 // Compares one equal-sized pair.
-class TContentCompare {
+class ContentCompare {
  public:
-  TContentCompare(IContentHost& host, IBlockReader& reader);
-  TContentResult Run(const TContentRequest& req);
+  ContentCompare(IContentHost& host, IBlockReader& reader);
+  ContentResult Run(const ContentRequest& req);
 
  private:
-  bool OpenLeft(const TContentRequest& req, int& handle, TContentResult& r);
+  bool OpenLeft(const ContentRequest& req, int& handle, ContentResult& r);
   bool ReadSide(int handle, const std::string& path, std::int64_t offset, int size, char* buf,
                 int& got, int& err);
-  void BlockLoop(const TContentRequest& req, int left, int right, TContentResult& r);
+  void BlockLoop(const ContentRequest& req, int left, int right, ContentResult& r);
   // Reads and compares one block pair; false after a read failure.
-  bool ComparePair(const TContentRequest& req, int left, int right, std::int64_t offset, int bs,
-                   int& gotL, int& gotR, TContentResult& r);
+  bool ComparePair(const ContentRequest& req, int left, int right, std::int64_t offset, int bs,
+                   int& gotL, int& gotR, ContentResult& r);
 
   static constexpr int ChunkSize = 65536;
 

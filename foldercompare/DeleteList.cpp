@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include "foundation/FileErrorText.h"
+#include "foundation/FileInfo.h"
+#include "foundation/FileOps.h"
+#include "foundation/LastError.h"
 #include "foundation/NetPath.h"
-#include "foundation/ffFileInfo.h"
-#include "foundation/ffFileOps.h"
-#include "foundation/ffLastError.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -40,31 +40,31 @@ std::string WithSlash(std::string p) {
 }
 
 // The outcome of the attribute questions for one file.
-enum class TAsk { Go, Keep, Cancel };
+enum class AskOutcome { Go, Keep, Cancel };
 
-TAsk AskAttributes(const TDeleteItem& item, TDeleteAnswers& answers, TDeleteResult& r) {
-  TFileTime t = 0;
+AskOutcome AskAttributes(const DeleteItem& item, DeleteAnswers& answers, DeleteResult& r) {
+  FileTimeStamp t = 0;
   int attr = -1;
   GetFileTimeAttr(item.Path, t, attr);
-  if (attr < 0) return TAsk::Go;  // missing: the deletion reports it
+  if (attr < 0) return AskOutcome::Go;  // missing: the deletion reports it
   const std::pair<int, int> kinds[] = {
       {kAttrReadOnly, dkWriteProtected}, {kAttrHidden, dkHidden}, {kAttrSystem, dkSystem}};
   for (auto [bit, kind] : kinds) {
     if (!(attr & bit)) continue;
-    const TErrorDecision d = answers.Decide(item.Path, kind);
-    if (d == edCancelAll) return TAsk::Cancel;
+    const ErrorDecision d = answers.Decide(item.Path, kind);
+    if (d == edCancelAll) return AskOutcome::Cancel;
     if (d == edNo || d == edNoAll) {
       r.Log.push_back(DelListLine(item.Row, item.DriveClass, item.Path) + " => NOT deleted!");
       r.Log.push_back(KeptText(kind));
-      return TAsk::Keep;
+      return AskOutcome::Keep;
     }
     if (bit == kAttrReadOnly) ffSetFileAttr(item.Path, attr & ~kAttrReadOnly);
   }
-  return TAsk::Go;
+  return AskOutcome::Go;
 }
 
-void DeleteFiles(const std::vector<TDeleteItem>& items, bool toTrash, TDeleteAnswers& answers,
-                 const TDeleteHooks& h, TDeleteResult& r) {
+void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash, DeleteAnswers& answers,
+                 const DeleteHooks& h, DeleteResult& r) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (h.Pump) h.Pump();
     if (h.CancelRequested && h.CancelRequested()) {
@@ -72,13 +72,13 @@ void DeleteFiles(const std::vector<TDeleteItem>& items, bool toTrash, TDeleteAns
       return;
     }
     if (h.Progress) h.Progress(static_cast<int>(i));
-    const TDeleteItem& item = items[i];
-    const TAsk ask = AskAttributes(item, answers, r);
-    if (ask == TAsk::Cancel) {
+    const DeleteItem& item = items[i];
+    const AskOutcome ask = AskAttributes(item, answers, r);
+    if (ask == AskOutcome::Cancel) {
       r.Cancelled = true;
       return;
     }
-    if (ask == TAsk::Keep) {
+    if (ask == AskOutcome::Keep) {
       ++r.NotDeleted;
       continue;
     }
@@ -94,7 +94,7 @@ void DeleteFiles(const std::vector<TDeleteItem>& items, bool toTrash, TDeleteAns
       // A trash that could not take the file is named: nothing was deleted,
       // and "Delete finally" is the user's choice.
       const int code = ffLastError;
-      TFileTime t = 0;
+      FileTimeStamp t = 0;
       int attr = -1;
       if (toTrash) GetFileTimeAttr(item.Path, t, attr);
       const bool noTrash = attr >= 0;
@@ -105,11 +105,11 @@ void DeleteFiles(const std::vector<TDeleteItem>& items, bool toTrash, TDeleteAns
   }
 }
 
-void RemoveEmptyFolders(const std::vector<TDeleteItem>& items, const std::string& stopRoot,
-                        const TDeleteHooks& h, TDeleteResult& r) {
+void RemoveEmptyFolders(const std::vector<DeleteItem>& items, const std::string& stopRoot,
+                        const DeleteHooks& h, DeleteResult& r) {
   if (stopRoot.empty()) return;
   const std::string root = WithSlash(stopRoot);
-  for (const TDeleteItem& item : items) {
+  for (const DeleteItem& item : items) {
     if (h.Pump) h.Pump();
     if (h.CancelRequested && h.CancelRequested()) {
       r.Cancelled = true;
@@ -153,26 +153,26 @@ std::string DeleteQuestion(int count) {
   return "Delete the following " + std::to_string(count) + " files?";
 }
 
-void TDeleteAnswers::Store(int kind, TErrorDecision d) {
+void DeleteAnswers::Store(int kind, ErrorDecision d) {
   if (d == edCancelAll)
     A_.fill(edCancelAll);
   else
     A_[static_cast<std::size_t>(kind & 3)] = d;
 }
 
-TErrorDecision TDeleteAnswers::Decide(const std::string& path, int kind) {
-  const TErrorDecision sticky = Get(kind);
+ErrorDecision DeleteAnswers::Decide(const std::string& path, int kind) {
+  const ErrorDecision sticky = Get(kind);
   if (sticky == edYesAll || sticky == edNoAll || sticky == edCancelAll) return sticky;
   // Without anyone to ask, nothing that needs a question is deleted.
-  const TErrorDecision d = Ask ? Ask(path, kind) : edNo;
+  const ErrorDecision d = Ask ? Ask(path, kind) : edNo;
   Store(kind, d);
   return d;
 }
 
-TDeleteResult RunDeleteList(const std::vector<TDeleteItem>& items, bool toTrash,
-                            bool deleteEmptyFolders, const std::string& stopRoot,
-                            TDeleteAnswers& answers, const TDeleteHooks& hooks) {
-  TDeleteResult r;
+DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
+                           bool deleteEmptyFolders, const std::string& stopRoot,
+                           DeleteAnswers& answers, const DeleteHooks& hooks) {
+  DeleteResult r;
   DeleteFiles(items, toTrash, answers, hooks, r);
   // Folders only after every file: a folder goes only once its contents went.
   if (!r.Cancelled && deleteEmptyFolders) RemoveEmptyFolders(items, stopRoot, hooks, r);
@@ -181,7 +181,7 @@ TDeleteResult RunDeleteList(const std::vector<TDeleteItem>& items, bool toTrash,
 
 std::string FoldersDeletedText(int n) { return std::to_string(n) + " folders deleted"; }
 
-std::string DeleteSummary(int count, const TDeleteResult& r) {
+std::string DeleteSummary(int count, const DeleteResult& r) {
   if (count == 1)
     return r.Deleted == 1 ? "Deleted the following file:" : "Didn't delete the following file:";
   if (r.NotDeleted > 0)
@@ -190,7 +190,7 @@ std::string DeleteSummary(int count, const TDeleteResult& r) {
   return "Following " + std::to_string(r.Deleted) + " files deleted:";
 }
 
-std::string DeleteFailureWarning(int count, const TDeleteResult& r) {
+std::string DeleteFailureWarning(int count, const DeleteResult& r) {
   if (r.Failed == 0) return {};
   if (count == 1) return "The file couldn't be deleted!";
   return "One or more files couldn't be deleted!\n(these files are still selected)";

@@ -15,7 +15,7 @@
 #include "foundation/RetryPolicy.h"
 
 // Kind of a file for the delete confirmation.
-enum TDeleteKind : std::uint8_t { dkNormal = 0, dkWriteProtected = 1, dkHidden = 2, dkSystem = 3 };
+enum DeleteKind : std::uint8_t { dkNormal = 0, dkWriteProtected = 1, dkHidden = 2, dkSystem = 3 };
 
 // "normal", "write protected", "hidden", "system".
 const char* DeleteKindWord(int kind);
@@ -34,30 +34,30 @@ std::string DelListLine(int row, int driveClass, const std::string& path);
 std::string DeleteQuestion(int count);
 
 // The four sticky answers of the delete confirmation, one per kind.
-class TDeleteAnswers {
+class DeleteAnswers {
  public:
   // Asks the user about one file of a kind; the answer is stored by Store.
-  std::function<TErrorDecision(const std::string& path, int kind)> Ask;
+  std::function<ErrorDecision(const std::string& path, int kind)> Ask;
 
   void Reset() { A_.fill(edNo); }
-  TErrorDecision Get(int kind) const { return A_[static_cast<std::size_t>(kind & 3)]; }
+  ErrorDecision Get(int kind) const { return A_[static_cast<std::size_t>(kind & 3)]; }
   // Cancel all answers for every kind; any other answer for its kind only.
-  void Store(int kind, TErrorDecision d);
+  void Store(int kind, ErrorDecision d);
   // The answer for a file of this kind: a sticky yes/no to all without a
   // question, else the question's answer (stored).
-  TErrorDecision Decide(const std::string& path, int kind);
+  ErrorDecision Decide(const std::string& path, int kind);
 
  private:
-  std::array<TErrorDecision, 4> A_{};
+  std::array<ErrorDecision, 4> A_{};
 };
 
-struct TDeleteItem {
+struct DeleteItem {
   int Row = -1;
   std::string Path;
   int DriveClass = 0;
 };
 
-struct TDeleteResult {
+struct DeleteResult {
   int Deleted = 0;
   int NotDeleted = 0;  // failed or kept by the user
   int Failed = 0;      // the deletion itself failed
@@ -68,7 +68,7 @@ struct TDeleteResult {
 };
 
 // What the run tells its window.
-struct TDeleteHooks {
+struct DeleteHooks {
   std::function<void()> Pump;
   std::function<bool()> CancelRequested;
   std::function<void(int index)> Progress;
@@ -83,12 +83,12 @@ struct TDeleteHooks {
 // deleteEmptyFolders the folders that became empty are removed afterwards,
 // from each file's folder upwards, never stopRoot itself or anything above
 // it (an empty stopRoot removes no folder).
-TDeleteResult RunDeleteList(const std::vector<TDeleteItem>& items, bool toTrash,
-                            bool deleteEmptyFolders, const std::string& stopRoot,
-                            TDeleteAnswers& answers, const TDeleteHooks& hooks);
+DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
+                           bool deleteEmptyFolders, const std::string& stopRoot,
+                           DeleteAnswers& answers, const DeleteHooks& hooks);
 
 // The summary above the log once the run is over.
-std::string DeleteSummary(int count, const TDeleteResult& r);
+std::string DeleteSummary(int count, const DeleteResult& r);
 std::string FoldersDeletedText(int n);  // n + " folders deleted"
 // The warning when a deletion failed; empty when none did.
-std::string DeleteFailureWarning(int count, const TDeleteResult& r);
+std::string DeleteFailureWarning(int count, const DeleteResult& r);

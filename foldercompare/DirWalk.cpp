@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "foundation/ffFileInfo.h"
+#include "foundation/FileInfo.h"
 #include "platform/DeepPath.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::size_t Mismatch(const char* a, const char* b, std::size_t i, std::size_t n)
   return i;
 }
 
-void FillEntry(const struct stat& st, const std::string& name, TDirEntry& e) {
+void FillEntry(const struct stat& st, const std::string& name, DirEntry& e) {
   e.Name = name;
   e.IsFolder = S_ISDIR(st.st_mode);
   e.Attr = static_cast<std::uint32_t>(ffAttrFromMode(st.st_mode, name));
@@ -114,34 +114,34 @@ int OpenFolderFd(const std::string& folder, int& err) {
   return fd;
 }
 
-bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err, bool fileDetails) {
+bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool fileDetails) {
   entries.clear();
   const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
     if (!fileDetails && type == DT_REG) {
-      TDirEntry& e = entries.emplace_back();
+      DirEntry& e = entries.emplace_back();
       e.Name = name;
       e.HasDetails = false;
       return;
     }
     struct stat st {};
     if (::fstatat(dirFd, name, &st, 0) != 0 || !Listable(st)) return;
-    TDirEntry e;
+    DirEntry e;
     FillEntry(st, name, e);
     entries.push_back(std::move(e));
   });
   if (!ok) return false;
   std::sort(entries.begin(), entries.end(),
-            [](const TDirEntry& a, const TDirEntry& b) { return DirNameLess(a.Name, b.Name); });
+            [](const DirEntry& a, const DirEntry& b) { return DirNameLess(a.Name, b.Name); });
   return true;
 }
 
-bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err) {
+bool ListFolder(const std::string& folder, std::vector<DirEntry>& entries, int& err) {
   entries.clear();
-  TUniqueFd fd(OpenFolderFd(folder, err));
+  UniqueFd fd(OpenFolderFd(folder, err));
   return fd.Valid() && ListFolderAt(fd.Get(), entries, err);
 }
 
-bool ListFolderNamesAt(int dirFd, std::vector<TDirName>& names, int& err) {
+bool ListFolderNamesAt(int dirFd, std::vector<DirName>& names, int& err) {
   names.clear();
   const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
     bool isFolder = type == DT_DIR;
@@ -154,31 +154,31 @@ bool ListFolderNamesAt(int dirFd, std::vector<TDirName>& names, int& err) {
   });
   if (!ok) return false;
   std::sort(names.begin(), names.end(),
-            [](const TDirName& a, const TDirName& b) { return DirNameLess(a.Name, b.Name); });
+            [](const DirName& a, const DirName& b) { return DirNameLess(a.Name, b.Name); });
   return true;
 }
 
-bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, int& err) {
+bool ListFolderNames(const std::string& folder, std::vector<DirName>& names, int& err) {
   names.clear();
-  TUniqueFd fd(OpenFolderFd(folder, err));
+  UniqueFd fd(OpenFolderFd(folder, err));
   return fd.Valid() && ListFolderNamesAt(fd.Get(), names, err);
 }
 
-const TDirEntry* FindDirEntry(const std::vector<TDirEntry>& entries, const std::string& name) {
+const DirEntry* FindDirEntry(const std::vector<DirEntry>& entries, const std::string& name) {
   auto it = std::lower_bound(
       entries.begin(), entries.end(), name,
-      [](const TDirEntry& a, const std::string& n) { return DirNameLess(a.Name, n); });
+      [](const DirEntry& a, const std::string& n) { return DirNameLess(a.Name, n); });
   return it != entries.end() && it->Name == name ? &*it : nullptr;
 }
 
-bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder) {
+bool HasDirName(const std::vector<DirName>& names, const std::string& name, bool isFolder) {
   auto it = std::lower_bound(
       names.begin(), names.end(), name,
-      [](const TDirName& a, const std::string& n) { return DirNameLess(a.Name, n); });
+      [](const DirName& a, const std::string& n) { return DirNameLess(a.Name, n); });
   return it != names.end() && it->Name == name && it->IsFolder == isFolder;
 }
 
-bool StatPath(const std::string& path, TDirEntry& entry, int& err) {
+bool StatPath(const std::string& path, DirEntry& entry, int& err) {
   struct stat st {};
   if (!StatDeep(path, st)) {
     err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
@@ -196,7 +196,7 @@ bool StatPath(const std::string& path, TDirEntry& entry, int& err) {
   return true;
 }
 
-bool StatAt(int dirFd, const std::string& name, TDirEntry& entry, int& err) {
+bool StatAt(int dirFd, const std::string& name, DirEntry& entry, int& err) {
   struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) {
     err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrno(errno);
@@ -215,16 +215,16 @@ bool StatAt(int dirFd, const std::string& name, TDirEntry& entry, int& err) {
   return true;
 }
 
-bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDirEntry& entry,
+bool StatPathAt(int dirFd, const std::string& name, const std::string& path, DirEntry& entry,
                 int& err) {
   if (dirFd < 0 || name.empty() || name.find('/') != std::string::npos)
     return StatPath(path, entry, err);
   return StatAt(dirFd, name, entry, err);
 }
 
-TFolderHandle::~TFolderHandle() { Close(); }
+FolderHandle::~FolderHandle() { Close(); }
 
-void TFolderHandle::Close() {
+void FolderHandle::Close() {
   if (Fd_ >= 0) ::close(Fd_);
   Fd_ = -1;
   Errno_ = 0;
@@ -232,7 +232,7 @@ void TFolderHandle::Close() {
   Folder_.clear();
 }
 
-int TFolderHandle::For(const std::string& folder) {
+int FolderHandle::For(const std::string& folder) {
   if (Valid_ && folder == Folder_) return Fd_;
   Close();
   Folder_ = folder;
@@ -242,7 +242,7 @@ int TFolderHandle::For(const std::string& folder) {
   return Fd_;
 }
 
-bool TFolderHandle::Missing() const { return Fd_ < 0 && (Errno_ == ENOENT || Errno_ == ENOTDIR); }
+bool FolderHandle::Missing() const { return Fd_ < 0 && (Errno_ == ENOENT || Errno_ == ENOTDIR); }
 
 bool FolderAvailable(const std::string& path, int& err) {
   // Opening it is the test that counts: it must be a folder that can be read.
@@ -257,19 +257,19 @@ bool FolderAvailable(const std::string& path, int& err) {
   return true;
 }
 
-bool TFolderCycleGuard::Enter(dev_t dev, ino_t ino) {
-  for (const TId& id : Stack_)
+bool FolderCycleGuard::Enter(dev_t dev, ino_t ino) {
+  for (const FileIdentity& id : Stack_)
     if (id.Dev == dev && id.Ino == ino) return false;
   Stack_.push_back({dev, ino});
   return true;
 }
 
-bool TFolderCycleGuard::Enter(const std::string& folder) {
+bool FolderCycleGuard::Enter(const std::string& folder) {
   struct stat st {};
   if (!StatDeep(folder, st)) return false;
   return Enter(st.st_dev, st.st_ino);
 }
 
-void TFolderCycleGuard::Leave() {
+void FolderCycleGuard::Leave() {
   if (!Stack_.empty()) Stack_.pop_back();
 }

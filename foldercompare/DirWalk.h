@@ -8,9 +8,9 @@
 // tree in the same order whatever the file system returns.
 //
 // Folders reached through links can form cycles; a walk keeps the folders
-// it is inside in a TFolderCycleGuard and enters none of them twice.
+// it is inside in a FolderCycleGuard and enters none of them twice.
 //
-// Errors are the Windows numbers of platform/WinErrors.h.
+// Errors are the Windows numbers of platform/WindowsErrors.h.
 #pragma once
 
 #include <sys/types.h>
@@ -34,44 +34,44 @@ int OpenFolderFd(const std::string& folder, int& err);
 // Lists folder (with or without a trailing "/"), "." and ".." left out.
 // False with err set when the folder cannot be opened (3 when it is missing
 // or not a folder) or cannot be read to its end; err 0 on success.
-bool ListFolder(const std::string& folder, std::vector<TDirEntry>& entries, int& err);
+bool ListFolder(const std::string& folder, std::vector<DirEntry>& entries, int& err);
 // The same for the folder open as dirFd (from OpenFolderFd, not read yet).
 // Without fileDetails a regular file that the directory names as one is
 // listed by its name alone (HasDetails false), which saves its lookup.
-bool ListFolderAt(int dirFd, std::vector<TDirEntry>& entries, int& err, bool fileDetails = true);
+bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool fileDetails = true);
 
 // The names of a folder's files and folders, sorted as ListFolder sorts
 // them, from the directory alone where it tells the kind (a link or an
 // unknown kind is looked up). Cheaper than ListFolder when only the names
 // matter.
-bool ListFolderNames(const std::string& folder, std::vector<TDirName>& names, int& err);
-bool ListFolderNamesAt(int dirFd, std::vector<TDirName>& names, int& err);
+bool ListFolderNames(const std::string& folder, std::vector<DirName>& names, int& err);
+bool ListFolderNamesAt(int dirFd, std::vector<DirName>& names, int& err);
 // True when names (sorted) holds name with the given kind.
-bool HasDirName(const std::vector<TDirName>& names, const std::string& name, bool isFolder);
+bool HasDirName(const std::vector<DirName>& names, const std::string& name, bool isFolder);
 // The entry of entries (sorted) named name, or null.
-const TDirEntry* FindDirEntry(const std::vector<TDirEntry>& entries, const std::string& name);
+const DirEntry* FindDirEntry(const std::vector<DirEntry>& entries, const std::string& name);
 
 // Looks path up by stat (links followed). False with err 2 (missing), 3 (a
 // parent folder missing or not a folder) or another error. Other kinds than
 // files and folders count as missing (2).
-bool StatPath(const std::string& path, TDirEntry& entry, int& err);
+bool StatPath(const std::string& path, DirEntry& entry, int& err);
 
 // StatPath of name inside the folder handle dirFd (path names the same
 // entry; dirFd -1: by path).
-bool StatPathAt(int dirFd, const std::string& name, const std::string& path, TDirEntry& entry,
+bool StatPathAt(int dirFd, const std::string& name, const std::string& path, DirEntry& entry,
                 int& err);
 // The same by the handle alone (dirFd >= 0, name without "/"): a missing
 // name is 2, or 3 when the folder itself was removed since it was opened.
-bool StatAt(int dirFd, const std::string& name, TDirEntry& entry, int& err);
+bool StatAt(int dirFd, const std::string& name, DirEntry& entry, int& err);
 
 // A handle of the folder that the last lookups were in, so that the entries
 // of one folder are looked up by their names alone.
-class TFolderHandle {
+class FolderHandle {
  public:
-  TFolderHandle() = default;
-  ~TFolderHandle();
-  TFolderHandle(const TFolderHandle&) = delete;
-  TFolderHandle& operator=(const TFolderHandle&) = delete;
+  FolderHandle() = default;
+  ~FolderHandle();
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
   // The handle of folder, opened when it is not the last one; -1 when the
   // folder cannot be opened (the callers then look up whole paths).
   int For(const std::string& folder);
@@ -92,7 +92,7 @@ class TFolderHandle {
 bool FolderAvailable(const std::string& path, int& err);
 
 // The folders a walk is inside, by device and inode.
-class TFolderCycleGuard {
+class FolderCycleGuard {
  public:
   // True when the folder is not one of those already entered; it is then
   // entered and must be left with Leave().
@@ -103,11 +103,11 @@ class TFolderCycleGuard {
   std::size_t Depth() const { return Stack_.size(); }
 
  private:
-  struct TId {
+  struct FileIdentity {
     dev_t Dev;
     ino_t Ino;
   };
-  std::vector<TId> Stack_;
+  std::vector<FileIdentity> Stack_;
 };
 
 // folder with exactly one trailing "/" (an empty folder stays empty).

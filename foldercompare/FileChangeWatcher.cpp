@@ -2,26 +2,26 @@
 
 #include <sys/stat.h>
 
-#include "foundation/ffFileInfo.h"
+#include "foundation/FileInfo.h"
 
-TFileChangeWatcher::TFileChangeWatcher(TChangeHandler onChange, std::chrono::milliseconds interval)
+FileChangeWatcher::FileChangeWatcher(ChangeHandler onChange, std::chrono::milliseconds interval)
     : OnChange_(std::move(onChange)), Interval_(interval) {}
 
-TFileChangeWatcher::~TFileChangeWatcher() { StopAndJoin(); }
+FileChangeWatcher::~FileChangeWatcher() { StopAndJoin(); }
 
-bool TFileChangeWatcher::AddFile(const std::string& path) {
+bool FileChangeWatcher::AddFile(const std::string& path) {
   if (Thread_.joinable() || FileCount() >= MaxFiles) return false;
   Paths_.push_back(path);
   return true;
 }
 
-std::int64_t TFileChangeWatcher::GetLastWriteTime(const std::string& path) {
+std::int64_t FileChangeWatcher::GetLastWriteTime(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return 0;
   return UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
-void TFileChangeWatcher::Start() {
+void FileChangeWatcher::Start() {
   if (Thread_.joinable()) return;
   Times_.clear();
   for (const std::string& p : Paths_) Times_.push_back(GetLastWriteTime(p));
@@ -29,18 +29,18 @@ void TFileChangeWatcher::Start() {
   Thread_ = std::jthread([this](std::stop_token stop) { Execute(stop); });
 }
 
-void TFileChangeWatcher::Stop() {
+void FileChangeWatcher::Stop() {
   // The wait registers on the stop token, so it ends at once, also when the
   // stop comes between the thread's check and its wait.
   if (Thread_.joinable()) Thread_.request_stop();
 }
 
-void TFileChangeWatcher::StopAndJoin() {
+void FileChangeWatcher::StopAndJoin() {
   Stop();
   if (Thread_.joinable()) Thread_.join();
 }
 
-void TFileChangeWatcher::Execute(std::stop_token stop) {
+void FileChangeWatcher::Execute(std::stop_token stop) {
   while (!stop.stop_requested()) {
     for (std::size_t i = 0; i < Paths_.size() && !stop.stop_requested(); ++i) {
       std::int64_t t = GetLastWriteTime(Paths_[i]);

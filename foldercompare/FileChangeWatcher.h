@@ -21,16 +21,16 @@
 #include <thread>
 #include <vector>
 
-class TFileChangeWatcher {
+class FileChangeWatcher {
  public:
   static constexpr int MaxFiles = 10;
-  using TChangeHandler = std::function<void(const std::string& path)>;
+  using ChangeHandler = std::function<void(const std::string& path)>;
 
-  explicit TFileChangeWatcher(TChangeHandler onChange,
-                              std::chrono::milliseconds interval = std::chrono::milliseconds(500));
-  ~TFileChangeWatcher();
-  TFileChangeWatcher(const TFileChangeWatcher&) = delete;
-  TFileChangeWatcher& operator=(const TFileChangeWatcher&) = delete;
+  explicit FileChangeWatcher(ChangeHandler onChange,
+                             std::chrono::milliseconds interval = std::chrono::milliseconds(500));
+  ~FileChangeWatcher();
+  FileChangeWatcher(const FileChangeWatcher&) = delete;
+  FileChangeWatcher& operator=(const FileChangeWatcher&) = delete;
 
   // Before Start: false when ten files are watched already.
   bool AddFile(const std::string& path);
@@ -51,7 +51,7 @@ class TFileChangeWatcher {
  private:
   void Execute(std::stop_token stop);
 
-  TChangeHandler OnChange_;
+  ChangeHandler OnChange_;
   std::chrono::milliseconds Interval_;
   std::vector<std::string> Paths_;
   std::vector<std::int64_t> Times_;

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <limits>
 
+#include "foundation/FileInfo.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
-#include "foundation/ffFileInfo.h"
 
 int64_t SizeLimitBytes(int64_t value, int unit) {
   if (unit < 0 || unit > MaxSizeUnit || value <= 0) return 0;
@@ -41,155 +41,157 @@ std::optional<std::string> NormaliseFilterNumber(std::string_view text, int delt
   return std::to_string(value);
 }
 
-TFilterCheck CheckFilters(const TFilterSettings& s) {
-  TFilterCheck c;
-  c.SmallerBytes = SizeLimitBytes(s.FCSmaller, s.FCSmallerUnit);
-  c.LargerBytes = SizeLimitBytes(s.FCLarger, s.FCLargerUnit);
-  c.SizeWarning = s.FCExclSmaller && s.FCExclLarger && c.SmallerBytes > c.LargerBytes;
-  if (s.FCExclOlder && s.FCExclNewer) {
-    if (s.FCUseDaysAgo) {
+FilterCheck CheckFilters(const FilterSettings& s) {
+  FilterCheck c;
+  c.SmallerBytes = SizeLimitBytes(s.FilterSmallerSize, s.FilterSmallerUnit);
+  c.LargerBytes = SizeLimitBytes(s.FilterLargerSize, s.FilterLargerUnit);
+  c.SizeWarning = s.FilterSmallerOn && s.FilterLargerOn && c.SmallerBytes > c.LargerBytes;
+  if (s.FilterOlderOn && s.FilterNewerOn) {
+    if (s.FilterDatesInDays) {
       c.DateHint = kDaysWarningHint;
-      c.DateWarning = s.FCOlderDays < s.FCNewerDays;
+      c.DateWarning = s.FilterOlderDays < s.FilterNewerDays;
     } else {
       c.DateHint = kDateWarningHint;
-      c.DateWarning = s.FCOlderTS > s.FCNewerTS;
+      c.DateWarning = s.FilterOlderTime > s.FilterNewerTime;
     }
   }
   return c;
 }
 
-TFilterLabels FilterLabels(const TFilterSettings& s) {
-  TFilterLabels l;
-  if (s.FCExclSmaller)
-    l.Smaller =
-        "(< " + Int64ToStrEx(0, true, SizeLimitBytes(s.FCSmaller, s.FCSmallerUnit)) + " Bytes)";
-  if (s.FCExclLarger)
-    l.Larger =
-        "(> " + Int64ToStrEx(0, true, SizeLimitBytes(s.FCLarger, s.FCLargerUnit)) + " Bytes)";
-  if (s.FCExclOlder)
-    l.OlderDays = "\ndays ago  (< " + FileTimeToStr(DaysAgoToFileTime(s.FCOlderDays)) + ")";
-  if (s.FCExclNewer)
-    l.NewerDays = "\ndays ago  (> " + FileTimeToStr(DaysAgoToFileTime(s.FCNewerDays)) + ")";
+FilterLabelTexts FilterLabels(const FilterSettings& s) {
+  FilterLabelTexts l;
+  if (s.FilterSmallerOn)
+    l.Smaller = "(< " +
+                Int64ToStrEx(0, true, SizeLimitBytes(s.FilterSmallerSize, s.FilterSmallerUnit)) +
+                " Bytes)";
+  if (s.FilterLargerOn)
+    l.Larger = "(> " +
+               Int64ToStrEx(0, true, SizeLimitBytes(s.FilterLargerSize, s.FilterLargerUnit)) +
+               " Bytes)";
+  if (s.FilterOlderOn)
+    l.OlderDays = "\ndays ago  (< " + FileTimeToStr(DaysAgoToFileTime(s.FilterOlderDays)) + ")";
+  if (s.FilterNewerOn)
+    l.NewerDays = "\ndays ago  (> " + FileTimeToStr(DaysAgoToFileTime(s.FilterNewerDays)) + ")";
   return l;
 }
 
-bool AnyFilterActive(const TFilterSettings& s, std::string_view excludedFolders) {
+bool AnyFilterActive(const FilterSettings& s, std::string_view excludedFolders) {
   if (!excludedFolders.empty()) return true;
-  if (s.FCExclSmaller || s.FCExclLarger || s.FCExclOlder || s.FCExclNewer) return true;
+  if (s.FilterSmallerOn || s.FilterLargerOn || s.FilterOlderOn || s.FilterNewerOn) return true;
   for (uint8_t a : s.Attr)
     if (a != afIgnore) return true;
   return false;
 }
 
-TFilterControls LoadControls(const TFilterSettings& s, int64_t nowFileTime) {
-  TFilterControls c;
-  c.ExclSmaller = s.FCExclSmaller;
-  c.SmallerText = std::to_string(s.FCSmaller);
-  c.SmallerUnit = s.FCSmallerUnit;
-  c.ExclLarger = s.FCExclLarger;
-  c.LargerText = std::to_string(s.FCLarger);
-  c.LargerUnit = s.FCLargerUnit;
+FilterControls LoadControls(const FilterSettings& s, int64_t nowFileTime) {
+  FilterControls c;
+  c.ExclSmaller = s.FilterSmallerOn;
+  c.SmallerText = std::to_string(s.FilterSmallerSize);
+  c.SmallerUnit = s.FilterSmallerUnit;
+  c.ExclLarger = s.FilterLargerOn;
+  c.LargerText = std::to_string(s.FilterLargerSize);
+  c.LargerUnit = s.FilterLargerUnit;
   c.Attr = s.Attr;
-  c.ExclOlder = s.FCExclOlder;
-  c.ExclNewer = s.FCExclNewer;
-  c.UseDaysAgo = s.FCUseDaysAgo;
-  c.OlderDaysText = std::to_string(s.FCOlderDays);
-  c.NewerDaysText = std::to_string(s.FCNewerDays);
-  c.OlderTS = s.FCOlderTS != 0 ? s.FCOlderTS : nowFileTime;
-  c.NewerTS = s.FCNewerTS != 0 ? s.FCNewerTS : nowFileTime;
+  c.ExclOlder = s.FilterOlderOn;
+  c.ExclNewer = s.FilterNewerOn;
+  c.UseDaysAgo = s.FilterDatesInDays;
+  c.OlderDaysText = std::to_string(s.FilterOlderDays);
+  c.NewerDaysText = std::to_string(s.FilterNewerDays);
+  c.OlderTS = s.FilterOlderTime != 0 ? s.FilterOlderTime : nowFileTime;
+  c.NewerTS = s.FilterNewerTime != 0 ? s.FilterNewerTime : nowFileTime;
   return c;
 }
 
-bool ApplyControls(const TFilterControls& c, TFilterSettings& s) {
-  s.FCExclSmaller = c.ExclSmaller;
-  s.FCExclLarger = c.ExclLarger;
+bool ApplyControls(const FilterControls& c, FilterSettings& s) {
+  s.FilterSmallerOn = c.ExclSmaller;
+  s.FilterLargerOn = c.ExclLarger;
   std::optional<int> n = ParseFilterNumber(c.SmallerText);
   if (!n) return false;
-  s.FCSmaller = *n;
+  s.FilterSmallerSize = *n;
   if (!(n = ParseFilterNumber(c.LargerText))) return false;
-  s.FCLarger = *n;
-  s.FCSmallerUnit = c.SmallerUnit;
-  s.FCLargerUnit = c.LargerUnit;
+  s.FilterLargerSize = *n;
+  s.FilterSmallerUnit = c.SmallerUnit;
+  s.FilterLargerUnit = c.LargerUnit;
   for (int i = 0; i < agCount; ++i)
     s.Attr[i] = c.Attr[i] <= afExclIfNotSet ? c.Attr[i] : uint8_t{afIgnore};
-  s.FCExclOlder = c.ExclOlder;
-  s.FCExclNewer = c.ExclNewer;
-  s.FCUseDaysAgo = c.UseDaysAgo;
+  s.FilterOlderOn = c.ExclOlder;
+  s.FilterNewerOn = c.ExclNewer;
+  s.FilterDatesInDays = c.UseDaysAgo;
   if (c.UseDaysAgo) {
     if (c.ExclOlder) {
       if (!(n = ParseFilterNumber(c.OlderDaysText))) return false;
-      s.FCOlderDays = *n;
+      s.FilterOlderDays = *n;
     }
     if (c.ExclNewer) {
       if (!(n = ParseFilterNumber(c.NewerDaysText))) return false;
-      s.FCNewerDays = *n;
+      s.FilterNewerDays = *n;
     }
   } else {
-    if (c.ExclOlder) s.FCOlderTS = c.OlderTS;
-    if (c.ExclNewer) s.FCNewerTS = c.NewerTS;
+    if (c.ExclOlder) s.FilterOlderTime = c.OlderTS;
+    if (c.ExclNewer) s.FilterNewerTime = c.NewerTS;
   }
   return true;
 }
 
-TFilterSettings FilterSettingsFrom(const TSettings& t) {
-  TFilterSettings s;
-  s.FCExclSmaller = t.FCExclSmaller;
-  s.FCExclLarger = t.FCExclLarger;
-  s.FCSmaller = t.FCSmaller;
-  s.FCLarger = t.FCLarger;
-  s.FCSmallerUnit = t.FCSmallerUnit;
-  s.FCLargerUnit = t.FCLargerUnit;
-  s.Attr = {t.FCExclArchive, t.FCExclRdOnlyF, t.FCExclHiddenF, t.FCExclSystemF,
-            t.FCExclRdOnlyD, t.FCExclHiddenD, t.FCExclSystemD};
-  s.FCExclOlder = t.FCExclOlder;
-  s.FCExclNewer = t.FCExclNewer;
-  s.FCUseDaysAgo = t.FCUseDaysAgo;
-  s.FCOlderDays = t.FCOlderDays;
-  s.FCNewerDays = t.FCNewerDays;
-  s.FCOlderTS = t.FCOlderTS;
-  s.FCNewerTS = t.FCNewerTS;
+FilterSettings FilterSettingsFrom(const ProgramSettings& t) {
+  FilterSettings s;
+  s.FilterSmallerOn = t.FilterSmallerOn;
+  s.FilterLargerOn = t.FilterLargerOn;
+  s.FilterSmallerSize = t.FilterSmallerSize;
+  s.FilterLargerSize = t.FilterLargerSize;
+  s.FilterSmallerUnit = t.FilterSmallerUnit;
+  s.FilterLargerUnit = t.FilterLargerUnit;
+  s.Attr = {t.FilterFileArchive,    t.FilterFileReadOnly, t.FilterFileHidden,  t.FilterFileSystem,
+            t.FilterFolderReadOnly, t.FilterFolderHidden, t.FilterFolderSystem};
+  s.FilterOlderOn = t.FilterOlderOn;
+  s.FilterNewerOn = t.FilterNewerOn;
+  s.FilterDatesInDays = t.FilterDatesInDays;
+  s.FilterOlderDays = t.FilterOlderDays;
+  s.FilterNewerDays = t.FilterNewerDays;
+  s.FilterOlderTime = t.FilterOlderTime;
+  s.FilterNewerTime = t.FilterNewerTime;
   return s;
 }
 
-void StoreFilterSettings(const TFilterSettings& s, TSettings& t) {
-  t.FCExclSmaller = s.FCExclSmaller;
-  t.FCExclLarger = s.FCExclLarger;
-  t.FCSmaller = s.FCSmaller;
-  t.FCLarger = s.FCLarger;
-  t.FCSmallerUnit = s.FCSmallerUnit;
-  t.FCLargerUnit = s.FCLargerUnit;
-  t.FCExclArchive = s.Attr[agFileArchive];
-  t.FCExclRdOnlyF = s.Attr[agFileReadOnly];
-  t.FCExclHiddenF = s.Attr[agFileHidden];
-  t.FCExclSystemF = s.Attr[agFileSystem];
-  t.FCExclRdOnlyD = s.Attr[agDirReadOnly];
-  t.FCExclHiddenD = s.Attr[agDirHidden];
-  t.FCExclSystemD = s.Attr[agDirSystem];
-  t.FCExclOlder = s.FCExclOlder;
-  t.FCExclNewer = s.FCExclNewer;
-  t.FCUseDaysAgo = s.FCUseDaysAgo;
-  t.FCOlderDays = s.FCOlderDays;
-  t.FCNewerDays = s.FCNewerDays;
-  t.FCOlderTS = s.FCOlderTS;
-  t.FCNewerTS = s.FCNewerTS;
+void StoreFilterSettings(const FilterSettings& s, ProgramSettings& t) {
+  t.FilterSmallerOn = s.FilterSmallerOn;
+  t.FilterLargerOn = s.FilterLargerOn;
+  t.FilterSmallerSize = s.FilterSmallerSize;
+  t.FilterLargerSize = s.FilterLargerSize;
+  t.FilterSmallerUnit = s.FilterSmallerUnit;
+  t.FilterLargerUnit = s.FilterLargerUnit;
+  t.FilterFileArchive = s.Attr[agFileArchive];
+  t.FilterFileReadOnly = s.Attr[agFileReadOnly];
+  t.FilterFileHidden = s.Attr[agFileHidden];
+  t.FilterFileSystem = s.Attr[agFileSystem];
+  t.FilterFolderReadOnly = s.Attr[agDirReadOnly];
+  t.FilterFolderHidden = s.Attr[agDirHidden];
+  t.FilterFolderSystem = s.Attr[agDirSystem];
+  t.FilterOlderOn = s.FilterOlderOn;
+  t.FilterNewerOn = s.FilterNewerOn;
+  t.FilterDatesInDays = s.FilterDatesInDays;
+  t.FilterOlderDays = s.FilterOlderDays;
+  t.FilterNewerDays = s.FilterNewerDays;
+  t.FilterOlderTime = s.FilterOlderTime;
+  t.FilterNewerTime = s.FilterNewerTime;
 }
 
-bool ApplyControls(const TFilterControls& c, TSettings& settings) {
+bool ApplyControls(const FilterControls& c, ProgramSettings& settings) {
   // Taken field by field: what came before a bad number stays taken.
-  TFilterSettings s = FilterSettingsFrom(settings);
+  FilterSettings s = FilterSettingsFrom(settings);
   bool ok = ApplyControls(c, s);
   StoreFilterSettings(s, settings);
   return ok;
 }
 
-bool TFilterState::NotifyChange(const TFilterControls& controls) {
+bool FilterState::NotifyChange(const FilterControls& controls) {
   if (!Ready || !OnFiltersChanged) return false;
   if (!ApplyControls(controls, Settings_)) return false;
   OnFiltersChanged();
   return true;
 }
 
-std::optional<TFilterWindowStyle> TFilterState::SetFormStyleMode(int mode) {
+std::optional<FilterWindowStyle> FilterState::SetFormStyleMode(int mode) {
   switch (mode) {
     case 0:
       return fwsNormal;

@@ -12,46 +12,46 @@
 #include <string>
 #include <string_view>
 
-struct TSettings;
+struct ProgramSettings;
 
 // One attribute filter: what a set attribute means for an entry.
-enum TAttrFilter : uint8_t { afIgnore = 0, afExclIfSet = 1, afExclIfNotSet = 2 };
+enum AttributeFilter : uint8_t { afIgnore = 0, afExclIfSet = 1, afExclIfNotSet = 2 };
 
 // The seven attribute groups in the order of their settings.
-enum TAttrGroup {
-  agFileArchive,   // FCExclArchive
-  agFileReadOnly,  // FCExclRdOnlyF
-  agFileHidden,    // FCExclHiddenF
-  agFileSystem,    // FCExclSystemF
-  agDirReadOnly,   // FCExclRdOnlyD
-  agDirHidden,     // FCExclHiddenD
-  agDirSystem,     // FCExclSystemD
+enum AttributeGroup {
+  agFileArchive,   // FilterFileArchive
+  agFileReadOnly,  // FilterFileReadOnly
+  agFileHidden,    // FilterFileHidden
+  agFileSystem,    // FilterFileSystem
+  agDirReadOnly,   // FilterFolderReadOnly
+  agDirHidden,     // FilterFolderHidden
+  agDirSystem,     // FilterFolderSystem
   agCount
 };
 
-// The settings that the filters edit, named as the settings keys.
-struct TFilterSettings {
-  bool FCExclSmaller = false;
-  bool FCExclLarger = false;
-  int FCSmaller = 0;
-  int FCLarger = 0;
-  int FCSmallerUnit = 0;  // 0 Bytes, 1 KiB, 2 MiB, 3 GiB, 4 TiB
-  int FCLargerUnit = 0;
-  std::array<uint8_t, agCount> Attr{};  // TAttrFilter per group
-  bool FCExclOlder = false;
-  bool FCExclNewer = false;
-  bool FCUseDaysAgo = true;
-  int FCOlderDays = 0;
-  int FCNewerDays = 0;
-  int64_t FCOlderTS = 0;  // FILETIME (UTC); 0 = not set
-  int64_t FCNewerTS = 0;
+// The settings that the filters edit, named as the settings record's fields.
+struct FilterSettings {
+  bool FilterSmallerOn = false;
+  bool FilterLargerOn = false;
+  int FilterSmallerSize = 0;
+  int FilterLargerSize = 0;
+  int FilterSmallerUnit = 0;  // 0 Bytes, 1 KiB, 2 MiB, 3 GiB, 4 TiB
+  int FilterLargerUnit = 0;
+  std::array<uint8_t, agCount> Attr{};  // AttributeFilter per group
+  bool FilterOlderOn = false;
+  bool FilterNewerOn = false;
+  bool FilterDatesInDays = true;
+  int FilterOlderDays = 0;
+  int FilterNewerDays = 0;
+  int64_t FilterOlderTime = 0;  // FILETIME (UTC); 0 = not set
+  int64_t FilterNewerTime = 0;
 
-  bool operator==(const TFilterSettings&) const = default;
+  bool operator==(const FilterSettings&) const = default;
 };
 
 // What the window's controls hold. The date and time pickers are given as the
 // UTC FILETIME of their local date and time.
-struct TFilterControls {
+struct FilterControls {
   bool ExclSmaller = false;
   std::string SmallerText = "0";
   int SmallerUnit = 0;
@@ -94,7 +94,7 @@ std::optional<int> ParseFilterNumber(std::string_view text);
 std::optional<std::string> NormaliseFilterNumber(std::string_view text, int delta, bool dayCount);
 
 // The outcome of the consistency checks.
-struct TFilterCheck {
+struct FilterCheck {
   int64_t SmallerBytes = 0;
   int64_t LargerBytes = 0;
   bool SizeWarning = false;  // both size limits on and the smaller above the larger
@@ -103,43 +103,43 @@ struct TFilterCheck {
   std::string DateHint;
   bool Ok() const { return !SizeWarning && !DateWarning; }
 };
-TFilterCheck CheckFilters(const TFilterSettings& s);
+FilterCheck CheckFilters(const FilterSettings& s);
 
 // The labels beside the size and day edits; empty for a filter that is off.
-struct TFilterLabels {
+struct FilterLabelTexts {
   std::string Smaller;    // "(< 10.240 Bytes)"
   std::string Larger;     // "(> 5.120 Bytes)"
   std::string OlderDays;  // "\ndays ago  (< <date>)": the date on a second line
   std::string NewerDays;
 };
-TFilterLabels FilterLabels(const TFilterSettings& s);
+FilterLabelTexts FilterLabels(const FilterSettings& s);
 
 // False only when no folder is excluded, none of the four size and date
 // limits is on and every attribute group ignores its attribute.
-bool AnyFilterActive(const TFilterSettings& s, std::string_view excludedFolders);
+bool AnyFilterActive(const FilterSettings& s, std::string_view excludedFolders);
 
 // The controls for the settings. Pickers whose time-stamp is not set show
 // nowFileTime.
-TFilterControls LoadControls(const TFilterSettings& s, int64_t nowFileTime);
+FilterControls LoadControls(const FilterSettings& s, int64_t nowFileTime);
 
 // Takes the controls into the settings in their order. A number field that
 // is not a number ends the transfer with false; what was taken before stays.
-bool ApplyControls(const TFilterControls& c, TFilterSettings& s);
+bool ApplyControls(const FilterControls& c, FilterSettings& s);
 
 // The filter part of the settings record, and back.
-TFilterSettings FilterSettingsFrom(const TSettings& settings);
-void StoreFilterSettings(const TFilterSettings& filters, TSettings& settings);
+FilterSettings FilterSettingsFrom(const ProgramSettings& settings);
+void StoreFilterSettings(const FilterSettings& filters, ProgramSettings& settings);
 // ApplyControls straight into the settings record.
-bool ApplyControls(const TFilterControls& c, TSettings& settings);
+bool ApplyControls(const FilterControls& c, ProgramSettings& settings);
 
 // Window styles that the folder-compare dialog asks for.
-enum TFilterWindowStyle { fwsNormal = 0, fwsStayOnTop = 3 };
+enum FilterWindowStyle { fwsNormal = 0, fwsStayOnTop = 3 };
 
 // When a change is reported, and which style the window takes.
-class TFilterState {
+class FilterState {
  public:
   // settings: the record every change is written to (Settings).
-  explicit TFilterState(TSettings& settings) : Settings_(settings) {}
+  explicit FilterState(ProgramSettings& settings) : Settings_(settings) {}
 
   // Set while the controls show the settings; filling them reports nothing.
   bool Ready = false;
@@ -150,15 +150,15 @@ class TFilterState {
   // A control changed: with Ready and a listener, the controls are taken into
   // the settings and, when that succeeded, the listener is called. True when
   // it was reported.
-  bool NotifyChange(const TFilterControls& controls);
+  bool NotifyChange(const FilterControls& controls);
 
   // 0 normal; 1 stay on top when docked; 2 normal and remember normal; 3 stay
   // on top when docked and remember it; 4 the remembered style (stay on top
   // again only while docked). The style to set, or nothing to change.
-  std::optional<TFilterWindowStyle> SetFormStyleMode(int mode);
-  TFilterWindowStyle RememberedStyle() const { return Remembered_; }
+  std::optional<FilterWindowStyle> SetFormStyleMode(int mode);
+  FilterWindowStyle RememberedStyle() const { return Remembered_; }
 
  private:
-  TSettings& Settings_;
-  TFilterWindowStyle Remembered_ = fwsNormal;
+  ProgramSettings& Settings_;
+  FilterWindowStyle Remembered_ = fwsNormal;
 };

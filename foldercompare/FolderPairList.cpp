@@ -2,8 +2,8 @@
 
 #include "foundation/FileErrorText.h"
 #include "foundation/FileKind.h"
-#include "foundation/ffAccess32.h"
-#include "platform/WinErrors.h"
+#include "foundation/LineFile.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ std::string FPLCloseFailedText(const std::string& errorText) {
   return "FPL closing failed!\n(" + errorText + " )";
 }
 
-void TFolderPairList::Clear() {
+void FolderPairs::Clear() {
   Lines_.clear();
   Messages_.clear();
   for (int d = 0; d < 10; ++d) {
@@ -124,15 +124,15 @@ void TFolderPairList::Clear() {
   LastError_.clear();
 }
 
-void TFolderPairList::Error(std::string text) {
-  Messages_.push_back({TMsgKind::Error, std::move(text)});
+void FolderPairs::Error(std::string text) {
+  Messages_.push_back({MessageKind::Error, std::move(text)});
 }
 
-void TFolderPairList::Warning(std::string text) {
-  Messages_.push_back({TMsgKind::Warning, std::move(text)});
+void FolderPairs::Warning(std::string text) {
+  Messages_.push_back({MessageKind::Warning, std::move(text)});
 }
 
-bool TFolderPairList::ReadParams(const std::vector<std::string>& params) {
+bool FolderPairs::ReadParams(const std::vector<std::string>& params) {
   for (const std::string& memoLine : params) {
     // A memo line may hold several definitions separated by commas; double
     // quotes are dropped as the comma text of the memo would lose them.
@@ -157,7 +157,7 @@ bool TFolderPairList::ReadParams(const std::vector<std::string>& params) {
   return true;
 }
 
-bool TFolderPairList::DefineFromList(const std::string& line, int lineNo) {
+bool FolderPairs::DefineFromList(const std::string& line, int lineNo) {
   if (!IsDigit(line[1])) {
     Error("Invalid variable defined in FPL line " + std::to_string(lineNo) + ": " + line +
           kVarSyntax);
@@ -174,7 +174,7 @@ bool TFolderPairList::DefineFromList(const std::string& line, int lineNo) {
   return true;
 }
 
-bool TFolderPairList::Substitute(std::string& line, int lineNo) {
+bool FolderPairs::Substitute(std::string& line, int lineNo) {
   const std::string original = line;
   auto invalid = [&] {
     Error("Invalid variable used in FPL line " + std::to_string(lineNo) + ": " + original +
@@ -221,7 +221,7 @@ bool TFolderPairList::Substitute(std::string& line, int lineNo) {
   return true;
 }
 
-bool TFolderPairList::Load(const std::vector<std::string>& params, const TFPLLineReader& readLine) {
+bool FolderPairs::Load(const std::vector<std::string>& params, const PairListLineReader& readLine) {
   Clear();
   bool ok = ReadParams(params);
   int lineNo = 0;
@@ -260,11 +260,11 @@ bool TFolderPairList::Load(const std::vector<std::string>& params, const TFPLLin
   return ok;
 }
 
-TFPLLineResult TFolderPairList::ParseFPLLine(TFolderPair& pair) {
-  pair = TFolderPair();
+PairListLineResult FolderPairs::ParseFPLLine(FolderPair& pair) {
+  pair = FolderPair();
   LastError_.clear();
-  if (Next_ >= Count()) return TFPLLineResult::NoMoreLines;
-  const TFPLInstruction& instr = Lines_[Next_++];
+  if (Next_ >= Count()) return PairListLineResult::NoMoreLines;
+  const PairListInstruction& instr = Lines_[Next_++];
   std::string rest = instr.Text;
   pair.LineNo = instr.LineNo;
   std::string folderL = NextFPLToken(rest);
@@ -288,17 +288,17 @@ TFPLLineResult TFolderPairList::ParseFPLLine(TFolderPair& pair) {
   if (slash == std::string::npos || !IsRooted(folderL) || !IsRooted(folderR)) {
     LastError_ = "Invalid path definition in FileSet line " + std::to_string(instr.LineNo) + ":\n" +
                  folderL + include + exclude + " " + folderR;
-    return TFPLLineResult::Invalid;
+    return PairListLineResult::Invalid;
   }
   pair.FolderL = std::move(folderL);
   pair.FolderR = std::move(folderR);
   pair.IncludeMasks = std::move(include);
   pair.ExcludeMasks = std::move(exclude);
   pair.SubFolders = NextFPLToken(rest) == "+s";
-  return TFPLLineResult::Valid;
+  return PairListLineResult::Valid;
 }
 
-bool TFolderPairList::LoadFile(const std::string& name, const std::vector<std::string>& params) {
+bool FolderPairs::LoadFile(const std::string& name, const std::vector<std::string>& params) {
   Clear();
   // Negative codes: the texts go to the dialog, not into message boxes of their own.
   int slot = ffOpen(name, 0);
@@ -310,7 +310,7 @@ bool TFolderPairList::LoadFile(const std::string& name, const std::vector<std::s
   // show the user what is wrong with it.
   // Without a byte order mark the reading settles ANSI or UTF-8 over the
   // whole list, not by its head alone.
-  TFileKind kind = DetectFileKind(name);
+  FileKind kind = DetectFileKind(name);
   if (kind == fkAnsi || kind == fkUtf8)
     ffSetSlotAutoText(slot);
   else

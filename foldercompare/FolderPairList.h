@@ -18,22 +18,22 @@
 // One line of the list as the file layer's line reader gives it: returns 0
 // for a line, 38 for the last line (delivered together with it) and any other
 // code for a read error (no line then).
-using TFPLLineReader = std::function<int(std::string& line)>;
+using PairListLineReader = std::function<int(std::string& line)>;
 
-struct TFPLMessage {
-  TMsgKind Kind = TMsgKind::Error;
+struct PairListMessage {
+  MessageKind Kind = MessageKind::Error;
   std::string Text;
 };
 
 // An instruction line after variable substitution, with its line number in
 // the file (1-based, comment and empty lines counted).
-struct TFPLInstruction {
+struct PairListInstruction {
   int LineNo = 0;
   std::string Text;
 };
 
 // One parsed instruction line.
-struct TFolderPair {
+struct FolderPair {
   int LineNo = 0;
   std::string FolderL;  // ends in "/"
   std::string FolderR;  // ends in "/"
@@ -42,9 +42,9 @@ struct TFolderPair {
   bool SubFolders = false;  // "+s" given
 };
 
-enum class TFPLLineResult { NoMoreLines, Invalid, Valid };
+enum class PairListLineResult { NoMoreLines, Invalid, Valid };
 
-class TFolderPairList {
+class FolderPairs {
  public:
   static constexpr int MaxInstructionLines = 128;
   // Guards against variables that expand into themselves: no sound list
@@ -55,14 +55,14 @@ class TFolderPairList {
   // Reads the Params memo lines and then the list. True when the list can be
   // used (warnings may have been given); false leaves no instruction line.
   // The messages of the run stand in Messages().
-  bool Load(const std::vector<std::string>& params, const TFPLLineReader& readLine);
+  bool Load(const std::vector<std::string>& params, const PairListLineReader& readLine);
 
   // Load from the list file `name` (read through the file layer, so in any
   // of its encodings). A file that cannot be opened or read to its end gives
   // an error; a failed close only a warning.
   bool LoadFile(const std::string& name, const std::vector<std::string>& params);
 
-  const std::vector<TFPLMessage>& Messages() const { return Messages_; }
+  const std::vector<PairListMessage>& Messages() const { return Messages_; }
   // The file layer's code of a read error that ended the list early, else 0.
   int ReadError() const { return ReadError_; }
   // The line number at which that read error happened.
@@ -72,7 +72,7 @@ class TFolderPairList {
 
   // Takes the next instruction line apart. Invalid: the reason stands in
   // LastError() and the pair is empty (the caller's loop ends there).
-  TFPLLineResult ParseFPLLine(TFolderPair& pair);
+  PairListLineResult ParseFPLLine(FolderPair& pair);
   const std::string& LastError() const { return LastError_; }
   // Starts ParseFPLLine over at the first instruction line.
   void Rewind() { Next_ = 0; }
@@ -85,8 +85,8 @@ class TFolderPairList {
   void Error(std::string text);
   void Warning(std::string text);
 
-  std::vector<TFPLInstruction> Lines_;
-  std::vector<TFPLMessage> Messages_;
+  std::vector<PairListInstruction> Lines_;
+  std::vector<PairListMessage> Messages_;
   std::string Vars_[10];
   bool VarDefined_[10] = {};
   bool ParamsVar_[10] = {};

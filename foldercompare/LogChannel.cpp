@@ -7,11 +7,11 @@
 
 #include "foundation/FileErrorText.h"
 #include "foundation/Notifier.h"
-#include "foundation/PrgDir.h"
+#include "foundation/ProgramDir.h"
+#include "foundation/SystemIo.h"
 #include "foundation/Utf8Cells.h"
-#include "foundation/ffIo.h"
 #include "platform/ReplaceFile.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
@@ -101,37 +101,37 @@ std::string LogGeneratorLine(int64_t total, int64_t successful, int64_t errors, 
          std::to_string(fontSize2) + " ";
 }
 
-void TLogChannel::Close() {
+void LogChannel::Close() {
   Open_ = false;
   std::vector<std::string>().swap(Lines_);
   ColorCount = 0;
 }
 
-TLogChannels::TLogChannels(std::string logFileBase) : Base_(std::move(logFileBase)) {}
+LogChannels::LogChannels(std::string logFileBase) : Base_(std::move(logFileBase)) {}
 
-std::string TLogChannels::LogFileName(int channel) const {
+std::string LogChannels::LogFileName(int channel) const {
   std::string base = Base_.empty() && PrgDir ? PrgDir->GetLogFile() : Base_;
   return base + std::to_string(channel);
 }
 
-TLogChannel* TLogChannels::Get(int channel) {
+LogChannel* LogChannels::Get(int channel) {
   return channel >= 0 && channel < ChannelCount ? &Channels_[channel] : nullptr;
 }
 
-const TLogChannel& TLogChannels::Channel(int channel) const {
-  static const TLogChannel kNone;
+const LogChannel& LogChannels::Channel(int channel) const {
+  static const LogChannel kNone;
   return channel >= 0 && channel < ChannelCount ? Channels_[channel] : kNone;
 }
 
-void TLogChannels::SetLogFont(int channel, int size, const std::string& fontName) {
-  if (TLogChannel* ch = Get(channel)) {
+void LogChannels::SetLogFont(int channel, int size, const std::string& fontName) {
+  if (LogChannel* ch = Get(channel)) {
     ch->FontSize2 = size * 2;
     ch->FontName = fontName;
   }
 }
 
-void TLogChannels::AddLogColor(int channel, int32_t color) {
-  TLogChannel* ch = Get(channel);
+void LogChannels::AddLogColor(int channel, int32_t color) {
+  LogChannel* ch = Get(channel);
   if (!ch || ch->ColorCount >= 3) return;
   if (ch->ColorCount == 0) ch->ColorTable = "{\\colortbl ;";
   uint32_t c = static_cast<uint32_t>(color);
@@ -141,8 +141,8 @@ void TLogChannels::AddLogColor(int channel, int32_t color) {
   ++ch->ColorCount;
 }
 
-int TLogChannels::OpenLog(int channel, int64_t total, int64_t successful, int64_t errors) {
-  TLogChannel* ch = Get(channel);
+int LogChannels::OpenLog(int channel, int64_t total, int64_t successful, int64_t errors) {
+  LogChannel* ch = Get(channel);
   if (!ch || ch->Open_) return 1;
   ch->Open_ = true;
   ch->Lines_.push_back(LogHeaderLine(ch->FontName));
@@ -151,32 +151,32 @@ int TLogChannels::OpenLog(int channel, int64_t total, int64_t successful, int64_
   return 0;
 }
 
-int TLogChannels::AddLogLine(int channel, std::string_view text, bool escape) {
-  TLogChannel* ch = Get(channel);
+int LogChannels::AddLogLine(int channel, std::string_view text, bool escape) {
+  LogChannel* ch = Get(channel);
   if (!ch || !ch->Open_) return 1;
   ch->Lines_.push_back((escape ? RtfEscape(text) : RtfEscapeNonAscii(text)) + "\\par");
   return 0;
 }
 
-int TLogChannels::AppendLogText(int channel, std::string_view text) {
-  TLogChannel* ch = Get(channel);
+int LogChannels::AppendLogText(int channel, std::string_view text) {
+  LogChannel* ch = Get(channel);
   if (!ch || !ch->Open_) return 1;
   ch->Lines_.push_back(RtfEscapeNonAscii(text));
   return 0;
 }
 
-int TLogChannels::SetLogCounters(int channel, int64_t total, int64_t successful, int64_t errors) {
-  TLogChannel* ch = Get(channel);
+int LogChannels::SetLogCounters(int channel, int64_t total, int64_t successful, int64_t errors) {
+  LogChannel* ch = Get(channel);
   if (!ch || !ch->Open_ || ch->Lines_.size() < HeaderLines) return 1;
   ch->Lines_[2] = LogGeneratorLine(total, successful, errors, ch->FontSize2);
   return 0;
 }
 
-TLogChannels::TWriteResult TLogChannels::WriteFile(const TLogChannel& ch,
-                                                   const std::string& name) const {
+LogChannels::WriteResult LogChannels::WriteFile(const LogChannel& ch,
+                                                const std::string& name) const {
   // Written beside the old log and renamed over it once whole: a log that
   // could not be written completely never takes the old one's place.
-  TReplacingFile file;
+  ReplacingFile file;
   if (const int err = file.Open(name, 0666); err != 0)
     return {MapErrnoForPath(err, name), ffoOpenWrite};
   std::string buffer;
@@ -197,16 +197,16 @@ TLogChannels::TWriteResult TLogChannels::WriteFile(const TLogChannel& ch,
   return {};
 }
 
-int TLogChannels::SaveLog(int channel) {
-  TLogChannel* ch = Get(channel);
+int LogChannels::SaveLog(int channel) {
+  LogChannel* ch = Get(channel);
   if (!ch || !ch->Open_) return 1;
   ch->Lines_.push_back("}");
   const std::string name = LogFileName(channel);
-  TWriteResult r = WriteFile(*ch, name);
+  WriteResult r = WriteFile(*ch, name);
   if (r.Code != 0) {
     // A negative code gives the text without a message box of its own.
-    std::string text = FileErrorText(-r.Code, static_cast<TffOperation>(r.Operation));
-    NotifyMessage(TMsgKind::Warning, " Velloran ",
+    std::string text = FileErrorText(-r.Code, static_cast<FileOperation>(r.Operation));
+    NotifyMessage(MessageKind::Warning, " Velloran ",
                   "Failed to open/write the Logfile:\n" + name + "\n\n" + text);
   }
   ch->Close();

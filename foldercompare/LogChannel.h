@@ -23,7 +23,7 @@ std::string RtfEscape(std::string_view text);
 std::string RtfEscapeNonAscii(std::string_view text);
 
 // One log in memory.
-class TLogChannel {
+class LogChannel {
  public:
   bool IsOpen() const { return Open_; }
   // The lines of the file so far (header lines included); empty when closed.
@@ -35,13 +35,13 @@ class TLogChannel {
   std::string ColorTable;
 
  private:
-  friend class TLogChannels;
+  friend class LogChannels;
   void Close();
   bool Open_ = false;
   std::vector<std::string> Lines_;
 };
 
-class TLogChannels {
+class LogChannels {
  public:
   static constexpr int ChannelCount = 4;
   static constexpr int FolderCompareLog = 0;
@@ -50,7 +50,7 @@ class TLogChannels {
 
   // logFileBase: the log path without its channel number; empty: the
   // program's log path (the settings file's path ending in "log").
-  explicit TLogChannels(std::string logFileBase = {});
+  explicit LogChannels(std::string logFileBase = {});
 
   void SetLogFileBase(std::string base) { Base_ = std::move(base); }
   std::string LogFileName(int channel) const;
@@ -76,17 +76,17 @@ class TLogChannels {
   int SaveLog(int channel);
 
   // A channel outside 0..3 gives a closed, empty one.
-  const TLogChannel& Channel(int channel) const;
+  const LogChannel& Channel(int channel) const;
 
  private:
-  TLogChannel* Get(int channel);
-  struct TWriteResult {
+  LogChannel* Get(int channel);
+  struct WriteResult {
     int Code = 0;
-    int Operation = 0;  // TffOperation of the failed step
+    int Operation = 0;  // FileOperation of the failed step
   };
-  TWriteResult WriteFile(const TLogChannel& ch, const std::string& name) const;
+  WriteResult WriteFile(const LogChannel& ch, const std::string& name) const;
 
-  std::array<TLogChannel, ChannelCount> Channels_;
+  std::array<LogChannel, ChannelCount> Channels_;
   std::string Base_;
 };
 

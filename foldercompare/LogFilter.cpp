@@ -19,9 +19,9 @@ std::string Grouped(std::int64_t n) { return Int64ToStrEx(0, true, n); }
 
 }  // namespace
 
-TLogCounts ParseLogCounts(std::string_view line) {
+LogCounts ParseLogCounts(std::string_view line) {
   constexpr std::string_view kPrefix = "{\\*\\generator fc";
-  TLogCounts c;
+  LogCounts c;
   const std::size_t at = line.find(kPrefix);
   if (at == std::string_view::npos) return c;
   line.remove_prefix(at + kPrefix.size());
@@ -54,11 +54,11 @@ std::vector<std::string> SplitLogLines(std::string_view text) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
-TLogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
-                                const std::string& filter, bool freeText) {
-  TLogFilterResult r;
+LogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
+                               const std::string& filter, bool freeText) {
+  LogFilterResult r;
   const std::string needle = freeText ? RtfEscape(filter) : filter;
-  constexpr std::size_t kHeader = TLogChannels::HeaderLines;
+  constexpr std::size_t kHeader = LogChannels::HeaderLines;
   const auto add = [&r](std::string_view line) {
     r.Rtf += line;
     r.Rtf += "\r\n";
@@ -75,8 +75,8 @@ TLogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
   return r;
 }
 
-TLogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
-                                bool freeText) {
+LogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
+                               bool freeText) {
   return FilterLogLines(std::vector<std::string_view>(lines.begin(), lines.end()), filter,
                         freeText);
 }

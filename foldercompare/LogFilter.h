@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-struct TLogCounts {
+struct LogCounts {
   std::int64_t Total = 0;
   std::int64_t Successful = 0;
   std::int64_t Errors = 0;
@@ -17,7 +17,7 @@ struct TLogCounts {
 
 // The counters of the third header line ("{\*\generator fc<total>,<ok>,
 // <errors>;}\viewkind4..."); zeros for what does not parse.
-TLogCounts ParseLogCounts(std::string_view generatorLine);
+LogCounts ParseLogCounts(std::string_view generatorLine);
 
 // The lines of a log file (LF or CR LF ended).
 std::vector<std::string> SplitLogLines(std::string_view text);
@@ -29,7 +29,7 @@ inline constexpr char kFilterOk[] = " OK!";
 inline constexpr char kFilterSkipped[] = " NOT processed! ";
 inline constexpr char kFilterErrors[] = " ERROR: ";
 
-struct TLogFilterResult {
+struct LogFilterResult {
   std::string Rtf;  // the three header lines, the kept groups, "}"
   int Matches = 0;
 };
@@ -39,10 +39,10 @@ struct TLogFilterResult {
 // fourth is never searched; case-sensitive). A free text is what the user
 // typed: it is escaped as the log escapes its paths first, so that a typed
 // path matches the logged one.
-TLogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
-                                const std::string& filter, bool freeText);
-TLogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
-                                bool freeText);
+LogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
+                               const std::string& filter, bool freeText);
+LogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
+                               bool freeText);
 
 // "Total # of files: 1.234" and its three twins.
 std::string TotalCaption(std::int64_t n);

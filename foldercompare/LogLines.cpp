@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-TLogLines::TLogLines() { Index(); }
+LogLines::LogLines() { Index(); }
 
-TLogLines::TLogLines(TRtfDocument doc) : Text_(std::move(doc.Text)) {
+LogLines::LogLines(RtfDocument doc) : Text_(std::move(doc.Text)) {
   if (!Text_.empty() && Text_.back() == '\n') Text_.pop_back();
-  for (const TRtfRun& r : doc.Runs) {
+  for (const RtfRun& r : doc.Runs) {
     if (!(r.Bold || r.Color > 1) || r.Start >= Text_.size()) continue;
-    TMark m{r.Start, std::min(r.Length, Text_.size() - r.Start), r.Bold, false, 0, 0, 0};
+    LineMark m{r.Start, std::min(r.Length, Text_.size() - r.Start), r.Bold, false, 0, 0, 0};
     if (r.Color >= 0 && static_cast<std::size_t>(r.Color) < doc.Colors.size() &&
         !doc.Colors[static_cast<std::size_t>(r.Color)].Auto) {
-      const TRtfColor& c = doc.Colors[static_cast<std::size_t>(r.Color)];
+      const RtfColor& c = doc.Colors[static_cast<std::size_t>(r.Color)];
       m.HasColor = true;
       m.R = c.R;
       m.G = c.G;
@@ -23,14 +23,14 @@ TLogLines::TLogLines(TRtfDocument doc) : Text_(std::move(doc.Text)) {
   Index();
 }
 
-TLogLines TLogLines::Plain(std::string text) {
-  TLogLines l;
+LogLines LogLines::Plain(std::string text) {
+  LogLines l;
   l.Text_ = std::move(text);
   l.Index();
   return l;
 }
 
-void TLogLines::Index() {
+void LogLines::Index() {
   Starts_.clear();
   Longest_ = 0;
   // One pass with memchr: a million lines must cost next to nothing.
@@ -51,20 +51,20 @@ void TLogLines::Index() {
   }
 }
 
-std::string_view TLogLines::Line(std::size_t i) const {
+std::string_view LogLines::Line(std::size_t i) const {
   const std::size_t start = Starts_[i];
   const std::size_t end = i + 1 < Starts_.size() ? Starts_[i + 1] - 1 : Text_.size();
   return std::string_view(Text_).substr(start, end - start);
 }
 
-std::vector<TLogLineFormat> TLogLines::Formats(std::size_t line) const {
-  std::vector<TLogLineFormat> out;
+std::vector<LogLineFormat> LogLines::Formats(std::size_t line) const {
+  std::vector<LogLineFormat> out;
   const std::size_t start = Starts_[line];
   const std::size_t end = start + Line(line).size();
   // The first mark that ends after the line's start.
   auto it =
       std::upper_bound(Marks_.begin(), Marks_.end(), start,
-                       [](std::size_t pos, const TMark& m) { return pos < m.Start + m.Length; });
+                       [](std::size_t pos, const LineMark& m) { return pos < m.Start + m.Length; });
   for (; it != Marks_.end() && it->Start < end; ++it) {
     const std::size_t from = std::max(it->Start, start);
     const std::size_t to = std::min(it->Start + it->Length, end);

@@ -12,25 +12,25 @@
 #include "foundation/RtfReader.h"
 
 // A marked stretch of one line (bytes from the line's start).
-struct TLogLineFormat {
+struct LogLineFormat {
   std::size_t Start = 0;
   std::size_t Length = 0;
   bool Bold = false;
   bool HasColor = false;
   uint8_t R = 0, G = 0, B = 0;
-  bool operator==(const TLogLineFormat&) const = default;
+  bool operator==(const LogLineFormat&) const = default;
 };
 
-class TLogLines {
+class LogLines {
  public:
   // One empty line.
-  TLogLines();
+  LogLines();
   // The document's text; its last line end (that of the last logged line)
   // ends the text and opens no line of its own. Colour 1 is the normal text
   // colour: only higher colours and bold are kept as marks.
-  explicit TLogLines(TRtfDocument doc);
+  explicit LogLines(RtfDocument doc);
   // Unformatted text, "\n" between lines.
-  static TLogLines Plain(std::string text);
+  static LogLines Plain(std::string text);
 
   std::size_t LineCount() const { return Starts_.size(); }
   std::string_view Line(std::size_t i) const;
@@ -38,10 +38,10 @@ class TLogLines {
   const std::string& Text() const { return Text_; }
   // Bytes of the longest line.
   std::size_t LongestLine() const { return Longest_; }
-  std::vector<TLogLineFormat> Formats(std::size_t line) const;
+  std::vector<LogLineFormat> Formats(std::size_t line) const;
 
  private:
-  struct TMark {
+  struct LineMark {
     std::size_t Start, Length;  // bytes in Text_
     bool Bold, HasColor;
     uint8_t R, G, B;
@@ -50,6 +50,6 @@ class TLogLines {
 
   std::string Text_;
   std::vector<std::size_t> Starts_;
-  std::vector<TMark> Marks_;  // in text order, not overlapping
+  std::vector<LineMark> Marks_;  // in text order, not overlapping
   std::size_t Longest_ = 0;
 };

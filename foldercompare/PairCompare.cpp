@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foldercompare/CompFolder.h"
 #include "foldercompare/DirWalk.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/ffFileInfo.h"
-#include "platform/WinErrors.h"
+#include "foldercompare/FolderCompareRun.h"
+#include "foundation/FileInfo.h"
+#include "foundation/RowMaps.h"
+#include "foundation/ViewModel.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
-constexpr int ch = TLogChannels::FolderCompareLog;
+constexpr int ch = LogChannels::FolderCompareLog;
 
 // "a/b/" -> {"a/", "a/b/"}.
 std::vector<std::string> FolderLevels(const std::string& rel) {
@@ -32,13 +32,13 @@ std::string FolderOf(const std::string& rel) {
 
 }  // namespace
 
-void TCmpFolderRun::CompareFolderPair() {
+void FolderCompareRun::CompareFolderPair() {
   if (!List_) return;
   std::size_t line = 0;
   // While the pre-scan still fills the list, only its published items are
   // read, each when it is there.
   for (std::size_t i = 0; Streaming_ ? List_->WaitForItem(i) : i < List_->Items.size(); ++i) {
-    TPreScanItem& item = List_->Items[i];
+    PreScanItem& item = List_->Items[i];
     // A list line's own "+s" decides whether its right-only walk enters
     // folders.
     if (Opt_.ListMode && line < ListLineStart_.size()) {
@@ -56,8 +56,8 @@ void TCmpFolderRun::CompareFolderPair() {
   }
 }
 
-void TCmpFolderRun::HeaderItem(const TPreScanItem& item,
-                               std::shared_ptr<const TFolderListing> listing) {
+void FolderCompareRun::HeaderItem(const PreScanItem& item,
+                                  std::shared_ptr<const FolderListing> listing) {
   NeedFolderChain_ = true;
   if (Opt_.ListMode &&
       (item.PairText != FolderR_ || item.MasksText != ListMasks_ ||
@@ -89,7 +89,7 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item,
   while (!RightListings_.empty() && rightFolder.compare(0, RightListings_.back().Folder.size(),
                                                         RightListings_.back().Folder) != 0)
     RightListings_.pop_back();
-  const bool walk = RightFolderOK_ && S_.FCChkBoth && CmpFolderState == cfsRunning;
+  const bool walk = RightFolderOK_ && S_.FolderCompareBothSides && CmpFolderState == cfsRunning;
   if (listing) {
     // Listed by the walk ahead: nothing on the right is looked up here. A
     // right folder that is not there is kept too: nothing below it needs a
@@ -99,28 +99,28 @@ void TCmpFolderRun::HeaderItem(const TPreScanItem& item,
                                  : listing->RightError == winerr::kPathNotFound)
       RightListings_.push_back({rightFolder, {}, std::move(listing)});
   } else if (walk) {
-    std::vector<TDirName> names;
+    std::vector<DirName> names;
     if (ScanFolder(rightFolder, &names))
       RightListings_.push_back({rightFolder, std::move(names), nullptr});
   }
   ++C_.FoldersL;
 }
 
-const TCmpFolderRun::TRightListing* TCmpFolderRun::RightListing(
+const FolderCompareRun::RightFolderListing* FolderCompareRun::RightListing(
     const std::string& rightFolder) const {
   for (auto it = RightListings_.rbegin(); it != RightListings_.rend(); ++it)
     if (it->Folder == rightFolder) return &*it;
   return nullptr;
 }
 
-bool TCmpFolderRun::LookUpRight(const std::string& rightFolder, const std::string& name,
-                                const std::string& rightPath, TDirEntry& right, int& err) {
+bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::string& name,
+                                   const std::string& rightPath, DirEntry& right, int& err) {
   err = winerr::kPathNotFound;  // no right folder: its path is not found
   if (!RightFolderOK_) return false;
-  const TRightListing* listed = RightListing(rightFolder);
+  const RightFolderListing* listed = RightListing(rightFolder);
   if (listed && listed->Listing) {
     if (listed->Listing->RightError != 0) return false;  // the folder is not there
-    const TDirEntry* e = FindDirEntry(listed->Listing->Right, name);
+    const DirEntry* e = FindDirEntry(listed->Listing->Right, name);
     // A folder of the file's name: the file is not there.
     if (!e || e->IsFolder) {
       err = winerr::kFileNotFound;
@@ -152,8 +152,8 @@ bool TCmpFolderRun::LookUpRight(const std::string& rightFolder, const std::strin
   return true;
 }
 
-void TCmpFolderRun::UnreadFolder(int side, const std::string& relFolder, int code,
-                                 const std::string& path) {
+void FolderCompareRun::UnreadFolder(int side, const std::string& relFolder, int code,
+                                    const std::string& path) {
   ++C_.Errors;
   LogError(code, ffoFindFile, path);
   // One row in the folder's parent, named as the folder: the error on its
@@ -173,26 +173,26 @@ void TCmpFolderRun::UnreadFolder(int side, const std::string& relFolder, int cod
   CheckLimits();
 }
 
-bool TCmpFolderRun::FolderReadable(const std::string& folder, int& err) const {
+bool FolderCompareRun::FolderReadable(const std::string& folder, int& err) const {
   err = FolderFault ? FolderFault(WithSlash(folder)) : 0;
   return err == 0 && FolderAvailable(folder, err);
 }
 
-TUniqueFd TCmpFolderRun::ListNames(const std::string& folder, std::vector<TDirName>& names,
-                                   int& err) const {
+UniqueFd FolderCompareRun::ListNames(const std::string& folder, std::vector<DirName>& names,
+                                     int& err) const {
   names.clear();
   err = FolderFault ? FolderFault(folder) : 0;
-  if (err != 0) return TUniqueFd();
-  TUniqueFd fd(OpenFolderFd(folder, err));
+  if (err != 0) return UniqueFd();
+  UniqueFd fd(OpenFolderFd(folder, err));
   if (fd.Valid() && !ListFolderNamesAt(fd.Get(), names, err)) fd.Reset();
   return fd;
 }
 
-bool TCmpFolderRun::Room(int entries) const {
+bool FolderCompareRun::Room(int entries) const {
   return EntryNo_ + entries <= EntryLimit && FolderListCount < FolderLimit;
 }
 
-void TCmpFolderRun::MaxEntryReached() {
+void FolderCompareRun::MaxEntryReached() {
   if (MaxEntryHit_ || CmpFolderState != cfsRunning) return;
   MaxEntryHit_ = true;
   AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[1]);
@@ -202,15 +202,15 @@ void TCmpFolderRun::MaxEntryReached() {
   CmpFolderState = cfsCancel;
 }
 
-void TCmpFolderRun::CheckLimits() {
+void FolderCompareRun::CheckLimits() {
   if (EntryNo_ >= EntryLimit || FolderListCount >= FolderLimit) MaxEntryReached();
 }
 
-std::string TCmpFolderRun::SideName(int side, const std::string& rel) const {
+std::string FolderCompareRun::SideName(int side, const std::string& rel) const {
   return side == 1 ? NamePrefixL_ + rel : NamePrefixR_ + rel;
 }
 
-void TCmpFolderRun::SetNamePrefixes() {
+void FolderCompareRun::SetNamePrefixes() {
   NamePrefixL_.clear();
   NamePrefixR_.clear();
   PadLevelsL_ = PadLevelsR_ = 0;
@@ -229,7 +229,7 @@ void TCmpFolderRun::SetNamePrefixes() {
   NamePrefixR_ = (dl < dr ? std::string() : pad) + r;
 }
 
-int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
+int FolderCompareRun::AddFolderChain(const std::string& relFolder) {
   const std::vector<std::string> levelsL = FolderLevels(SideName(1, relFolder));
   const std::vector<std::string> levelsR = FolderLevels(SideName(2, relFolder));
   const std::size_t count = std::min(levelsL.size(), levelsR.size());
@@ -243,7 +243,7 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
       MaxEntryReached();
       return -1;
     }
-    TFileTime timeL = 0, timeR = 0;
+    FileTimeStamp timeL = 0, timeR = 0;
     int attrL = -1, attrR = -1;
     if (static_cast<int>(level) >= PadLevelsL_) FolderTimeAttr(1, nameL, timeL, attrL);
     if (RightFolderOK_ && static_cast<int>(level) >= PadLevelsR_)
@@ -272,28 +272,28 @@ int TCmpFolderRun::AddFolderChain(const std::string& relFolder) {
   return static_cast<int>(count);
 }
 
-bool TCmpFolderRun::ChainListed(std::size_t level, const std::string& nameL,
-                                const std::string& nameR) const {
+bool FolderCompareRun::ChainListed(std::size_t level, const std::string& nameL,
+                                   const std::string& nameR) const {
   return level < Chain_.size() && Chain_[level].Left == nameL &&
          (!Opt_.ListMode || Chain_[level].Right == nameR);
 }
 
-void TCmpFolderRun::FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
-                                   int& attr) const {
+void FolderCompareRun::FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
+                                      int& attr) const {
   // A single pair compared while listed: the folder stands in its parent's
   // listing, made a moment ago, and needs no lookup of its whole path.
   if (!Opt_.ListMode && !name.empty() && name.back() == '/') {
     const std::string folder = name.substr(0, name.size() - 1);
     const std::string parent = FolderOf(folder);
-    const TRightListing* kept = RightListing(FolderR_ + parent);
+    const RightFolderListing* kept = RightListing(FolderR_ + parent);
     if (kept && kept->Listing) {
-      const TFolderListing& l = *kept->Listing;
+      const FolderListing& l = *kept->Listing;
       if (side == 2 && l.RightError != 0) {  // its parent is not there
         time = 0;
         attr = -1;
         return;
       }
-      const TDirEntry* e = FindDirEntry(side == 1 ? l.Left : l.Right, folder.substr(parent.size()));
+      const DirEntry* e = FindDirEntry(side == 1 ? l.Left : l.Right, folder.substr(parent.size()));
       if (e && e->IsFolder) {
         time = e->Time;
         attr = static_cast<int>(e->Attr);
@@ -304,12 +304,12 @@ void TCmpFolderRun::FolderTimeAttr(int side, const std::string& name, std::int64
   GetFileTimeAttr(FolderPath(side, name), time, attr);
 }
 
-std::string TCmpFolderRun::FolderPath(int side, const std::string& name) const {
+std::string FolderCompareRun::FolderPath(int side, const std::string& name) const {
   if (!Opt_.ListMode) return (side == 1 ? FolderL_ : FolderR_) + name;
   return "/" + DecodeEntryName(name);
 }
 
-bool TCmpFolderRun::EnsureChain(const std::string& relFolder) {
+bool FolderCompareRun::EnsureChain(const std::string& relFolder) {
   if (!NeedFolderChain_) return Room(1);
   if (AddFolderChain(relFolder) < 0) return false;
   NeedFolderChain_ = false;
@@ -320,7 +320,7 @@ bool TCmpFolderRun::EnsureChain(const std::string& relFolder) {
   return true;
 }
 
-void TCmpFolderRun::FileItem(const TPreScanItem& item) {
+void FolderCompareRun::FileItem(const PreScanItem& item) {
   if (item.Folder.size() < RootLenL_) return;
   ++C_.FilesL;
   if (CurFolder_ != item.Folder) CurFolder_ = item.Folder;
@@ -332,20 +332,20 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   // The pre-scan may have listed the file well before Start: its size, time
   // and attributes are taken afresh, so that a file saved since is not
   // judged by its old length. (A list being filled was read a moment ago.)
-  TDirEntry left;
+  DirEntry left;
   left.Attr = item.Attr;
   left.Size = item.Size;
   left.Time = item.Time;
-  TDirEntry right;
+  DirEntry right;
   int err = 0;
   const std::string rightFolder = FolderR_ + relFolder;
   const bool found = LookUpRight(rightFolder, item.Name, rightPath, right, err);
   // A file gone since is missing on the left; the right-only walk of its
   // folder has shown its right twin already, where it looks for one. A file
   // listed by its name alone is looked up where its size counts.
-  TEntryStatus leftGone = esOK;
+  EntryStatus leftGone = esOK;
   if (!Streaming_ || (!item.HasDetails && (found || Opt_.OneSidedDetails))) {
-    TDirEntry now;
+    DirEntry now;
     int leftErr = 0;
     if (StatPathAt(LeftDir_.For(item.Folder), item.Name, leftPath, now, leftErr)) {
       if (!now.IsFolder) left = now;
@@ -355,15 +355,15 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   }
   // (A list being filled took the name as on the left for the right-only
   // walk: the pair's row then shows the file gone.)
-  if (leftGone != esOK && S_.FCChkBoth && RightFolderOK_ && !Streaming_) {
+  if (leftGone != esOK && S_.FolderCompareBothSides && RightFolderOK_ && !Streaming_) {
     --C_.FilesL;
     return;
   }
   PairError_.clear();
-  if (LogOpen_ && S_.FCGenLog) LogPairNames(leftPath, rightPath);
+  if (LogOpen_ && S_.FolderWriteLog) LogPairNames(leftPath, rightPath);
   bool leftPresent = true, rightPresent = true, equal = false, interrupted = false;
   int state = csNotCompared;
-  int level = S_.FCContent;
+  int level = S_.FolderContentLevel;
   std::int64_t blockPairs = 0;
   std::int64_t pairBytes = 2 * left.Size;
   if (!found) {
@@ -373,7 +373,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     AddMissingEntry(EntryNo_, err == winerr::kFileNotFound ? esFileNotFound : esPathNotFound,
                     SideName(2, rel), Entries[2]);
     rightPresent = false;
-    right = TDirEntry{};
+    right = DirEntry{};
   } else {
     ++C_.FilesR;
     pairBytes = left.Size + right.Size;
@@ -384,24 +384,24 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
       state = csSizesOnly;
       if (ContentOn_) {
         Skip_ = false;
-        TContentRequest req;
+        ContentRequest req;
         req.LeftPath = leftPath;
         req.RightPath = rightPath;
         req.LeftDir = LeftDir_.For(item.Folder);
         req.RightDir = RightDir_.For(rightFolder);
         req.LeftName = req.RightName = item.Name;
         req.Size = left.Size;
-        req.Level = S_.FCContent;
+        req.Level = S_.FolderContentLevel;
         req.NoCache = Opt_.NoCache;
         Host_.ContentStarted(item.Name);
         InPair_ = true;
-        TContentResult r = Content_.Run(req);
+        ContentResult r = Content_.Run(req);
         InPair_ = false;
         Host_.ContentEnded();
         state = r.State;
         blockPairs = r.BlockPairs;
         interrupted = r.Interrupted;
-        auto missing = [&](int side, TEntryStatus status) {
+        auto missing = [&](int side, EntryStatus status) {
           if (!EnsureChain(relFolder)) return false;
           AddMissingEntry(EntryNo_, status, SideName(side, rel), Entries[side]);
           (side == 1 ? leftPresent : rightPresent) = false;
@@ -409,26 +409,26 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
         };
         bool ok = true;
         switch (r.Outcome) {
-          case TContentOutcome::Equal:
+          case ContentOutcome::Equal:
             break;
-          case TContentOutcome::Differ:
+          case ContentOutcome::Differ:
             equal = false;
             break;
-          case TContentOutcome::LeftOpenFailed:
+          case ContentOutcome::LeftOpenFailed:
             equal = false;
-            ok = missing(1, static_cast<TEntryStatus>(OpenFailureStatus(r.Error)));
+            ok = missing(1, static_cast<EntryStatus>(OpenFailureStatus(r.Error)));
             break;
-          case TContentOutcome::RightOpenFailed:
+          case ContentOutcome::RightOpenFailed:
             // Found a moment ago but not to be opened: shown as an open
             // error on its side, without a retry and without an error count.
             equal = false;
             ok = missing(2, esOpenError);
             break;
-          case TContentOutcome::LeftReadFailed:
+          case ContentOutcome::LeftReadFailed:
             equal = false;
             ok = missing(1, esReadError);
             break;
-          case TContentOutcome::RightReadFailed:
+          case ContentOutcome::RightReadFailed:
             equal = false;
             ok = missing(2, esReadError);
             break;
@@ -455,7 +455,8 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
     equal = false;
   }
   const bool both = found && leftGone == esOK;
-  const bool attrDiffers = both && (S_.FCAttr & left.Attr) != (S_.FCAttr & right.Attr);
+  const bool attrDiffers =
+      both && (S_.FolderAttributeMask & left.Attr) != (S_.FolderAttributeMask & right.Attr);
   Skip_ = false;
   const int timeResult = both ? CompareFileTimes(right.Time, left.Time) : 0;
   if (leftPresent) {
@@ -470,7 +471,7 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   if (both && timeResult != 0) {
     if (equal) {
       SetEntryMark(EntryNo_, 3);
-      if (S_.FCDateTime) equal = false;
+      if (S_.FolderCompareTimes) equal = false;
     } else {
       SetEntryMark(EntryNo_, 2);
     }
@@ -491,19 +492,19 @@ void TCmpFolderRun::FileItem(const TPreScanItem& item) {
   CheckLimits();
 }
 
-void TCmpFolderRun::LogPairNames(const std::string& leftPath, const std::string& rightPath) {
+void FolderCompareRun::LogPairNames(const std::string& leftPath, const std::string& rightPath) {
   Logs_.AddLogLine(ch, "Compare " + leftPath, true);
   Logs_.AddLogLine(ch, "   with " + rightPath, true);
 }
 
-void TCmpFolderRun::LogResult(bool differs, bool interrupted, int level, std::int64_t blockPairs,
-                              const std::string& leftPath, const std::string& rightPath) {
+void FolderCompareRun::LogResult(bool differs, bool interrupted, int level, std::int64_t blockPairs,
+                                 const std::string& leftPath, const std::string& rightPath) {
   if (!LogOpen_) return;
   const bool error = !PairError_.empty();
   // Errors and an interrupted file always go into the log, each as the
   // group of its file.
-  if (!S_.FCGenLog && !error && !interrupted) return;
-  if (!S_.FCGenLog) LogPairNames(leftPath, rightPath);
+  if (!S_.FolderWriteLog && !error && !interrupted) return;
+  if (!S_.FolderWriteLog) LogPairNames(leftPath, rightPath);
   std::string result;
   if (error) {
     result = " => COMPARE-RESULT: \\cf2\\b  ERROR: \\b0 " + RtfEscape(PairError_) + "\\cf1 ";
@@ -518,10 +519,10 @@ void TCmpFolderRun::LogResult(bool differs, bool interrupted, int level, std::in
   Logs_.AddLogLine(ch, "", false);
 }
 
-bool TCmpFolderRun::ScanFolder(const std::string& rightFolder, std::vector<TDirName>* keep) {
-  std::vector<TDirName> names;
+bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep) {
+  std::vector<DirName> names;
   int err = 0;
-  TUniqueFd dir = ListNames(rightFolder, names, err);
+  UniqueFd dir = ListNames(rightFolder, names, err);
   if (!dir.Valid()) {
     // A missing right folder shows in the left files' rows; one that is
     // there but cannot be read may hide right-only files.
@@ -537,7 +538,7 @@ bool TCmpFolderRun::ScanFolder(const std::string& rightFolder, std::vector<TDirN
     const int fd = dir.Get();
     const bool details = Opt_.OneSidedDetails;
     ScanEntries(rightFolder, names, nullptr,
-                [fd, details](const TDirName& n, TDirEntry& e, int& err) {
+                [fd, details](const DirName& n, DirEntry& e, int& err) {
                   if (details) return StatAt(fd, n.Name, e, err);
                   e.Name = n.Name;  // its row needs no more
                   e.HasDetails = false;
@@ -549,7 +550,7 @@ bool TCmpFolderRun::ScanFolder(const std::string& rightFolder, std::vector<TDirN
   return true;
 }
 
-bool TCmpFolderRun::ScanListing(const std::string& rightFolder, const TFolderListing& listing) {
+bool FolderCompareRun::ScanListing(const std::string& rightFolder, const FolderListing& listing) {
   if (listing.RightError != 0) {
     if (listing.RightError != winerr::kPathNotFound)
       UnreadFolder(2, rightFolder.substr(FolderR_.size()), listing.RightError, rightFolder);
@@ -558,7 +559,7 @@ bool TCmpFolderRun::ScanListing(const std::string& rightFolder, const TFolderLis
   if (RightGuard_.Enter(listing.RightDev, listing.RightIno)) {
     ++C_.FoldersR;
     ScanEntries(rightFolder, listing.Right, &listing.Left,
-                [](const TDirEntry& n, TDirEntry& e, int&) {
+                [](const DirEntry& n, DirEntry& e, int&) {
                   e = n;
                   return true;
                 });
@@ -568,23 +569,23 @@ bool TCmpFolderRun::ScanListing(const std::string& rightFolder, const TFolderLis
 }
 
 template <typename Entry, typename Stat>
-void TCmpFolderRun::ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
-                                const std::vector<TDirEntry>* leftListing, Stat&& stat) {
+void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
+                                   const std::vector<DirEntry>* leftListing, Stat&& stat) {
   const std::string relFolder = rightFolder.substr(FolderR_.size());
   // The left folder's names, read once; a missing left folder makes every
   // right entry's left side a path not found.
-  std::vector<TDirName> leftNames;
+  std::vector<DirName> leftNames;
   int leftErr = 0;
   const bool leftListed =
       leftListing || ListNames(FolderL_ + relFolder, leftNames, leftErr).Valid();
   auto onLeft = [&](const std::string& name, bool isFolder) {
     if (!leftListing) return HasDirName(leftNames, name, isFolder);
-    const TDirEntry* e = FindDirEntry(*leftListing, name);
+    const DirEntry* e = FindDirEntry(*leftListing, name);
     return e && e->IsFolder == isFolder;
   };
-  const TEntryStatus missing = leftListed                         ? esFileNotFound
-                               : leftErr == winerr::kPathNotFound ? esPathNotFound
-                                                                  : esReadError;
+  const EntryStatus missing = leftListed                         ? esFileNotFound
+                              : leftErr == winerr::kPathNotFound ? esPathNotFound
+                                                                 : esReadError;
   bool chainDone = false;
   for (const Entry& n : names) {
     if (CmpFolderState != cfsRunning) return;
@@ -594,7 +595,7 @@ void TCmpFolderRun::ScanEntries(const std::string& rightFolder, const std::vecto
       if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/", nullptr);
       continue;
     }
-    TDirEntry e;
+    DirEntry e;
     int err = 0;
     if (!stat(n, e, err) || e.IsFolder) continue;  // gone meanwhile
     if (!chainDone) {

@@ -9,9 +9,9 @@
 
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/FilterState.h"
-#include "foundation/ffFileInfo.h"
+#include "foundation/FileInfo.h"
 #include "platform/DeepPath.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
@@ -35,32 +35,32 @@ void AddAttrFilter(std::uint32_t bit, int triState, std::uint32_t& mask, std::ui
   }
 }
 
-TPreScanFilter TPreScanFilter::FromSettings(const TSettings& s) {
-  TPreScanFilter f;
+PreScanFilter PreScanFilter::FromSettings(const ProgramSettings& s) {
+  PreScanFilter f;
   f.FileAttrMask = ffAttrDirectory;
   f.FileAttrValue = 0;
-  AddAttrFilter(ffAttrArchive, s.FCExclArchive, f.FileAttrMask, f.FileAttrValue);
-  AddAttrFilter(ffAttrReadOnly, s.FCExclRdOnlyF, f.FileAttrMask, f.FileAttrValue);
-  AddAttrFilter(ffAttrHidden, s.FCExclHiddenF, f.FileAttrMask, f.FileAttrValue);
-  AddAttrFilter(ffAttrSystem, s.FCExclSystemF, f.FileAttrMask, f.FileAttrValue);
+  AddAttrFilter(ffAttrArchive, s.FilterFileArchive, f.FileAttrMask, f.FileAttrValue);
+  AddAttrFilter(ffAttrReadOnly, s.FilterFileReadOnly, f.FileAttrMask, f.FileAttrValue);
+  AddAttrFilter(ffAttrHidden, s.FilterFileHidden, f.FileAttrMask, f.FileAttrValue);
+  AddAttrFilter(ffAttrSystem, s.FilterFileSystem, f.FileAttrMask, f.FileAttrValue);
   f.FolderAttrMask = ffAttrDirectory;
   f.FolderAttrValue = ffAttrDirectory;
-  AddAttrFilter(ffAttrReadOnly, s.FCExclRdOnlyD, f.FolderAttrMask, f.FolderAttrValue);
-  AddAttrFilter(ffAttrHidden, s.FCExclHiddenD, f.FolderAttrMask, f.FolderAttrValue);
-  AddAttrFilter(ffAttrSystem, s.FCExclSystemD, f.FolderAttrMask, f.FolderAttrValue);
+  AddAttrFilter(ffAttrReadOnly, s.FilterFolderReadOnly, f.FolderAttrMask, f.FolderAttrValue);
+  AddAttrFilter(ffAttrHidden, s.FilterFolderHidden, f.FolderAttrMask, f.FolderAttrValue);
+  AddAttrFilter(ffAttrSystem, s.FilterFolderSystem, f.FolderAttrMask, f.FolderAttrValue);
 
-  f.Smaller = s.FCExclSmaller;
-  f.Larger = s.FCExclLarger;
-  if (f.Smaller) f.SmallerBytes = SizeLimitBytes(s.FCSmaller, s.FCSmallerUnit);
-  if (f.Larger) f.LargerBytes = SizeLimitBytes(s.FCLarger, s.FCLargerUnit);
+  f.Smaller = s.FilterSmallerOn;
+  f.Larger = s.FilterLargerOn;
+  if (f.Smaller) f.SmallerBytes = SizeLimitBytes(s.FilterSmallerSize, s.FilterSmallerUnit);
+  if (f.Larger) f.LargerBytes = SizeLimitBytes(s.FilterLargerSize, s.FilterLargerUnit);
 
-  f.Older = s.FCExclOlder;
-  f.Newer = s.FCExclNewer;
-  f.OlderTime = s.FCOlderTS;
-  f.NewerTime = s.FCNewerTS;
-  if (s.FCUseDaysAgo) {
-    if (f.Older) f.OlderTime = DaysAgoToFileTime(s.FCOlderDays);
-    if (f.Newer) f.NewerTime = DaysAgoToFileTime(s.FCNewerDays);
+  f.Older = s.FilterOlderOn;
+  f.Newer = s.FilterNewerOn;
+  f.OlderTime = s.FilterOlderTime;
+  f.NewerTime = s.FilterNewerTime;
+  if (s.FilterDatesInDays) {
+    if (f.Older) f.OlderTime = DaysAgoToFileTime(s.FilterOlderDays);
+    if (f.Newer) f.NewerTime = DaysAgoToFileTime(s.FilterNewerDays);
   }
   // Half a second either way, so times rounded by a file system still pass.
   f.OlderTime = SaturatingAdd(f.OlderTime, -kHalfSecond);
@@ -68,7 +68,7 @@ TPreScanFilter TPreScanFilter::FromSettings(const TSettings& s) {
   return f;
 }
 
-bool TPreScanFilter::TakesFile(std::uint32_t attr, std::int64_t size, std::int64_t time) const {
+bool PreScanFilter::TakesFile(std::uint32_t attr, std::int64_t size, std::int64_t time) const {
   if ((attr & FileAttrMask) != FileAttrValue) return false;
   if (Smaller && size < SmallerBytes) return false;
   if (Larger && size > LargerBytes) return false;
@@ -77,24 +77,24 @@ bool TPreScanFilter::TakesFile(std::uint32_t attr, std::int64_t size, std::int64
   return true;
 }
 
-bool TPreScanFilter::NeedsFileDetails() const {
+bool PreScanFilter::NeedsFileDetails() const {
   return FileAttrMask != ffAttrDirectory || Smaller || Larger || Older || Newer;
 }
 
-bool TPreScanFilter::EntersFolder(std::uint32_t attr) const {
+bool PreScanFilter::EntersFolder(std::uint32_t attr) const {
   return (attr & FolderAttrMask) == FolderAttrValue;
 }
 
-TPreScanFolder::TPreScanFolder(TPreScanParams params, TPreScanList& list, TPreScanFlags& flags,
-                               const std::atomic<std::uint8_t>& cmpState)
+PreScanFolder::PreScanFolder(PreScanOptions params, PreScanList& list, PreScanStatus& flags,
+                             const std::atomic<std::uint8_t>& cmpState)
     : P_(std::move(params)), List_(list), Flags_(flags), CmpState_(cmpState) {
   P_.FolderL = WithSlash(P_.FolderL);
   P_.FolderR = WithSlash(P_.FolderR);
-  if (!P_.Settings) P_.Settings = std::make_shared<const TSettings>();
-  if (!P_.Masks) P_.Masks = std::make_shared<const TffFileMasks>();
+  if (!P_.Settings) P_.Settings = std::make_shared<const ProgramSettings>();
+  if (!P_.Masks) P_.Masks = std::make_shared<const FileMasks>();
 }
 
-TPreScanFolder::~TPreScanFolder() {
+PreScanFolder::~PreScanFolder() {
   // Only a walk still running is stopped: the flags are shared with the
   // next pre-scan, which must not inherit a stop.
   if (Thread_.joinable()) {
@@ -103,7 +103,7 @@ TPreScanFolder::~TPreScanFolder() {
   }
 }
 
-void TPreScanFolder::Start() {
+void PreScanFolder::Start() {
   if (Thread_.joinable()) return;
   Flags_.Done = false;
   Flags_.OutOfMemory = false;
@@ -111,15 +111,15 @@ void TPreScanFolder::Start() {
   Thread_ = std::jthread([this] { Execute(); });
 }
 
-void TPreScanFolder::Join() {
+void PreScanFolder::Join() {
   if (Thread_.joinable()) Thread_.join();
 }
 
-void TPreScanFolder::Execute() {
+void PreScanFolder::Execute() {
   // The stop flag is not cleared here: the owner clears it before Start, so
   // a stop sent in between is kept.
   Flags_.Running = true;
-  Filter_ = TPreScanFilter::FromSettings(*P_.Settings);
+  Filter_ = PreScanFilter::FromSettings(*P_.Settings);
   RootLen_ = P_.FolderL.size();
   const auto start = std::chrono::steady_clock::now();
   try {
@@ -137,20 +137,20 @@ void TPreScanFolder::Execute() {
   Flags_.Running.notify_all();
 }
 
-bool TPreScanFolder::FileDetails() const {
+bool PreScanFolder::FileDetails() const {
   return !P_.ListAhead || P_.FileDetails || Filter_.NeedsFileDetails();
 }
 
-bool TPreScanFolder::MustStop() const {
+bool PreScanFolder::MustStop() const {
   return Flags_.StopRequested || CmpState_ == 0 ||
          Flags_.FolderCount + Flags_.FileCount > P_.EntryLimit;
 }
 
-void TPreScanFolder::Pace() const {
+void PreScanFolder::Pace() const {
   if (Flags_.SlowDown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-bool TPreScanFolder::AddHeader(const std::string& folder, int listError) {
+bool PreScanFolder::AddHeader(const std::string& folder, int listError) {
   // A list line's headers carry its masks; the right folder is the line's.
   if (!AddPreScanFolderPair(static_cast<std::int32_t>(RootLen_),
                             P_.ListMode ? P_.MasksText : std::string(), P_.FolderR, List_, folder))
@@ -165,10 +165,10 @@ namespace {
 // their sizes decide the compare. The walk does it here, beside the compare,
 // which then finds them ready. A file that cannot be looked up now is left
 // for the compare to find gone.
-void LookUpTwins(int leftFd, int rightFd, std::vector<TDirEntry>& left,
-                 std::vector<TDirEntry>& right) {
-  auto lookUp = [](int fd, TDirEntry& e) {
-    TDirEntry now;
+void LookUpTwins(int leftFd, int rightFd, std::vector<DirEntry>& left,
+                 std::vector<DirEntry>& right) {
+  auto lookUp = [](int fd, DirEntry& e) {
+    DirEntry now;
     int err = 0;
     if (!e.HasDetails && StatAt(fd, e.Name, now, err) && !now.IsFolder) e = std::move(now);
   };
@@ -190,14 +190,14 @@ void LookUpTwins(int leftFd, int rightFd, std::vector<TDirEntry>& left,
 
 }  // namespace
 
-std::shared_ptr<const TFolderListing> TPreScanFolder::ListBothSides(
-    const std::string& folder, int leftFd, std::vector<TDirEntry> left) const {
-  auto listing = std::make_shared<TFolderListing>();
+std::shared_ptr<const FolderListing> PreScanFolder::ListBothSides(
+    const std::string& folder, int leftFd, std::vector<DirEntry> left) const {
+  auto listing = std::make_shared<FolderListing>();
   listing->Left = std::move(left);
   const std::string right = P_.FolderR + folder.substr(RootLen_);
   int err = P_.FolderFault ? P_.FolderFault(right) : 0;
   if (err == 0) {
-    TUniqueFd fd(OpenFolderFd(right, err));
+    UniqueFd fd(OpenFolderFd(right, err));
     struct stat st {};
     if (fd.Valid() && ::fstat(fd.Get(), &st) == 0) {
       listing->RightDev = st.st_dev;
@@ -210,13 +210,13 @@ std::shared_ptr<const TFolderListing> TPreScanFolder::ListBothSides(
   return listing;
 }
 
-bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, bool& pending) {
+bool PreScanFolder::TakeFile(const std::string& folder, const DirEntry& e, bool& pending) {
   if (!Filter_.TakesFile(e.Attr, e.Size, e.Time) || !P_.Masks->FilePasses(e.Name)) return true;
   if (!AddPreScanFile(e.Attr, folder, e.Name, List_, e.Size, e.Time)) return false;
   List_.Items.back().HasDetails = e.HasDetails;
   Flags_.ByteCount += e.Size;
   if (pending) {
-    TPreScanItem& item = List_.Items.back();
+    PreScanItem& item = List_.Items.back();
     item.Flag = 2;
     item.RootLen = static_cast<std::int32_t>(RootLen_);
     item.PairText = P_.FolderR;
@@ -226,11 +226,11 @@ bool TPreScanFolder::TakeFile(const std::string& folder, const TDirEntry& e, boo
   return true;
 }
 
-void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
-  std::vector<TDirEntry> entries;
+void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
+  std::vector<DirEntry> entries;
   // Open until the right side is listed; closed before the walk goes down,
   // so that depth does not hold handles.
-  TUniqueFd fd;
+  UniqueFd fd;
   int err = P_.FolderFault ? P_.FolderFault(folder) : 0;
   if (err == 0) {
     fd.Reset(OpenFolderFd(folder, err));
@@ -258,29 +258,29 @@ void TPreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
     bool ok = AddHeader(folder);
     // The listing handed on keeps the left entries; the walk reads them
     // there (nobody writes them any more).
-    std::shared_ptr<const TFolderListing> listing;
+    std::shared_ptr<const FolderListing> listing;
     if (ok && P_.ListAhead) {
       listing = ListBothSides(folder, fd.Get(), std::move(entries));
       List_.Items.back().Listing = listing;
     }
     fd.Reset();
-    const std::vector<TDirEntry>& list = listing ? listing->Left : entries;
+    const std::vector<DirEntry>& list = listing ? listing->Left : entries;
     List_.Publish();
-    const bool foldersFirst = P_.Settings->FCFldFirst;
+    const bool foldersFirst = P_.Settings->FolderFoldersFirst;
     bool pending = foldersFirst;
-    auto enter = [&](const TDirEntry& e) {
+    auto enter = [&](const DirEntry& e) {
       if (!P_.WithSubfolders || !Filter_.EntersFolder(e.Attr) || !P_.Masks->FolderPasses(e.Name))
         return;
       ScanTree(folder + e.Name + "/", e.Dev, e.Ino);
       pending = true;
     };
     if (foldersFirst) {
-      for (const TDirEntry& e : list) {
+      for (const DirEntry& e : list) {
         if (!ok || MustStop()) break;
         if (e.IsFolder) enter(e);
       }
     }
-    for (const TDirEntry& e : list) {
+    for (const DirEntry& e : list) {
       if (!ok || MustStop()) break;
       if (e.IsFolder) {
         if (!foldersFirst) enter(e);

@@ -24,13 +24,13 @@
 #include <thread>
 
 #include "foldercompare/DirWalk.h"
+#include "foundation/NameMasks.h"
 #include "foundation/PreScanList.h"
 #include "foundation/Settings.h"
-#include "foundation/ffMasks.h"
 
 // The flags and counters the dialog and the thread share. Running turns
 // false (with a notification, for atomic waits) when the walk has ended.
-struct TPreScanFlags {
+struct PreScanStatus {
   std::atomic<bool> Running{false};
   std::atomic<bool> Done{false};
   std::atomic<bool> StopRequested{false};
@@ -52,15 +52,15 @@ struct TPreScanFlags {
 // Files plus folders after which a walk stops (the list's capacity).
 inline constexpr int MaxPreScanEntries = 1099998;
 
-struct TPreScanParams {
+struct PreScanOptions {
   std::string FolderL;  // "/" appended when missing
   std::string FolderR;
   bool WithSubfolders = true;
   // A folder pair list line: the headers carry the masks text.
   bool ListMode = false;
   std::string MasksText;  // include + " - " + exclude + " - " + folder masks
-  std::shared_ptr<const TffFileMasks> Masks;
-  std::shared_ptr<const TSettings> Settings;
+  std::shared_ptr<const FileMasks> Masks;
+  std::shared_ptr<const ProgramSettings> Settings;
   int EntryLimit = MaxPreScanEntries;
   // Each header also carries its left folder's names and its right
   // folder's entries, for a compare that runs alongside the walk.
@@ -74,14 +74,14 @@ struct TPreScanParams {
 };
 
 // The filter values a pre-scan derives from the settings.
-struct TPreScanFilter {
+struct PreScanFilter {
   std::uint32_t FileAttrMask = 0, FileAttrValue = 0;
   std::uint32_t FolderAttrMask = 0, FolderAttrValue = 0;
   bool Smaller = false, Larger = false, Older = false, Newer = false;
   std::int64_t SmallerBytes = 0, LargerBytes = 0;
   std::int64_t OlderTime = 0, NewerTime = 0;
 
-  static TPreScanFilter FromSettings(const TSettings& s);
+  static PreScanFilter FromSettings(const ProgramSettings& s);
   bool TakesFile(std::uint32_t attr, std::int64_t size, std::int64_t time) const;
   // True when TakesFile looks at more than the kind of entry.
   bool NeedsFileDetails() const;
@@ -91,14 +91,14 @@ struct TPreScanFilter {
 // One tri-state attribute filter: 1 the bit must be clear, 2 it must be set.
 void AddAttrFilter(std::uint32_t bit, int triState, std::uint32_t& mask, std::uint32_t& value);
 
-class TPreScanFolder {
+class PreScanFolder {
  public:
   // cmpState: the run state; the walk ends when it becomes 0.
-  TPreScanFolder(TPreScanParams params, TPreScanList& list, TPreScanFlags& flags,
-                 const std::atomic<std::uint8_t>& cmpState);
-  ~TPreScanFolder();  // stops and joins
-  TPreScanFolder(const TPreScanFolder&) = delete;
-  TPreScanFolder& operator=(const TPreScanFolder&) = delete;
+  PreScanFolder(PreScanOptions params, PreScanList& list, PreScanStatus& flags,
+                const std::atomic<std::uint8_t>& cmpState);
+  ~PreScanFolder();  // stops and joins
+  PreScanFolder(const PreScanFolder&) = delete;
+  PreScanFolder& operator=(const PreScanFolder&) = delete;
 
   // Sets Running and starts the thread.
   void Start();
@@ -110,24 +110,24 @@ class TPreScanFolder {
   void Execute();
   // dev and ino identify the folder (both 0: not known yet).
   void ScanTree(const std::string& folder, dev_t dev, ino_t ino);
-  bool TakeFile(const std::string& folder, const TDirEntry& e, bool& pending);
+  bool TakeFile(const std::string& folder, const DirEntry& e, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
   // The listing a header carries with ListAhead (leftFd: the left folder's
   // handle, which listed left).
-  std::shared_ptr<const TFolderListing> ListBothSides(const std::string& folder, int leftFd,
-                                                      std::vector<TDirEntry> left) const;
-  // Whether the listings look up every file (see TPreScanParams::FileDetails).
+  std::shared_ptr<const FolderListing> ListBothSides(const std::string& folder, int leftFd,
+                                                     std::vector<DirEntry> left) const;
+  // Whether the listings look up every file (see PreScanOptions::FileDetails).
   bool FileDetails() const;
   bool MustStop() const;
   void Pace() const;
 
-  TPreScanParams P_;
-  TPreScanList& List_;
-  TPreScanFlags& Flags_;
+  PreScanOptions P_;
+  PreScanList& List_;
+  PreScanStatus& Flags_;
   const std::atomic<std::uint8_t>& CmpState_;
-  TPreScanFilter Filter_;
+  PreScanFilter Filter_;
   std::size_t RootLen_ = 0;
-  TFolderCycleGuard Guard_;
+  FolderCycleGuard Guard_;
   std::atomic<std::int64_t> ElapsedMs_{0};
   std::jthread Thread_;
 };

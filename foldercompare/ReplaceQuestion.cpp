@@ -1,7 +1,7 @@
 #include "foldercompare/ReplaceQuestion.h"
 
+#include "foundation/FileInfo.h"
 #include "foundation/NumFormat.h"
-#include "foundation/ffFileInfo.h"
 
 namespace {
 
@@ -11,11 +11,11 @@ std::string Slashed(const std::string& folder) {
 
 }  // namespace
 
-TReplaceQuestion BuildReplaceQuestion(int kind, std::int64_t existingSize,
-                                      std::uint32_t existingDos, std::int64_t newSize,
-                                      std::uint32_t newDos) {
+ReplaceQuestionText BuildReplaceQuestion(int kind, std::int64_t existingSize,
+                                         std::uint32_t existingDos, std::int64_t newSize,
+                                         std::uint32_t newDos) {
   static const char* const kKinds[4] = {"", "write protected", "hidden", "system"};
-  TReplaceQuestion q;
+  ReplaceQuestionText q;
   const int k = kind >= 0 && kind <= 3 ? kind : 0;
   q.KindText = kKinds[k];
   q.KindMarked = k != 0;
@@ -34,8 +34,9 @@ TReplaceQuestion BuildReplaceQuestion(int kind, std::int64_t existingSize,
   return q;
 }
 
-TReplaceQuestion ReplaceQuestionFor(int kind, const std::string& targetFolder,
-                                    const std::string& sourceFolder, const std::string& fileName) {
+ReplaceQuestionText ReplaceQuestionFor(int kind, const std::string& targetFolder,
+                                       const std::string& sourceFolder,
+                                       const std::string& fileName) {
   std::int64_t es = 0, ns = 0;
   std::uint32_t ed = 0, nd = 0;
   ffGetSizeAndDosTime(Slashed(targetFolder), fileName, es, ed);

@@ -7,7 +7,7 @@
 #include <string>
 
 // The target exists (0), is write protected (1), hidden (2), a system file (3).
-struct TReplaceQuestion {
+struct ReplaceQuestionText {
   std::string KindText;      // between "already contains a " and Txt3
   std::string Txt3;          // "file:" or " file:"
   bool KindMarked = false;   // kinds 1..3: bold, underlined, red
@@ -20,14 +20,15 @@ struct TReplaceQuestion {
 };
 
 // The texts for two files given by their sizes and DOS date-times.
-TReplaceQuestion BuildReplaceQuestion(int kind, std::int64_t existingSize,
-                                      std::uint32_t existingDos, std::int64_t newSize,
-                                      std::uint32_t newDos);
+ReplaceQuestionText BuildReplaceQuestion(int kind, std::int64_t existingSize,
+                                         std::uint32_t existingDos, std::int64_t newSize,
+                                         std::uint32_t newDos);
 
 // The same for the files targetFolder/fileName (existing) and
 // sourceFolder/fileName (new).
-TReplaceQuestion ReplaceQuestionFor(int kind, const std::string& targetFolder,
-                                    const std::string& sourceFolder, const std::string& fileName);
+ReplaceQuestionText ReplaceQuestionFor(int kind, const std::string& targetFolder,
+                                       const std::string& sourceFolder,
+                                       const std::string& fileName);
 
 // The answers of the dialog, as the copy's replace decisions hold them.
-enum TReplaceAnswer : std::uint8_t { raNo = 0, raYes = 1, raYesAll = 2, raNoAll = 3, raCancel = 4 };
+enum ReplaceAnswer : std::uint8_t { raNo = 0, raYes = 1, raYesAll = 2, raNoAll = 3, raCancel = 4 };

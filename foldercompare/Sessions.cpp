@@ -25,8 +25,8 @@ const char* Bool(bool b) { return b ? "1" : "0"; }
 uint8_t AttrFilter(int v) { return v >= afIgnore && v <= afExclIfNotSet ? v : afIgnore; }
 
 // The field values in order, 36 of them.
-std::vector<std::string> Fields(const TSessionState& s) {
-  const TFilterSettings& f = s.Filters;
+std::vector<std::string> Fields(const FolderSessionState& s) {
+  const FilterSettings& f = s.Filters;
   std::vector<std::string> v = {
       s.FolderL,
       s.FolderR,
@@ -44,21 +44,21 @@ std::vector<std::string> Fields(const TSessionState& s) {
       Bool(s.PerfGraph),
       std::to_string(s.CompareMode),
       std::to_string(s.BufSize),
-      Bool(f.FCExclSmaller),
-      Bool(f.FCExclLarger),
-      std::to_string(f.FCSmaller),
-      std::to_string(f.FCLarger),
-      std::to_string(f.FCSmallerUnit),
-      std::to_string(f.FCLargerUnit),
+      Bool(f.FilterSmallerOn),
+      Bool(f.FilterLargerOn),
+      std::to_string(f.FilterSmallerSize),
+      std::to_string(f.FilterLargerSize),
+      std::to_string(f.FilterSmallerUnit),
+      std::to_string(f.FilterLargerUnit),
   };
   for (uint8_t a : f.Attr) v.push_back(std::to_string(a));
-  v.push_back(Bool(f.FCExclOlder));
-  v.push_back(Bool(f.FCExclNewer));
-  v.push_back(Bool(f.FCUseDaysAgo));
-  v.push_back(std::to_string(f.FCOlderDays));
-  v.push_back(std::to_string(f.FCNewerDays));
-  v.push_back(std::to_string(f.FCOlderTS));
-  v.push_back(std::to_string(f.FCNewerTS));
+  v.push_back(Bool(f.FilterOlderOn));
+  v.push_back(Bool(f.FilterNewerOn));
+  v.push_back(Bool(f.FilterDatesInDays));
+  v.push_back(std::to_string(f.FilterOlderDays));
+  v.push_back(std::to_string(f.FilterNewerDays));
+  v.push_back(std::to_string(f.FilterOlderTime));
+  v.push_back(std::to_string(f.FilterNewerTime));
   return v;
 }
 
@@ -73,7 +73,7 @@ std::string Printable(std::string_view text) {
 
 }  // namespace
 
-std::string BuildSessionData(const TSessionState& s) {
+std::string BuildSessionData(const FolderSessionState& s) {
   std::string out = kPrefix;
   for (const std::string& f : Fields(s)) {
     out += f;
@@ -108,12 +108,12 @@ int64_t SessionFieldInt64(std::string_view data, int index) {
   return ParseNumber<int64_t>(GetSessionField(data, index));
 }
 
-TSessionState ParseSessionData(std::string_view data) {
+FolderSessionState ParseSessionData(std::string_view data) {
   std::vector<std::string> f;
   for (int i = 0; i < SessionFieldCount; ++i) f.push_back(GetSessionField(data, i));
   auto b = [&](int i) { return f[i] == "1"; };
   auto n = [&](int i) { return ParseNumber<int>(f[i]); };
-  TSessionState s;
+  FolderSessionState s;
   s.FolderL = f[0];
   s.FolderR = f[1];
   s.IncludeMasks = f[2];
@@ -130,21 +130,21 @@ TSessionState ParseSessionData(std::string_view data) {
   s.PerfGraph = b(13);
   s.CompareMode = std::clamp(n(14), 0, 8);
   s.BufSize = std::clamp(n(15), 0, 7);
-  TFilterSettings& t = s.Filters;
-  t.FCExclSmaller = n(16) != 0;
-  t.FCExclLarger = n(17) != 0;
-  t.FCSmaller = n(18);
-  t.FCLarger = n(19);
-  t.FCSmallerUnit = std::clamp(n(20), 0, MaxSizeUnit);
-  t.FCLargerUnit = std::clamp(n(21), 0, MaxSizeUnit);
+  FilterSettings& t = s.Filters;
+  t.FilterSmallerOn = n(16) != 0;
+  t.FilterLargerOn = n(17) != 0;
+  t.FilterSmallerSize = n(18);
+  t.FilterLargerSize = n(19);
+  t.FilterSmallerUnit = std::clamp(n(20), 0, MaxSizeUnit);
+  t.FilterLargerUnit = std::clamp(n(21), 0, MaxSizeUnit);
   for (int i = 0; i < agCount; ++i) t.Attr[i] = AttrFilter(n(22 + i));
-  t.FCExclOlder = b(29);
-  t.FCExclNewer = b(30);
-  t.FCUseDaysAgo = b(31);
-  t.FCOlderDays = n(32);
-  t.FCNewerDays = n(33);
-  t.FCOlderTS = ParseNumber<int64_t>(f[34]);
-  t.FCNewerTS = ParseNumber<int64_t>(f[35]);
+  t.FilterOlderOn = b(29);
+  t.FilterNewerOn = b(30);
+  t.FilterDatesInDays = b(31);
+  t.FilterOlderDays = n(32);
+  t.FilterNewerDays = n(33);
+  t.FilterOlderTime = ParseNumber<int64_t>(f[34]);
+  t.FilterNewerTime = ParseNumber<int64_t>(f[35]);
   return s;
 }
 
@@ -152,7 +152,7 @@ bool IsStorableText(std::string_view text) {
   return text.find_first_of(std::string_view("\x1e\r\n", 3)) == std::string_view::npos;
 }
 
-std::string SessionStoreError(const TSessionState& s, std::string_view sessionName) {
+std::string SessionStoreError(const FolderSessionState& s, std::string_view sessionName) {
   std::vector<std::string_view> texts = {sessionName,      s.FolderL,      s.FolderR,
                                          s.IncludeMasks,   s.ExcludeMasks, s.FolderPairList,
                                          s.ExcludedFolders};
@@ -217,39 +217,39 @@ std::vector<std::string> FromCommaText(std::string_view text) {
   return lines;
 }
 
-void MoveHistoryEntryToTop(TSessionHistory& history, int oldIndex) {
+void MoveHistoryEntryToTop(SessionHistory& history, int oldIndex) {
   int i = std::clamp(oldIndex, 0, SessionHistorySize - 1);
   std::rotate(history.begin(), history.begin() + i, history.begin() + i + 1);
 }
 
-void StoreSessionData(TSessionHistory& data, int oldIndex, const TSessionState& current) {
+void StoreSessionData(SessionHistory& data, int oldIndex, const FolderSessionState& current) {
   MoveHistoryEntryToTop(data, oldIndex);
   data[0] = BuildSessionData(current);
 }
 
-TSessionState InitialSessionState(const TSettings& t) {
-  if (!t.FCSessData[0].empty()) return ParseSessionData(t.FCSessData[0]);
-  TSessionState s;
-  s.FolderL = t.FCFoldersL[0];
-  s.FolderR = t.FCFoldersR[0];
-  s.IncludeMasks = t.FCIncMasks[0].empty() ? "*.*" : t.FCIncMasks[0];
-  s.ExcludeMasks = t.FCExcMasks[0];
-  s.FolderPairList = t.FCFPLNames[0];
-  s.Params = FromCommaText(t.FCFPLParam[0]);
-  s.ChkDate = t.FCDateTime;
-  s.AttrMask = t.FCAttr;
-  s.SubFolder = t.FCSubDir;
-  s.ExcludedFolders = t.FCExcFldMasks[0];
-  s.Folder1Only = !t.FCChkBoth;
-  s.UseFPL = t.FCUseFPL;
-  s.PerfGraph = t.FCGraph;
-  s.CompareMode = std::clamp(t.FCContent, 0, 8);
-  s.BufSize = std::clamp(t.FCBufSize, 0, 7);
+FolderSessionState InitialSessionState(const ProgramSettings& t) {
+  if (!t.SessionDataHistory[0].empty()) return ParseSessionData(t.SessionDataHistory[0]);
+  FolderSessionState s;
+  s.FolderL = t.LeftFolderHistory[0];
+  s.FolderR = t.RightFolderHistory[0];
+  s.IncludeMasks = t.IncludeMaskHistory[0].empty() ? "*.*" : t.IncludeMaskHistory[0];
+  s.ExcludeMasks = t.ExcludeMaskHistory[0];
+  s.FolderPairList = t.PairListHistory[0];
+  s.Params = FromCommaText(t.PairListParamHistory[0]);
+  s.ChkDate = t.FolderCompareTimes;
+  s.AttrMask = t.FolderAttributeMask;
+  s.SubFolder = t.FolderIncludeSubfolders;
+  s.ExcludedFolders = t.ExcludeFolderMaskHistory[0];
+  s.Folder1Only = !t.FolderCompareBothSides;
+  s.UseFPL = t.FolderUsePairList;
+  s.PerfGraph = t.FolderShowGraph;
+  s.CompareMode = std::clamp(t.FolderContentLevel, 0, 8);
+  s.BufSize = std::clamp(t.FolderBufferSizeIndex, 0, 7);
   s.Filters = FilterSettingsFrom(t);
   return s;
 }
 
-void ApplySessionSettings(const TSessionState& state, TSettings& t) {
-  t.FCUseFPL = state.UseFPL;
+void ApplySessionSettings(const FolderSessionState& state, ProgramSettings& t) {
+  t.FolderUsePairList = state.UseFPL;
   StoreFilterSettings(state.Filters, t);
 }

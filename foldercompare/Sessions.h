@@ -1,6 +1,6 @@
 // Folder-compare sessions: one complete state of the folder-compare dialog
 // as a text, kept with its name in the ten-entry settings histories
-// FCSessData and FCSessions (index 0 the newest).
+// SessionDataHistory and SessionNameHistory (index 0 the newest).
 //
 // The text is "X->", then 36 fields each followed by the separator U+001E,
 // then "X". A text that holds the separator or a line break cannot be stored
@@ -22,7 +22,7 @@ inline constexpr char SessionFieldSeparator = '\x1e';
 inline constexpr int SessionHistorySize = 10;
 
 // The dialog state that a session keeps, field by field.
-struct TSessionState {
+struct FolderSessionState {
   std::string FolderL;              // 1
   std::string FolderR;              // 2
   std::string IncludeMasks;         // 3
@@ -39,17 +39,17 @@ struct TSessionState {
   bool PerfGraph = false;           // 14
   int CompareMode = 0;              // 15, 0..8
   int BufSize = 2;                  // 16, 0..7
-  TFilterSettings Filters;          // 17..36
+  FilterSettings Filters;           // 17..36
 
-  bool operator==(const TSessionState&) const = default;
+  bool operator==(const FolderSessionState&) const = default;
 };
 
 // The session text of a state.
-std::string BuildSessionData(const TSessionState& s);
+std::string BuildSessionData(const FolderSessionState& s);
 // The state of a session text. Missing fields keep their defaults' meaning
 // for an empty field (texts empty, numbers 0, Booleans false); positions of
 // the two sliders and index fields are kept inside their ranges.
-TSessionState ParseSessionData(std::string_view data);
+FolderSessionState ParseSessionData(std::string_view data);
 
 // Field `index` (from 0) of a session text, read from after "X->" when the
 // text begins with it; empty beyond the last field.
@@ -63,7 +63,7 @@ int64_t SessionFieldInt64(std::string_view data, int index);  // empty or malfor
 bool IsStorableText(std::string_view text);
 // The message to show when a text of the state, or the session's name,
 // cannot be stored; empty when everything can.
-std::string SessionStoreError(const TSessionState& s, std::string_view sessionName);
+std::string SessionStoreError(const FolderSessionState& s, std::string_view sessionName);
 
 // Lines as one comma text: lines separated by ","; a line holding a blank, a
 // control character, a comma or a double quote, and an empty line, stands in
@@ -71,23 +71,24 @@ std::string SessionStoreError(const TSessionState& s, std::string_view sessionNa
 std::string ToCommaText(const std::vector<std::string>& lines);
 std::vector<std::string> FromCommaText(std::string_view text);
 
-// The settings' ten-entry histories (FCSessData, FCSessions, FCFPLParam ...).
-using TSessionHistory = THistory;
+// The settings' ten-entry histories (SessionDataHistory, SessionNameHistory, PairListParamHistory
+// ...).
+using SessionHistory = History;
 static_assert(SessionHistorySize == kHistoryCount);
 
 // After a history push that reported oldIndex (0 when the entry was on top
 // already, else where it stood or the first free place): the entries from 0
 // to oldIndex - 1 move down by one and the entry at oldIndex moves to the top.
-void MoveHistoryEntryToTop(TSessionHistory& history, int oldIndex);
+void MoveHistoryEntryToTop(SessionHistory& history, int oldIndex);
 
 // The session store of a run: the strings move as the session name moved,
 // and the newest becomes the current state's text.
-void StoreSessionData(TSessionHistory& data, int oldIndex, const TSessionState& current);
+void StoreSessionData(SessionHistory& data, int oldIndex, const FolderSessionState& current);
 
 // The state the folder-compare dialog starts with: the newest stored
 // session, or without one the first history entries ("*.*" for an empty
 // include mask) and the folder-compare options of the settings.
-TSessionState InitialSessionState(const TSettings& settings);
-// What applying a session changes beyond the dialog's controls: FCUseFPL and
+FolderSessionState InitialSessionState(const ProgramSettings& settings);
+// What applying a session changes beyond the dialog's controls: FolderUsePairList and
 // the filter settings.
-void ApplySessionSettings(const TSessionState& state, TSettings& settings);
+void ApplySessionSettings(const FolderSessionState& state, ProgramSettings& settings);

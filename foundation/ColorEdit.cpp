@@ -13,16 +13,17 @@ bool IsNotBuiltInName(const std::string& name) {
   return true;
 }
 
-void TColorEditModel::Load(const TSettings& s) {
+void ColorEditModel::Load(const ProgramSettings& s) {
   Items = s.ColorSetNames;
   for (std::string& item : Items)
     if (item.empty()) item = kFreeColorSetName;
-  EditIdx = s.COSetIdx >= 0 && s.COSetIdx < kColorSetCount ? s.COSetIdx : kDefaultColorSetIdx;
+  EditIdx = s.ActiveColorSet >= 0 && s.ActiveColorSet < kColorSetCount ? s.ActiveColorSet
+                                                                       : kDefaultColorSetIdx;
   Dirty = false;
 }
 
-TColorButtons TColorEditModel::Buttons(const std::string& name) const {
-  TColorButtons b;
+ColorButtons ColorEditModel::Buttons(const std::string& name) const {
+  ColorButtons b;
   b.Ok = !name.empty() && name != kFreeColorSetName && (IsNotBuiltInName(name) || !Dirty);
   b.Apply = b.Ok && AllowApply;
   b.Save = b.Ok && IsNotBuiltInName(name);
@@ -30,7 +31,7 @@ TColorButtons TColorEditModel::Buttons(const std::string& name) const {
   return b;
 }
 
-int TColorEditModel::ChooseSaveSlot(const std::string& name) {
+int ColorEditModel::ChooseSaveSlot(const std::string& name) {
   int slot = -1;
   for (int i = 0; i < kColorSetCount && slot < 0; ++i)
     if (Items[i] == name) slot = i;
@@ -40,7 +41,7 @@ int TColorEditModel::ChooseSaveSlot(const std::string& name) {
   return EditIdx;
 }
 
-std::string TColorEditModel::ReplaceQuestion(const std::string& name) const {
+std::string ColorEditModel::ReplaceQuestion(const std::string& name) const {
   const std::string& old = Items[EditIdx];
   if (old == name || old == kFreeColorSetName) return {};
   return "All color set storages are already in use!\r\rDo you want to replace old color set "
@@ -48,7 +49,7 @@ std::string TColorEditModel::ReplaceQuestion(const std::string& name) const {
          old + "\"\rwith the new color set named: \"" + name + "\"?";
 }
 
-bool TColorEditModel::Save(TSettings& s, const std::string& name, const TColorSet& colors) {
+bool ColorEditModel::Save(ProgramSettings& s, const std::string& name, const ColorSet& colors) {
   if (!IsNotBuiltInName(name) || EditIdx < kFirstUserColorSet) return false;
   Items[EditIdx] = name;
   s.ColorSetNames[EditIdx] = name;
@@ -57,20 +58,20 @@ bool TColorEditModel::Save(TSettings& s, const std::string& name, const TColorSe
   return true;
 }
 
-bool TColorEditModel::Delete(TSettings& s,
-                             const std::function<bool(const std::string&)>& deleteSection) {
+bool ColorEditModel::Delete(ProgramSettings& s,
+                            const std::function<bool(const std::string&)>& deleteSection) {
   if (EditIdx < kFirstUserColorSet || Items[EditIdx] == kFreeColorSetName) return false;
   const bool removed = deleteSection(kColorSetSectionPrefix + Items[EditIdx]);
   Items[EditIdx] = kFreeColorSetName;
   s.ColorSetNames[EditIdx] = kFreeColorSetName;
-  if (s.COSetIdx == EditIdx) s.COSetIdx = 0;
+  if (s.ActiveColorSet == EditIdx) s.ActiveColorSet = 0;
   EditIdx = 0;
   Dirty = false;
   return removed;
 }
 
-void TColorPulse::InitFlash(std::uint32_t start, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                            int ticks) {
+void ColorPulse::InitFlash(std::uint32_t start, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                           int ticks) {
   FlashStart = start;
   FlashStepR = r;
   FlashStepG = g;
@@ -78,7 +79,7 @@ void TColorPulse::InitFlash(std::uint32_t start, std::uint8_t r, std::uint8_t g,
   FlashTicks = ticks;
 }
 
-std::uint32_t TColorPulse::SetFlashing(bool on) {
+std::uint32_t ColorPulse::SetFlashing(bool on) {
   Running = on;
   if (!on) return FlashStart;
   FlashColour = FlashStart;
@@ -87,7 +88,7 @@ std::uint32_t TColorPulse::SetFlashing(bool on) {
   return Tick();
 }
 
-std::uint32_t TColorPulse::Tick() {
+std::uint32_t ColorPulse::Tick() {
   FlashColour = FlashDown ? DarkenColorRGB(FlashColour, FlashStepR, FlashStepG, FlashStepB)
                           : LightenColorRGB(FlashColour, FlashStepR, FlashStepG, FlashStepB);
   if (--FlashCount <= 0) {

@@ -10,18 +10,18 @@
 
 #include "foundation/ColorSets.h"
 
-struct TSettings;
+struct ProgramSettings;
 
 // True when name matches none of the five built-in set names (case ignored).
 bool IsNotBuiltInName(const std::string& name);
 
-struct TColorButtons {
+struct ColorButtons {
   bool Ok = false, Apply = false, Save = false, Delete = false;
 };
 
 // The editor's state: the ten combo items, the slot edited and whether a
 // colour changed since the set was shown or stored.
-class TColorEditModel {
+class ColorEditModel {
  public:
   std::array<std::string, kColorSetCount> Items{};
   int EditIdx = 0;
@@ -29,8 +29,8 @@ class TColorEditModel {
   bool AllowApply = true;
 
   // Items from the settings' names; the active set becomes the edited one.
-  void Load(const TSettings& s);
-  TColorButtons Buttons(const std::string& name) const;
+  void Load(const ProgramSettings& s);
+  ColorButtons Buttons(const std::string& name) const;
 
   // The slot a save under name goes to: an item with that name, else the
   // first free user slot (it becomes EditIdx), else EditIdx stays.
@@ -40,15 +40,15 @@ class TColorEditModel {
   std::string ReplaceQuestion(const std::string& name) const;
   // Stores the edited colours under name in slot EditIdx (memory only).
   // Built-in names store nothing (false).
-  bool Save(TSettings& s, const std::string& name, const TColorSet& colors);
+  bool Save(ProgramSettings& s, const std::string& name, const ColorSet& colors);
   // Removes the user set in EditIdx: its section leaves the settings file at
   // once through deleteSection, the slot becomes free and set 0 is edited.
-  bool Delete(TSettings& s, const std::function<bool(const std::string&)>& deleteSection);
+  bool Delete(ProgramSettings& s, const std::function<bool(const std::string&)>& deleteSection);
 };
 
 // The pulse: a colour that darkens and lightens by fixed steps, flipping
 // direction every Ticks ticks (the first run lasts one tick longer).
-class TColorPulse {
+class ColorPulse {
  public:
   std::uint32_t FlashStart = 0;
   std::uint32_t FlashColour = 0;

@@ -8,20 +8,18 @@
 
 namespace {
 
-constexpr std::uint32_t TColorSet::*kMembers[TColorSet::kCount] = {
-    &TColorSet::TextColL,    &TColorSet::TextColR,    &TColorSet::TextBgCol,
-    &TColorSet::DiffCol,     &TColorSet::DiffBgCol,   &TColorSet::LNumCol,
-    &TColorSet::LNumBgCol,   &TColorSet::SelLnCol,    &TColorSet::SelLnBgCol,
-    &TColorSet::HeadlnCol,   &TColorSet::HeadlnBgCol, &TColorSet::StatLnCol,
-    &TColorSet::StatLnBgCol, &TColorSet::EditLnCol,   &TColorSet::EditLnBgCol,
-    &TColorSet::TBStartCol,  &TColorSet::TBEndCol,    &TColorSet::SplitterCol,
-    &TColorSet::AddBgCol,    &TColorSet::DelBgCol,    &TColorSet::SelTxtCol,
-    &TColorSet::SelTxtBgCol, &TColorSet::SelFldCol,   &TColorSet::SelFldBgCol,
-    &TColorSet::ModFldCol,   &TColorSet::ModFldBgCol, &TColorSet::SelMateBgCol,
-    &TColorSet::TNBarBgCol,  &TColorSet::TNBarSlCol,  &TColorSet::OrphanedCol,
+constexpr std::uint32_t ColorSet::*kMembers[ColorSet::kCount] = {
+    &ColorSet::TextColL,    &ColorSet::TextColR,    &ColorSet::TextBgCol,    &ColorSet::DiffCol,
+    &ColorSet::DiffBgCol,   &ColorSet::LNumCol,     &ColorSet::LNumBgCol,    &ColorSet::SelLnCol,
+    &ColorSet::SelLnBgCol,  &ColorSet::HeadlnCol,   &ColorSet::HeadlnBgCol,  &ColorSet::StatLnCol,
+    &ColorSet::StatLnBgCol, &ColorSet::EditLnCol,   &ColorSet::EditLnBgCol,  &ColorSet::TBStartCol,
+    &ColorSet::TBEndCol,    &ColorSet::SplitterCol, &ColorSet::AddBgCol,     &ColorSet::DelBgCol,
+    &ColorSet::SelTxtCol,   &ColorSet::SelTxtBgCol, &ColorSet::SelFldCol,    &ColorSet::SelFldBgCol,
+    &ColorSet::ModFldCol,   &ColorSet::ModFldBgCol, &ColorSet::SelMateBgCol, &ColorSet::TNBarBgCol,
+    &ColorSet::TNBarSlCol,  &ColorSet::OrphanedCol,
 };
 
-constexpr const char* kKeysRead[TColorSet::kCount] = {
+constexpr const char* kKeysRead[ColorSet::kCount] = {
     "TextColL",    "TextColR",    "TextBgCol",    "DiffCol",     "DiffBgCol",   "LNumCol",
     "LNumBgCol",   "SelLnCol",    "SelLnBgCol",   "HeadlnCol",   "HeadlnBgCol", "StatLnCol",
     "StatLnBgCol", "EditLnCol",   "EditLnBgCol",  "TBStartCol",  "TBEndCol",    "SplitterCol",
@@ -33,7 +31,7 @@ constexpr const char* kBuiltInNames[kFirstUserColorSet] = {"Dull Silver", "Deser
                                                            "Mars Storm", "Dark Night"};
 
 // One row per colour, one column per built-in set.
-constexpr std::uint32_t kBuiltIn[TColorSet::kCount][kFirstUserColorSet] = {
+constexpr std::uint32_t kBuiltIn[ColorSet::kCount][kFirstUserColorSet] = {
     {0x00FF0000, 0x00FF0000, 0x00CC0000, 0x00A80000, 0x009D0000},  // TextColL
     {0x00008000, 0x00009700, 0x00007900, 0x00005500, 0x00007100},  // TextColR
     {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF},  // TextBgCol
@@ -68,7 +66,7 @@ constexpr std::uint32_t kBuiltIn[TColorSet::kCount][kFirstUserColorSet] = {
 
 // Defaults of a user set's missing keys. A negative entry -(n + 1) stands for
 // the current value of system colour n, resolved at load time.
-constexpr std::int64_t kUserDefaults[TColorSet::kCount] = {
+constexpr std::int64_t kUserDefaults[ColorSet::kCount] = {
     0x00FF0000, 0x00008000, -(5 + 1),   0x000000FF, 0x00C0C0C0, 0x00808080, -(0 + 1),   0xFF00000E,
     -(13 + 1),  0x00000000, 0xFF00000F, 0x00000000, 0xFF00000F, 0x00000000, 0xFF00000F, 0xFF00000F,
     0xFF000010, 0xFF000018, 0x00C0FFC0, 0x00FFC0C0, 0xFF00000E, -(13 + 1),  0xFF00000E, 0x00C0C0C0,
@@ -88,13 +86,13 @@ std::uint32_t ClassicSysColor(int index) {
   return index >= 0 && index < n ? kClassicSysColors[index] : 0x00000000;
 }
 
-std::atomic<TSysColorFn> g_sysColor{nullptr};
+std::atomic<SysColorFn> g_sysColor{nullptr};
 
-bool IsUsedSlot(const TSettings& s, int n) {
+bool IsUsedSlot(const ProgramSettings& s, int n) {
   return n >= kFirstUserColorSet && n < kColorSetCount && s.ColorSetNames[n] != kFreeColorSetName;
 }
 
-std::string SectionOf(const TSettings& s, int n) {
+std::string SectionOf(const ProgramSettings& s, int n) {
   return std::string(kColorSetSectionPrefix) + s.ColorSetNames[n];
 }
 
@@ -102,8 +100,8 @@ std::string NameKey(int n) { return "COSetName" + std::to_string(n); }
 
 }  // namespace
 
-std::uint32_t& TColorSet::operator[](int i) { return this->*kMembers[i]; }
-std::uint32_t TColorSet::operator[](int i) const { return this->*kMembers[i]; }
+std::uint32_t& ColorSet::operator[](int i) { return this->*kMembers[i]; }
+std::uint32_t ColorSet::operator[](int i) const { return this->*kMembers[i]; }
 
 const char* ColorKeyRead(int i) { return kKeysRead[i]; }
 
@@ -115,18 +113,18 @@ const char* ColorKeyWritten(int i) {
 
 bool IsSystemColor(std::uint32_t color) { return (color & 0xFF000000u) == 0xFF000000u; }
 
-void SetSysColorResolver(TSysColorFn fn) { g_sysColor.store(fn, std::memory_order_release); }
+void SetSysColorResolver(SysColorFn fn) { g_sysColor.store(fn, std::memory_order_release); }
 
 std::uint32_t SysColorRGB(int index) {
-  TSysColorFn fn = g_sysColor.load(std::memory_order_acquire);
+  SysColorFn fn = g_sysColor.load(std::memory_order_acquire);
   return (fn ? fn(index) : ClassicSysColor(index)) & 0x00FFFFFFu;
 }
 
-const TColorSet& BuiltInColorSet(int n) {
+const ColorSet& BuiltInColorSet(int n) {
   static const auto sets = [] {
-    std::array<TColorSet, kFirstUserColorSet> all{};
+    std::array<ColorSet, kFirstUserColorSet> all{};
     for (int set = 0; set < kFirstUserColorSet; ++set)
-      for (int i = 0; i < TColorSet::kCount; ++i) all[set][i] = kBuiltIn[i][set];
+      for (int i = 0; i < ColorSet::kCount; ++i) all[set][i] = kBuiltIn[i][set];
     return all;
   }();
   return sets[n];
@@ -134,59 +132,59 @@ const TColorSet& BuiltInColorSet(int n) {
 
 const char* BuiltInColorSetName(int n) { return kBuiltInNames[n]; }
 
-TColorSet UserColorSetDefaults() {
-  TColorSet set;
-  for (int i = 0; i < TColorSet::kCount; ++i) {
+ColorSet UserColorSetDefaults() {
+  ColorSet set;
+  for (int i = 0; i < ColorSet::kCount; ++i) {
     std::int64_t d = kUserDefaults[i];
     set[i] = d < 0 ? SysColorRGB(static_cast<int>(-d - 1)) : static_cast<std::uint32_t>(d);
   }
   return set;
 }
 
-void FillBuiltInColorSets(TSettings& s) {
+void FillBuiltInColorSets(ProgramSettings& s) {
   for (int n = 0; n < kFirstUserColorSet; ++n) {
     s.ColorSets[n] = BuiltInColorSet(n);
     s.ColorSetNames[n] = kBuiltInNames[n];
   }
 }
 
-void LoadColorSet(TSettings& s, const TIniFile& ini, int n) {
+void LoadColorSet(ProgramSettings& s, const IniFile& ini, int n) {
   const std::string section = SectionOf(s, n);
-  const TColorSet defaults = UserColorSetDefaults();
-  TColorSet& set = s.ColorSets[n];
-  for (int i = 0; i < TColorSet::kCount; ++i)
+  const ColorSet defaults = UserColorSetDefaults();
+  ColorSet& set = s.ColorSets[n];
+  for (int i = 0; i < ColorSet::kCount; ++i)
     set[i] = static_cast<std::uint32_t>(
         ini.ReadInteger(section, kKeysRead[i], static_cast<std::int32_t>(defaults[i])));
 }
 
-bool SaveColorSet(const TSettings& s, TIniFile& ini, int n) {
+bool SaveColorSet(const ProgramSettings& s, IniFile& ini, int n) {
   if (!ini.WriteString(kColorSetsSection, NameKey(n), s.ColorSetNames[n])) return false;
   const std::string section = SectionOf(s, n);
-  const TColorSet& set = s.ColorSets[n];
+  const ColorSet& set = s.ColorSets[n];
   bool ok = true;
-  for (int i = 0; i < TColorSet::kCount; ++i)
+  for (int i = 0; i < ColorSet::kCount; ++i)
     ok = ini.WriteString(section, ColorKeyWritten(i),
                          std::to_string(static_cast<std::int32_t>(set[i]))) &&
          ok;
   return ok;
 }
 
-void LoadColorSets(TSettings& s, const TIniFile& ini) {
+void LoadColorSets(ProgramSettings& s, const IniFile& ini) {
   FillBuiltInColorSets(s);
   for (int n = kFirstUserColorSet; n < kColorSetCount; ++n) {
     std::string name = ini.ReadString(kColorSetsSection, NameKey(n), kFreeColorSetName);
     s.ColorSetNames[n] = name.empty() ? std::string(kFreeColorSetName) : name;
-    s.ColorSets[n] = TColorSet{};
+    s.ColorSets[n] = ColorSet{};
     if (IsUsedSlot(s, n)) LoadColorSet(s, ini, n);
   }
-  s.COSetIdx = ini.ReadInteger(kColorSetsSection, "COSetIdx", kDefaultColorSetIdx);
+  s.ActiveColorSet = ini.ReadInteger(kColorSetsSection, "COSetIdx", kDefaultColorSetIdx);
 }
 
-bool SaveColorSets(const TSettings& s, TIniFile& ini) {
+bool SaveColorSets(const ProgramSettings& s, IniFile& ini) {
   bool ok = true;
   for (int n = kFirstUserColorSet; n < kColorSetCount; ++n) {
     ok = ini.WriteString(kColorSetsSection, NameKey(n), s.ColorSetNames[n]) && ok;
     if (IsUsedSlot(s, n)) ok = SaveColorSet(s, ini, n) && ok;
   }
-  return ini.WriteString(kColorSetsSection, "COSetIdx", std::to_string(s.COSetIdx)) && ok;
+  return ini.WriteString(kColorSetsSection, "COSetIdx", std::to_string(s.ActiveColorSet)) && ok;
 }

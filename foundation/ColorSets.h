@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-class TIniFile;
-struct TSettings;
+class IniFile;
+struct ProgramSettings;
 
 // A colour is 0x00BBGGRR, or a system colour reference 0xFF0000nn (nn = the
 // system colour index) that the painter resolves when drawing.
-struct TColorSet {
+struct ColorSet {
   std::uint32_t TextColL = 0;
   std::uint32_t TextColR = 0;
   std::uint32_t TextBgCol = 0;
@@ -48,7 +48,7 @@ struct TColorSet {
   // Colour number i (0..29) in the fixed order of the set's keys.
   std::uint32_t& operator[](int i);
   std::uint32_t operator[](int i) const;
-  bool operator==(const TColorSet&) const = default;
+  bool operator==(const ColorSet&) const = default;
 };
 
 inline constexpr int kColorSetCount = 10;
@@ -58,8 +58,8 @@ inline constexpr char kFreeColorSetName[] = "-";
 inline constexpr char kColorSetSectionPrefix[] = "ColorSet:";
 inline constexpr char kColorSetsSection[] = "ColorSets";
 
-using TColorSets = std::array<TColorSet, kColorSetCount>;
-using TColorSetNames = std::array<std::string, kColorSetCount>;
+using ColorSetArray = std::array<ColorSet, kColorSetCount>;
+using ColorSetNameArray = std::array<std::string, kColorSetCount>;
 
 // The key of colour i as it is written and as it is read. They differ in case
 // for colours 9 and 10 ("HeadLnCol" / "HeadlnCol"); keys match without regard
@@ -71,26 +71,26 @@ bool IsSystemColor(std::uint32_t color);
 
 // Turns a system colour index into a plain colour. The windows install one
 // that asks the palette; without one, the classic system defaults are used.
-using TSysColorFn = std::uint32_t (*)(int index);
-void SetSysColorResolver(TSysColorFn fn);  // nullptr restores the built-in table
+using SysColorFn = std::uint32_t (*)(int index);
+void SetSysColorResolver(SysColorFn fn);  // nullptr restores the built-in table
 std::uint32_t SysColorRGB(int index);
 
 // Built-in set n (0..4), and its name.
-const TColorSet& BuiltInColorSet(int n);
+const ColorSet& BuiltInColorSet(int n);
 const char* BuiltInColorSetName(int n);
 // The colour a user set gets for a key its section lacks; the system colours
 // among these defaults are resolved now, at load time.
-TColorSet UserColorSetDefaults();
+ColorSet UserColorSetDefaults();
 
 // Sets 0..4 of settings from the constant tables.
-void FillBuiltInColorSets(TSettings& s);
+void FillBuiltInColorSets(ProgramSettings& s);
 // Reads section "ColorSet:" + name of slot n into s.ColorSets[n].
-void LoadColorSet(TSettings& s, const TIniFile& ini, int n);
+void LoadColorSet(ProgramSettings& s, const IniFile& ini, int n);
 // Writes "COSetName<n>" and the 30 colours of slot n into its own section.
 // False when a name could not be stored (a line break in it).
-bool SaveColorSet(const TSettings& s, TIniFile& ini, int n);
+bool SaveColorSet(const ProgramSettings& s, IniFile& ini, int n);
 // The "ColorSets" section and every used user set: load and save parts of
 // the settings store. The load also falls back to set 2 for an index that is
 // out of range or names a free slot.
-void LoadColorSets(TSettings& s, const TIniFile& ini);
-bool SaveColorSets(const TSettings& s, TIniFile& ini);
+void LoadColorSets(ProgramSettings& s, const IniFile& ini);
+bool SaveColorSets(const ProgramSettings& s, IniFile& ini);

@@ -11,19 +11,19 @@ constexpr std::size_t kMaxBlockBytes = std::size_t{8} << 20;
 constexpr std::size_t kFirstIndexSize = 4096;
 }  // namespace
 
-void TCompactLines::Clear() {
+void CompactLines::Clear() {
   Blocks_.clear();
   Next_ = End_ = nullptr;
-  Index_ = TLargeArray<std::string_view>();
+  Index_ = LargeArray<std::string_view>();
   Count_ = 0;
 }
 
-char* TCompactLines::Reserve(std::size_t bytes) {
+char* CompactLines::Reserve(std::size_t bytes) {
   if (static_cast<std::size_t>(End_ - Next_) < bytes) {
     // A line longer than a block gets a block of its own size.
     const std::size_t step =
         std::min(kFirstBlockBytes << std::min<std::size_t>(Blocks_.size(), 8), kMaxBlockBytes);
-    TLargeBlock block(std::max(step, bytes));
+    LargeBlock block(std::max(step, bytes));
     if (block.data() == nullptr) throw std::bad_alloc();
     Next_ = static_cast<char*>(block.data());
     End_ = Next_ + block.size();
@@ -34,16 +34,16 @@ char* TCompactLines::Reserve(std::size_t bytes) {
   return at;
 }
 
-void TCompactLines::GrowIndex() {
+void CompactLines::GrowIndex() {
   // Doubling: the copies of all steps together cost less than one reading of
   // the lines, and a short file does not take the room of the longest.
   const std::size_t want = std::max<std::size_t>(Index_.size() * 2, kFirstIndexSize);
-  TLargeArray<std::string_view> bigger(want);
+  LargeArray<std::string_view> bigger(want);
   if (Count_ > 0) std::memcpy(bigger.data(), Index_.data(), Count_ * sizeof(std::string_view));
   Index_ = std::move(bigger);
 }
 
-void TCompactLines::Add(std::string_view line) {
+void CompactLines::Add(std::string_view line) {
   if (static_cast<std::size_t>(Count_) == Index_.size()) GrowIndex();
   const char* text = "";
   if (!line.empty()) {

@@ -12,7 +12,7 @@
 #include "platform/LargeArray.h"
 #include "platform/LargeBlock.h"
 
-class TCompactLines {
+class CompactLines {
  public:
   void Clear();
   // Appends a copy of `line`. Throws std::bad_alloc when memory runs out.
@@ -25,9 +25,9 @@ class TCompactLines {
   char* Reserve(std::size_t bytes);
   void GrowIndex();
 
-  std::vector<TLargeBlock> Blocks_;
+  std::vector<LargeBlock> Blocks_;
   char* Next_ = nullptr;  // free bytes of the newest block
   char* End_ = nullptr;
-  TLargeArray<std::string_view> Index_;
+  LargeArray<std::string_view> Index_;
   std::int32_t Count_ = 0;
 };

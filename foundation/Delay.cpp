@@ -13,7 +13,7 @@
 
 namespace {
 
-struct TDelayState {
+struct DelayState {
   std::mutex Mutex;
   std::condition_variable Wake;    // waits off the GUI thread
   std::uint64_t AbortCount = 0;    // changes with every AbortDelay
@@ -21,13 +21,13 @@ struct TDelayState {
   int Running = 0;
 };
 
-TDelayState& State() {
-  static TDelayState state;
+DelayState& State() {
+  static DelayState state;
   return state;
 }
 
 void WaitWithEvents(int milliseconds) {
-  TDelayState& s = State();
+  DelayState& s = State();
   QEventLoop loop;
   QTimer deadline;
   deadline.setSingleShot(true);
@@ -46,7 +46,7 @@ void WaitWithEvents(int milliseconds) {
 }
 
 void WaitBlocking(int milliseconds) {
-  TDelayState& s = State();
+  DelayState& s = State();
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock lock(s.Mutex);
   const std::uint64_t startCount = s.AbortCount;
@@ -71,7 +71,7 @@ void Delay(int milliseconds) {
 }
 
 void AbortDelay() {
-  TDelayState& s = State();
+  DelayState& s = State();
   {
     std::lock_guard lock(s.Mutex);
     ++s.AbortCount;
@@ -84,7 +84,7 @@ void AbortDelay() {
 }
 
 bool DelayRunning() {
-  TDelayState& s = State();
+  DelayState& s = State();
   std::lock_guard lock(s.Mutex);
   return s.Running > 0;
 }

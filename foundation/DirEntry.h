@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct TDirEntry {
+struct DirEntry {
   std::string Name;
   bool IsFolder = false;
   std::uint32_t Attr = 0;  // ffAttr* bits
@@ -21,7 +21,7 @@ struct TDirEntry {
 };
 
 // A name of a listing with its kind.
-struct TDirName {
+struct DirName {
   std::string Name;
   bool IsFolder = false;
 };
@@ -29,10 +29,10 @@ struct TDirName {
 // A left folder and its right counterpart, listed together by a walk that
 // runs ahead of the compare (the batch mode), so that the compare looks
 // nothing up on the right itself. Both lists are sorted as listings are.
-struct TFolderListing {
-  std::vector<TDirEntry> Left;   // the left folder's entries
-  std::vector<TDirEntry> Right;  // the right folder's entries
-  int RightError = 0;            // the right folder could not be listed (Right empty)
-  dev_t RightDev = 0;            // the right folder's identity
+struct FolderListing {
+  std::vector<DirEntry> Left;   // the left folder's entries
+  std::vector<DirEntry> Right;  // the right folder's entries
+  int RightError = 0;           // the right folder could not be listed (Right empty)
+  dev_t RightDev = 0;           // the right folder's identity
   ino_t RightIno = 0;
 };

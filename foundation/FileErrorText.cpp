@@ -16,12 +16,12 @@ constexpr const char* kOperationNames[] = {
     " ReName",   " Delete",    " CreateDir", " ChangeDir",
 };
 
-struct TErrorEntry {
+struct ErrorEntry {
   int code;
   const char* text;
 };
 
-constexpr TErrorEntry kErrorTexts[] = {
+constexpr ErrorEntry kErrorTexts[] = {
     {0, "No error"},
     {1, "Invalid function number"},
     {2, "File not found"},
@@ -77,7 +77,7 @@ int AbsCode(int code) {
   return code == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(code);
 }
 
-const char* RawOperationName(TffOperation op) {
+const char* RawOperationName(FileOperation op) {
   int i = static_cast<int>(op);
   if (i < 0 || i >= static_cast<int>(std::size(kOperationNames))) return " ";
   return kOperationNames[i];
@@ -85,24 +85,24 @@ const char* RawOperationName(TffOperation op) {
 
 }  // namespace
 
-std::string ffOperationName(TffOperation op) { return RawOperationName(op) + 1; }
+std::string ffOperationName(FileOperation op) { return RawOperationName(op) + 1; }
 
 std::string ffErrorMessage(int code) {
   int a = AbsCode(code);
-  for (const TErrorEntry& e : kErrorTexts)
+  for (const ErrorEntry& e : kErrorTexts)
     if (e.code == a) return e.text;
   return SystemMessage(a);
 }
 
-void FileErrorText(int code, TffOperation op, std::string& text) {
+void FileErrorText(int code, FileOperation op, std::string& text) {
   std::string message = ffErrorMessage(code);
   std::string name = ffOperationName(op);
   std::string caption = (name.empty() ? "" : name + " ") + "Error " + std::to_string(AbsCode(code));
-  if (code > 0) NotifyMessage(TMsgKind::Warning, caption, message);
+  if (code > 0) NotifyMessage(MessageKind::Warning, caption, message);
   text = caption + ": " + message;
 }
 
-std::string FileErrorText(int code, TffOperation op) {
+std::string FileErrorText(int code, FileOperation op) {
   std::string text;
   FileErrorText(code, op, text);
   return text;

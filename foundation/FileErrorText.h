@@ -6,7 +6,7 @@
 #include <string>
 
 // The operation that failed; its name heads the error text.
-enum TffOperation : int {
+enum FileOperation : int {
   ffoOpenRead = 0,
   ffoRead = 1,
   ffoCloseRead = 2,
@@ -27,7 +27,7 @@ enum TffOperation : int {
 
 // The operation's name without its leading blank ("OpenRead"); empty for a
 // value outside 0..15.
-std::string ffOperationName(TffOperation op);
+std::string ffOperationName(FileOperation op);
 
 // The message for |code|: the program's own text where it has one, else the
 // system's text for that number.
@@ -36,5 +36,5 @@ std::string ffErrorMessage(int code);
 // Text := "<operation> Error <|code|>: <message>", for example
 // "OpenRead Error 2: File not found". A positive code also shows the text in
 // a message box (through the notifier); a negative code only builds it.
-void FileErrorText(int code, TffOperation op, std::string& text);
-std::string FileErrorText(int code, TffOperation op);
+void FileErrorText(int code, FileOperation op, std::string& text);
+std::string FileErrorText(int code, FileOperation op);

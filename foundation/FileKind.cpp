@@ -84,7 +84,7 @@ int Utf8SeqLen(unsigned char b) {
   return -1;
 }
 
-TFileKind IsUtf16Text(const unsigned char* buffer, std::size_t count) {
+FileKind IsUtf16Text(const unsigned char* buffer, std::size_t count) {
   const bool bom = count >= 4 && ((buffer[0] == 0xFF && buffer[1] == 0xFE) ||
                                   (buffer[0] == 0xFE && buffer[1] == 0xFF));
   // [0] counts for little-endian order (low byte first), [1] for big-endian.
@@ -103,7 +103,7 @@ TFileKind IsUtf16Text(const unsigned char* buffer, std::size_t count) {
   return fkUnknown;
 }
 
-TFileKind BomKind(const unsigned char* buffer, std::size_t count) {
+FileKind BomKind(const unsigned char* buffer, std::size_t count) {
   if (count >= 3 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF) return fkUtf8Bom;
   if (count >= 2 &&
       ((buffer[0] == 0xFF && buffer[1] == 0xFE) || (buffer[0] == 0xFE && buffer[1] == 0xFF)))
@@ -111,9 +111,9 @@ TFileKind BomKind(const unsigned char* buffer, std::size_t count) {
   return fkUnknown;
 }
 
-TFileKind IsUtf8Text(const unsigned char* buffer, std::size_t count) {
+FileKind IsUtf8Text(const unsigned char* buffer, std::size_t count) {
   const bool bom = count >= 4 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF;
-  TFileKind result = bom ? fkUtf8Bom : fkAnsi;
+  FileKind result = bom ? fkUtf8Bom : fkAnsi;
   std::size_t controls = 0;
   std::size_t i = bom ? 3 : 0;
   while (i < count) {
@@ -140,17 +140,17 @@ TFileKind IsUtf8Text(const unsigned char* buffer, std::size_t count) {
   return controls > 1 ? fkUnknown : result;
 }
 
-TFileKind DetectFileKind(const std::string& fileName) {
+FileKind DetectFileKind(const std::string& fileName) {
   unsigned char buf[kProbeSize];
   long got = ReadProbe(fileName, buf);
   if (got < 0) return fkUnknown;
   std::size_t n = static_cast<std::size_t>(got);
   if (n == 0) return fkAnsi;
-  if (TFileKind k = BomKind(buf, n)) return k;
-  if (TFileKind k = IsUtf16Text(buf, n)) return k;
+  if (FileKind k = BomKind(buf, n)) return k;
+  if (FileKind k = IsUtf16Text(buf, n)) return k;
   // A sequence cut off by the end of a short file is cut off for good: not
   // UTF-8 (the probe only forgives a cut at its own end).
-  if (TFileKind k = IsUtf8Text(buf, n); k != fkUnknown && !(n < kProbeSize && EndsCutOff(buf, n)))
+  if (FileKind k = IsUtf8Text(buf, n); k != fkUnknown && !(n < kProbeSize && EndsCutOff(buf, n)))
     return k;
   return IsAnsiText(buf, n) ? fkAnsi : fkBinary;
 }

@@ -1,7 +1,7 @@
 // Shortening a path to a pixel width for captions and status lines.
 #include <algorithm>
 
-#include "foundation/PrgDir.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/Utf8Cells.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::string CutFirstFolder(std::string folder) {
 }
 
 // The text loses one character at a time and ends with "...".
-std::string CutTail(const TTextWidthFunc& textWidth, std::string text, int maxWidth) {
+std::string CutTail(const TextWidthFunc& textWidth, std::string text, int maxWidth) {
   std::size_t cells = Utf8CellCount(text);
   while (cells >= 4 && textWidth(text) > maxWidth) {
     text = std::string(Utf8CellSpan(text, 0, cells - 4)) + "...";
@@ -35,7 +35,7 @@ std::string CutTail(const TTextWidthFunc& textWidth, std::string text, int maxWi
 
 }  // namespace
 
-std::string MinimizePath(const TTextWidthFunc& textWidth, const std::string& path, int maxWidth) {
+std::string MinimizePath(const TextWidthFunc& textWidth, const std::string& path, int maxWidth) {
   if (path.empty()) return std::string();
   maxWidth = std::max(maxWidth, kMinWidth);
   std::string folder = ExtractFilePathA(path);

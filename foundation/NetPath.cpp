@@ -22,19 +22,19 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/ffLastError.h"
+#include "foundation/LastError.h"
 #include "platform/DeepPath.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 std::mutex g_pingMutex;
-TffPingOptions g_ping;
+PingOptions g_ping;
 
-std::atomic<TffEchoFn> g_echo{nullptr};
-std::atomic<TffStatFn> g_stat{nullptr};
+std::atomic<EchoFunc> g_echo{nullptr};
+std::atomic<StatFunc> g_stat{nullptr};
 
 class Fd {
  public:
@@ -129,14 +129,14 @@ bool ReadMountTable(std::string& text) {
   return true;
 }
 
-bool MountOf(const std::string& path, TffMount& mount) {
+bool MountOf(const std::string& path, MountEntry& mount) {
   std::string table;
   return ReadMountTable(table) && ffFindMount(AbsoluteLexical(path), table, mount);
 }
 
 // The result of one look at a folder, shared with the helper thread, which
 // may outlive the caller when the mount does not answer.
-struct TStatProbe {
+struct StatProbe {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
@@ -145,7 +145,7 @@ struct TStatProbe {
   struct stat st {};
 };
 
-void RunProbe(const std::shared_ptr<TStatProbe>& probe, TffStatFn fn, const std::string& path) {
+void RunProbe(const std::shared_ptr<StatProbe>& probe, StatFunc fn, const std::string& path) {
   struct stat st {};
   int rc = fn(path.c_str(), &st);
   int err = rc == 0 ? 0 : errno;
@@ -162,9 +162,9 @@ void RunProbe(const std::shared_ptr<TStatProbe>& probe, TffStatFn fn, const std:
 // stat of path in a helper thread, waited for at most timeoutMs. False on
 // time-out; the thread is left to finish on its own.
 bool BoundedStat(const std::string& path, int timeoutMs, int& rc, int& err, struct stat& st) {
-  TffStatFn fn = g_stat.load();
+  StatFunc fn = g_stat.load();
   if (!fn) fn = DefaultStat;
-  auto probe = std::make_shared<TStatProbe>();
+  auto probe = std::make_shared<StatProbe>();
   try {
     std::thread(RunProbe, probe, fn, path).detach();
   } catch (const std::system_error&) {
@@ -206,7 +206,7 @@ void SetPingOptions(bool enabled, int tries, int timeoutMs) {
   g_ping = {enabled, tries, timeoutMs};
 }
 
-TffPingOptions ffPingOptions() {
+PingOptions ffPingOptions() {
   std::lock_guard<std::mutex> lock(g_pingMutex);
   return g_ping;
 }
@@ -290,11 +290,11 @@ bool ffTcpReachable(std::uint32_t addr, int timeoutMs) {
   return false;
 }
 
-void ffSetEchoFunction(TffEchoFn fn) { g_echo.store(fn); }
+void ffSetEchoFunction(EchoFunc fn) { g_echo.store(fn); }
 
 bool PingHost(const std::string& host, int tries, int timeoutMs) {
   if (host.empty()) return false;
-  TffEchoFn echo = g_echo.load();
+  EchoFunc echo = g_echo.load();
   if (!echo) echo = DefaultEcho;
   for (int attempt = 0; attempt <= tries; ++attempt) {
     std::uint32_t addr = ResolveHostIPv4(host);
@@ -312,7 +312,7 @@ bool ffServerAnswers(const std::string& server, int tries, int timeoutMs) {
   return PingHost(server, tries, timeoutMs);
 }
 
-bool ffFindMount(const std::string& absPath, const std::string& mountInfo, TffMount& mount) {
+bool ffFindMount(const std::string& absPath, const std::string& mountInfo, MountEntry& mount) {
   std::istringstream lines(mountInfo);
   std::string line;
   bool found = false;
@@ -362,21 +362,21 @@ std::string ffServerOfSource(const std::string& source) {
 
 bool IsUNCPath(const std::string& path, std::string* server) {
   if (server) server->clear();
-  TffMount mount;
+  MountEntry mount;
   if (!MountOf(path, mount) || !ffIsNetworkFsType(mount.FsType)) return false;
   if (server) *server = ffServerOfSource(mount.Source);
   return true;
 }
 
 std::string ExtractDriveA(const std::string& path) {
-  TffMount mount;
+  MountEntry mount;
   return MountOf(path, mount) ? mount.MountPoint : "/";
 }
 
-void ffSetPathStatFunction(TffStatFn fn) { g_stat.store(fn); }
+void ffSetPathStatFunction(StatFunc fn) { g_stat.store(fn); }
 
 bool PathAvailable(const std::string& path) {
-  TffPingOptions ping = ffPingOptions();
+  PingOptions ping = ffPingOptions();
   std::string server;
   if (ping.Enabled && IsUNCPath(path, &server) &&
       !ffServerAnswers(server, ping.Tries, ping.TimeoutMs))

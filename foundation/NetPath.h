@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-struct TffPingOptions {
+struct PingOptions {
   bool Enabled = false;
   int Tries = 0;
   int TimeoutMs = 2000;
@@ -22,7 +22,7 @@ struct TffPingOptions {
 
 // From the settings at start-up; read by the GUI and the copy writer thread.
 void SetPingOptions(bool enabled, int tries, int timeoutMs);
-TffPingOptions ffPingOptions();
+PingOptions ffPingOptions();
 
 // IPv4 address of host in network byte order, 0 when it cannot be resolved.
 std::uint32_t ResolveHostIPv4(const std::string& host);
@@ -40,8 +40,8 @@ bool ffTcpReachable(std::uint32_t addr, int timeoutMs);
 
 // What one echo attempt runs: the two above unless a test installs its own
 // (nullptr restores them).
-using TffEchoFn = bool (*)(std::uint32_t addr, int timeoutMs);
-void ffSetEchoFunction(TffEchoFn fn);
+using EchoFunc = bool (*)(std::uint32_t addr, int timeoutMs);
+void ffSetEchoFunction(EchoFunc fn);
 
 // Whether the server of a network path answers: false only when its name
 // resolves to an IPv4 address and no echo of PingHost is answered. A name
@@ -51,7 +51,7 @@ void ffSetEchoFunction(TffEchoFn fn);
 bool ffServerAnswers(const std::string& server, int tries, int timeoutMs);
 
 // One line of the mount table.
-struct TffMount {
+struct MountEntry {
   std::string MountPoint;
   std::string FsType;
   std::string Source;
@@ -60,7 +60,7 @@ struct TffMount {
 // The mount holding the absolute path absPath, from the text of a
 // /proc/self/mountinfo file (the last of equal mount points wins, as it hides
 // the others). False when no line matches.
-bool ffFindMount(const std::string& absPath, const std::string& mountInfo, TffMount& mount);
+bool ffFindMount(const std::string& absPath, const std::string& mountInfo, MountEntry& mount);
 bool ffIsNetworkFsType(const std::string& fsType);
 // The host of a mount source: "server:/export", "//server/share",
 // "user@host:path", "[v6addr]:/export".
@@ -81,8 +81,8 @@ bool PathAvailable(const std::string& path);
 
 // What PathAvailable's helper thread calls: stat(2) unless a test installs its
 // own (nullptr restores it).
-using TffStatFn = int (*)(const char* path, struct stat* st);
-void ffSetPathStatFunction(TffStatFn fn);
+using StatFunc = int (*)(const char* path, struct stat* st);
+void ffSetPathStatFunction(StatFunc fn);
 
 // There are no drive letters: every "drive" is ready (ffLastError 0).
 bool DriveReady(char letter);

@@ -7,8 +7,10 @@ namespace {
 
 class StderrNotifier final : public INotifier {
  public:
-  void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) override {
-    const char* prefix = kind == TMsgKind::Error ? "ERROR" : kind == TMsgKind::Warning ? "WARNING" : "INFO";
+  void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override {
+    const char* prefix = kind == MessageKind::Error     ? "ERROR"
+                         : kind == MessageKind::Warning ? "WARNING"
+                                                        : "INFO";
     std::fprintf(stderr, "%s: %s%s%s\n", prefix, caption.c_str(), caption.empty() ? "" : ": ",
                  text.c_str());
   }
@@ -26,6 +28,6 @@ INotifier& Notifier() {
 
 void SetNotifier(INotifier* notifier) { g_notifier.store(notifier, std::memory_order_release); }
 
-void NotifyMessage(TMsgKind kind, const std::string& caption, const std::string& text) {
+void NotifyMessage(MessageKind kind, const std::string& caption, const std::string& text) {
   Notifier().ShowMessage(kind, caption, text);
 }

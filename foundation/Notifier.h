@@ -5,12 +5,13 @@
 
 #include <string>
 
-enum class TMsgKind { Info, Warning, Error };
+enum class MessageKind { Info, Warning, Error };
 
 class INotifier {
  public:
   virtual ~INotifier() = default;
-  virtual void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) = 0;
+  virtual void ShowMessage(MessageKind kind, const std::string& caption,
+                           const std::string& text) = 0;
 };
 
 // The notifier in use; never null. SetNotifier(nullptr) restores the default.
@@ -18,4 +19,4 @@ INotifier& Notifier();
 void SetNotifier(INotifier* notifier);
 
 // Shorthand for Notifier().ShowMessage(...).
-void NotifyMessage(TMsgKind kind, const std::string& caption, const std::string& text);
+void NotifyMessage(MessageKind kind, const std::string& caption, const std::string& text);

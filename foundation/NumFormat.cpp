@@ -10,9 +10,9 @@
 
 namespace {
 
-enum class TUnitSystem { Binary, BinaryDecimalNames, Decimal };
+enum class UnitSystem { Binary, BinaryDecimalNames, Decimal };
 
-std::atomic<TUnitSystem> g_units{TUnitSystem::Binary};
+std::atomic<UnitSystem> g_units{UnitSystem::Binary};
 
 constexpr std::array<const char*, 5> kBinaryNames = {"KiB", "MiB", "GiB", "TiB", "PiB"};
 constexpr std::array<const char*, 5> kDecimalNames = {"kB", "MB", "GB", "TB", "PB"};
@@ -26,9 +26,8 @@ constexpr int kMaxPad = 63;
 constexpr int kMaxTextLen = 63;
 
 std::uint64_t Divisor(int unit) {
-  return g_units.load(std::memory_order_relaxed) == TUnitSystem::Decimal
-             ? kDecimalDivisors[unit - 1]
-             : kBinaryDivisors[unit - 1];
+  return g_units.load(std::memory_order_relaxed) == UnitSystem::Decimal ? kDecimalDivisors[unit - 1]
+                                                                        : kBinaryDivisors[unit - 1];
 }
 
 // "." before every third digit of a run of digits, counted from its right.
@@ -70,7 +69,7 @@ std::string SizeText(std::int64_t bytes, int decimals) {
   return FixedToStr(scaled, decimals) + " " + SizeUnitName(unit);
 }
 
-std::string Padded(const TNumFormat& f, std::string s) {
+std::string Padded(const NumFormat& f, std::string s) {
   s = PadFront(std::move(s), std::min(f.PadLeft, kMaxPad));
   return PadBack(std::move(s), std::min(f.PadRight, kMaxPad));
 }
@@ -78,16 +77,16 @@ std::string Padded(const TNumFormat& f, std::string s) {
 }  // namespace
 
 void SetBinaryUnits(bool forceDecimalNames) {
-  g_units.store(forceDecimalNames ? TUnitSystem::BinaryDecimalNames : TUnitSystem::Binary);
+  g_units.store(forceDecimalNames ? UnitSystem::BinaryDecimalNames : UnitSystem::Binary);
 }
 
-void SetDecimalUnits() { g_units.store(TUnitSystem::Decimal); }
+void SetDecimalUnits() { g_units.store(UnitSystem::Decimal); }
 
 std::string SizeUnitName(int unit) {
   unit &= 0x7F;
   if (unit < 1 || unit > 5) return " B";
-  return g_units.load(std::memory_order_relaxed) == TUnitSystem::Binary ? kBinaryNames[unit - 1]
-                                                                        : kDecimalNames[unit - 1];
+  return g_units.load(std::memory_order_relaxed) == UnitSystem::Binary ? kBinaryNames[unit - 1]
+                                                                       : kDecimalNames[unit - 1];
 }
 
 std::int64_t SizeUnitDivisor(int unit) {
@@ -106,7 +105,7 @@ std::string Int64ToStrEx(int width, bool groups, std::int64_t value) {
   return PadFront(Digits(value, groups), std::min(width, kMaxIntWidth));
 }
 
-std::string FormatInt64Ex(const TNumFormat& f, std::int64_t v) {
+std::string FormatInt64Ex(const NumFormat& f, std::int64_t v) {
   switch (f.Mode) {
     case 2:
       return Padded(f, Digits(v, true));
@@ -124,7 +123,7 @@ std::string FormatInt64Ex(const TNumFormat& f, std::int64_t v) {
   }
 }
 
-std::string FormatIntEx(const TNumFormat& f, std::int32_t v) {
+std::string FormatIntEx(const NumFormat& f, std::int32_t v) {
   if (f.Mode == 5) return Padded(f, Digits(v, false));
   return FormatInt64Ex(f, v);
 }

@@ -29,7 +29,7 @@ std::string SizeToStr0(std::int64_t bytes);
 std::string IntToStrEx(std::int32_t value, int width, bool groups);
 std::string Int64ToStrEx(int width, bool groups, std::int64_t value);
 
-struct TNumFormat {
+struct NumFormat {
   std::uint8_t Mode = 0;  // 0..6, see FormatInt64Ex
   std::string Prefix;
   std::string Suffix;
@@ -42,9 +42,9 @@ struct TNumFormat {
 // 1024 bytes, else SizeToStr + Prefix + grouped + Suffix; 6: Prefix +
 // SizeToStr0 + Suffix. Then padded with blanks in front to PadLeft and
 // behind to PadRight.
-std::string FormatInt64Ex(const TNumFormat& format, std::int64_t value);
+std::string FormatInt64Ex(const NumFormat& format, std::int64_t value);
 // As FormatInt64Ex, except that mode 5 gives the digits.
-std::string FormatIntEx(const TNumFormat& format, std::int32_t value);
+std::string FormatIntEx(const NumFormat& format, std::int32_t value);
 
 // Fixed notation with `decimals` (at least 1) decimals and "," as the decimal
 // sign; with groups a "." before every third digit of the integer part.

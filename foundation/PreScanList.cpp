@@ -1,18 +1,18 @@
 #include "foundation/PreScanList.h"
 
-TPreScanItem& TPreScanItems::emplace_back() {
+PreScanItem& PreScanItemStore::emplace_back() {
   const std::size_t chunk = Size_ / ChunkItems;
-  if (!Chunks_[chunk]) Chunks_[chunk] = std::make_unique<TPreScanItem[]>(ChunkItems);
+  if (!Chunks_[chunk]) Chunks_[chunk] = std::make_unique<PreScanItem[]>(ChunkItems);
   return (*this)[Size_++];
 }
 
-void TPreScanItems::resize(std::size_t n) {
+void PreScanItemStore::resize(std::size_t n) {
   if (n > MaxPreScanItems) n = MaxPreScanItems;
-  while (Size_ > n) (*this)[--Size_] = TPreScanItem{};
+  while (Size_ > n) (*this)[--Size_] = PreScanItem{};
   while (Size_ < n) emplace_back();
 }
 
-void TPreScanList::Publish() {
+void PreScanList::Publish() {
   // Sequentially consistent, as the reader's announcement below: either the
   // reader sees this count before it sleeps, or this sees it waiting. A wake
   // costs a system call, so it is made only for a reader that waits.
@@ -20,12 +20,12 @@ void TPreScanList::Publish() {
   if (ReaderWaits_.load()) Published_.notify_all();
 }
 
-void TPreScanList::Close() {
+void PreScanList::Close() {
   Published_.store(Items.size() | ClosedBit);
   Published_.notify_all();
 }
 
-bool TPreScanList::WaitForItem(std::size_t i) const {
+bool PreScanList::WaitForItem(std::size_t i) const {
   for (;;) {
     const std::uint64_t v = Published_.load();
     if (i < (v & ~ClosedBit)) return true;
@@ -36,14 +36,14 @@ bool TPreScanList::WaitForItem(std::size_t i) const {
   }
 }
 
-void AllocPreScanList(std::unique_ptr<TPreScanList>& list) {
-  list = std::make_unique<TPreScanList>();
+void AllocPreScanList(std::unique_ptr<PreScanList>& list) {
+  list = std::make_unique<PreScanList>();
 }
 
 bool AddPreScanFile(std::uint32_t attr, const std::string& folder, const std::string& name,
-                    TPreScanList& list, std::int64_t size, std::int64_t time) {
+                    PreScanList& list, std::int64_t size, std::int64_t time) {
   if (list.Items.size() >= MaxPreScanItems) return false;
-  TPreScanItem& item = list.Items.emplace_back();
+  PreScanItem& item = list.Items.emplace_back();
   item.Attr = attr;
   item.Time = time;
   item.Size = size;
@@ -53,10 +53,10 @@ bool AddPreScanFile(std::uint32_t attr, const std::string& folder, const std::st
 }
 
 bool AddPreScanFolderPair(std::int32_t rootLen, const std::string& masksText,
-                          const std::string& rightFolder, TPreScanList& list,
+                          const std::string& rightFolder, PreScanList& list,
                           const std::string& folder) {
   if (list.Items.size() >= MaxPreScanItems) return false;
-  TPreScanItem& item = list.Items.emplace_back();
+  PreScanItem& item = list.Items.emplace_back();
   item.RootLen = rootLen;
   item.Flag = 1;
   item.Folder = folder;
@@ -65,9 +65,9 @@ bool AddPreScanFolderPair(std::int32_t rootLen, const std::string& masksText,
   return true;
 }
 
-void SetPreScanPairText(const std::string& text, TPreScanList& list) {
-  for (TPreScanItem& item : list.Items)
+void SetPreScanPairText(const std::string& text, PreScanList& list) {
+  for (PreScanItem& item : list.Items)
     if (item.Flag != 0) item.PairText = text;
 }
 
-void FreePreScanList(std::unique_ptr<TPreScanList>& list) { list.reset(); }
+void FreePreScanList(std::unique_ptr<PreScanList>& list) { list.reset(); }

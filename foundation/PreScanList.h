@@ -22,7 +22,7 @@
 inline constexpr std::size_t MaxPreScanItems = 1100019;
 
 // One file found, or the header of a folder pair (Flag 1).
-struct TPreScanItem {
+struct PreScanItem {
   std::uint32_t Attr = 0;    // file: attributes; header: the error of a folder not read (0: none)
   std::int64_t Time = 0;     // file: last-write FILETIME
   std::int64_t Size = 0;     // file: size in bytes
@@ -35,24 +35,24 @@ struct TPreScanItem {
   std::string PairText;      // header: the pair's right folder
   // Header of a walk that lists ahead for a compare running alongside: its
   // left folder's names and its right folder's entries (null otherwise).
-  std::shared_ptr<const TFolderListing> Listing;
+  std::shared_ptr<const FolderListing> Listing;
 };
 
 // The items, in chunks of fixed place (at most MaxPreScanItems).
-class TPreScanItems {
+class PreScanItemStore {
  public:
   static constexpr std::size_t ChunkItems = 4096;
 
   std::size_t size() const { return Size_; }
   bool empty() const { return Size_ == 0; }
-  TPreScanItem& operator[](std::size_t i) { return Chunks_[i / ChunkItems][i % ChunkItems]; }
-  const TPreScanItem& operator[](std::size_t i) const {
+  PreScanItem& operator[](std::size_t i) { return Chunks_[i / ChunkItems][i % ChunkItems]; }
+  const PreScanItem& operator[](std::size_t i) const {
     return Chunks_[i / ChunkItems][i % ChunkItems];
   }
-  TPreScanItem& back() { return (*this)[Size_ - 1]; }
-  const TPreScanItem& back() const { return (*this)[Size_ - 1]; }
+  PreScanItem& back() { return (*this)[Size_ - 1]; }
+  const PreScanItem& back() const { return (*this)[Size_ - 1]; }
   // A new default item at the end; the caller checks the capacity first.
-  TPreScanItem& emplace_back();
+  PreScanItem& emplace_back();
   // Grows with default items or drops items from the end (up to the capacity).
   void resize(std::size_t n);
 
@@ -71,19 +71,19 @@ class TPreScanItems {
     Items* Items_;
     std::size_t I_;
   };
-  Iter<TPreScanItem, TPreScanItems> begin() { return {*this, 0}; }
-  Iter<TPreScanItem, TPreScanItems> end() { return {*this, Size_}; }
-  Iter<const TPreScanItem, const TPreScanItems> begin() const { return {*this, 0}; }
-  Iter<const TPreScanItem, const TPreScanItems> end() const { return {*this, Size_}; }
+  Iter<PreScanItem, PreScanItemStore> begin() { return {*this, 0}; }
+  Iter<PreScanItem, PreScanItemStore> end() { return {*this, Size_}; }
+  Iter<const PreScanItem, const PreScanItemStore> begin() const { return {*this, 0}; }
+  Iter<const PreScanItem, const PreScanItemStore> end() const { return {*this, Size_}; }
 
  private:
   static constexpr std::size_t ChunkCount = (MaxPreScanItems + ChunkItems - 1) / ChunkItems;
-  std::array<std::unique_ptr<TPreScanItem[]>, ChunkCount> Chunks_;
+  std::array<std::unique_ptr<PreScanItem[]>, ChunkCount> Chunks_;
   std::size_t Size_ = 0;
 };
 
-struct TPreScanList {
-  TPreScanItems Items;
+struct PreScanList {
+  PreScanItemStore Items;
   int Count() const { return static_cast<int>(Items.size()); }
 
   // Filler: every item added so far is complete and may be read.
@@ -107,15 +107,15 @@ struct TPreScanList {
 };
 
 // A new empty list in `list` (a list that was there is dropped).
-void AllocPreScanList(std::unique_ptr<TPreScanList>& list);
+void AllocPreScanList(std::unique_ptr<PreScanList>& list);
 // Appends a file item; false (nothing added) when the list is full.
 bool AddPreScanFile(std::uint32_t attr, const std::string& folder, const std::string& name,
-                    TPreScanList& list, std::int64_t size, std::int64_t time);
+                    PreScanList& list, std::int64_t size, std::int64_t time);
 // Appends a folder-pair header; false (nothing added) when the list is full.
 bool AddPreScanFolderPair(std::int32_t rootLen, const std::string& masksText,
-                          const std::string& rightFolder, TPreScanList& list,
+                          const std::string& rightFolder, PreScanList& list,
                           const std::string& folder);
 // Every item whose Flag is not 0 gets `text` as its PairText.
-void SetPreScanPairText(const std::string& text, TPreScanList& list);
+void SetPreScanPairText(const std::string& text, PreScanList& list);
 // Drops the list; `list` becomes null (a null list stays null).
-void FreePreScanList(std::unique_ptr<TPreScanList>& list);
+void FreePreScanList(std::unique_ptr<PreScanList>& list);

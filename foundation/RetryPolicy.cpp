@@ -8,41 +8,41 @@ namespace {
 int Dir(int direction) { return direction == dirWrite ? 1 : 0; }
 }  // namespace
 
-TRetryPolicy::TRetryPolicy(IErrorPrompter& prompter, Waiter wait, Random random)
+RetryPolicy::RetryPolicy(IErrorPrompter& prompter, Waiter wait, Random random)
     : Prompter_(prompter), Wait_(std::move(wait)), Random_(std::move(random)) {}
 
-void TRetryPolicy::Reset() {
+void RetryPolicy::Reset() {
   StickyRetryDecision = edNo;
   StickyKeepDecision = edNo;
   Retries_[0] = Retries_[1] = 0;
 }
 
-void TRetryPolicy::ResetRetries(int direction) { Retries_[Dir(direction)] = 0; }
-void TRetryPolicy::IncRetries(int direction) { ++Retries_[Dir(direction)]; }
-int TRetryPolicy::GetRetries(int direction) const { return Retries_[Dir(direction)]; }
-void TRetryPolicy::ExhaustRetries(int direction) {
+void RetryPolicy::ResetRetries(int direction) { Retries_[Dir(direction)] = 0; }
+void RetryPolicy::IncRetries(int direction) { ++Retries_[Dir(direction)]; }
+int RetryPolicy::GetRetries(int direction) const { return Retries_[Dir(direction)]; }
+void RetryPolicy::ExhaustRetries(int direction) {
   Retries_[Dir(direction)] = GetSettings().MaxRetry;
 }
-bool TRetryPolicy::RetriesExhausted(int direction) const {
+bool RetryPolicy::RetriesExhausted(int direction) const {
   return GetSettings().MaxRetry <= Retries_[Dir(direction)];
 }
 
-void TRetryPolicy::RandomRetryDelay() {
-  const TRetrySettings s = GetSettings();
-  int span = s.MaxRDelay - s.MinRDelay;
+void RetryPolicy::RandomRetryDelay() {
+  const RetrySettings s = GetSettings();
+  int span = s.MaxDelayMs - s.MinDelayMs;
   int extra = span > 0 ? Random_(span) : 0;
-  Wait_(extra + s.MinRDelay);
+  Wait_(extra + s.MinDelayMs);
 }
 
-bool TRetryPolicy::AskRetry(const std::string& fileName, const std::string& errorText,
-                            bool allButtons, int direction) {
+bool RetryPolicy::AskRetry(const std::string& fileName, const std::string& errorText,
+                           bool allButtons, int direction) {
   if (StickyRetryDecision == edNoAll || RetriesExhausted(direction)) return false;
   if (StickyRetryDecision == edYesAll || (Dir(direction) == dirRead && !GetSettings().ErrorBox)) {
     RandomRetryDelay();
     IncRetries(direction);
     return true;
   }
-  TErrorDecision d = ShowError(fileName, errorText, allButtons, direction, qkRetry);
+  ErrorDecision d = ShowError(fileName, errorText, allButtons, direction, qkRetry);
   if (d == edYes || d == edYesAll) {
     IncRetries(direction);
     return true;
@@ -50,19 +50,19 @@ bool TRetryPolicy::AskRetry(const std::string& fileName, const std::string& erro
   return false;
 }
 
-TErrorDecision TRetryPolicy::ShowError(const std::string& fileName, const std::string& errorText,
-                                       bool allButtons, int direction, int kind) {
-  TErrorQuestion q = BuildErrorQuestion(fileName, errorText, allButtons, direction, kind,
-                                        GetSettings().MaxRetry - GetRetries(direction));
-  TErrorDecision d = Prompter_.Ask(q);
+ErrorDecision RetryPolicy::ShowError(const std::string& fileName, const std::string& errorText,
+                                     bool allButtons, int direction, int kind) {
+  ErrorQuestion q = BuildErrorQuestion(fileName, errorText, allButtons, direction, kind,
+                                       GetSettings().MaxRetry - GetRetries(direction));
+  ErrorDecision d = Prompter_.Ask(q);
   if (d > edCancelAll) d = edCancelAll;  // closing the dialog counts as cancel
   (kind == qkKeepPartly ? StickyKeepDecision : StickyRetryDecision) = d;
   return d;
 }
 
-TErrorQuestion BuildErrorQuestion(const std::string& fileName, const std::string& errorText,
-                                  bool allButtons, int direction, int kind, int remaining) {
-  TErrorQuestion q;
+ErrorQuestion BuildErrorQuestion(const std::string& fileName, const std::string& errorText,
+                                 bool allButtons, int direction, int kind, int remaining) {
+  ErrorQuestion q;
   q.FileName = fileName;
   q.ErrorText = errorText;
   q.ShowAllButtons = allButtons;
@@ -84,6 +84,6 @@ TErrorQuestion BuildErrorQuestion(const std::string& fileName, const std::string
   return q;
 }
 
-TRetrySettings RetrySettingsOf(const TSettings& s) {
-  return {s.ESMaxRetry, s.ESMinRDelay, s.ESMaxRDelay, s.ESErrorBox};
+RetrySettings RetrySettingsOf(const ProgramSettings& s) {
+  return {s.RetryCount, s.RetryMinDelay, s.RetryMaxDelay, s.ShowErrorBox};
 }

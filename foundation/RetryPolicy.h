@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-enum TErrorDecision : uint8_t {
+enum ErrorDecision : uint8_t {
   edNo = 0,         // give up this item
   edYes = 1,        // retry this once
   edYesAll = 2,     // retry without asking from now on
@@ -21,7 +21,7 @@ enum { dirRead = 0, dirWrite = 1 };
 enum { qkRetry = 0, qkKeepPartly = 1 };
 
 // Everything the dialog shows for one question.
-struct TErrorQuestion {
+struct ErrorQuestion {
   std::string FileName;
   std::string ErrorText;
   bool ShowAllButtons = false;
@@ -37,34 +37,34 @@ struct TErrorQuestion {
 class IErrorPrompter {
  public:
   virtual ~IErrorPrompter() = default;
-  virtual TErrorDecision Ask(const TErrorQuestion& question) = 0;
+  virtual ErrorDecision Ask(const ErrorQuestion& question) = 0;
 };
 
-struct TRetrySettings {
-  int MaxRetry = 0;      // ESMaxRetry
-  int MinRDelay = 100;   // ESMinRDelay, ms
-  int MaxRDelay = 1000;  // ESMaxRDelay, ms
-  bool ErrorBox = true;  // ESErrorBox: ask on read errors
+struct RetrySettings {
+  int MaxRetry = 0;       // RetryCount
+  int MinDelayMs = 100;   // RetryMinDelay, ms
+  int MaxDelayMs = 1000;  // RetryMaxDelay, ms
+  bool ErrorBox = true;   // ShowErrorBox: ask on read errors
 };
 
-struct TSettings;
-// The retry settings of the program's settings (ESMaxRetry, ESMinRDelay,
-// ESMaxRDelay, ESErrorBox).
-TRetrySettings RetrySettingsOf(const TSettings& s);
+struct ProgramSettings;
+// The retry settings of the program's settings (RetryCount, RetryMinDelay,
+// RetryMaxDelay, ShowErrorBox).
+RetrySettings RetrySettingsOf(const ProgramSettings& s);
 
-class TRetryPolicy {
+class RetryPolicy {
  public:
   using Waiter = std::function<void(int ms)>;
   using Random = std::function<int(int n)>;  // uniform in 0..n-1; 0 for n <= 0
 
-  TRetryPolicy(IErrorPrompter& prompter, Waiter wait, Random random);
+  RetryPolicy(IErrorPrompter& prompter, Waiter wait, Random random);
 
-  void SetSettings(const TRetrySettings& s) { Settings_ = s; }
+  void SetSettings(const RetrySettings& s) { Settings_ = s; }
   // The policy then reads its settings from `source` at every decision (the
   // windows pass the program's settings, so a change in the settings dialog
   // counts from the next failure on).
-  void SetSettingsSource(std::function<TRetrySettings()> source) { Source_ = std::move(source); }
-  TRetrySettings GetSettings() const { return Source_ ? Source_() : Settings_; }
+  void SetSettingsSource(std::function<RetrySettings()> source) { Source_ = std::move(source); }
+  RetrySettings GetSettings() const { return Source_ ? Source_() : Settings_; }
 
   void Reset();
   void ResetRetries(int direction);
@@ -78,21 +78,21 @@ class TRetryPolicy {
   bool AskRetry(const std::string& fileName, const std::string& errorText, bool allButtons,
                 int direction);
   // Asks the question and stores the answer as the sticky decision of its kind.
-  TErrorDecision ShowError(const std::string& fileName, const std::string& errorText,
-                           bool allButtons, int direction, int kind);
+  ErrorDecision ShowError(const std::string& fileName, const std::string& errorText,
+                          bool allButtons, int direction, int kind);
 
-  TErrorDecision StickyRetryDecision = edNo;
-  TErrorDecision StickyKeepDecision = edNo;
+  ErrorDecision StickyRetryDecision = edNo;
+  ErrorDecision StickyKeepDecision = edNo;
 
  private:
   IErrorPrompter& Prompter_;
   Waiter Wait_;
   Random Random_;
-  TRetrySettings Settings_;
-  std::function<TRetrySettings()> Source_;
+  RetrySettings Settings_;
+  std::function<RetrySettings()> Source_;
   int Retries_[2] = {0, 0};
 };
 
 // Builds the texts of the question (also used by the dialog for its labels).
-TErrorQuestion BuildErrorQuestion(const std::string& fileName, const std::string& errorText,
-                                  bool allButtons, int direction, int kind, int remaining);
+ErrorQuestion BuildErrorQuestion(const std::string& fileName, const std::string& errorText,
+                                 bool allButtons, int direction, int kind, int remaining);

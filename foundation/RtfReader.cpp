@@ -8,10 +8,10 @@
 
 namespace {
 
-enum class TDest : uint8_t { Text, FontTable, ColorTable, Generator, Skip };
+enum class RtfDestination : uint8_t { Text, FontTable, ColorTable, Generator, Skip };
 
-struct TGroupState {
-  TDest Dest = TDest::Text;
+struct GroupState {
+  RtfDestination Dest = RtfDestination::Text;
   int Color = 0;
   bool Bold = false;
   int FontSize2 = 24;
@@ -60,10 +60,10 @@ char32_t SymbolWord(std::string_view w) {
   return 0;
 }
 
-class TParser {
+class RtfParser {
  public:
-  explicit TParser(std::string_view in) : In_(in) {}
-  TRtfDocument Run();
+  explicit RtfParser(std::string_view in) : In_(in) {}
+  RtfDocument Run();
 
  private:
   void OpenGroup();
@@ -83,19 +83,19 @@ class TParser {
 
   std::string_view In_;
   size_t Pos_ = 0;
-  std::vector<TGroupState> Stack_;
-  TGroupState Cur_;
+  std::vector<GroupState> Stack_;
+  GroupState Cur_;
   size_t Overflow_ = 0;
   bool GroupStart_ = false;  // nothing read yet in the current group
   bool Star_ = false;        // "\*" at the start of the group
   int Fallback_ = 0;         // characters still to drop after \u
   char32_t HighSurrogate_ = 0;
   std::string FontBuf_;
-  TRtfColor ColorBuf_{0, 0, 0, true};
-  TRtfDocument Doc_;
+  RtfColor ColorBuf_{0, 0, 0, true};
+  RtfDocument Doc_;
 };
 
-TRtfDocument TParser::Run() {
+RtfDocument RtfParser::Run() {
   while (Pos_ < In_.size()) {
     char c = In_[Pos_];
     if (c == '{') {
@@ -114,7 +114,7 @@ TRtfDocument TParser::Run() {
   return std::move(Doc_);
 }
 
-void TParser::OpenGroup() {
+void RtfParser::OpenGroup() {
   FlushSurrogate();
   Fallback_ = 0;
   if (Stack_.size() >= kMaxDepth) {
@@ -126,7 +126,7 @@ void TParser::OpenGroup() {
   Star_ = false;
 }
 
-void TParser::CloseGroup() {
+void RtfParser::CloseGroup() {
   FlushSurrogate();
   Fallback_ = 0;
   GroupStart_ = false;
@@ -139,13 +139,13 @@ void TParser::CloseGroup() {
   Stack_.pop_back();
 }
 
-bool TParser::SkipFallback() {
+bool RtfParser::SkipFallback() {
   if (Fallback_ <= 0) return false;
   --Fallback_;
   return true;
 }
 
-void TParser::Backslash() {
+void RtfParser::Backslash() {
   ++Pos_;
   if (Pos_ >= In_.size()) return;
   char c = In_[Pos_];
@@ -178,14 +178,14 @@ void TParser::Backslash() {
       break;
     case '\r':
     case '\n':
-      if (Cur_.Dest == TDest::Text) Char('\n');
+      if (Cur_.Dest == RtfDestination::Text) Char('\n');
       break;
     default:
       break;  // optional hyphen and unknown symbols show nothing
   }
 }
 
-void TParser::HexEscape() {
+void RtfParser::HexEscape() {
   GroupStart_ = false;
   int value = 0, digits = 0;
   while (digits < 2 && Pos_ < In_.size() && HexValue(In_[Pos_]) >= 0) {
@@ -196,7 +196,7 @@ void TParser::HexEscape() {
   Char(Win1252ToCodePoint(static_cast<unsigned char>(value)));
 }
 
-void TParser::ControlWord() {
+void RtfParser::ControlWord() {
   size_t start = Pos_;
   while (Pos_ < In_.size() && IsLetter(In_[Pos_])) ++Pos_;
   std::string_view word = In_.substr(start, Pos_ - start);
@@ -217,7 +217,7 @@ void TParser::ControlWord() {
   Word(word, hasParam, param);
 }
 
-void TParser::Word(std::string_view word, bool hasParam, int param) {
+void RtfParser::Word(std::string_view word, bool hasParam, int param) {
   if (word == "bin") {
     // Raw bytes follow; they may hold braces and backslashes of any kind.
     if (hasParam && param > 0) Pos_ += std::min<size_t>(param, In_.size() - Pos_);
@@ -227,30 +227,30 @@ void TParser::Word(std::string_view word, bool hasParam, int param) {
   if (GroupStart_) {
     GroupStart_ = false;
     if (word == "fonttbl") {
-      Cur_.Dest = TDest::FontTable;
+      Cur_.Dest = RtfDestination::FontTable;
       return;
     }
     if (word == "colortbl") {
-      Cur_.Dest = TDest::ColorTable;
-      ColorBuf_ = TRtfColor{0, 0, 0, true};
+      Cur_.Dest = RtfDestination::ColorTable;
+      ColorBuf_ = RtfColor{0, 0, 0, true};
       return;
     }
     if (Star_ && word == "generator") {
-      Cur_.Dest = TDest::Generator;
+      Cur_.Dest = RtfDestination::Generator;
       return;
     }
     if (Star_ || IsSkippedDestination(word)) {
-      Cur_.Dest = TDest::Skip;
+      Cur_.Dest = RtfDestination::Skip;
       return;
     }
   }
-  if (Cur_.Dest == TDest::Skip) return;
+  if (Cur_.Dest == RtfDestination::Skip) return;
   if (word == "u") {
     UnicodeUnit(param);
     return;
   }
   if (SkipFallback()) return;
-  if (Cur_.Dest == TDest::ColorTable) {
+  if (Cur_.Dest == RtfDestination::ColorTable) {
     uint8_t v = static_cast<uint8_t>(std::clamp(param, 0, 255));
     if (word == "red") ColorBuf_.R = v, ColorBuf_.Auto = false;
     if (word == "green") ColorBuf_.G = v, ColorBuf_.Auto = false;
@@ -260,9 +260,9 @@ void TParser::Word(std::string_view word, bool hasParam, int param) {
   TextWord(word, hasParam, param);
 }
 
-void TParser::TextWord(std::string_view word, bool hasParam, int param) {
+void RtfParser::TextWord(std::string_view word, bool hasParam, int param) {
   if (word == "par" || word == "line") {
-    if (Cur_.Dest == TDest::Text) Char('\n');
+    if (Cur_.Dest == RtfDestination::Text) Char('\n');
   } else if (word == "tab") {
     Char('\t');
   } else if (word == "cf") {
@@ -282,7 +282,7 @@ void TParser::TextWord(std::string_view word, bool hasParam, int param) {
   }
 }
 
-void TParser::UnicodeUnit(int param) {
+void RtfParser::UnicodeUnit(int param) {
   char32_t unit = static_cast<char32_t>(param < 0 ? param + 0x10000 : param) & 0xFFFF;
   if (unit >= 0xD800 && unit < 0xDC00) {
     FlushSurrogate();
@@ -301,13 +301,13 @@ void TParser::UnicodeUnit(int param) {
   Fallback_ = Cur_.Uc;
 }
 
-void TParser::FlushSurrogate() {
+void RtfParser::FlushSurrogate() {
   if (!HighSurrogate_) return;
   HighSurrogate_ = 0;
   Char(0xFFFD);
 }
 
-void TParser::PlainText() {
+void RtfParser::PlainText() {
   GroupStart_ = false;
   size_t start = Pos_;
   while (Pos_ < In_.size()) {
@@ -337,7 +337,7 @@ void TParser::PlainText() {
   if (b == '\t') Char('\t');  // other control bytes, CR and LF carry no text
 }
 
-void TParser::Char(char32_t cp) {
+void RtfParser::Char(char32_t cp) {
   if (Fallback_ > 0) {
     --Fallback_;
     return;
@@ -348,22 +348,22 @@ void TParser::Char(char32_t cp) {
   Bytes(utf8);
 }
 
-void TParser::Bytes(std::string_view utf8) {
+void RtfParser::Bytes(std::string_view utf8) {
   if (utf8.empty()) return;
   switch (Cur_.Dest) {
-    case TDest::Skip:
+    case RtfDestination::Skip:
       return;
-    case TDest::Generator:
+    case RtfDestination::Generator:
       Doc_.Generator += utf8;
       return;
-    case TDest::ColorTable:
+    case RtfDestination::ColorTable:
       for (char c : utf8) {
         if (c != ';') continue;
         Doc_.Colors.push_back(ColorBuf_);
-        ColorBuf_ = TRtfColor{0, 0, 0, true};
+        ColorBuf_ = RtfColor{0, 0, 0, true};
       }
       return;
-    case TDest::FontTable:
+    case RtfDestination::FontTable:
       for (char c : utf8) {
         if (c != ';') {
           FontBuf_ += c;
@@ -373,10 +373,10 @@ void TParser::Bytes(std::string_view utf8) {
         FontBuf_.clear();
       }
       return;
-    case TDest::Text:
+    case RtfDestination::Text:
       break;
   }
-  std::vector<TRtfRun>& runs = Doc_.Runs;
+  std::vector<RtfRun>& runs = Doc_.Runs;
   if (runs.empty() || runs.back().Color != Cur_.Color || runs.back().Bold != Cur_.Bold ||
       runs.back().FontSize2 != Cur_.FontSize2) {
     runs.push_back({Doc_.Text.size(), 0, Cur_.Color, Cur_.Bold, Cur_.FontSize2});
@@ -387,4 +387,4 @@ void TParser::Bytes(std::string_view utf8) {
 
 }  // namespace
 
-TRtfDocument ReadRtf(std::string_view rtf) { return TParser(rtf).Run(); }
+RtfDocument ReadRtf(std::string_view rtf) { return RtfParser(rtf).Run(); }

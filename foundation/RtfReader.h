@@ -12,29 +12,29 @@
 #include <string_view>
 #include <vector>
 
-struct TRtfColor {
+struct RtfColor {
   uint8_t R = 0, G = 0, B = 0;
   bool Auto = false;  // an empty entry: the default text colour
-  bool operator==(const TRtfColor&) const = default;
+  bool operator==(const RtfColor&) const = default;
 };
 
 // A stretch of text with one format. Runs follow each other and cover the
 // whole text.
-struct TRtfRun {
+struct RtfRun {
   size_t Start = 0;   // byte offset in Text
   size_t Length = 0;  // bytes
   int Color = 0;      // index into Colors; 0 or out of range = default colour
   bool Bold = false;
   int FontSize2 = 24;  // half-points
-  bool operator==(const TRtfRun&) const = default;
+  bool operator==(const RtfRun&) const = default;
 };
 
-struct TRtfDocument {
+struct RtfDocument {
   std::string Text;  // UTF-8; every \par ends a line with "\n"
-  std::vector<TRtfRun> Runs;
-  std::vector<TRtfColor> Colors;  // the colour table as written
-  std::string FontName;           // the first font of the font table
-  std::string Generator;          // the text of a {\*\generator ...} group
+  std::vector<RtfRun> Runs;
+  std::vector<RtfColor> Colors;  // the colour table as written
+  std::string FontName;          // the first font of the font table
+  std::string Generator;         // the text of a {\*\generator ...} group
 };
 
-TRtfDocument ReadRtf(std::string_view rtf);
+RtfDocument ReadRtf(std::string_view rtf);

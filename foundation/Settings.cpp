@@ -4,13 +4,13 @@
 #include <climits>
 #include <system_error>
 
+#include "foundation/LastError.h"
 #include "foundation/Notifier.h"
-#include "foundation/PrgDir.h"
-#include "foundation/ffLastError.h"
+#include "foundation/ProgramDir.h"
 #include "platform/IniFile.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
-TSettings Settings;
+ProgramSettings Settings;
 
 namespace {
 
@@ -39,164 +39,170 @@ std::string ListKey(const char* list, int d) {
 template <class S, class V>
 void VisitMain(S& s, V& v) {
   v.Section(kMainSection);
-  v.Int("AFH", s.AFH);
-  v.Int("AFW", s.AFW);
-  v.Int("AFL", s.AFL);
-  v.Int("AFT", s.AFT);
-  v.Bool("AFZ", s.AFZ);
-  v.Font("AFFont", s.AFFont);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(HistKey("AFHist", d, "PathL"), s.AFHist[d].PathL);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(HistKey("AFHist", d, "PathR"), s.AFHist[d].PathR);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(HistKey("AFHist", d, "NameL"), s.AFHist[d].NameL);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(HistKey("AFHist", d, "NameR"), s.AFHist[d].NameR);
-  v.Bool("SUBetaVers", s.SUBetaVers);
-  v.Int("SUAutoUpdate", s.SUAutoUpdate, 0, 4);
-  v.Int("SUAutoLoad", s.SUAutoLoad, 0, 2);
-  v.Bool("GSStaDisp", s.GSStaDisp);
-  v.Bool("GSEditLines", s.GSEditLines);
-  v.Bool("GSShowHints", s.GSShowHints);
-  v.Bool("GSShowDiffBar", s.GSShowDiffBar);
-  v.Bool("GSLineNr", s.GSLineNr);
-  v.Bool("GSBinaryUnits", s.GSBinaryUnits);
-  v.Bool("GSForceMUnits", s.GSForceMUnits);
-  v.Int("GSTNBarWidth", s.GSTNBarWidth, 10, 43);
-  v.Int("GSDateTimeFmt", s.GSDateTimeFmt, 0, 3);
-  v.Str("GSExtEditor", s.GSExtEditor);
-  v.Bool("TCDifOnly", s.TCDifOnly);
-  v.Bool("TCReadOnly", s.TCReadOnly);
-  v.Bool("TCIgnAllBl", s.TCIgnAllBl);
-  v.Bool("TCIgnLeadBl", s.TCIgnLeadBl);
-  v.Bool("TCIgnTrailBl", s.TCIgnTrailBl);
-  v.Bool("TCIgnCase", s.TCIgnCase);
-  v.Bool("TCSelFirstDif", s.TCSelFirstDif);
-  v.Bool("TCHoverText", s.TCHoverText);
-  v.Int("TCDiffDetect", s.TCDiffDetect, 0, 2);
-  v.Int("TCTabSize", s.TCTabSize, 1, 16);
-  v.Bool("BCDetailed", s.BCDetailed);
-  v.Bool("BCDifOnly", s.BCDifOnly);
-  v.Bool("BCAutoHEX", s.BCAutoHEX);
-  v.Bool("BCSelFirstDif", s.BCSelFirstDif);
-  v.Bool("BCAutoSBC", s.BCAutoSBC);
-  v.Bool("BCHoverText", s.BCHoverText);
-  v.Bool("BCOffsetAddr", s.BCOffsetAddr);
-  v.Int("BCHEXBytes", s.BCHEXBytes, 1, 48);
-  v.Int("BC_MATCH_CHARS", s.BC_MATCH_CHARS, 10, 500);
-  v.Int("BC_SHIFT_LINES", s.BC_SHIFT_LINES, 10, 999);
-  v.Int("BCEBCTimeOut", s.BCEBCTimeOut, 0, 300);
-  v.Int("BCMaxEBCFSize", s.BCMaxEBCFSize, 0, s.GSBinaryUnits ? 256 : 262);
-  v.Bool("ICShowBMP", s.ICShowBMP);
-  v.Bool("ICShowJPG", s.ICShowJPG);
-  v.Bool("ICShowGIF", s.ICShowGIF);
-  v.Bool("ICShowTIF", s.ICShowTIF);
-  v.Bool("ICShowPNG", s.ICShowPNG);
-  v.Bool("ICShowWMF", s.ICShowWMF);
-  v.Bool("ICShowICO", s.ICShowICO);
-  v.Bool("ICDoScale", s.ICDoScale);
-  v.Bool("ICDownScale", s.ICDownScale);
-  v.Bool("ICLastFrame", s.ICLastFrame);
-  v.Bool("FCHScroll", s.FCHScroll);
-  v.Bool("FCDifOnly", s.FCDifOnly);
-  v.Bool("FCGenLog", s.FCGenLog);
-  v.Bool("FCBGFlash", s.FCBGFlash);
-  v.Bool("FCTreeView", s.FCTreeView);
-  v.Bool("FCAutoExpand", s.FCAutoExpand);
-  v.Bool("FCHLFldDif", s.FCHLFldDif);
-  v.Bool("FCFldFirst", s.FCFldFirst);
-  v.Bool("FCShowSize", s.FCShowSize);
-  v.Bool("FCShowDT", s.FCShowDT);
-  v.Bool("FCShowAttr", s.FCShowAttr);
-  v.Bool("FCDateTime", s.FCDateTime);
-  v.Mask("FCAttr", s.FCAttr, kAttrMask);
-  v.Bool("FCSubDir", s.FCSubDir);
-  v.Bool("FCChkBoth", s.FCChkBoth);
-  v.Bool("FCUseFPL", s.FCUseFPL);
-  v.Bool("FCGraph", s.FCGraph);
-  v.Bool("FCAutoCLose", s.FCAutoClose);
-  v.Bool("FCSelFirstDif", s.FCSelFirstDif);
-  v.Bool("FCHoverText", s.FCHoverText);
-  v.Bool("FCExclSmaller", s.FCExclSmaller);
-  v.Bool("FCExclLarger", s.FCExclLarger);
-  v.Byte("FCExclArchive", s.FCExclArchive, 0, 2);
-  v.Byte("FCExclRdOnlyF", s.FCExclRdOnlyF, 0, 2);
-  v.Byte("FCExclHiddenF", s.FCExclHiddenF, 0, 2);
-  v.Byte("FCExclSystemF", s.FCExclSystemF, 0, 2);
-  v.Byte("FCExclRdOnlyD", s.FCExclRdOnlyD, 0, 2);
-  v.Byte("FCExclHiddenD", s.FCExclHiddenD, 0, 2);
-  v.Byte("FCExclSystemD", s.FCExclSystemD, 0, 2);
-  v.Bool("FCExclOlder", s.FCExclOlder);
-  v.Bool("FCExclNewer", s.FCExclNewer);
-  v.Bool("FCUseDaysAgo", s.FCUseDaysAgo);
-  v.Int("FCSmaller", s.FCSmaller, 0, INT32_MAX);
-  v.Int("FCOlderDays", s.FCOlderDays, 0, kMaxDays);
-  v.Int("FCNewerDays", s.FCNewerDays, 0, kMaxDays);
-  v.Int64("FCOlderTS", s.FCOlderTS);
-  v.Int64("FCNewerTS", s.FCNewerTS);
-  v.Int("FCLarger", s.FCLarger, 0, INT32_MAX);
-  v.Int("FCSmallerUnit", s.FCSmallerUnit, 0, 4);
-  v.Int("FCLargerUnit", s.FCLargerUnit, 0, 4);
-  v.Int("FCBufSize", s.FCBufSize, 0, 7);
-  v.Int("FCContent", s.FCContent, 0, 8);
-  v.Int("FCIgnTimeDif", s.FCIgnTimeDif, 0, 25920000);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCFoldersL", d), s.FCFoldersL[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCFoldersR", d), s.FCFoldersR[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCFPLNames", d), s.FCFPLNames[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCFPLParam", d), s.FCFPLParam[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCIncMasks", d), s.FCIncMasks[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCExcMasks", d), s.FCExcMasks[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCExcFldMasks", d), s.FCExcFldMasks[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCSessions", d), s.FCSessions[d]);
-  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCSessData", d), s.FCSessData[d]);
-  v.Bool("CSAutoClose", s.CSAutoClose);
-  v.Int("CSNumDatBuf", s.CSNumDatBuf, 100, 500);
-  v.Bool("CSGenLog", s.CSGenLog);
-  v.Int("CSBufSize", s.CSBufSize, 0, 7);
-  v.Bool("CSAttr", s.CSAttr);
-  v.Bool("CSZeroBytes", s.CSZeroBytes);
-  v.Bool("CSOverWrite", s.CSOverWrite);
-  v.Bool("CSGraph", s.CSGraph);
-  v.Bool("ESErrorBox", s.ESErrorBox);
-  v.Bool("ESUsePing", s.ESUsePing);
-  v.Int("ESMaxPings", s.ESMaxPings, 0, 20);
-  v.Int("ESPingTimeOut", s.ESPingTimeOut, 500, 10000);
-  v.Int("ESMaxRetry", s.ESMaxRetry, 0, 20);
-  v.Int("ESMinRDelay", s.ESMinRDelay, 0, 10000);
-  v.Int("ESMaxRDelay", s.ESMaxRDelay, 10, 10000);
-  v.Bool("TSLargeFetch", s.TSLargeFetch);
-  v.Bool("TSShowTimes", s.TSShowTimes);
-  v.Int("PGOpt", s.PGOpt, 0, 3);
-  v.Int("PGSmoothVal", s.PGSmoothVal, 0, 4);
+  v.Int("AFH", s.MainWindowHeight);
+  v.Int("AFW", s.MainWindowWidth);
+  v.Int("AFL", s.MainWindowLeft);
+  v.Int("AFT", s.MainWindowTop);
+  v.Bool("AFZ", s.MainWindowMaximized);
+  v.Font("AFFont", s.PaneFont);
+  for (int d = 0; d < kHistoryCount; ++d)
+    v.Str(HistKey("AFHist", d, "PathL"), s.RecentFilePairs[d].PathL);
+  for (int d = 0; d < kHistoryCount; ++d)
+    v.Str(HistKey("AFHist", d, "PathR"), s.RecentFilePairs[d].PathR);
+  for (int d = 0; d < kHistoryCount; ++d)
+    v.Str(HistKey("AFHist", d, "NameL"), s.RecentFilePairs[d].NameL);
+  for (int d = 0; d < kHistoryCount; ++d)
+    v.Str(HistKey("AFHist", d, "NameR"), s.RecentFilePairs[d].NameR);
+  v.Bool("SUBetaVers", s.UpdateIncludesBeta);
+  v.Int("SUAutoUpdate", s.UpdateCheckInterval, 0, 4);
+  v.Int("SUAutoLoad", s.StartAction, 0, 2);
+  v.Bool("GSStaDisp", s.ShowStatusBar);
+  v.Bool("GSEditLines", s.ShowLineEditors);
+  v.Bool("GSShowHints", s.ShowToolTips);
+  v.Bool("GSShowDiffBar", s.ShowThumbnailBar);
+  v.Bool("GSLineNr", s.ShowLineNumbers);
+  v.Bool("GSBinaryUnits", s.UseBinaryUnits);
+  v.Bool("GSForceMUnits", s.MetricUnitNames);
+  v.Int("GSTNBarWidth", s.ThumbnailBarWidth, 10, 43);
+  v.Int("GSDateTimeFmt", s.DateTimeFormat, 0, 3);
+  v.Str("GSExtEditor", s.ExternalEditor);
+  v.Bool("TCDifOnly", s.TextDifferencesOnly);
+  v.Bool("TCReadOnly", s.TextReadOnly);
+  v.Bool("TCIgnAllBl", s.TextIgnoreAllBlanks);
+  v.Bool("TCIgnLeadBl", s.TextIgnoreLeadingBlanks);
+  v.Bool("TCIgnTrailBl", s.TextIgnoreTrailingBlanks);
+  v.Bool("TCIgnCase", s.TextIgnoreCase);
+  v.Bool("TCSelFirstDif", s.TextSelectFirstDifference);
+  v.Bool("TCHoverText", s.TextHoverText);
+  v.Int("TCDiffDetect", s.TextInlineDetail, 0, 2);
+  v.Int("TCTabSize", s.TextTabSize, 1, 16);
+  v.Bool("BCDetailed", s.BinaryDetailed);
+  v.Bool("BCDifOnly", s.BinaryDifferencesOnly);
+  v.Bool("BCAutoHEX", s.BinaryAutoHexView);
+  v.Bool("BCSelFirstDif", s.BinarySelectFirstDifference);
+  v.Bool("BCAutoSBC", s.BinaryAutoStandardCompare);
+  v.Bool("BCHoverText", s.BinaryHoverText);
+  v.Bool("BCOffsetAddr", s.BinaryHexOffsets);
+  v.Int("BCHEXBytes", s.BinaryBytesPerLine, 1, 48);
+  v.Int("BC_MATCH_CHARS", s.BinaryMatchChars, 10, 500);
+  v.Int("BC_SHIFT_LINES", s.BinaryShiftLines, 10, 999);
+  v.Int("BCEBCTimeOut", s.EnhancedBinaryTimeout, 0, 300);
+  v.Int("BCMaxEBCFSize", s.EnhancedBinaryMaxSize, 0, s.UseBinaryUnits ? 256 : 262);
+  v.Bool("ICShowBMP", s.ImageCompareBmp);
+  v.Bool("ICShowJPG", s.ImageCompareJpg);
+  v.Bool("ICShowGIF", s.ImageCompareGif);
+  v.Bool("ICShowTIF", s.ImageCompareTif);
+  v.Bool("ICShowPNG", s.ImageComparePng);
+  v.Bool("ICShowWMF", s.ImageCompareWmf);
+  v.Bool("ICShowICO", s.ImageCompareIco);
+  v.Bool("ICDoScale", s.ImageScaleToFit);
+  v.Bool("ICDownScale", s.ImageScaleDownOnly);
+  v.Bool("ICLastFrame", s.ImageIconLastFrame);
+  v.Bool("FCHScroll", s.FolderHorizontalScroll);
+  v.Bool("FCDifOnly", s.FolderDifferencesOnly);
+  v.Bool("FCGenLog", s.FolderWriteLog);
+  v.Bool("FCBGFlash", s.FolderFlashWhileScanning);
+  v.Bool("FCTreeView", s.FolderTreeView);
+  v.Bool("FCAutoExpand", s.FolderAutoExpand);
+  v.Bool("FCHLFldDif", s.FolderHighlightFolderData);
+  v.Bool("FCFldFirst", s.FolderFoldersFirst);
+  v.Bool("FCShowSize", s.FolderShowSize);
+  v.Bool("FCShowDT", s.FolderShowTime);
+  v.Bool("FCShowAttr", s.FolderShowAttributes);
+  v.Bool("FCDateTime", s.FolderCompareTimes);
+  v.Mask("FCAttr", s.FolderAttributeMask, kAttrMask);
+  v.Bool("FCSubDir", s.FolderIncludeSubfolders);
+  v.Bool("FCChkBoth", s.FolderCompareBothSides);
+  v.Bool("FCUseFPL", s.FolderUsePairList);
+  v.Bool("FCGraph", s.FolderShowGraph);
+  v.Bool("FCAutoCLose", s.FolderAutoCloseDialog);
+  v.Bool("FCSelFirstDif", s.FolderSelectFirstDifference);
+  v.Bool("FCHoverText", s.FolderHoverText);
+  v.Bool("FCExclSmaller", s.FilterSmallerOn);
+  v.Bool("FCExclLarger", s.FilterLargerOn);
+  v.Byte("FCExclArchive", s.FilterFileArchive, 0, 2);
+  v.Byte("FCExclRdOnlyF", s.FilterFileReadOnly, 0, 2);
+  v.Byte("FCExclHiddenF", s.FilterFileHidden, 0, 2);
+  v.Byte("FCExclSystemF", s.FilterFileSystem, 0, 2);
+  v.Byte("FCExclRdOnlyD", s.FilterFolderReadOnly, 0, 2);
+  v.Byte("FCExclHiddenD", s.FilterFolderHidden, 0, 2);
+  v.Byte("FCExclSystemD", s.FilterFolderSystem, 0, 2);
+  v.Bool("FCExclOlder", s.FilterOlderOn);
+  v.Bool("FCExclNewer", s.FilterNewerOn);
+  v.Bool("FCUseDaysAgo", s.FilterDatesInDays);
+  v.Int("FCSmaller", s.FilterSmallerSize, 0, INT32_MAX);
+  v.Int("FCOlderDays", s.FilterOlderDays, 0, kMaxDays);
+  v.Int("FCNewerDays", s.FilterNewerDays, 0, kMaxDays);
+  v.Int64("FCOlderTS", s.FilterOlderTime);
+  v.Int64("FCNewerTS", s.FilterNewerTime);
+  v.Int("FCLarger", s.FilterLargerSize, 0, INT32_MAX);
+  v.Int("FCSmallerUnit", s.FilterSmallerUnit, 0, 4);
+  v.Int("FCLargerUnit", s.FilterLargerUnit, 0, 4);
+  v.Int("FCBufSize", s.FolderBufferSizeIndex, 0, 7);
+  v.Int("FCContent", s.FolderContentLevel, 0, 8);
+  v.Int("FCIgnTimeDif", s.FolderTimeTolerance, 0, 25920000);
+  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCFoldersL", d), s.LeftFolderHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCFoldersR", d), s.RightFolderHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCFPLNames", d), s.PairListHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d)
+    v.Str(ListKey("FCFPLParam", d), s.PairListParamHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCIncMasks", d), s.IncludeMaskHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCExcMasks", d), s.ExcludeMaskHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d)
+    v.Str(ListKey("FCExcFldMasks", d), s.ExcludeFolderMaskHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCSessions", d), s.SessionNameHistory[d]);
+  for (int d = 0; d < kHistoryCount; ++d) v.Str(ListKey("FCSessData", d), s.SessionDataHistory[d]);
+  v.Bool("CSAutoClose", s.CopyAutoClose);
+  v.Int("CSNumDatBuf", s.CopyBufferCount, 100, 500);
+  v.Bool("CSGenLog", s.CopyWriteLog);
+  v.Int("CSBufSize", s.CopyBufferSizeIndex, 0, 7);
+  v.Bool("CSAttr", s.CopyAttributes);
+  v.Bool("CSZeroBytes", s.CopyEmptyFiles);
+  v.Bool("CSOverWrite", s.CopyOverwrite);
+  v.Bool("CSGraph", s.CopyShowGraph);
+  v.Bool("ESErrorBox", s.ShowErrorBox);
+  v.Bool("ESUsePing", s.PingBeforeAccess);
+  v.Int("ESMaxPings", s.PingRetries, 0, 20);
+  v.Int("ESPingTimeOut", s.PingTimeout, 500, 10000);
+  v.Int("ESMaxRetry", s.RetryCount, 0, 20);
+  v.Int("ESMinRDelay", s.RetryMinDelay, 0, 10000);
+  v.Int("ESMaxRDelay", s.RetryMaxDelay, 10, 10000);
+  v.Bool("TSLargeFetch", s.LargeFetch);
+  v.Bool("TSShowTimes", s.ShowTimings);
+  v.Int("PGOpt", s.GraphOptions, 0, 3);
+  v.Int("PGSmoothVal", s.GraphSmoothing, 0, 4);
 }
 
 template <class S, class V>
 void VisitPrinter(S& s, V& v) {
   v.Section(kPrinterSection);
-  v.Int("APH", s.APH);
-  v.Int("APW", s.APW);
-  v.Int("APL", s.APL);
-  v.Int("APT", s.APT);
-  v.Int("PRTPZoom", s.PRTPZoom, 1, kMaxThumbZoom);
-  v.Int("PRPPZoomState", s.PRPPZoomState, 0, 3);
-  v.Int("PRLeft", s.PRLeft, 4, 50);
-  v.Int("PRTop", s.PRTop, 12, 50);
-  v.Int("PRRight", s.PRRight, 5, 50);
-  v.Int("PRBottom", s.PRBottom, 4, 50);
-  v.Bool("PRLandscape", s.PRLandscape);
-  v.Font("APFont", s.APFont);
+  v.Int("APH", s.PrintWindowHeight);
+  v.Int("APW", s.PrintWindowWidth);
+  v.Int("APL", s.PrintWindowLeft);
+  v.Int("APT", s.PrintWindowTop);
+  v.Int("PRTPZoom", s.PreviewThumbnailZoom, 1, kMaxThumbZoom);
+  v.Int("PRPPZoomState", s.PreviewZoomState, 0, 3);
+  v.Int("PRLeft", s.PrintMarginLeft, 4, 50);
+  v.Int("PRTop", s.PrintMarginTop, 12, 50);
+  v.Int("PRRight", s.PrintMarginRight, 5, 50);
+  v.Int("PRBottom", s.PrintMarginBottom, 4, 50);
+  v.Bool("PRLandscape", s.PrintLandscapeDefault);
+  v.Font("APFont", s.PrintFont);
 }
 
 template <class S, class V>
 void VisitWindows(S& s, V& v) {
   v.Section(kLogViewSection);
-  v.Int("LFH", s.LFH);
-  v.Int("LFW", s.LFW);
-  v.Int("LFL", s.LFL);
-  v.Int("LFT", s.LFT);
-  v.Str("LFSearch", s.LFSearch);
+  v.Int("LFH", s.LogViewHeight);
+  v.Int("LFW", s.LogViewWidth);
+  v.Int("LFL", s.LogViewLeft);
+  v.Int("LFT", s.LogViewTop);
+  v.Str("LFSearch", s.LogViewSearchText);
   v.Section(kDebugSection);
-  v.Int("DFH", s.DFH);
-  v.Int("DFW", s.DFW);
-  v.Int("DFL", s.DFL);
-  v.Int("DFT", s.DFT);
+  v.Int("DFH", s.DebugWindowHeight);
+  v.Int("DFW", s.DebugWindowWidth);
+  v.Int("DFL", s.DebugWindowLeft);
+  v.Int("DFT", s.DebugWindowTop);
 }
 
 // Keeps the range rules in one place for the reader and for ClampSettings.
@@ -215,7 +221,7 @@ struct Clamper {
   void Mask(const std::string&, std::uint8_t& f, std::uint8_t mask) {
     f = static_cast<std::uint8_t>(f & mask);
   }
-  void Font(const std::string&, TFontData& f) {
+  void Font(const std::string&, FontSpec& f) {
     f.Size = std::clamp(f.Size, std::int32_t{1}, kMaxFontSize);
     f.Style = static_cast<std::uint8_t>(f.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
   }
@@ -223,7 +229,7 @@ struct Clamper {
 
 class Reader {
  public:
-  explicit Reader(const TIniFile& ini) : ini_(ini) {}
+  explicit Reader(const IniFile& ini) : ini_(ini) {}
   void Section(const char* name) { section_ = name; }
   void Bool(const std::string& key, bool& f) {
     if (auto v = Number(key)) f = (*v & 0xFF) != 0;
@@ -243,7 +249,7 @@ class Reader {
   void Str(const std::string& key, std::string& f) {
     if (auto v = ini_.ReadValue(section_, key)) f = std::move(*v);
   }
-  void Font(const std::string& prefix, TFontData& f) {
+  void Font(const std::string& prefix, FontSpec& f) {
     Str(prefix + "Name", f.Name);
     Int(prefix + "Size", f.Size);
     Byte(prefix + "Style", f.Style);
@@ -258,13 +264,13 @@ class Reader {
     return ParseIniInteger(*text);
   }
 
-  const TIniFile& ini_;
+  const IniFile& ini_;
   std::string section_;
 };
 
 class Writer {
  public:
-  explicit Writer(TIniFile& ini) : ini_(ini) {}
+  explicit Writer(IniFile& ini) : ini_(ini) {}
   void Section(const char* name) { section_ = name; }
   void Bool(const std::string& key, bool f) { Put(key, f ? "1" : "0"); }
   void Byte(const std::string& key, std::uint8_t f, std::uint8_t = 0, std::uint8_t = 255) {
@@ -276,7 +282,7 @@ class Writer {
   }
   void Int64(const std::string& key, std::int64_t f) { Put(key, std::to_string(f)); }
   void Str(const std::string& key, const std::string& f) { Put(key, f); }
-  void Font(const std::string& prefix, const TFontData& f) {
+  void Font(const std::string& prefix, const FontSpec& f) {
     Str(prefix + "Name", f.Name);
     Int(prefix + "Size", f.Size);
     Byte(prefix + "Style", f.Style);
@@ -287,7 +293,7 @@ class Writer {
   void Put(const std::string& key, const std::string& value) {
     if (!ini_.WriteString(section_, key, value)) rejected.push_back(key);
   }
-  TIniFile& ini_;
+  IniFile& ini_;
   std::string section_;
 };
 
@@ -302,38 +308,38 @@ std::string ErrorText(int err) {
 
 void Report(const std::string& what, const std::string& path, int err) {
   ffLastError = MapErrnoForPath(err, path);
-  NotifyMessage(TMsgKind::Error, kCaption, what + "\n" + path + "\n\n" + ErrorText(err));
+  NotifyMessage(MessageKind::Error, kCaption, what + "\n" + path + "\n\n" + ErrorText(err));
 }
 
-bool IsFreeSlot(const TSettings& s, int n) {
+bool IsFreeSlot(const ProgramSettings& s, int n) {
   return n >= kFirstUserColorSet && s.ColorSetNames[n] == kFreeColorSetName;
 }
 
 }  // namespace
 
-TSettings::TSettings() {
+ProgramSettings::ProgramSettings() {
   FillBuiltInColorSets(*this);
   for (int n = kFirstUserColorSet; n < kColorSetCount; ++n) ColorSetNames[n] = kFreeColorSetName;
 }
 
-std::shared_ptr<const TSettings> SettingsSnapshot() {
-  return std::make_shared<const TSettings>(Settings);
+std::shared_ptr<const ProgramSettings> SettingsSnapshot() {
+  return std::make_shared<const ProgramSettings>(Settings);
 }
 
-void ClampSettings(TSettings& s) {
+void ClampSettings(ProgramSettings& s) {
   Clamper c;
   VisitMain(s, c);
   VisitPrinter(s, c);
   VisitWindows(s, c);
   // The random retry delay needs min <= max.
-  s.ESMinRDelay = std::min(s.ESMinRDelay, s.ESMaxRDelay);
+  s.RetryMinDelay = std::min(s.RetryMinDelay, s.RetryMaxDelay);
   // The active colour set must exist.
-  if (s.COSetIdx < 0 || s.COSetIdx >= kColorSetCount || IsFreeSlot(s, s.COSetIdx))
-    s.COSetIdx = kDefaultColorSetIdx;
+  if (s.ActiveColorSet < 0 || s.ActiveColorSet >= kColorSetCount || IsFreeSlot(s, s.ActiveColorSet))
+    s.ActiveColorSet = kDefaultColorSetIdx;
 }
 
-void ReadSettings(TSettings& s, const TIniFile& ini) {
-  s = TSettings();
+void ReadSettings(ProgramSettings& s, const IniFile& ini) {
+  s = ProgramSettings();
   Reader r(ini);
   VisitMain(s, r);
   VisitPrinter(s, r);
@@ -342,7 +348,7 @@ void ReadSettings(TSettings& s, const TIniFile& ini) {
   ClampSettings(s);
 }
 
-std::vector<std::string> WriteSettings(const TSettings& s, TIniFile& ini) {
+std::vector<std::string> WriteSettings(const ProgramSettings& s, IniFile& ini) {
   Writer w(ini);
   VisitMain(s, w);
   VisitPrinter(s, w);
@@ -352,13 +358,13 @@ std::vector<std::string> WriteSettings(const TSettings& s, TIniFile& ini) {
 }
 
 void LoadSettings(const std::string& iniPath) {
-  TIniFile ini;
+  IniFile ini;
   int err = 0;
   if (!ini.LoadFromFile(iniPath, &err)) {
     Report("The settings file could not be read; the default settings are used:", iniPath, err);
-    ini = TIniFile();
+    ini = IniFile();
   }
-  TSettings loaded;
+  ProgramSettings loaded;
   ReadSettings(loaded, ini);
   Settings = std::move(loaded);
 }
@@ -366,7 +372,7 @@ void LoadSettings(const std::string& iniPath) {
 bool SaveSettings(const std::string& iniPath) {
   // The file is read again first, so that keys and sections this program does
   // not know (or that changed since the start) are kept.
-  TIniFile ini;
+  IniFile ini;
   int err = 0;
   if (!ini.LoadFromFile(iniPath, &err)) {
     Report("The settings could not be saved, since the settings file cannot be read:", iniPath,
@@ -381,14 +387,14 @@ bool SaveSettings(const std::string& iniPath) {
   if (!rejected.empty()) {
     std::string keys;
     for (const std::string& k : rejected) keys += (keys.empty() ? "" : ", ") + k;
-    NotifyMessage(TMsgKind::Warning, kCaption,
+    NotifyMessage(MessageKind::Warning, kCaption,
                   "These settings hold a line break and were not saved: " + keys);
   }
   return true;
 }
 
 bool DeleteIniSection(const std::string& iniPath, const std::string& section) {
-  TIniFile ini;
+  IniFile ini;
   int err = 0;
   if (!ini.LoadFromFile(iniPath, &err)) {
     Report("The settings file could not be read:", iniPath, err);
@@ -404,7 +410,7 @@ bool DeleteIniSection(const std::string& iniPath, const std::string& section) {
 }
 
 std::string SettingsIniPath() {
-  if (!PrgDir) PrgDir = std::make_unique<TPrgDir>();
+  if (!PrgDir) PrgDir = std::make_unique<ProgramDir>();
   return PrgDir->GetIniFile();
 }
 

@@ -1,18 +1,18 @@
 #include "foundation/SettingsPublish.h"
 
+#include "foundation/FileInfo.h"
+#include "foundation/LineFile.h"
 #include "foundation/NetPath.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
-#include "foundation/ffAccess32.h"
-#include "foundation/ffFileInfo.h"
 
-void PublishSettings(const TSettings& s) {
-  SetDateFormatIndex(s.GSDateTimeFmt);
-  ffSetTabWidth(s.TCTabSize);
-  SetTimeTolerance(s.FCIgnTimeDif);
-  SetPingOptions(s.ESUsePing, s.ESMaxPings, s.ESPingTimeOut);
-  if (s.GSBinaryUnits)
-    SetBinaryUnits(s.GSForceMUnits);
+void PublishSettings(const ProgramSettings& s) {
+  SetDateFormatIndex(s.DateTimeFormat);
+  ffSetTabWidth(s.TextTabSize);
+  SetTimeTolerance(s.FolderTimeTolerance);
+  SetPingOptions(s.PingBeforeAccess, s.PingRetries, s.PingTimeout);
+  if (s.UseBinaryUnits)
+    SetBinaryUnits(s.MetricUnitNames);
   else
     SetDecimalUnits();
 }

@@ -4,6 +4,6 @@
 // settings dialog applied its values, and by the folder batch.
 #pragma once
 
-struct TSettings;
+struct ProgramSettings;
 
-void PublishSettings(const TSettings& s);
+void PublishSettings(const ProgramSettings& s);

@@ -14,14 +14,14 @@
 namespace {
 
 // Readings of the processor clock; the main window takes them.
-struct TCpuClock {
+struct CpuClockState {
   std::mutex Mutex;
   int Count = 0;
   double Sum = 0;  // GHz
 };
 
-TCpuClock& CpuClock() {
-  static TCpuClock clock;
+CpuClockState& CpuClock() {
+  static CpuClockState clock;
   return clock;
 }
 
@@ -69,7 +69,7 @@ std::string CpuClockText(double averageGHz, bool complete) {
 
 void MeasureCpuClock(int neededCount, std::string& text) {
   double ghz = ReadCpuGHz();
-  TCpuClock& c = CpuClock();
+  CpuClockState& c = CpuClock();
   std::lock_guard lock(c.Mutex);
   ++c.Count;
   c.Sum += ghz;

@@ -196,13 +196,13 @@ std::size_t Utf8CellIndex::ByteToCell(std::size_t byte) const {
 
 namespace {
 
-struct TRange {
+struct CodeRange {
   char32_t First, Last;
 };
 
 // East Asian wide and fullwidth characters and the emoji shown wide by
 // default (Unicode 15), as terminals count them.
-constexpr TRange kWide[] = {
+constexpr CodeRange kWide[] = {
     {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
     {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
     {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
@@ -229,16 +229,16 @@ constexpr TRange kWide[] = {
     {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
-bool InRanges(char32_t cp, const TRange* first, const TRange* last) {
-  const TRange* it =
-      std::upper_bound(first, last, cp, [](char32_t c, const TRange& r) { return c < r.First; });
+bool InRanges(char32_t cp, const CodeRange* first, const CodeRange* last) {
+  const CodeRange* it =
+      std::upper_bound(first, last, cp, [](char32_t c, const CodeRange& r) { return c < r.First; });
   return it != first && cp <= (it - 1)->Last;
 }
 
 // Combining marks (Mn, Me), format characters (Cf) and the Hangul vowels and
 // finals that join the syllable before them, from U+0300 on; a table of our
 // own, so that measuring a line needs no Unicode library.
-constexpr TRange kZeroWidth[] = {
+constexpr CodeRange kZeroWidth[] = {
     {0x300, 0x36F},     {0x483, 0x489},     {0x591, 0x5BD},     {0x5BF, 0x5BF},
     {0x5C1, 0x5C2},     {0x5C4, 0x5C5},     {0x5C7, 0x5C7},     {0x600, 0x605},
     {0x610, 0x61A},     {0x61C, 0x61C},     {0x64B, 0x65F},     {0x670, 0x670},

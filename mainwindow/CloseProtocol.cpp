@@ -1,7 +1,7 @@
 #include "mainwindow/CloseProtocol.h"
 
-TCloseDecision FormCloseQuery(int& countdown, const TCloseState& state) {
-  TCloseDecision d;
+CloseDecision DecideClose(int& countdown, const CloseState& state) {
+  CloseDecision d;
   if (countdown > 0) --countdown;
   d.CancelColorEditor = state.ColorEditorOpen;
   if (countdown == 0) {

@@ -5,14 +5,14 @@
 // close never drops unsaved edits without an answer.
 #pragma once
 
-struct TCloseState {
+struct CloseState {
   bool ColorEditorOpen = false;
   bool SettingsOpen = false;
   bool FolderCompareOpen = false;
   bool CompareRunning = false;
 };
 
-struct TCloseDecision {
+struct CloseDecision {
   bool CancelColorEditor = false;    // then the request goes on
   bool CancelSettings = false;       // then the close is deferred
   bool CancelFolderCompare = false;  // set idle; then the close is deferred
@@ -22,4 +22,4 @@ struct TCloseDecision {
 };
 
 // One close request; countdown is the window's CloseCountdown (5 at creation).
-TCloseDecision FormCloseQuery(int& countdown, const TCloseState& state);
+CloseDecision DecideClose(int& countdown, const CloseState& state);

@@ -1,8 +1,8 @@
 #include "mainwindow/EntryDiffState.h"
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/TarvikUtils.h"
+#include "foundation/RowMaps.h"
+#include "foundation/SharedHelpers.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ namespace {
 void SetDiffers(int entry, bool flag) {
   SetEntryDiffFlag(entry, flag);
   for (int side = 1; side <= 2; ++side) {
-    TViewEntry* rec =
+    ViewEntry* rec =
         entry < static_cast<int>(Entries[side].size()) ? Entries[side][entry] : nullptr;
     if (rec && !rec->Filler) rec->Differs = flag ? 1 : 0;
   }

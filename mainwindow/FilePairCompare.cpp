@@ -3,24 +3,24 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engines/CompareBin.h"
-#include "engines/CompareBinStd.h"
+#include "engines/ByteDiff.h"
 #include "engines/CompareText.h"
-#include "engines/Diff_P.h"
+#include "engines/EnhancedBinaryCompare.h"
 #include "engines/LineMarkup.h"
-#include "foundation/FCDataRows.h"
+#include "engines/StandardBinaryCompare.h"
+#include "foundation/FileInfo.h"
 #include "foundation/FileKind.h"
+#include "foundation/LastError.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
-#include "foundation/ffFileInfo.h"
-#include "foundation/ffLastError.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/ViewLineCompare.h"
 
 // Forwards the engines' progress to the view.
-class TFilePairSession::TProgressAdapter final : public ICompareProgress {
+class FilePairSession::ProgressAdapter final : public ICompareProgress {
  public:
-  explicit TProgressAdapter(IFilePairView& view) : View_(view) {}
+  explicit ProgressAdapter(IFilePairView& view) : View_(view) {}
   void StartProgress(int64_t total) override { View_.StartProgress(total); }
   void StepProgress(int64_t position) override { View_.StepProgress(position); }
   void Pump() override { View_.Pump(); }
@@ -32,44 +32,44 @@ class TFilePairSession::TProgressAdapter final : public ICompareProgress {
 namespace {
 
 // Connects the binary compares' status to the view for as long as it lives.
-class TEngineHooks {
+class EngineHooks {
  public:
-  TEngineHooks(TCompareStatusHooks& hooks, IFilePairView& view) : Hooks_(hooks) {
+  EngineHooks(CompareStatusCallbacks& hooks, IFilePairView& view) : Hooks_(hooks) {
     hooks.ShowStatus = [&view](const std::string& t) { view.ShowStatus(t); };
     hooks.StartProgress = [&view](std::int64_t t) { view.StartProgress(t); };
     hooks.StepProgress = [&view](std::int64_t p) { view.StepProgress(p); };
   }
-  ~TEngineHooks() { Hooks_ = {}; }
-  TEngineHooks(const TEngineHooks&) = delete;
-  TEngineHooks& operator=(const TEngineHooks&) = delete;
+  ~EngineHooks() { Hooks_ = {}; }
+  EngineHooks(const EngineHooks&) = delete;
+  EngineHooks& operator=(const EngineHooks&) = delete;
 
  private:
-  TCompareStatusHooks& Hooks_;
+  CompareStatusCallbacks& Hooks_;
 };
 
 }  // namespace
 
-FilePairOptions FilePairOptionsOf(const TSettings& s) {
+FilePairOptions FilePairOptionsOf(const ProgramSettings& s) {
   FilePairOptions o;
-  o.Lines = {s.TCIgnCase, s.TCIgnLeadBl, s.TCIgnAllBl};
-  o.IgnoreTrailingBlanks = s.TCIgnTrailBl;
-  o.TextDifferencesOnly = s.TCDifOnly;
-  o.HexDifferencesOnly = s.BCDifOnly;
+  o.Lines = {s.TextIgnoreCase, s.TextIgnoreLeadingBlanks, s.TextIgnoreAllBlanks};
+  o.IgnoreTrailingBlanks = s.TextIgnoreTrailingBlanks;
+  o.TextDifferencesOnly = s.TextDifferencesOnly;
+  o.HexDifferencesOnly = s.BinaryDifferencesOnly;
   return o;
 }
 
-FilePairOptions TFilePairSession::CurrentOptions() const {
+FilePairOptions FilePairSession::CurrentOptions() const {
   return Options ? *Options : FilePairOptionsOf(Settings);
 }
 
-bool TFilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
+bool FilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
   for (int side = 1; side <= 2; ++side) {
     bool skip = side == 1 ? skipLeft : skipRight;
     if (!skip && FileType[side] == 0) FileType[side] = DetectFileKind(GetSidePathName(side));
   }
   bool hex = HexMode;
   if (!HexMode && !IsImageExtension(GetSidePathName(1)) && !IsImageExtension(GetSidePathName(2)) &&
-      Settings.BCAutoHEX && (FileType[1] == fkBinary || FileType[2] == fkBinary))
+      Settings.BinaryAutoHexView && (FileType[1] == fkBinary || FileType[2] == fkBinary))
     hex = true;
   if (!hex) return false;
   if (skipLeft || skipRight || !ffFileExists(GetSidePathName(1)) ||
@@ -77,12 +77,12 @@ bool TFilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
     return false;
   // The compare reads at most EbcMaxBytes of a file: a larger one must take
   // the line compare, or its tail would never be compared.
-  std::int64_t limit = EbcSizeLimit(Settings.BCMaxEBCFSize);
+  std::int64_t limit = EbcSizeLimit(Settings.EnhancedBinaryMaxSize);
   return FileSize[1] <= limit && FileSize[2] < limit;
 }
 
-void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
-  TEngineHooks hooks(Status_, View_);
+void FilePairSession::CompareFilePair(bool rebuildRowMap) {
+  EngineHooks hooks(Status_, View_);
   ++Depth_;
   RowMapDirty = rebuildRowMap;
   std::int64_t started = ReadTSC();
@@ -93,7 +93,7 @@ void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
   View_.ShowStatus("Wait until drive is ready!");
   for (int side = 1; side <= 2; ++side) {
     ClearImagePane(side, false);
-    Result_[side] = TSideLoadResult{};
+    Result_[side] = SideLoadResult{};
     FileType[side] = 0;
     KindChosen[side] = false;
     ClearPane(side, false);
@@ -118,12 +118,12 @@ void TFilePairSession::CompareFilePair(bool rebuildRowMap) {
   --Depth_;
 }
 
-void TFilePairSession::RunEnhancedBinaryCompare() {
+void FilePairSession::RunEnhancedBinaryCompare() {
   HexPair = true;
   ImagePair = false;
   CompareRunning = true;
   // The time limit is checked where the engine polls; 0 means no limit.
-  const int seconds = Settings.BCEBCTimeOut;
+  const int seconds = Settings.EnhancedBinaryTimeout;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   Bytes_.OnPoll = [this, seconds, deadline] {
     View_.Pump();
@@ -142,7 +142,8 @@ void TFilePairSession::RunEnhancedBinaryCompare() {
     for (int side = 1; side <= 2; ++side) {
       if (int code = EbcSideError(side)) ShowOpenError(side, GetSidePathName(side), code);
     }
-  } else if (EbcTimedOut && (Settings.BCAutoSBC || View_.AskSwitchToStandardCompare())) {
+  } else if (EbcTimedOut &&
+             (Settings.BinaryAutoStandardCompare || View_.AskSwitchToStandardCompare())) {
     LoadBothSides();
     RunCompareOrReload(false);
   } else {
@@ -152,7 +153,7 @@ void TFilePairSession::RunEnhancedBinaryCompare() {
   TopRowFile = 1;
 }
 
-void TFilePairSession::RunCompareOrReload(bool allowEbc) {
+void FilePairSession::RunCompareOrReload(bool allowEbc) {
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   PrevDiffCount = DiffCount;
   DiffCount = 0;
@@ -178,7 +179,7 @@ void TFilePairSession::RunCompareOrReload(bool allowEbc) {
   RunTextCompare();
 }
 
-void TFilePairSession::ApplyDisplayMode(DisplayMode mode) {
+void FilePairSession::ApplyDisplayMode(DisplayMode mode) {
   CurrentDisplayMode = mode;
   FolderView = mode == DisplayMode::Folder;
   if (!RowMapDirty || !ShowsFileLines(mode)) return;
@@ -193,21 +194,21 @@ void TFilePairSession::ApplyDisplayMode(DisplayMode mode) {
   BuildLineRowMap(mode == DisplayMode::Text ? TextFilter : HexFilter);
 }
 
-void TFilePairSession::RunTextCompare() {
+void FilePairSession::RunTextCompare() {
   if (LineCount <= 0) return;
   View_.ShowStatus("Comparing both files");
   if (TextPacked()) {
     RunPackedTextCompare();
     return;
   }
-  TTextCompareResult result = TTextCompareResult::Done;
+  TextCompareResult result = TextCompareResult::Done;
   if (HexPair) {
     RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), Status_);
   } else {
-    TProgressAdapter progress(View_);
+    ProgressAdapter progress(View_);
     result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats);
   }
-  CompareAborted = result == TTextCompareResult::Aborted || Text_.Aborted();
+  CompareAborted = result == TextCompareResult::Aborted || Text_.Aborted();
   RowMapDirty = true;  // the rows changed whatever the caller asked
   if (HexPair) {
     MarkHexLineDifferences();
@@ -221,14 +222,14 @@ void TFilePairSession::RunTextCompare() {
   View_.ShowStatus("");
 }
 
-void TFilePairSession::RunPackedTextCompare() {
-  const TLineSource source{{&Compact_[1], &Compact_[2]}};
-  PackedRows_ = TAlignedRows{};
-  TProgressAdapter progress(View_);
-  const TTextCompareResult result =
+void FilePairSession::RunPackedTextCompare() {
+  const LineSource source{{&Compact_[1], &Compact_[2]}};
+  PackedRows_ = AlignedRows{};
+  ProgressAdapter progress(View_);
+  const TextCompareResult result =
       Text_.Compare(source, Compact_[1].Count(), Compact_[2].Count(), CurrentOptions().Lines,
                     &progress, PackedRows_, TextStats);
-  CompareAborted = result == TTextCompareResult::Aborted;
+  CompareAborted = result == TextCompareResult::Aborted;
   DiffCount = TextStats.DiffCount();
   // The view data holds no line of a packed compare: it shows no rows.
   LineCount = 0;
@@ -237,10 +238,10 @@ void TFilePairSession::RunPackedTextCompare() {
   View_.ShowStatus("");
 }
 
-std::vector<TRowPair> TFilePairSession::PackedDifferingRows() const {
-  std::vector<TRowPair> out;
-  const TAlignedRows& rows = PackedRows_;
-  for (const TRowPair& r : rows.Rows) {
+std::vector<RowPair> FilePairSession::PackedDifferingRows() const {
+  std::vector<RowPair> out;
+  const AlignedRows& rows = PackedRows_;
+  for (const RowPair& r : rows.Rows) {
     const int32_t left = r.Line[0], right = r.Line[1];
     // The same rows as the view's "differences only" filter: a filler side,
     // or a line flagged as differing.
@@ -250,27 +251,27 @@ std::vector<TRowPair> TFilePairSession::PackedDifferingRows() const {
   return out;
 }
 
-void TFilePairSession::MarkVisibleRows() {
+void FilePairSession::MarkVisibleRows() {
   // Rows hidden by the filter get no marks; a row with an empty side has
   // nothing to mark within.
-  if (!MarkInLine || FileViewMode || Settings.TCDiffDetect <= 0 || CompareAborted) return;
+  if (!MarkInLine || FileViewMode || Settings.TextInlineDetail <= 0 || CompareAborted) return;
   for (int row = 0; row < LineRowCount; ++row) {
     if (!LineRowDiffers(row)) continue;
     const std::string& left = GetLineRowText(1, row);
     const std::string& right = GetLineRowText(2, row);
     if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;
-    MarkLineDifferences(Text_.Engine(), Settings.TCDiffDetect, CurrentOptions().Lines.IgnoreCase,
-                        left, right, row);
+    MarkLineDifferences(Text_.Engine(), Settings.TextInlineDetail,
+                        CurrentOptions().Lines.IgnoreCase, left, right, row);
   }
 }
 
-void TFilePairSession::MarkHexLineDifferences() {
+void FilePairSession::MarkHexLineDifferences() {
   // Every slot is marked before the row map is built, so a filter that shows
   // only differing rows sees all of them.
   DiffCount = 0;
   for (int slot = 0; slot < LineCount; ++slot) {
-    TViewEntry* l = Lines[1][slot];
-    TViewEntry* r = Lines[2][slot];
+    ViewEntry* l = Lines[1][slot];
+    ViewEntry* r = Lines[2][slot];
     bool differs = l->Filler || r->Filler || l->Text != r->Text;
     if (!differs) continue;
     if (!l->Filler) l->Differs = 1, l->Mark = 2;
@@ -279,7 +280,7 @@ void TFilePairSession::MarkHexLineDifferences() {
   }
 }
 
-void TFilePairSession::CancelCompare() {
+void FilePairSession::CancelCompare() {
   AbortRequested = true;
   Text_.Abort();
   BinaryCompareAbort.store(true);

@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "foundation/FileErrorText.h"
+#include "foundation/FileInfo.h"
 #include "foundation/FileKind.h"
+#include "foundation/LastError.h"
+#include "foundation/LineFile.h"
 #include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
 #include "foundation/Win1252.h"
-#include "foundation/ffAccess32.h"
-#include "foundation/ffFileInfo.h"
-#include "foundation/ffLastError.h"
 #include "mainwindow/FilePairSession.h"
 
 namespace {
@@ -39,30 +39,33 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-TFilePairSession::TFilePairSession(IFilePairView& view, TRetryPolicy& retry)
+FilePairSession::FilePairSession(IFilePairView& view, RetryPolicy& retry)
     : View_(view), Retry_(retry) {}
 
-void TFilePairSession::SetSideFile(int side, const std::string& folder, const std::string& name) {
+void FilePairSession::SetSideFile(int side, const std::string& folder, const std::string& name) {
   FileFolder[side] = folder;
   FileName[side] = name;
 }
 
-bool TFilePairSession::IsImageExtension(const std::string& path) const {
+bool FilePairSession::IsImageExtension(const std::string& path) const {
   if (HexMode || ImagesAsBytes || PictureLoader == nullptr) return false;
-  const TSettings& s = Settings;
+  const ProgramSettings& s = Settings;
   std::string ext = LowerExtension(path);
-  return (ext == ".bmp" && s.ICShowBMP) || ((ext == ".jpg" || ext == ".jpeg") && s.ICShowJPG) ||
-         (ext == ".gif" && s.ICShowGIF) || ((ext == ".tif" || ext == ".tiff") && s.ICShowTIF) ||
-         (ext == ".png" && s.ICShowPNG) || ((ext == ".wmf" || ext == ".emf") && s.ICShowWMF) ||
-         (ext == ".ico" && s.ICShowICO);
+  return (ext == ".bmp" && s.ImageCompareBmp) ||
+         ((ext == ".jpg" || ext == ".jpeg") && s.ImageCompareJpg) ||
+         (ext == ".gif" && s.ImageCompareGif) ||
+         ((ext == ".tif" || ext == ".tiff") && s.ImageCompareTif) ||
+         (ext == ".png" && s.ImageComparePng) ||
+         ((ext == ".wmf" || ext == ".emf") && s.ImageCompareWmf) ||
+         (ext == ".ico" && s.ImageCompareIco);
 }
 
-bool TFilePairSession::AskReadRetry(int side, int op) {
-  std::string text = FileErrorText(-ffLastError, static_cast<TffOperation>(op));
+bool FilePairSession::AskReadRetry(int side, int op) {
+  std::string text = FileErrorText(-ffLastError, static_cast<FileOperation>(op));
   return Retry_.AskRetry(GetSidePathName(side), text, false, dirRead);
 }
 
-bool TFilePairSession::WaitForFolder(int side) {
+bool FilePairSession::WaitForFolder(int side) {
   // The folder must exist before its file is opened; a missing one is retried
   // as the retry policy allows.
   while (true) {
@@ -75,7 +78,7 @@ bool TFilePairSession::WaitForFolder(int side) {
   }
 }
 
-void TFilePairSession::ShowOpenError(int side, const std::string& path, int code) {
+void FilePairSession::ShowOpenError(int side, const std::string& path, int code) {
   std::string text = FileErrorText(-code, ffoOpenRead) + "\n" + path;
   Result_[side].ErrorCode = code;
   Result_[side].ErrorText = text;
@@ -83,7 +86,7 @@ void TFilePairSession::ShowOpenError(int side, const std::string& path, int code
   View_.ShowOpenError(side, text);
 }
 
-int TFilePairSession::RefreshSideFileInfo(int side) {
+int FilePairSession::RefreshSideFileInfo(int side) {
   if (FileName[side].empty()) {
     // No file: its folder's size and time are not the side's.
     FileSize[side] = -1;
@@ -96,14 +99,14 @@ int TFilePairSession::RefreshSideFileInfo(int side) {
     if (WaitForFolder(side) && ffFileExists(path)) break;
     int op = ffLastError == 2 ? ffoFindFile : ffoCheckDir;
     // A side without a file has nothing to try again.
-    if ((Settings.ESUsePing && ffLastError == 53) || FileName[side].empty() ||
+    if ((Settings.PingBeforeAccess && ffLastError == 53) || FileName[side].empty() ||
         !AskReadRetry(side, op)) {
       Retry_.ResetRetries(dirRead);
       return ffLastError;
     }
   }
   std::int64_t size = 0;
-  TFileTime time = 0;
+  FileTimeStamp time = 0;
   ffGetSizeAndTime(FileFolder[side], FileName[side], size, time);
   if (ffLastError != 0) return ffLastError;
   FileSize[side] = size;
@@ -112,28 +115,28 @@ int TFilePairSession::RefreshSideFileInfo(int side) {
   return 0;
 }
 
-bool TFilePairSession::PackSides() const {
+bool FilePairSession::PackSides() const {
   if (!CompactText || HexMode) return false;
-  if (!Settings.BCAutoHEX) return true;  // binary files are read as text then
+  if (!Settings.BinaryAutoHexView) return true;  // binary files are read as text then
   for (int side = 1; side <= 2; ++side) {
-    const TFileKind kind = FileType[side] != 0 || FileName[side].empty()
-                               ? FileType[side]
-                               : DetectFileKind(GetSidePathName(side));
+    const FileKind kind = FileType[side] != 0 || FileName[side].empty()
+                              ? FileType[side]
+                              : DetectFileKind(GetSidePathName(side));
     if (kind == fkBinary) return false;
   }
   return true;
 }
 
-void TFilePairSession::LoadBothSides() {
+void FilePairSession::LoadBothSides() {
   Packed_ = PackSides();
   LoadSide(1, InfoError_[1]);
   if (!AbortRequested) LoadSide(2, InfoError_[2]);
 }
 
-void TFilePairSession::LoadSide(int side, int initialError) {
+void FilePairSession::LoadSide(int side, int initialError) {
   View_.ResetErrorDialog();
-  TSideLoadResult& result = Result_[side];
-  result = TSideLoadResult{};
+  SideLoadResult& result = Result_[side];
+  result = SideLoadResult{};
   std::string path = GetSidePathName(side);
   if (FileName[side].empty()) return;
   View_.HideOpenError(side);
@@ -153,10 +156,10 @@ void TFilePairSession::LoadSide(int side, int initialError) {
     Retry_.ResetRetries(dirRead);
   }
   if (FileType[side] == 0) FileType[side] = DetectFileKind(path);
-  TFileKind kind = HexMode ? 1 : FileType[side];
-  if (kind == 1 && !Settings.BCAutoHEX) kind = 2;
+  FileKind kind = HexMode ? 1 : FileType[side];
+  if (kind == 1 && !Settings.BinaryAutoHexView) kind = 2;
   HexPair = kind == 1;
-  ffSetHexBytesPerLine(Settings.BCHEXBytes);
+  ffSetHexBytesPerLine(Settings.BinaryBytesPerLine);
 
   int slot = ffNoSlot;
   if (ffLastError == 0) {
@@ -174,7 +177,7 @@ void TFilePairSession::LoadSide(int side, int initialError) {
     else
       ffSetSlotKind(slot, kind);
     ReadLines(side, slot, HexPair);
-    const TffReadInfo info = ffReadInfoOf(slot);
+    const ReadInfo info = ffReadInfoOf(slot);
     result.ReadChanges = ffReadChanges(slot);
     result.LineEnd = ffReadLineEnd(slot);
     result.FinalLineEnd = info.FinalLineEnd;
@@ -200,29 +203,29 @@ void TFilePairSession::LoadSide(int side, int initialError) {
   View_.ShowStatus("");
 }
 
-void TFilePairSession::ReadLines(int side, int slot, bool hex) {
-  TSideLoadResult& result = Result_[side];
-  TEntryArray& lines = Lines[side];
-  const int bytesPerLine = Settings.BCHEXBytes;
-  const bool offsets = hex && Settings.BCOffsetAddr;
+void FilePairSession::ReadLines(int side, int slot, bool hex) {
+  SideLoadResult& result = Result_[side];
+  EntryArray& lines = Lines[side];
+  const int bytesPerLine = Settings.BinaryBytesPerLine;
+  const bool offsets = hex && Settings.BinaryHexOffsets;
   const bool stripTrailing = !hex && CurrentOptions().IgnoreTrailingBlanks;
   int count = 0;
   std::int64_t done = 0;
   std::size_t widest = 0;  // in cells of the pane: the scroll range counts cells, not bytes
   // A line takes at most this many cells per byte (a TAB), so shorter ones are skipped.
-  const std::size_t cellsPerByte = static_cast<std::size_t>(std::max(Settings.TCTabSize, 1));
+  const std::size_t cellsPerByte = static_cast<std::size_t>(std::max(Settings.TextTabSize, 1));
   const bool packed = Packed_ && !hex;
-  TCompactLines& packedLines = Compact_[side];
+  CompactLines& packedLines = Compact_[side];
   packedLines.Clear();
   auto take = [&](std::string_view text) -> bool {
     std::string_view kept = text;
     if (stripTrailing && StripTrailingBlanks(kept)) result.BlanksStripped = true;
     if (kept.size() * cellsPerByte > widest)
-      widest = std::max(widest, Utf8LineCells(kept, Settings.TCTabSize));
+      widest = std::max(widest, Utf8LineCells(kept, Settings.TextTabSize));
     if (packed) {
       packedLines.Add(kept);
     } else {
-      TViewEntry* rec = NewViewEntry();
+      ViewEntry* rec = NewViewEntry();
       rec->Number = offsets ? count * bytesPerLine : count + 1;
       // Built at its exact size: assigning into the empty string would round
       // a short line's block up to twice the inline capacity.
@@ -253,24 +256,24 @@ void TFilePairSession::ReadLines(int side, int slot, bool hex) {
   MaxLineLen[side] = static_cast<int>(widest);
 }
 
-void TFilePairSession::RedecodeAsWin1252(int side, int lines) {
+void FilePairSession::RedecodeAsWin1252(int side, int lines) {
   if (lines <= 0) return;
   if (Packed_) {
     // Packed lines cannot change in place: the side is packed anew.
-    TCompactLines& old = Compact_[side];
-    TCompactLines fresh;
+    CompactLines& old = Compact_[side];
+    CompactLines fresh;
     for (std::int32_t i = 0; i < old.Count(); ++i)
       fresh.Add(i < lines ? Win1252ToUtf8(old[i]) : std::string(old[i]));
     old = std::move(fresh);
     return;
   }
   for (int i = 0; i < lines; ++i) {
-    TViewEntry* rec = Lines[side][static_cast<std::size_t>(i)];
+    ViewEntry* rec = Lines[side][static_cast<std::size_t>(i)];
     if (rec && !IsAscii(rec->Text)) rec->Text = Win1252ToUtf8(rec->Text);
   }
 }
 
-void TFilePairSession::LoadImageSide(int side) {
+void FilePairSession::LoadImageSide(int side) {
   std::string path = GetSidePathName(side);
   View_.ShowStatusPath(side == 1 ? "Loading left file: " : "Loading right file: ", path);
   View_.Pump();
@@ -300,15 +303,15 @@ void TFilePairSession::LoadImageSide(int side) {
   View_.ShowStatus("");
 }
 
-void TFilePairSession::SwapSides() {
+void FilePairSession::SwapSides() {
   std::swap(Result_[1], Result_[2]);
   std::swap(KindChosen[1], KindChosen[2]);
   std::swap(InfoError_[1], InfoError_[2]);
   TextStats.SwapSides();
 }
 
-void TFilePairSession::MarkSideSaved(int side) {
-  TSideLoadResult& r = Result_[side == 2 ? 2 : 1];
+void FilePairSession::MarkSideSaved(int side) {
+  SideLoadResult& r = Result_[side == 2 ? 2 : 1];
   r.ReadChanges = 0;
   r.BlanksStripped = false;
   r.Truncated = false;
@@ -316,11 +319,11 @@ void TFilePairSession::MarkSideSaved(int side) {
   r.Aborted = false;
 }
 
-std::string TFilePairSession::GetCompareLine(int side, int row) const {
+std::string FilePairSession::GetCompareLine(int side, int row) const {
   if (row < 0 || row >= LineRowCount) return {};
   std::string s = GetLineRowText(side, row);
   if (HexPair) return s;
-  const TLineOptions st = CurrentOptions().Lines;
+  const LineOptions st = CurrentOptions().Lines;
   if (st.IgnoreAllBlanks) {
     s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }),
             s.end());

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "engines/CompareBin.h"
+#include "engines/ByteDiff.h"
 #include "engines/CompareText.h"
 #include "engines/CompareTextCore.h"
-#include "engines/Diff_P.h"
+#include "engines/EnhancedBinaryCompare.h"
 #include "foundation/CompactLines.h"
-#include "foundation/FCData.h"
+#include "foundation/LineFile.h"
 #include "foundation/RetryPolicy.h"
-#include "foundation/ffAccess32.h"
+#include "foundation/ViewModel.h"
 
-struct TSettings;
+struct ProgramSettings;
 
 // What loading one side came to. A side counts as loaded whole only when all
 // of these are clear.
-struct TSideLoadResult {
+struct SideLoadResult {
   int ErrorCode = 0;       // open, folder or image error (the side is empty)
   std::string ErrorText;   // the file layer's text for ErrorCode, then the path
   int ReadError = 0;       // a read failed midway; the lines before it are kept
@@ -33,7 +33,7 @@ struct TSideLoadResult {
   // line end: saving the side back asks about the first and keeps the last.
   unsigned ReadChanges = 0;
   bool BlanksStripped = false;
-  TffLineEnd LineEnd = TffLineEnd::CrLf;
+  LineEndStyle LineEnd = LineEndStyle::CrLf;
   bool FinalLineEnd = true;  // the file's last line had a line end
   bool BigEndian = false;    // UTF-16 with the high byte first
   bool HighBytes = false;    // an ANSI side held bytes above 127 (Windows-1252 text)
@@ -69,21 +69,21 @@ class IFilePairView {
 // The options of one file pair compare that the batch mode takes from its
 // command line.
 struct FilePairOptions {
-  TLineOptions Lines;                 // ignore case, leading blanks, all blanks
+  LineOptions Lines;                  // ignore case, leading blanks, all blanks
   bool IgnoreTrailingBlanks = false;  // text lines are read without them
   bool TextDifferencesOnly = false;   // the filters a new compare starts with
   bool HexDifferencesOnly = false;
 };
 // The settings' values of these options.
-FilePairOptions FilePairOptionsOf(const TSettings& s);
+FilePairOptions FilePairOptionsOf(const ProgramSettings& s);
 
 // A path's extension with its dot, lower-cased (at most 7 characters); empty
 // when the name has none.
 std::string LowerExtension(const std::string& path);
 
-class TFilePairSession {
+class FilePairSession {
  public:
-  TFilePairSession(IFilePairView& view, TRetryPolicy& retry);
+  FilePairSession(IFilePairView& view, RetryPolicy& retry);
 
   // Sets a side's file, split into folder (with trailing "/") and name.
   void SetSideFile(int side, const std::string& folder, const std::string& name);
@@ -104,7 +104,7 @@ class TFilePairSession {
   void MarkHexLineDifferences();
   void CancelCompare();
 
-  const TSideLoadResult& LoadResult(int side) const { return Result_[side == 2 ? 2 : 1]; }
+  const SideLoadResult& LoadResult(int side) const { return Result_[side == 2 ? 2 : 1]; }
   // The two sides exchanged their files with their lines: what loading each
   // file came to goes with it, and the added and deleted counts change places.
   void SwapSides();
@@ -117,7 +117,7 @@ class TFilePairSession {
   FilePairOptions CurrentOptions() const;
 
   // The counts of the last line compare (the status bar shows them).
-  TTextStats TextStats;
+  TextCompareStats TextStats;
 
   // Main-window state that this class reads and writes.
   bool AbortRequested = false;
@@ -141,8 +141,8 @@ class TFilePairSession {
   // Decodes a picture side into PaneImage; 0 or the load's error code. A
   // session without one (the batch mode) loads image files as bytes and so
   // links no image library. The window gives it LoadSidePicture.
-  using TPictureLoader = int (*)(int side, const std::string& path);
-  TPictureLoader PictureLoader = nullptr;
+  using PictureLoaderFunc = int (*)(int side, const std::string& path);
+  PictureLoaderFunc PictureLoader = nullptr;
   // Changed text rows get their in-line marks (the window shows them; the
   // batch mode has no use for them).
   bool MarkInLine = false;
@@ -157,10 +157,10 @@ class TFilePairSession {
   // binary one is read into the view data, as the window reads it).
   bool TextPacked() const { return Packed_ && !HexPair; }
   // A side's packed lines (TextPacked).
-  const TCompactLines& PackedLines(int side) const { return Compact_[side == 2 ? 2 : 1]; }
+  const CompactLines& PackedLines(int side) const { return Compact_[side == 2 ? 2 : 1]; }
   // The rows of the last packed compare that the "differences only" filter
   // shows, in order: line indexes per side, kNoLine for a filler.
-  std::vector<TRowPair> PackedDifferingRows() const;
+  std::vector<RowPair> PackedDifferingRows() const;
 
  private:
   bool AskReadRetry(int side, int op);
@@ -174,19 +174,19 @@ class TFilePairSession {
   void MarkVisibleRows();
   void RunPackedTextCompare();
 
-  class TProgressAdapter;
-  friend class TProgressAdapter;
+  class ProgressAdapter;
+  friend class ProgressAdapter;
 
   IFilePairView& View_;
-  TRetryPolicy& Retry_;
-  TSideLoadResult Result_[3];
+  RetryPolicy& Retry_;
+  SideLoadResult Result_[3];
   int InfoError_[3] = {0, 0, 0};  // error of reading a side's file information
   int Depth_ = 0;                 // guards the reload that a gate change can start
   bool PackSides() const;
-  bool Packed_ = false;       // the sides being loaded go into Compact_
-  TCompactLines Compact_[3];  // [1] left, [2] right, when Packed_
-  TAlignedRows PackedRows_;   // the rows of the last packed compare
+  bool Packed_ = false;      // the sides being loaded go into Compact_
+  CompactLines Compact_[3];  // [1] left, [2] right, when Packed_
+  AlignedRows PackedRows_;   // the rows of the last packed compare
   TextComparer Text_;
-  TDiffP Bytes_;                // the enhanced binary compare's engine
-  TCompareStatusHooks Status_;  // the binary compares' status, during CompareFilePair
+  ByteDiff Bytes_;                 // the enhanced binary compare's engine
+  CompareStatusCallbacks Status_;  // the binary compares' status, during CompareFilePair
 };

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "foundation/FCData.h"
+#include "foundation/ViewModel.h"
 
 void RemoveFillerLines(int side) {
   if (side != 1 && side != 2) return;
-  TEntryArray& lines = Lines[side];
+  EntryArray& lines = Lines[side];
   const int slotCount =
       std::min<int>(std::max(LineCount, SideLineCount[side]), static_cast<int>(lines.size()));
   int kept = 0;
   for (int i = 0; i < slotCount; ++i) {
-    TViewEntry* rec = lines[i];
+    ViewEntry* rec = lines[i];
     if (rec->Filler) continue;
     rec->Differs = 0;
     lines[kept++] = rec;

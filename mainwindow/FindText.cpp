@@ -3,9 +3,9 @@
 #include <QString>
 #include <algorithm>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int OpenIfCollapsed(int row) {
   return std::max(ToggleFolder(row), 0);
 }
 
-int HitSide(int row, std::string_view pattern, const TFindOptions& o, bool bothSides) {
+int HitSide(int row, std::string_view pattern, const FindOptions& o, bool bothSides) {
   for (int side = 1; side <= (bothSides ? 2 : 1); ++side)
     if (TextMatches(GetRowText(side, row), pattern, o.MatchCase, o.WholeWord)) return side;
   return 0;
@@ -61,9 +61,9 @@ bool TextMatches(std::string_view text, std::string_view pattern, bool matchCase
   return WordMatch(t, p, cs);
 }
 
-TFindHit SearchRows(std::string_view pattern, int findRow, const TFindOptions& options,
-                    bool bothSides) {
-  TFindHit hit;
+FindHit SearchRows(std::string_view pattern, int findRow, const FindOptions& options,
+                   bool bothSides) {
+  FindHit hit;
   if (pattern.empty()) return hit;
   if (options.Down) {
     for (int row = std::max(findRow, 0); row < GetRowCount(); ++row) {

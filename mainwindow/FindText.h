@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-struct TFindOptions {
+struct FindOptions {
   bool Down = true;
   bool MatchCase = false;
   bool WholeWord = false;
 };
 
-struct TFindHit {
+struct FindHit {
   int Side = 0;
   int Row = -1;
   bool Found() const { return Row >= 0; }
@@ -28,8 +28,8 @@ bool TextMatches(std::string_view text, std::string_view pattern, bool matchCase
 // up rows findRow - 2 .. 0; each row is tried on side 1, then on side 2 when
 // bothSides. In the folder tree a collapsed folder is opened before its row
 // is searched, so its contents are searched too.
-TFindHit SearchRows(std::string_view pattern, int findRow, const TFindOptions& options,
-                    bool bothSides);
+FindHit SearchRows(std::string_view pattern, int findRow, const FindOptions& options,
+                   bool bothSides);
 
 // "'" + text + "' not found!", the text cut to 100 characters.
 std::string NotFoundMessage(const std::string& text);

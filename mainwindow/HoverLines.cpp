@@ -15,9 +15,9 @@ std::size_t ClusterBound(const Utf8CellGrid& grid, std::size_t n) {
 
 }  // namespace
 
-THoverLines WrapHoverText(const std::string& text, int x, int screenWidth,
-                          const std::function<int(const std::string&)>& textWidth) {
-  THoverLines out;
+HoverLines WrapHoverText(const std::string& text, int x, int screenWidth,
+                         const std::function<int(const std::string&)>& textWidth) {
+  HoverLines out;
   out.Width = textWidth(text) + 5;
   if (x + out.Width <= screenWidth) {
     out.Lines.push_back(text);

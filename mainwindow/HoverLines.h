@@ -10,10 +10,10 @@
 
 inline constexpr int kHoverMaxLines = 7;
 
-struct THoverLines {
+struct HoverLines {
   std::vector<std::string> Lines;
   int Width = 0;  // of the window
 };
 
-THoverLines WrapHoverText(const std::string& text, int x, int screenWidth,
-                          const std::function<int(const std::string&)>& textWidth);
+HoverLines WrapHoverText(const std::string& text, int x, int screenWidth,
+                         const std::function<int(const std::string&)>& textWidth);

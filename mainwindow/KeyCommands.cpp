@@ -2,34 +2,34 @@
 
 #include <Qt>
 
-TKeyCommand KeyCommand(int key, bool ctrl) {
+KeyAction KeyCommand(int key, bool ctrl) {
   if (ctrl) {
-    if (key == Qt::Key_A) return TKeyCommand::SelectAll;
-    if (key == Qt::Key_M) return TKeyCommand::ExpandToDeepest;
-    return TKeyCommand::None;
+    if (key == Qt::Key_A) return KeyAction::SelectAll;
+    if (key == Qt::Key_M) return KeyAction::ExpandToDeepest;
+    return KeyAction::None;
   }
   switch (key) {
     case Qt::Key_F5:
-      return TKeyCommand::NextDifference;
+      return KeyAction::NextDifference;
     case Qt::Key_F6:
-      return TKeyCommand::PreviousDifference;
+      return KeyAction::PreviousDifference;
     case Qt::Key_F2:
-      return TKeyCommand::CenterSplitter;
+      return KeyAction::CenterSplitter;
     case Qt::Key_Escape:
-      return TKeyCommand::Abort;
+      return KeyAction::Abort;
     case Qt::Key_End:
-      return TKeyCommand::LastPage;
+      return KeyAction::LastPage;
     case Qt::Key_Home:
-      return TKeyCommand::FirstPage;
+      return KeyAction::FirstPage;
     case Qt::Key_PageDown:
-      return TKeyCommand::PageDown;
+      return KeyAction::PageDown;
     case Qt::Key_PageUp:
-      return TKeyCommand::PageUp;
+      return KeyAction::PageUp;
     case Qt::Key_Down:
-      return TKeyCommand::LineDown;
+      return KeyAction::LineDown;
     case Qt::Key_Up:
-      return TKeyCommand::LineUp;
+      return KeyAction::LineUp;
     default:
-      return TKeyCommand::None;
+      return KeyAction::None;
   }
 }

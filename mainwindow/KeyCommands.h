@@ -3,7 +3,7 @@
 // keys of the form. Qt key codes and modifier flags.
 #pragma once
 
-enum class TKeyCommand {
+enum class KeyAction {
   None,
   NextDifference,      // F5
   PreviousDifference,  // F6
@@ -19,4 +19,4 @@ enum class TKeyCommand {
   ExpandToDeepest,  // Ctrl+M
 };
 
-TKeyCommand KeyCommand(int key, bool ctrl);
+KeyAction KeyCommand(int key, bool ctrl);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ int TopRowForRow(int row, int top, int pageRows, int rows) {
   return ClampTopRow(row + 1 - std::max(5, pageRows / 2), rows, pageRows);
 }
 
-TDiffBlock FindNextDifference(int start, bool skipCurrent) {
-  TDiffBlock block;
+DiffBlock FindNextDifference(int start, bool skipCurrent) {
+  DiffBlock block;
   int row = std::max(start, 0);
   if (skipCurrent)
     while (row < GetRowCount() && DiffersAsFile(row)) ++row;
@@ -41,8 +41,8 @@ TDiffBlock FindNextDifference(int start, bool skipCurrent) {
   return block;
 }
 
-TDiffBlock FindPreviousDifference(int start) {
-  TDiffBlock block;
+DiffBlock FindPreviousDifference(int start) {
+  DiffBlock block;
   int row = std::min(start, GetRowCount() - 1);
   if (row > 0)
     while (row >= 0 && RowHasDifference(row)) --row;
@@ -55,14 +55,14 @@ TDiffBlock FindPreviousDifference(int start) {
   return block;
 }
 
-void SelectDiffBlock(const TDiffBlock& block) {
+void SelectDiffBlock(const DiffBlock& block) {
   ClearSelection(3);
   if (!block.Found()) return;
   for (int row = block.First; row <= block.Last; ++row) SetRowSelected(block.Side, row, true);
 }
 
 int SideLineNumber(int side, int slot) {
-  const TViewEntry* rec = Lines[side][slot];
+  const ViewEntry* rec = Lines[side][slot];
   if (rec->Filler || rec->Number < 0) return -1;
   // Byte offsets are no line numbers: the hex lines count from 1.
   return HexOffsetsShown() ? slot + 1 : rec->Number;
@@ -90,12 +90,12 @@ int RowOfLineNumber(int side, int number) {
 namespace {
 
 // Shows the folder result to the accessors for as long as it lives.
-class TFolderViewScope {
+class FolderViewScope {
  public:
-  TFolderViewScope() : Saved_(FolderView) { FolderView = true; }
-  ~TFolderViewScope() { FolderView = Saved_; }
-  TFolderViewScope(const TFolderViewScope&) = delete;
-  TFolderViewScope& operator=(const TFolderViewScope&) = delete;
+  FolderViewScope() : Saved_(FolderView) { FolderView = true; }
+  ~FolderViewScope() { FolderView = Saved_; }
+  FolderViewScope(const FolderViewScope&) = delete;
+  FolderViewScope& operator=(const FolderViewScope&) = delete;
 
  private:
   bool Saved_;
@@ -104,12 +104,12 @@ class TFolderViewScope {
 }  // namespace
 
 int NextFileRow(int row, bool down) {
-  const TFolderViewScope scope;
+  const FolderViewScope scope;
   if (row < 0 || row >= FolderRowCount) return -1;
   for (;;) {
     row += down ? 1 : -1;
     if (row < 0 || row >= FolderRowCount) return -1;
-    const TFolderState state = GetRowFolderState(row);
+    const FolderStateCode state = GetRowFolderState(row);
     if (state == fsNotFolder) {
       if (GetRowStatus(1, row) == esInfo) continue;  // a note, not a file
       return row;
@@ -121,9 +121,9 @@ int NextFileRow(int row, bool down) {
   }
 }
 
-TPairPaths PairFromRow(int row) {
-  const TFolderViewScope scope;
-  TPairPaths p;
+PairPaths PairFromRow(int row) {
+  const FolderViewScope scope;
+  PairPaths p;
   for (int side = 1; side <= 2; ++side) {
     std::string root = RootFolder[side];
     std::string name = GetEntryName(side, row);
@@ -140,8 +140,8 @@ TPairPaths PairFromRow(int row) {
 
 int SnapHexColumn(int position) { return 1 + (std::max(position, 1) - 1) / 3 * 3; }
 
-TGotoCheck CheckGotoLine(int number, int maxCurrent, int side) {
-  if (number < 1 || number > maxCurrent) return TGotoCheck::OutOfRange;
-  if (RowOfLineNumber(side, number) < 0) return TGotoCheck::NotInFilter;
-  return TGotoCheck::Ok;
+GoToLineCheck CheckGotoLine(int number, int maxCurrent, int side) {
+  if (number < 1 || number > maxCurrent) return GoToLineCheck::OutOfRange;
+  if (RowOfLineNumber(side, number) < 0) return GoToLineCheck::NotInFilter;
+  return GoToLineCheck::Ok;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 // A block of consecutive differing rows, selected on Side.
-struct TDiffBlock {
+struct DiffBlock {
   int First = -1;  // topmost row; -1 when nothing was found
   int Last = -1;
   int Side = 1;  // the side whose rows are newer (1 when equal)
@@ -24,14 +24,14 @@ int TopRowForRow(int row, int top, int pageRows, int rows);
 // The next block at or below start; with skipCurrent the rows of the block
 // that start lies in are passed first. Collapsed folders met on the way in
 // the tree view are expanded, so their children are searched next.
-TDiffBlock FindNextDifference(int start, bool skipCurrent);
+DiffBlock FindNextDifference(int start, bool skipCurrent);
 
 // The block above start (the block start lies in is passed first); folders
 // are not expanded. First is the block's topmost row.
-TDiffBlock FindPreviousDifference(int start);
+DiffBlock FindPreviousDifference(int start);
 
 // Clears the selection of both sides and selects the block's rows on its side.
-void SelectDiffBlock(const TDiffBlock& block);
+void SelectDiffBlock(const DiffBlock& block);
 
 // The line number of a side's line slot: -1 for a filler or a hex line that
 // holds no byte of the side; hex lines shown with offsets count from 1.
@@ -58,12 +58,12 @@ int NextFileRow(int row, bool down);
 
 // The folder (with "/" at its end) and the file name of a folder row's
 // entry on each side: the side's root folder + the entry's name.
-struct TPairPaths {
+struct PairPaths {
   std::string Folder[3];
   std::string Name[3];
 };
-TPairPaths PairFromRow(int row);
+PairPaths PairFromRow(int row);
 
 // What the "Goto Line" dialog says about a number.
-enum class TGotoCheck { Ok, OutOfRange, NotInFilter };
-TGotoCheck CheckGotoLine(int number, int maxCurrent, int side);
+enum class GoToLineCheck { Ok, OutOfRange, NotInFilter };
+GoToLineCheck CheckGotoLine(int number, int maxCurrent, int side);

@@ -14,13 +14,13 @@ int CharsThatFit(int width, int charWidth) { return std::max(width, 0) / std::ma
 
 }  // namespace
 
-void TPaneLayout::SetFontMetrics(int charWidth, int rowHeight) {
+void PaneLayout::SetFontMetrics(int charWidth, int rowHeight) {
   CharWidth = std::max(charWidth, 1);
   RowHeight = std::max(rowHeight, 1);
   HeadRowHeight = RowHeight + 6;
 }
 
-void TPaneLayout::LayoutColumns(const TLayoutInput& in) {
+void PaneLayout::LayoutColumns(const LayoutInput& in) {
   CharWidth = std::max(in.CharWidth, 1);
   VScrollWidth = in.VScrollWidth;
   DiffBarWidth = in.ShowDiffBar && in.Mode != DisplayMode::Picture && !in.FileViewMode
@@ -68,7 +68,7 @@ void TPaneLayout::LayoutColumns(const TLayoutInput& in) {
   }
 }
 
-void TPaneLayout::LayoutPrintColumns(const TLayoutInput& in, int pageLeft, int pageRight) {
+void PaneLayout::LayoutPrintColumns(const LayoutInput& in, int pageLeft, int pageRight) {
   CharWidth = std::max(in.CharWidth, 1);
   PaneRight = pageRight;
   DiffBarWidth = 0;
@@ -103,21 +103,21 @@ void TPaneLayout::LayoutPrintColumns(const TLayoutInput& in, int pageLeft, int p
   }
 }
 
-void TPaneLayout::LayoutVertical(const TVerticalInput& in) {
+void PaneLayout::LayoutVertical(const VerticalInput& in) {
   HeadRowHeight = in.HeadRowHeight;
   PaneTop = 2 * HeadRowHeight + 1 + in.HeaderControlHeight;
   PaneBottom = in.ClientHeight - 1 - in.StatusBarHeight - in.FeetHeight - in.HScrollHeight;
   PaneBottom = std::max(PaneBottom, PaneTop);
 }
 
-int TPaneLayout::RowSlots() const {
+int PaneLayout::RowSlots() const {
   // The painter's loop runs while a whole row still fits above PaneBottom.
   int slots = 0;
   for (int y = PaneTop; y < PaneBottom - RowHeight; y += RowHeight) ++slots;
   return slots;
 }
 
-void TPaneLayout::DragBorderTo(int x) {
+void PaneLayout::DragBorderTo(int x) {
   x = std::clamp(x, TextLeftX + 32, std::max(PaneRight - 64, TextLeftX + 32));
   ColumnX[5] = x - kMidHalfWidth;
   SplitOffset = x - PaneRight / 2;
@@ -125,8 +125,8 @@ void TPaneLayout::DragBorderTo(int x) {
   TextRightX = SplitX + kMidHalfWidth + TextLeftX;
 }
 
-int TPaneLayout::FitCharsLeft() const {
+int PaneLayout::FitCharsLeft() const {
   return CharsThatFit(ColumnX[5] - ColumnX[1] - 1, CharWidth);
 }
 
-int TPaneLayout::FitCharsRight() const { return CharsThatFit(ColumnX[11] - ColumnX[7], CharWidth); }
+int PaneLayout::FitCharsRight() const { return CharsThatFit(ColumnX[11] - ColumnX[7], CharWidth); }

@@ -10,7 +10,7 @@
 #include "foundation/DisplayMode.h"
 
 // What the horizontal layout depends on.
-struct TLayoutInput {
+struct LayoutInput {
   int ClientWidth = 0;
   int CharWidth = 8;
   int NumberTextWidth = 0;  // text width of LineNumWidth "8"s in the pane font
@@ -33,7 +33,7 @@ struct TLayoutInput {
 };
 
 // What the vertical layout depends on.
-struct TVerticalInput {
+struct VerticalInput {
   int ClientHeight = 0;
   int HeadRowHeight = 0;
   int HeaderControlHeight = 0;  // 0 when the folder header is hidden
@@ -46,7 +46,7 @@ inline constexpr int kSectionCount = 12;
 inline constexpr int kPaneGap = 36;       // header section 5 between the panes
 inline constexpr int kMidHalfWidth = 16;  // the middle strip reaches this far left of SplitX
 
-class TPaneLayout {
+class PaneLayout {
  public:
   int RowHeight = 16;
   int CharWidth = 8;
@@ -70,13 +70,13 @@ class TPaneLayout {
   // Sets RowHeight, CharWidth and HeadRowHeight from the pane font's metrics.
   void SetFontMetrics(int charWidth, int rowHeight);
   // The horizontal layout: every value but PaneTop and PaneBottom.
-  void LayoutColumns(const TLayoutInput& in);
+  void LayoutColumns(const LayoutInput& in);
   // The columns of a print page between pageLeft and pageRight (no
   // difference bar, no scroll bar, no gap between the sides); ClientWidth,
   // VScrollWidth and DiffBarPanelWidth of the input are not used.
-  void LayoutPrintColumns(const TLayoutInput& in, int pageLeft, int pageRight);
+  void LayoutPrintColumns(const LayoutInput& in, int pageLeft, int pageRight);
   // PaneTop and PaneBottom.
-  void LayoutVertical(const TVerticalInput& in);
+  void LayoutVertical(const VerticalInput& in);
   // Rows that fit between PaneTop and PaneBottom (the painter's loop bound).
   int RowSlots() const;
   // Where a border drag to x leaves the border, clamped so that neither pane

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
 
 namespace {
 
@@ -98,9 +98,9 @@ std::string SelectedRowsText(int side, const char* lineEnd) {
   return text;
 }
 
-void DropSelectionHiddenBy(TViewFilter filter) {
+void DropSelectionHiddenBy(ViewFilter filter) {
   if (FolderView) {
-    const TViewFilter before = FolderFilter;
+    const ViewFilter before = FolderFilter;
     FolderFilter = filter;
     const int n = std::min<long long>(EntryCount, static_cast<long long>(EntrySel[1].size()));
     for (int e = 0; e < n; ++e)
@@ -110,7 +110,7 @@ void DropSelectionHiddenBy(TViewFilter filter) {
   }
   // The line filter is known only to the map builder: build the map, mark
   // what it keeps and put the current map back.
-  const TViewFilter current = CurrentDisplayMode == DisplayMode::Hex ? HexFilter : TextFilter;
+  const ViewFilter current = CurrentDisplayMode == DisplayMode::Hex ? HexFilter : TextFilter;
   BuildLineRowMap(filter);
   std::vector<std::uint8_t> shown(static_cast<std::size_t>(std::max(LineCount, 0)), 0);
   for (int row = 0; row < LineRowCount; ++row)

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundation/FCData.h"
+#include "foundation/ViewModel.h"
 
 // Bulk selection codes of SelectRows.
 inline constexpr int kSelNewer = -1;
@@ -35,4 +35,4 @@ std::string SelectedRowsText(int side, const char* lineEnd);
 // Drops the selections of both sides on items the filter will not show, so
 // that no command acts on rows the user cannot see. Call it before the row
 // map is rebuilt with the filter. Linear in the items.
-void DropSelectionHiddenBy(TViewFilter filter);
+void DropSelectionHiddenBy(ViewFilter filter);

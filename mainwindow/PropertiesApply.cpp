@@ -6,21 +6,21 @@
 #include <cerrno>
 
 #include "foundation/FileErrorText.h"
-#include "foundation/PrgDir.h"
-#include "foundation/ffFileOps.h"
-#include "foundation/ffLastError.h"
-#include "platform/WinErrors.h"
+#include "foundation/FileOps.h"
+#include "foundation/LastError.h"
+#include "foundation/ProgramDir.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
 // The operation number without a name: the box's caption is "Error " and the
 // code alone.
-constexpr auto kTextOnly = static_cast<TffOperation>(16);
+constexpr auto kTextOnly = static_cast<FileOperation>(16);
 
 // A positive code makes the error text show its own message box.
 void Report(int code) { FileErrorText(code, kTextOnly); }
 
-timespec ToTimespec(TFileTime t) {
+timespec ToTimespec(FileTimeStamp t) {
   timespec ts{};
   if (t == 0) {
     ts.tv_nsec = UTIME_OMIT;
@@ -45,7 +45,7 @@ bool IsPlainName(const std::string& name) {
 
 }  // namespace
 
-bool ffSetFileTimes(const std::string& path, TFileTime accessed, TFileTime modified) {
+bool ffSetFileTimes(const std::string& path, FileTimeStamp accessed, FileTimeStamp modified) {
   const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
     ffLastError = MapErrnoForPath(errno, path);
@@ -55,7 +55,7 @@ bool ffSetFileTimes(const std::string& path, TFileTime accessed, TFileTime modif
   return true;
 }
 
-std::string ApplyProperties(const TPropertiesChange& c, const TPropertiesCallbacks& cb) {
+std::string ApplyProperties(const PropertiesChange& c, const PropertiesCallbacks& cb) {
   std::string path = c.Path;
   if (c.IsRoot) return path;
   if (c.NewAttr != c.OrigAttr) {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "foundation/ffFileInfo.h"
+#include "foundation/FileInfo.h"
 
-struct TPropertiesChange {
+struct PropertiesChange {
   std::string Path;  // the item the dialog was opened for
   bool IsFolder = false;
   bool IsRoot = false;  // "/": nothing may be changed
@@ -19,19 +19,19 @@ struct TPropertiesChange {
   std::string NewName;
   bool AccessedChanged = false;
   bool ModifiedChanged = false;
-  TFileTime Accessed = 0;
-  TFileTime Modified = 0;
+  FileTimeStamp Accessed = 0;
+  FileTimeStamp Modified = 0;
 };
 
-struct TPropertiesCallbacks {
+struct PropertiesCallbacks {
   std::function<void(int attr)> OnAttrChanged;
   std::function<void(const std::string& newName)> OnRenamed;
-  std::function<void(TFileTime modified)> OnTimeChanged;
+  std::function<void(FileTimeStamp modified)> OnTimeChanged;
 };
 
 // Sets the last-access and last-write times of path (a FILETIME of 0 keeps
 // that time). ffLastError 0 or the error; true on success.
-bool ffSetFileTimes(const std::string& path, TFileTime accessed, TFileTime modified);
+bool ffSetFileTimes(const std::string& path, FileTimeStamp accessed, FileTimeStamp modified);
 
 // Applies the changes; returns the path the item has now.
-std::string ApplyProperties(const TPropertiesChange& change, const TPropertiesCallbacks& cb);
+std::string ApplyProperties(const PropertiesChange& change, const PropertiesCallbacks& cb);

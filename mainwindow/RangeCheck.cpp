@@ -8,7 +8,7 @@ constexpr char kPattern[] = "(Range: ";
 constexpr std::size_t kPatternLen = sizeof kPattern - 1;
 
 int InternalError(const std::string& tabName, const std::string& caption,
-                  const TInvalidValueFn& show) {
+                  const InvalidValueFn& show) {
   show(tabName, "Internal error!\rThe correct range pattern is missing for:\r" + caption);
   return -1;
 }
@@ -34,7 +34,7 @@ std::string InvalidValueTitle(const std::string& tabName) {
 }
 
 int CheckRangeField(const std::string& text, const std::string& tabName, const std::string& caption,
-                    const TInvalidValueFn& show) {
+                    const InvalidValueFn& show) {
   const std::size_t p = caption.find(kPattern);
   if (p == std::string::npos) return InternalError(tabName, caption, show);
   std::string range = caption.substr(p + kPatternLen, 50);

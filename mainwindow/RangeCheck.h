@@ -7,7 +7,7 @@
 
 // Shows a refused value: the page name for the title and the message. The
 // dialog shows a warning box; tests record the call.
-using TInvalidValueFn = std::function<void(const std::string& tabName, const std::string& message)>;
+using InvalidValueFn = std::function<void(const std::string& tabName, const std::string& message)>;
 
 // The title of such a warning.
 std::string InvalidValueTitle(const std::string& tabName);
@@ -17,4 +17,4 @@ std::string InvalidValueTitle(const std::string& tabName);
 // A caption without a well-formed range pattern is an internal error, also
 // shown, and fails.
 int CheckRangeField(const std::string& text, const std::string& tabName, const std::string& caption,
-                    const TInvalidValueFn& show);
+                    const InvalidValueFn& show);

@@ -1,33 +1,33 @@
 #include "mainwindow/RecentPairs.h"
 
-bool PairComplete(const TFilePairHistoryEntry& pair) {
+bool PairComplete(const FilePairHistoryEntry& pair) {
   return !pair.PathL.empty() && !pair.PathR.empty() && !pair.NameL.empty() && !pair.NameR.empty();
 }
 
-int FindFilePair(const TFilePairHistory& history, const TFilePairHistoryEntry& pair) {
+int FindFilePair(const FilePairHistory& history, const FilePairHistoryEntry& pair) {
   for (int i = 0; i < kHistoryCount; ++i)
     if (history[i] == pair) return i;
   return -1;
 }
 
-THistoryAction DecideHistoryStore(const TFilePairHistory& history,
-                                  const TFilePairHistoryEntry& current) {
-  if (!PairComplete(current)) return THistoryAction::Nothing;
+HistoryAction DecideHistoryStore(const FilePairHistory& history,
+                                 const FilePairHistoryEntry& current) {
+  if (!PairComplete(current)) return HistoryAction::Nothing;
   const int found = FindFilePair(history, current);
-  if (found == 0) return THistoryAction::Nothing;
-  if (found < 0 && current.NameL != current.NameR) return THistoryAction::Wait;
-  return THistoryAction::StoreNow;
+  if (found == 0) return HistoryAction::Nothing;
+  if (found < 0 && current.NameL != current.NameR) return HistoryAction::Wait;
+  return HistoryAction::StoreNow;
 }
 
-bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair) {
+bool StoreFilePair(FilePairHistory& history, const FilePairHistoryEntry& pair) {
   if (!PairComplete(pair)) return false;
-  TFilePairHistory next{};
+  FilePairHistory next{};
   next[0] = pair;
   int n = 1;
   // Only a pair new to the list pushes the oldest entry out: one moved up
   // (or stored again at the front) leaves room for all the others.
   for (int i = 0; i < kHistoryCount && n < kHistoryCount; ++i) {
-    const TFilePairHistoryEntry& old = history[i];
+    const FilePairHistoryEntry& old = history[i];
     if (old == pair || old.NameL.empty() || old.NameR.empty()) continue;
     next[n++] = old;
   }

@@ -9,28 +9,28 @@
 
 #include "foundation/Settings.h"
 
-using TFilePairHistory = std::array<TFilePairHistoryEntry, kHistoryCount>;
+using FilePairHistory = std::array<FilePairHistoryEntry, kHistoryCount>;
 
-enum class THistoryAction {
+enum class HistoryAction {
   Nothing,   // the pair is incomplete or already the newest: leave the timer as it is
   StoreNow,  // stop a waiting store and store the pair at once
   Wait,      // stop a waiting store and start the wait for this pair
 };
 
 // True when all four fields are set.
-bool PairComplete(const TFilePairHistoryEntry& pair);
+bool PairComplete(const FilePairHistoryEntry& pair);
 
 // Index of the pair in the history (folders and names equal byte for byte), -1 when absent.
-int FindFilePair(const TFilePairHistory& history, const TFilePairHistoryEntry& pair);
+int FindFilePair(const FilePairHistory& history, const FilePairHistoryEntry& pair);
 
 // What to do when the current pair is about to change or the view changes.
-THistoryAction DecideHistoryStore(const TFilePairHistory& history,
-                                  const TFilePairHistoryEntry& current);
+HistoryAction DecideHistoryStore(const FilePairHistory& history,
+                                 const FilePairHistoryEntry& current);
 
 // Puts the pair at index 0, followed by the old entries in order without the
 // pair and without entries that lack a name; a pair new to a full list pushes
 // the oldest entry out. False (and no change) when the pair is incomplete.
-bool StoreFilePair(TFilePairHistory& history, const TFilePairHistoryEntry& pair);
+bool StoreFilePair(FilePairHistory& history, const FilePairHistoryEntry& pair);
 
 // The caption of a recent-pair menu item: "&" n "  " left "   =>?<=   " right " ".
 std::string RecentPairCaption(int n, const std::string& left, const std::string& right);

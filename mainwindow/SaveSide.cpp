@@ -9,31 +9,31 @@
 #include <fstream>
 
 #include "foundation/FileErrorText.h"
+#include "foundation/FileOps.h"
+#include "foundation/LastError.h"
 #include "foundation/Win1252.h"
-#include "foundation/ffFileOps.h"
-#include "foundation/ffLastError.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
 constexpr int kPumpEvery = 128;
 
-struct TStep {
+struct SaveStep {
   bool Ok = true;
   int Error = 0;
-  TffOperation Op = ffoWrite;
+  FileOperation Op = ffoWrite;
   bool Aborted = false;
 };
 
-TStep Failed(TffOperation op) {
-  TStep s;
+SaveStep Failed(FileOperation op) {
+  SaveStep s;
   s.Ok = false;
   s.Error = ffLastError != 0 ? ffLastError : winerr::kAccessDenied;
   s.Op = op;
   return s;
 }
 
-bool Ask(TRetryPolicy& retry, const std::string& path, const TStep& step) {
+bool Ask(RetryPolicy& retry, const std::string& path, const SaveStep& step) {
   return retry.AskRetry(path, FileErrorText(-step.Error, step.Op), false, dirWrite);
 }
 
@@ -73,16 +73,16 @@ std::string MakeTempFile(const std::string& path) {
   return templ;
 }
 
-TStep WriteLines(int slot, std::span<TViewEntry* const> lines, const TSideWriteFormat& format,
-                 const TSideSaveHooks& hooks) {
+SaveStep WriteLines(int slot, std::span<ViewEntry* const> lines, const SideFileFormat& format,
+                    const SideSaveHooks& hooks) {
   ffSetWriteFormat(slot, format.Encoding, format.LineEnd);
   ffLastError = 0;
   bool first = true;
   int written = 0;
-  const TViewEntry* last = nullptr;
-  for (const TViewEntry* rec : lines)
+  const ViewEntry* last = nullptr;
+  for (const ViewEntry* rec : lines)
     if (rec && !rec->Filler) last = rec;
-  for (const TViewEntry* rec : lines) {
+  for (const ViewEntry* rec : lines) {
     if (!rec || rec->Filler) continue;
     // U+FEFF written first is the byte order mark in every Unicode encoding.
     const std::string text = first && format.ByteOrderMark ? "\xEF\xBB\xBF" + rec->Text : rec->Text;
@@ -95,7 +95,7 @@ TStep WriteLines(int slot, std::span<TViewEntry* const> lines, const TSideWriteF
     if (++written % kPumpEvery == 0) {
       if (hooks.Pump) hooks.Pump();
       if (hooks.AbortRequested && hooks.AbortRequested()) {
-        TStep s;
+        SaveStep s;
         s.Ok = false;
         s.Aborted = true;
         return s;
@@ -108,11 +108,11 @@ TStep WriteLines(int slot, std::span<TViewEntry* const> lines, const TSideWriteF
 }
 
 // One attempt at the whole temporary file.
-TStep WriteTempOnce(const std::string& temp, std::span<TViewEntry* const> lines,
-                    const TSideWriteFormat& format, const TSideSaveHooks& hooks, mode_t mode) {
+SaveStep WriteTempOnce(const std::string& temp, std::span<ViewEntry* const> lines,
+                       const SideFileFormat& format, const SideSaveHooks& hooks, mode_t mode) {
   const int slot = ffOpen(temp, 1);
   if (slot == ffNoSlot) return Failed(ffoOpenWrite);
-  TStep step = WriteLines(slot, lines, format, hooks);
+  SaveStep step = WriteLines(slot, lines, format, hooks);
   const int keep = ffLastError;
   ffClose(slot);
   if (!step.Ok) {
@@ -137,18 +137,18 @@ TStep WriteTempOnce(const std::string& temp, std::span<TViewEntry* const> lines,
   return {};
 }
 
-TStep EnsureFolder(const std::string& folder, const std::string& path, TRetryPolicy& retry) {
+SaveStep EnsureFolder(const std::string& folder, const std::string& path, RetryPolicy& retry) {
   if (folder.empty()) return {};
   while (true) {
     std::string f = folder;
     if (ForceDirectoriesA(f)) return {};
-    TStep s = Failed(ffoCreateDir);
+    SaveStep s = Failed(ffoCreateDir);
     if (!Ask(retry, path, s)) return s;
   }
 }
 
-TSideSaveResult ResultOf(const TStep& s) {
-  TSideSaveResult r;
+SideSaveResult ResultOf(const SaveStep& s) {
+  SideSaveResult r;
   r.Saved = s.Ok;
   r.ErrorCode = s.Ok ? 0 : s.Error;
   r.Operation = s.Op;
@@ -159,33 +159,33 @@ TSideSaveResult ResultOf(const TStep& s) {
 // The backup rotation moved the old file to generation 1 and left an empty
 // placeholder; the temporary file now replaces the placeholder. When that
 // fails the old content goes back under its name.
-TStep PutInPlace(const std::string& temp, const std::string& path, bool hadFile) {
+SaveStep PutInPlace(const std::string& temp, const std::string& path, bool hadFile) {
   if (::rename(temp.c_str(), path.c_str()) == 0) return {};
   ffLastError = MapErrnoForPath(errno, path);
-  TStep s = Failed(ffoReName);
+  SaveStep s = Failed(ffoReName);
   if (hadFile) ::rename(ffBackupName(path, 1).c_str(), path.c_str());
   return s;
 }
 
 }  // namespace
 
-TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd, bool highBytes,
-                                 bool bigEndian) {
-  TSideWriteFormat f;
+SideFileFormat SideWriteFormat(FileKind kind, LineEndStyle lineEnd, bool highBytes,
+                               bool bigEndian) {
+  SideFileFormat f;
   f.LineEnd = lineEnd;
   if (kind == fkUtf16Bom || kind == fkUtf16)
-    f.Encoding = bigEndian ? TffEncoding::Utf16Be : TffEncoding::Utf16Le;
+    f.Encoding = bigEndian ? FileEncoding::Utf16Be : FileEncoding::Utf16Le;
   else if (kind == fkUtf8Bom || kind == fkUtf8 || !highBytes)
-    f.Encoding = TffEncoding::Utf8;  // plain ASCII is the same bytes in UTF-8
+    f.Encoding = FileEncoding::Utf8;  // plain ASCII is the same bytes in UTF-8
   else
-    f.Encoding = TffEncoding::Win1252;
+    f.Encoding = FileEncoding::Win1252;
   f.ByteOrderMark = kind == fkUtf8Bom || kind == fkUtf16Bom;
   return f;
 }
 
-bool SideTextFits(std::span<TViewEntry* const> lines, const TSideWriteFormat& format) {
-  if (format.Encoding != TffEncoding::Win1252) return true;
-  for (const TViewEntry* rec : lines)
+bool SideTextFits(std::span<ViewEntry* const> lines, const SideFileFormat& format) {
+  if (format.Encoding != FileEncoding::Win1252) return true;
+  for (const ViewEntry* rec : lines)
     if (rec && !rec->Filler && !FitsWin1252(rec->Text)) return false;
   return true;
 }
@@ -198,7 +198,7 @@ std::string UnfitCharactersQuestion(int side) {
   return text;
 }
 
-std::string ReadChangesQuestion(int side, const TReadChanges& c) {
+std::string ReadChangesQuestion(int side, const ReadChangeBits& c) {
   if (!c.Any()) return {};
   std::string text = side == 2 ? "The text in the right pane" : "The text in the left pane";
   text += " differs from its file where the file was read:\r\n";
@@ -213,12 +213,12 @@ std::string ReadChangesQuestion(int side, const TReadChanges& c) {
   return text;
 }
 
-TSideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
-                              std::span<TViewEntry* const> lines, const TSideWriteFormat& format,
-                              TRetryPolicy& retry, const TSideSaveHooks& hooks) {
+SideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
+                             std::span<ViewEntry* const> lines, const SideFileFormat& format,
+                             RetryPolicy& retry, const SideSaveHooks& hooks) {
   const std::string path = SaveTarget(folder + name);
   const auto slash = path.find_last_of('/');
-  TStep step =
+  SaveStep step =
       EnsureFolder(slash == std::string::npos ? folder : path.substr(0, slash + 1), path, retry);
   if (!step.Ok) return ResultOf(step);
 
@@ -265,7 +265,7 @@ std::string SaveModifiedQuestion(int side, bool fileViewMode) {
   return "The file in the " + word + "pane is modified!\r\nDo you want to save it?";
 }
 
-bool AskSaveModifiedSides(TPerSide<bool>& modified, bool fileViewMode,
+bool AskSaveModifiedSides(PerSide<bool>& modified, bool fileViewMode,
                           const std::function<int(const std::string&)>& ask,
                           const std::function<bool(int side)>& save) {
   for (int side = 1; side <= 2; ++side) {

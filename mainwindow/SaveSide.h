@@ -12,35 +12,35 @@
 #include <span>
 #include <string>
 
-#include "foundation/FCData.h"
 #include "foundation/FileErrorText.h"
+#include "foundation/LineFile.h"
 #include "foundation/RetryPolicy.h"
-#include "foundation/ffAccess32.h"
+#include "foundation/ViewModel.h"
 
 // How a side goes back to disk: in the encoding it was read in (an ANSI side
 // that held bytes above 127 in Windows-1252, a plain ASCII side as UTF-8,
 // UTF-8 and UTF-16 with the byte order mark and byte order they had), with
 // the line end the file had, and without a last line end when the file had
 // none. Text read without loss is so written back byte for byte.
-struct TSideWriteFormat {
-  TffEncoding Encoding = TffEncoding::Win1252;
-  TffLineEnd LineEnd = TffLineEnd::CrLf;
+struct SideFileFormat {
+  FileEncoding Encoding = FileEncoding::Win1252;
+  LineEndStyle LineEnd = LineEndStyle::CrLf;
   bool ByteOrderMark = false;
   bool FinalLineEnd = true;
 };
-TSideWriteFormat SideWriteFormat(TFileKind kind, TffLineEnd lineEnd, bool highBytes = true,
-                                 bool bigEndian = false);
+SideFileFormat SideWriteFormat(FileKind kind, LineEndStyle lineEnd, bool highBytes = true,
+                               bool bigEndian = false);
 
 // False when a line holds a character that the format's encoding cannot hold
 // (only Windows-1252 lacks characters).
-bool SideTextFits(std::span<TViewEntry* const> lines, const TSideWriteFormat& format);
+bool SideTextFits(std::span<ViewEntry* const> lines, const SideFileFormat& format);
 
 // The question asked when it does not fit: Yes saves as UTF-8 instead.
 std::string UnfitCharactersQuestion(int side);
 
 // Where the pane's text differs from the file's bytes because of how it was
 // read. Saving such a side writes the pane as shown, so the user is asked.
-struct TReadChanges {
+struct ReadChangeBits {
   unsigned Bits = 0;            // ffBytesMended | ffLineEndsChanged
   bool BlanksStripped = false;  // trailing blanks were removed
   bool Truncated = false;       // lines past the limit were not read
@@ -50,34 +50,34 @@ struct TReadChanges {
 };
 
 // The question asked before such a side is saved; empty when nothing changed.
-std::string ReadChangesQuestion(int side, const TReadChanges& changes);
+std::string ReadChangesQuestion(int side, const ReadChangeBits& changes);
 
 // What a save asks of its surroundings.
-struct TSideSaveHooks {
+struct SideSaveHooks {
   std::function<void()> Pump;            // every 128 lines
   std::function<bool()> AbortRequested;  // polled with Pump
 };
 
-struct TSideSaveResult {
+struct SideSaveResult {
   bool Saved = false;
-  int ErrorCode = 0;                  // ffLastError of the failed step
-  TffOperation Operation = ffoWrite;  // the step that failed
-  bool Aborted = false;               // stopped by the user; the file is untouched
+  int ErrorCode = 0;                   // ffLastError of the failed step
+  FileOperation Operation = ffoWrite;  // the step that failed
+  bool Aborted = false;                // stopped by the user; the file is untouched
 };
 
 // Writes the non-filler records of lines to folder + name. The folder is
 // created when missing; a read-only file (no owner write bit) or a folder
 // under the name is not replaced (5, OpenWrite). Every failed step asks retry (write direction, no
 // all-buttons); a retry of a write starts the temporary file anew.
-TSideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
-                              std::span<TViewEntry* const> lines, const TSideWriteFormat& format,
-                              TRetryPolicy& retry, const TSideSaveHooks& hooks = {});
+SideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
+                             std::span<ViewEntry* const> lines, const SideFileFormat& format,
+                             RetryPolicy& retry, const SideSaveHooks& hooks = {});
 
 // The modified sides, asked about in order left then right. ask gets the
 // message and answers 0 yes (save), 1 no (drop the edits), 2 cancel; save
 // saves a side and tells whether it is saved now. True when neither side is
 // modified afterwards.
 std::string SaveModifiedQuestion(int side, bool fileViewMode);
-bool AskSaveModifiedSides(TPerSide<bool>& modified, bool fileViewMode,
+bool AskSaveModifiedSides(PerSide<bool>& modified, bool fileViewMode,
                           const std::function<int(const std::string&)>& ask,
                           const std::function<bool(int side)>& save);

@@ -1,5 +1,5 @@
 // Apply and OK of the settings dialog without widgets: the dialog copies its
-// controls into a TSettingsForm, and ApplySettingsForm checks the numeric
+// controls into a SettingsForm, and ApplySettingsForm checks the numeric
 // fields against the ranges their captions state, writes everything into
 // Settings and hands the changes to the file layer and the main window.
 #pragma once
@@ -8,25 +8,26 @@
 
 #include "mainwindow/RangeCheck.h"
 
-struct TSettings;
+struct ProgramSettings;
 
 // One numeric field: its text and the caption that holds its range.
-struct TRangeField {
+struct RangeField {
   std::string Text;
   std::string Caption;
 };
 
 // The controls of the dialog as plain values.
-struct TSettingsForm {
+struct SettingsForm {
   // Range-checked fields.
-  TRangeField TNBarWidth, Left, Top, Right, Bottom, TimeDif, EBCTimeout, MaxEBCFSize, HEX,
-      MaxPingRetry, PingTimeOut, MaxRetry, MinRDelay, MaxRDelay, NumOfDB, EqualB, NEqualB, TabSize;
+  RangeField ThumbBarWidth, Left, Top, Right, Bottom, TimeDif, EBCTimeout, MaxEBCFSize, HEX,
+      MaxPingRetry, PingTimeOut, MaxRetry, MinDelayMs, MaxDelayMs, DataBufferCount, SyncChars,
+      SearchLines, TabSize;
   // Startup.
   int AutoLoad = 0;  // 0 none, 1 files, 2 folder session
   int AutoUpdate = 0;
   bool BetaVers = false;
   // General.
-  bool EditLines = false, StatLine = false, ShowLnNr = false, ShowDiffBar = false,
+  bool EditLines = false, StatusLine = false, LineNumbersShown = false, ShowDiffBar = false,
        ShowHints = false;
   std::string ExtEditor;
   bool BinaryUnits = true, MetricPrefixAlways = false;
@@ -34,32 +35,36 @@ struct TSettingsForm {
   // Display & Printer.
   bool Landscape = false;
   // Folder Compare.
-  bool FCDifOnly = false, FCGraph = false, FCAutoExpand = false, FCHLFldDif = false,
-       FCFldFirst = false, FCHScroll = false, FCSelFirstDif = false, FCHoverText = false,
-       FCShowSize = false, FCShowDT = false, FCShowAttr = false, FCAutoClose = false,
-       FCGenLog = false, FCBGFlash = false;
+  bool FolderDifferencesOnly = false, FolderShowGraph = false, FolderAutoExpand = false,
+       FolderHighlightFolderData = false, FolderFoldersFirst = false,
+       FolderHorizontalScroll = false, FolderSelectFirstDifference = false, FolderHoverText = false,
+       FolderShowSize = false, FolderShowTime = false, FolderShowAttributes = false,
+       FolderAutoCloseDialog = false, FolderWriteLog = false, FolderFlashWhileScanning = false;
   // Text Compare.
-  bool TCDifOnly = false, TCSelFirstDif = false, TCHoverText = false;
+  bool TextDifferencesOnly = false, TextSelectFirstDifference = false, TextHoverText = false;
   int DiffDetect = 2;  // the checked button: 0 lines, 1 words, anything else characters
-  bool IgnTrailBl = false, IgnAllBl = false, IgnCase = false, IgnLeadBl = false, TCReadOnly = false;
+  bool IgnTrailBl = false, IgnAllBl = false, IgnCase = false, IgnLeadBl = false,
+       TextReadOnly = false;
   // Binary Compare.
-  bool BCDetailed = false, BCDifOnly = false, BCSelFirstDif = false, BCHoverText = false,
-       BCAutoHEX = false, BCAutoSBC = false, BCOffsetAddr = false;
+  bool BinaryDetailed = false, BinaryDifferencesOnly = false, BinarySelectFirstDifference = false,
+       BinaryHoverText = false, BinaryAutoHexView = false, BinaryAutoStandardCompare = false,
+       BinaryHexOffsets = false;
   // Image Compare.
-  bool ICDoScale = false, ICShowJPG = false, ICShowTIF = false, ICShowGIF = false,
-       ICShowBMP = false, ICShowICO = false, ICShowWMF = false, ICShowPNG = false,
-       ICLastFrame = false, ICDownScale = false;
+  bool ImageScaleToFit = false, ImageCompareJpg = false, ImageCompareTif = false,
+       ImageCompareGif = false, ImageCompareBmp = false, ImageCompareIco = false,
+       ImageCompareWmf = false, ImageComparePng = false, ImageIconLastFrame = false,
+       ImageScaleDownOnly = false;
   // Copy.
-  bool CSAutoClose = false, CSGenLog = false, CSGraph = false;
+  bool CopyAutoClose = false, CopyWriteLog = false, CopyShowGraph = false;
   // Error Handling.
-  bool ESErrorBox = false, ESUsePing = false;
+  bool ShowErrorBox = false, PingBeforeAccess = false;
   // Tweaks.
-  bool TSLargeFetch = false, TSShowTimes = false;
+  bool LargeFetch = false, ShowTimings = false;
 };
 
 // The fields of a settings record as the dialog shows them (the captions
 // are left empty; the dialog owns them).
-TSettingsForm FormFromSettings(const TSettings& s);
+SettingsForm FormFromSettings(const ProgramSettings& s);
 
 // What applying needs of the main window.
 class ISettingsTarget {
@@ -83,7 +88,7 @@ class ISettingsTarget {
   virtual void Invalidate() {}
 };
 
-struct TApplyResult {
+struct ApplyResult {
   bool Ok = false;  // every field was in range
   bool ReloadNeeded = false;
   bool RecompareNeeded = false;
@@ -92,4 +97,5 @@ struct TApplyResult {
 // Checks and stores form into s; on a refused field the fields checked before
 // it stay stored and nothing else changes. Then, with every field valid,
 // applies the changes through target and reloads, re-compares or repaints.
-TApplyResult ApplySettingsForm(const TSettingsForm& form, TSettings& s, ISettingsTarget& target);
+ApplyResult ApplySettingsForm(const SettingsForm& form, ProgramSettings& s,
+                              ISettingsTarget& target);

@@ -1,15 +1,15 @@
 #include "mainwindow/SidePicture.h"
 
 #include "engines/ImageLoader.h"
-#include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 
 int LoadSidePicture(int side, const std::string& path) {
   const std::string ext = LowerExtension(path);
   ImageLoadResult loaded;
   if (ext == ".ico") {
-    int index = Settings.ICLastFrame ? -1 : -2;
+    int index = Settings.ImageIconLastFrame ? -1 : -2;
     loaded = LoadIconAsBitmap(path, index);
   } else if (ext == ".wmf" || ext == ".emf") {
     loaded = LoadMetafileAsBitmap(path);

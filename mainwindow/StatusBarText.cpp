@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engines/CompareBin.h"
+#include "engines/EnhancedBinaryCompare.h"
 #include "engines/ImageLoader.h"
-#include "foundation/FCData.h"
 #include "foundation/FileKind.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/ViewFilters.h"
@@ -29,13 +29,13 @@ std::string CountText(int count, const char* noun) {
   return text;
 }
 
-bool PartlyRead(const TStatusBarState& s) {
+bool PartlyRead(const StatusBarState& s) {
   return ShowsFileLines(s.Mode) && (s.SideCut || s.SideIncomplete);
 }
 
 // The verdict is about the files: a row filter that shows only equal rows
 // does not make them identical.
-std::string DifferenceSummary(const TStatusBarState& s) {
+std::string DifferenceSummary(const StatusBarState& s) {
   // A cancelled folder compare found what it found; the rest is unknown.
   if (s.Mode == DisplayMode::Folder && s.NotCompared >= 0) {
     std::string text = " Compare canceled: ";
@@ -62,8 +62,8 @@ std::string DifferenceSummary(const TStatusBarState& s) {
 
 }  // namespace
 
-std::string BuildStatusBarText(const TStatusBarState& s) {
-  std::string text = PositionText(s.TopRow, s.HScrollPos);
+std::string BuildStatusBarText(const StatusBarState& s) {
+  std::string text = PositionText(s.TopRow, s.HorizontalScrollPos);
   if (s.FileViewMode) {
     text += "View Mode";
     if (s.LeftModified) text += " | File is modified";
@@ -106,7 +106,7 @@ std::string BuildStatusBarText(const TStatusBarState& s) {
   return text;
 }
 
-void FillStatusFromViewData(TStatusBarState& s, const TFilePairSession& session) {
+void FillStatusFromViewData(StatusBarState& s, const FilePairSession& session) {
   s.RowCount = GetRowCount();
   s.HexPair = HexPair;
   s.EbcDone = EbcDone;
@@ -128,7 +128,7 @@ std::string SideInfoText(int side) {
   if (side != 1 && side != 2) return {};
   const std::int64_t size = FolderView ? FolderBytes[side] : FileSize[side];
   if (size < 0) return {};
-  TNumFormat format;
+  NumFormat format;
   format.Mode = 5;
   format.Prefix = " (";
   format.Suffix = " Bytes)";

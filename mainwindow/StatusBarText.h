@@ -9,10 +9,10 @@
 #include "foundation/DisplayMode.h"
 
 // The window's state that the status line shows.
-struct TStatusBarState {
+struct StatusBarState {
   DisplayMode Mode = DisplayMode::Empty;
   int TopRow = 1;
-  int HScrollPos = 1;
+  int HorizontalScrollPos = 1;
   int RowCount = 0;
   int DiffCount = 0;
   int Filter = 0;        // the current view's row filter
@@ -41,13 +41,13 @@ struct TStatusBarState {
 };
 
 // The status line for the state.
-std::string BuildStatusBarText(const TStatusBarState& s);
+std::string BuildStatusBarText(const StatusBarState& s);
 
-class TFilePairSession;
+class FilePairSession;
 
 // Fills the parts of the state that come from the view data and the file pair
 // session (counts, names, modified flags, compare counters, load time).
-void FillStatusFromViewData(TStatusBarState& s, const TFilePairSession& session);
+void FillStatusFromViewData(StatusBarState& s, const FilePairSession& session);
 
 // The information line of a side: size, time, and either the image geometry
 // or the line count and the file kind. Empty for a side without a file.

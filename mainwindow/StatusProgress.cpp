@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-void TProgressRun::StartProgress(int64_t total) {
+void ProgressRun::StartProgress(int64_t total) {
   ProgressScale_ = total > 0 ? 100.0f / static_cast<float>(total) : 0.0f;
   LastPercent_ = 0;
   ProgressActive_ = true;
 }
 
-int TProgressRun::StepProgress(int64_t position) {
+int ProgressRun::StepProgress(int64_t position) {
   if (!ProgressActive_) return -1;
   float raw = std::nearbyint(static_cast<float>(std::max<int64_t>(position, 0)) * ProgressScale_);
   int percent = static_cast<int>(std::min(raw, 100.0f));
@@ -19,10 +19,10 @@ int TProgressRun::StepProgress(int64_t position) {
   return percent;
 }
 
-TStatusProtocol::TStatusProtocol(IStatusView& view, Clock clock)
+StatusWindowProtocol::StatusWindowProtocol(IStatusView& view, Clock clock)
     : View_(view), Clock_(std::move(clock)) {}
 
-void TStatusProtocol::ShowStatus(const std::string& text) {
+void StatusWindowProtocol::ShowStatus(const std::string& text) {
   if (text.empty()) {
     TimerRunning_ = false;
     if (Visible_) View_.HideWindow();
@@ -38,7 +38,7 @@ void TStatusProtocol::ShowStatus(const std::string& text) {
   View_.SetMessage(text);
 }
 
-void TStatusProtocol::TimerTick() {
+void StatusWindowProtocol::TimerTick() {
   if (!TimerRunning_ || Clock_() < Due_) return;
   if (View_.ErrorDialogVisible()) {
     Due_ = Clock_() + StatusDelay;  // try again one period later
@@ -50,13 +50,13 @@ void TStatusProtocol::TimerTick() {
   View_.PumpMessages();
 }
 
-void TStatusProtocol::StartProgress(int64_t total) {
+void StatusWindowProtocol::StartProgress(int64_t total) {
   Run_.StartProgress(total);
   BarWanted_ = true;  // work that reports progress shows its bar
   View_.SetPercent(0, PercentDisplay_);
 }
 
-void TStatusProtocol::StepProgress(int64_t position) {
+void StatusWindowProtocol::StepProgress(int64_t position) {
   if (!Run_.ProgressActive()) return;
   int percent = Run_.StepProgress(position);
   if (percent >= 0) View_.SetPercent(percent, PercentDisplay_);

@@ -22,7 +22,7 @@ class IStatusView {
 };
 
 // One progress run: StartProgress, then StepProgress until 100 % is reached.
-class TProgressRun {
+class ProgressRun {
  public:
   void StartProgress(int64_t total);
   // Returns the new percent when it changed, else -1. Never above 100: a
@@ -39,12 +39,12 @@ class TProgressRun {
 // The status protocol of the main window: a text arms the delay; the window is
 // shown only when the work is still running after StatusDelay and no error
 // dialog is open; the empty text ends the operation.
-class TStatusProtocol {
+class StatusWindowProtocol {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr std::chrono::milliseconds StatusDelay{800};
 
-  TStatusProtocol(IStatusView& view, Clock clock);
+  StatusWindowProtocol(IStatusView& view, Clock clock);
 
   void ShowStatus(const std::string& text);
   // Called by the delay timer (or polled): shows the window when due.
@@ -59,7 +59,7 @@ class TStatusProtocol {
  private:
   IStatusView& View_;
   Clock Clock_;
-  TProgressRun Run_;
+  ProgressRun Run_;
   bool PercentDisplay_ = true;
   bool Visible_ = false;
   bool TimerRunning_ = false;

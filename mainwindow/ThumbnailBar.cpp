@@ -30,18 +30,18 @@ void VLine(QImage& image, int x, int y0, int y1, QRgb c) {
 
 }  // namespace
 
-void TNBar::SetPanelSize(int width, int height) {
+void ThumbnailBar::SetPanelSize(int width, int height) {
   Width_ = std::max(width, 0);
   Height_ = std::max(height, 0);
   InnerWidth = Width_ - 3;
 }
 
-void TNBar::SetColors(std::uint32_t back, std::uint32_t thumb) {
+void ThumbnailBar::SetColors(std::uint32_t back, std::uint32_t thumb) {
   BackColor = back;
   ThumbColor = thumb;
 }
 
-void TNBar::Rebuild(int rows, int pageRows, int rowHeight) {
+void ThumbnailBar::Rebuild(int rows, int pageRows, int rowHeight) {
   RowCount = std::max(rows, 0);
   PageRows = std::max(pageRows, 0);
   RowHeight = std::max(rowHeight, 1);
@@ -76,7 +76,7 @@ void TNBar::Rebuild(int rows, int pageRows, int rowHeight) {
   Paint(-10000);
 }
 
-void TNBar::Paint(int topRow) {
+void ThumbnailBar::Paint(int topRow) {
   Image = QImage(std::max(Width_, 1), std::max(Height_, 1), QImage::Format_RGB32);
   const QRgb back = ToRgb(BackColor);
   Image.fill(back);
@@ -112,7 +112,7 @@ void TNBar::Paint(int topRow) {
   }
 }
 
-int TNBar::RowAtY(int y, bool queryOnly) {
+int ThumbnailBar::RowAtY(int y, bool queryOnly) {
   if (!queryOnly) {
     if (y >= ThumbTop && y <= ThumbBottom && ThumbTop >= 0)
       GrabOffset = y - ThumbTop;
@@ -126,9 +126,9 @@ int TNBar::RowAtY(int y, bool queryOnly) {
   return Round(1 / Scale) > PageRows ? -row : row;
 }
 
-int TNBar::RowsPerPixel() const { return Scale > 0 ? Round(1 / Scale) + 1 : RowCount; }
+int ThumbnailBar::RowsPerPixel() const { return Scale > 0 ? Round(1 / Scale) + 1 : RowCount; }
 
-int TNBar::MarkedRowNear(int y) const {
+int ThumbnailBar::MarkedRowNear(int y) const {
   if (!GetColor || RowCount <= 0 || Scale <= 0) return -1;
   const int at = std::clamp(static_cast<int>(std::floor(y / Scale)), 0, RowCount - 1);
   const int reach = RowsPerPixel() * 5;

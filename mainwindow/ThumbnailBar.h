@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-class TNBar {
+class ThumbnailBar {
  public:
   int ThumbHeight = 0;
   int RowCount = 0;

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "foundation/FileErrorText.h"
-#include "foundation/ffFileOps.h"
-#include "foundation/ffLastError.h"
-#include "platform/WinErrors.h"
+#include "foundation/FileOps.h"
+#include "foundation/LastError.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
@@ -125,9 +125,9 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return ffRenameFile(from, to) ? 0 : (ffLastError != 0 ? ffLastError : winerr::kAccessDenied);
 }
 
-TInstallResult InstallUpdate(const std::string& programPath, const std::string& updatePath,
-                             const std::string& backupPath, const TRenameFn& rename) {
-  TInstallResult r;
+InstallResult InstallUpdate(const std::string& programPath, const std::string& updatePath,
+                            const std::string& backupPath, const RenameFn& rename) {
+  InstallResult r;
   if ((r.Error = CheckUpdateFile(updatePath)) != 0) {
     r.Text = StepText("The downloaded file is not a valid program: " + updatePath, r.Error);
     return r;

@@ -34,7 +34,7 @@ std::string FirstLine(const std::string& text);
 std::string LastCheckText(const QDateTime& when);
 QDateTime ParseLastCheck(const std::string& text);
 
-// Whether the automatic check is due: SUAutoUpdate 1 always, 2 a day after
+// Whether the automatic check is due: UpdateCheckInterval 1 always, 2 a day after
 // the last check, 3 a week, 4 thirty days; any other value when the last
 // check lies in the past. No state file (empty text) or one that does not
 // parse: due.
@@ -45,10 +45,10 @@ bool LooksLikeProgram(const std::string& firstBytes);
 
 // Renames from to to, never over an existing file; ffLastError-style code
 // (0 on success). Replaceable for tests.
-using TRenameFn = std::function<int(const std::string& from, const std::string& to)>;
+using RenameFn = std::function<int(const std::string& from, const std::string& to)>;
 int RenameNoReplace(const std::string& from, const std::string& to);
 
-struct TInstallResult {
+struct InstallResult {
   bool Ok = false;
   bool Restored = false;  // the old program was put back after a failure
   int Error = 0;          // the failing step's error code
@@ -61,6 +61,6 @@ struct TInstallResult {
 // non-empty ELF file, checked before anything moves. When the last step
 // fails, the old program goes back under its name. The program is never left
 // missing.
-TInstallResult InstallUpdate(const std::string& programPath, const std::string& updatePath,
-                             const std::string& backupPath,
-                             const TRenameFn& rename = RenameNoReplace);
+InstallResult InstallUpdate(const std::string& programPath, const std::string& updatePath,
+                            const std::string& backupPath,
+                            const RenameFn& rename = RenameNoReplace);

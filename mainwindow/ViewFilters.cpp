@@ -16,7 +16,7 @@ const char* FilterItemCaption(bool folderView, int filter) {
   return (folderView ? kFolderFilterCaptions : kLineFilterCaptions)[filter];
 }
 
-TViewFilter FilterOfMode(DisplayMode mode) {
+ViewFilter FilterOfMode(DisplayMode mode) {
   switch (mode) {
     case DisplayMode::Folder:
       return FolderFilter;

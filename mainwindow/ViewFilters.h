@@ -2,11 +2,11 @@
 // the filters; the window caption and the filter button's hint show them.
 #pragma once
 
-#include "foundation/FCData.h"
+#include "foundation/ViewModel.h"
 
 // The filter of a display mode (folder, text or hex); the picture view and
 // the empty view have no rows and count as "all".
-TViewFilter FilterOfMode(DisplayMode mode);
+ViewFilter FilterOfMode(DisplayMode mode);
 
 // The item caption of a filter (0 all .. 4 hide orphans) in the folder view
 // or in the file views; an unknown filter gives the caption of "all".

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/FCData.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
@@ -11,14 +11,14 @@ namespace {
 // line moves down), so writing from the last row up reads every line before
 // its slot is overwritten. Flags are only ever set, never cleared, so only
 // the lines that get one are touched.
-void WriteRows(const TAlignedRows& rows, const int32_t count[2]) {
+void WriteRows(const AlignedRows& rows, const int32_t count[2]) {
   const int32_t rowCount = static_cast<int32_t>(rows.Rows.size());
   GrowLineSlots(rowCount);
   for (int s = 0; s < 2; ++s) {
-    TEntryArray& lines = Lines[s + 1];
+    EntryArray& lines = Lines[s + 1];
     for (int32_t i = 0; i < count[s]; ++i) {
       if (!rows.Differs[s][i] && !rows.Mark[s][i]) continue;
-      TViewEntry* rec = lines[i];
+      ViewEntry* rec = lines[i];
       if (rec->Filler) continue;
       if (rows.Differs[s][i]) rec->Differs = rows.Differs[s][i];
       if (rows.Mark[s][i]) rec->Mark = rows.Mark[s][i];
@@ -34,19 +34,19 @@ void WriteRows(const TAlignedRows& rows, const int32_t count[2]) {
 
 }  // namespace
 
-TTextCompareResult CompareViewLines(TextComparer& comparer, const TLineOptions& options,
-                                    ICompareProgress* progress, TTextStats& stats) {
+TextCompareResult CompareViewLines(TextComparer& comparer, const LineOptions& options,
+                                   ICompareProgress* progress, TextCompareStats& stats) {
   const int32_t count[2] = {SideLineCount[1], SideLineCount[2]};
-  TLineSource source;
+  LineSource source;
   source.Records[0] = &Lines[1];
   source.Records[1] = &Lines[2];
-  TAlignedRows rows;
-  const TTextCompareResult result =
+  AlignedRows rows;
+  const TextCompareResult result =
       comparer.Compare(source, count[0], count[1], options, progress, rows, stats);
   // A refused run leaves the view data as it was.
-  if (result == TTextCompareResult::Failed && rows.Rows.empty() && count[0] + count[1] > 0)
+  if (result == TextCompareResult::Failed && rows.Rows.empty() && count[0] + count[1] > 0)
     return result;
   WriteRows(rows, count);
-  if (result == TTextCompareResult::Done) SideLineCount[1] = SideLineCount[2] = LineCount;
+  if (result == TextCompareResult::Done) SideLineCount[1] = SideLineCount[2] = LineCount;
   return result;
 }

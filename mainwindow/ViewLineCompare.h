@@ -9,5 +9,5 @@
 // and, after a whole compare, so does each side's SideLineCount. After an
 // abort the lines stay in their loaded rows. A refused run (another compare
 // is busy) leaves the view data as it was.
-TTextCompareResult CompareViewLines(TextComparer& comparer, const TLineOptions& options,
-                                    ICompareProgress* progress, TTextStats& stats);
+TextCompareResult CompareViewLines(TextComparer& comparer, const LineOptions& options,
+                                   ICompareProgress* progress, TextCompareStats& stats);

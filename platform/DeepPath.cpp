@@ -6,23 +6,23 @@
 #include <cerrno>
 #include <climits>
 
-TUniqueFd& TUniqueFd::operator=(TUniqueFd&& other) noexcept {
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) Reset(other.Release());
   return *this;
 }
 
-int TUniqueFd::Release() {
+int UniqueFd::Release() {
   const int fd = Fd_;
   Fd_ = -1;
   return fd;
 }
 
-void TUniqueFd::Reset(int fd) {
+void UniqueFd::Reset(int fd) {
   if (Fd_ >= 0) ::close(Fd_);
   Fd_ = fd;
 }
 
-bool ResolveDeep(int dirFd, const std::string& path, TDeepPath& out) {
+bool ResolveDeep(int dirFd, const std::string& path, DeepPath& out) {
   out.Owned.Reset();
   out.Dir = dirFd;
   out.Rest = path;
@@ -47,7 +47,7 @@ bool ResolveDeep(int dirFd, const std::string& path, TDeepPath& out) {
 
 int OpenAtDeep(int dirFd, const std::string& path, int flags, mode_t mode) {
   if (path.size() < PATH_MAX) return ::openat(dirFd, path.c_str(), flags, mode);
-  TDeepPath deep;
+  DeepPath deep;
   if (!ResolveDeep(dirFd, path, deep)) return -1;
   return ::openat(deep.Dir, deep.Rest.c_str(), flags, mode);
 }
@@ -58,7 +58,7 @@ int OpenDeep(const std::string& path, int flags, mode_t mode) {
 
 bool StatAtDeep(int dirFd, const std::string& path, struct stat& st, int flags) {
   if (path.size() < PATH_MAX) return ::fstatat(dirFd, path.c_str(), &st, flags) == 0;
-  TDeepPath deep;
+  DeepPath deep;
   if (!ResolveDeep(dirFd, path, deep)) return false;
   return ::fstatat(deep.Dir, deep.Rest.c_str(), &st, flags) == 0;
 }

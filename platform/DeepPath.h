@@ -14,15 +14,15 @@
 #include <string>
 
 // An owned file handle, closed when it goes.
-class TUniqueFd {
+class UniqueFd {
  public:
-  TUniqueFd() = default;
-  explicit TUniqueFd(int fd) : Fd_(fd) {}
-  ~TUniqueFd() { Reset(); }
-  TUniqueFd(TUniqueFd&& other) noexcept : Fd_(other.Release()) {}
-  TUniqueFd& operator=(TUniqueFd&& other) noexcept;
-  TUniqueFd(const TUniqueFd&) = delete;
-  TUniqueFd& operator=(const TUniqueFd&) = delete;
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : Fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : Fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
 
   int Get() const { return Fd_; }
   bool Valid() const { return Fd_ >= 0; }
@@ -36,8 +36,8 @@ class TUniqueFd {
 // A folder handle and the rest of a path below it, short enough for one
 // *at() call. Dir is Owned's handle, or the caller's dirFd when the path was
 // short enough already.
-struct TDeepPath {
-  TUniqueFd Owned;
+struct DeepPath {
+  UniqueFd Owned;
   int Dir = -1;
   std::string Rest;
 };
@@ -46,7 +46,7 @@ struct TDeepPath {
 // *at() calls take it) so that out.Rest can be passed with out.Dir to any
 // *at() call (openat, fstatat, mkdirat, unlinkat, renameat2 ...). False with
 // errno set when a folder on the way cannot be opened.
-bool ResolveDeep(int dirFd, const std::string& path, TDeepPath& out);
+bool ResolveDeep(int dirFd, const std::string& path, DeepPath& out);
 
 // openat(dirFd, path, flags, mode) for a path of any length; -1 with errno.
 int OpenAtDeep(int dirFd, const std::string& path, int flags, mode_t mode = 0);

@@ -190,7 +190,7 @@ std::optional<std::int64_t> ParseIniInt64(std::string_view text) {
   return -v;
 }
 
-TIniFile::Line TIniFile::MakeLine(std::string raw) const {
+IniFile::Line IniFile::MakeLine(std::string raw) const {
   Line line;
   line.raw = std::move(raw);
   line.eol = eol_;
@@ -198,7 +198,7 @@ TIniFile::Line TIniFile::MakeLine(std::string raw) const {
   return line;
 }
 
-void TIniFile::Classify(Line& line) {
+void IniFile::Classify(Line& line) {
   line.kind = Kind::Other;
   line.name.clear();
   line.value.clear();
@@ -219,7 +219,7 @@ void TIniFile::Classify(Line& line) {
   line.value = DecodeValue(t.substr(eq + 1));
 }
 
-void TIniFile::Parse(std::string_view bytes) {
+void IniFile::Parse(std::string_view bytes) {
   lines_.clear();
   eol_ = "\n";
   bom_.clear();
@@ -247,7 +247,7 @@ void TIniFile::Parse(std::string_view bytes) {
   }
 }
 
-std::string TIniFile::Text() const {
+std::string IniFile::Text() const {
   std::size_t size = 0;
   for (const Line& l : lines_) size += l.raw.size() + eol_.size();
   std::string out = bom_;
@@ -261,7 +261,7 @@ std::string TIniFile::Text() const {
   return out;
 }
 
-bool TIniFile::LoadFromFile(const std::string& path, int* err) {
+bool IniFile::LoadFromFile(const std::string& path, int* err) {
   // Non-blocking, so that opening a FIFO does not wait for its writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -281,7 +281,7 @@ bool TIniFile::LoadFromFile(const std::string& path, int* err) {
   return true;
 }
 
-bool TIniFile::SaveToFile(const std::string& path, int* err) const {
+bool IniFile::SaveToFile(const std::string& path, int* err) const {
   const std::string target = SaveTarget(path);
   const std::string folder = FolderOf(target);
   std::string tmp = folder + "/.tarvik-ini.XXXXXX";
@@ -308,20 +308,20 @@ bool TIniFile::SaveToFile(const std::string& path, int* err) const {
   return true;
 }
 
-long TIniFile::FindSection(std::string_view section) const {
+long IniFile::FindSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i)
     if (lines_[i].kind == Kind::Section && IniNamesEqual(lines_[i].name, section))
       return static_cast<long>(i);
   return -1;
 }
 
-std::size_t TIniFile::SectionEnd(std::size_t h) const {
+std::size_t IniFile::SectionEnd(std::size_t h) const {
   std::size_t i = h + 1;
   while (i < lines_.size() && lines_[i].kind != Kind::Section) ++i;
   return i;
 }
 
-long TIniFile::FindKey(std::string_view section, std::string_view key) const {
+long IniFile::FindKey(std::string_view section, std::string_view key) const {
   long h = FindSection(section);
   if (h < 0) return -1;
   std::size_t end = SectionEnd(static_cast<std::size_t>(h));
@@ -331,33 +331,33 @@ long TIniFile::FindKey(std::string_view section, std::string_view key) const {
   return -1;
 }
 
-bool TIniFile::HasSection(std::string_view section) const { return FindSection(section) >= 0; }
+bool IniFile::HasSection(std::string_view section) const { return FindSection(section) >= 0; }
 
-bool TIniFile::HasKey(std::string_view section, std::string_view key) const {
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
   return FindKey(section, key) >= 0;
 }
 
-std::optional<std::string> TIniFile::ReadValue(std::string_view section,
-                                               std::string_view key) const {
+std::optional<std::string> IniFile::ReadValue(std::string_view section,
+                                              std::string_view key) const {
   long i = FindKey(section, key);
   if (i < 0) return std::nullopt;
   return lines_[static_cast<std::size_t>(i)].value;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view def) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
   std::optional<std::string> v = ReadValue(section, key);
   return v ? *v : std::string(def);
 }
 
-std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
-                                   std::int32_t def) const {
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t def) const {
   std::optional<std::string> v = ReadValue(section, key);
   if (!v || Trim(*v).empty()) return def;
   return ParseIniInteger(*v);
 }
 
-bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   if (!IsStorableSection(section) || !IsStorableKey(key) || HasLineBreak(value)) return false;
   std::string raw = std::string(key) + "=" + EncodeValue(value);
   long k = FindKey(section, key);
@@ -386,7 +386,7 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
   return true;
 }
 
-void TIniFile::DeleteSection(std::string_view section) {
+void IniFile::DeleteSection(std::string_view section) {
   for (long h = FindSection(section); h >= 0; h = FindSection(section)) {
     std::size_t end = SectionEnd(static_cast<std::size_t>(h));
     lines_.erase(lines_.begin() + h, lines_.begin() + static_cast<long>(end));

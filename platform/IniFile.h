@@ -25,9 +25,9 @@ inline constexpr std::size_t kIniMaxFileBytes = 4u << 20;
 // The *err of LoadFromFile for a path that is not a regular file or folder.
 inline constexpr int kIniNotRegularFile = ENODEV;
 
-class TIniFile {
+class IniFile {
  public:
-  TIniFile() = default;
+  IniFile() = default;
 
   // Replaces the image with the lines of bytes.
   void Parse(std::string_view bytes);

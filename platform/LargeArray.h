@@ -1,4 +1,4 @@
-// A fixed-size array of trivially copyable values in a TLargeBlock: zero-filled
+// A fixed-size array of trivially copyable values in a LargeBlock: zero-filled
 // pages from the kernel, so a large table needs no pass to clear it, and only
 // the pages in use are touched.
 #pragma once
@@ -11,20 +11,20 @@
 #include "platform/LargeBlock.h"
 
 template <class T>
-class TLargeArray {
+class LargeArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
-  TLargeArray() = default;
+  LargeArray() = default;
   // `count` values, every byte 0. Throws std::bad_alloc when the memory is refused.
-  explicit TLargeArray(std::size_t count, bool populate = false)
+  explicit LargeArray(std::size_t count, bool populate = false)
       : block_(count * sizeof(T), populate), size_(count) {
     if (count != 0 && block_.data() == nullptr) throw std::bad_alloc();
   }
 
-  TLargeArray(TLargeArray&& other) noexcept
+  LargeArray(LargeArray&& other) noexcept
       : block_(std::move(other.block_)), size_(std::exchange(other.size_, 0)) {}
-  TLargeArray& operator=(TLargeArray&& other) noexcept {
+  LargeArray& operator=(LargeArray&& other) noexcept {
     if (this != &other) {
       block_ = std::move(other.block_);
       size_ = std::exchange(other.size_, 0);
@@ -39,6 +39,6 @@ class TLargeArray {
   const T& operator[](std::size_t i) const { return data()[i]; }
 
  private:
-  TLargeBlock block_;
+  LargeBlock block_;
   std::size_t size_ = 0;
 };

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-TLargeBlock::TLargeBlock(std::size_t bytes, bool populate) {
+LargeBlock::LargeBlock(std::size_t bytes, bool populate) {
   if (bytes == 0) return;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return;
@@ -13,12 +13,12 @@ TLargeBlock::TLargeBlock(std::size_t bytes, bool populate) {
   data_ = p;
   size_ = bytes;
 }
-TLargeBlock::~TLargeBlock() { Release(); }
+LargeBlock::~LargeBlock() { Release(); }
 
-TLargeBlock::TLargeBlock(TLargeBlock&& other) noexcept
+LargeBlock::LargeBlock(LargeBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
-TLargeBlock& TLargeBlock::operator=(TLargeBlock&& other) noexcept {
+LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
   if (this != &other) {
     Release();
     data_ = std::exchange(other.data_, nullptr);
@@ -27,7 +27,7 @@ TLargeBlock& TLargeBlock::operator=(TLargeBlock&& other) noexcept {
   return *this;
 }
 
-void TLargeBlock::Release() {
+void LargeBlock::Release() {
   if (data_ != nullptr) munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;

@@ -7,18 +7,18 @@
 
 #include <cstddef>
 
-class TLargeBlock {
+class LargeBlock {
  public:
-  TLargeBlock() = default;
+  LargeBlock() = default;
   // An empty block (data() == nullptr) when the kernel refuses the memory.
   // `populate` maps every page at once, which costs less than faulting them
   // in one by one when the whole block will be used anyway.
-  explicit TLargeBlock(std::size_t bytes, bool populate = false);
-  ~TLargeBlock();
-  TLargeBlock(TLargeBlock&& other) noexcept;
-  TLargeBlock& operator=(TLargeBlock&& other) noexcept;
-  TLargeBlock(const TLargeBlock&) = delete;
-  TLargeBlock& operator=(const TLargeBlock&) = delete;
+  explicit LargeBlock(std::size_t bytes, bool populate = false);
+  ~LargeBlock();
+  LargeBlock(LargeBlock&& other) noexcept;
+  LargeBlock& operator=(LargeBlock&& other) noexcept;
+  LargeBlock(const LargeBlock&) = delete;
+  LargeBlock& operator=(const LargeBlock&) = delete;
 
   void* data() const { return data_; }
   std::size_t size() const { return size_; }

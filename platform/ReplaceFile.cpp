@@ -18,7 +18,7 @@ std::string FolderPart(const std::string& path) {
 // An *at() call on a path of any length: f(dir, rest).
 template <class F>
 int AtDeep(const std::string& path, F f) {
-  TDeepPath deep;
+  DeepPath deep;
   if (!ResolveDeep(AT_FDCWD, path, deep)) return errno;
   return f(deep.Dir, deep.Rest.c_str()) == 0 ? 0 : errno;
 }
@@ -37,7 +37,7 @@ std::string TempNameBeside(const std::string& target, unsigned attempt) {
 }
 
 int RenameDeep(const std::string& from, const std::string& to) {
-  TDeepPath a, b;
+  DeepPath a, b;
   if (!ResolveDeep(AT_FDCWD, from, a) || !ResolveDeep(AT_FDCWD, to, b)) return errno;
   return ::renameat(a.Dir, a.Rest.c_str(), b.Dir, b.Rest.c_str()) == 0 ? 0 : errno;
 }
@@ -59,7 +59,7 @@ int SyncAndClose(int fd) {
   return err;
 }
 
-int TReplacingFile::Open(const std::string& target, mode_t mode) {
+int ReplacingFile::Open(const std::string& target, mode_t mode) {
   Abort();
   Target_ = target;
   for (unsigned attempt = 0;; ++attempt) {
@@ -74,7 +74,7 @@ int TReplacingFile::Open(const std::string& target, mode_t mode) {
   }
 }
 
-int TReplacingFile::Commit(bool flush) {
+int ReplacingFile::Commit(bool flush) {
   if (Fd_ < 0) return EBADF;
   int err = flush ? SyncAndClose(Fd_) : (::close(Fd_) == 0 ? 0 : errno);
   Fd_ = -1;
@@ -86,7 +86,7 @@ int TReplacingFile::Commit(bool flush) {
   return err;
 }
 
-void TReplacingFile::Abort() {
+void ReplacingFile::Abort() {
   if (Fd_ >= 0) ::close(Fd_);
   Fd_ = -1;
   if (!Temp_.empty()) UnlinkDeep(Temp_);

@@ -25,12 +25,12 @@ int SyncAndClose(int fd);
 
 // One replacement: Open, write to Fd(), then Commit. Destroyed without a
 // Commit it removes its temporary file.
-class TReplacingFile {
+class ReplacingFile {
  public:
-  TReplacingFile() = default;
-  ~TReplacingFile() { Abort(); }
-  TReplacingFile(const TReplacingFile&) = delete;
-  TReplacingFile& operator=(const TReplacingFile&) = delete;
+  ReplacingFile() = default;
+  ~ReplacingFile() { Abort(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the temporary file beside target with the permission bits mode
   // (the umask applies); 0 or the errno value.

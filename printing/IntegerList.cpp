@@ -4,7 +4,7 @@
 
 #include "printing/StreamIo.h"
 
-bool TIntegerList::LoadFromStream(QIODevice& stream) {
+bool IntegerList::LoadFromStream(QIODevice& stream) {
   Items.clear();
   std::int32_t count = 0;
   if (!ReadInt32(stream, count) || count < 0) return false;
@@ -18,7 +18,7 @@ bool TIntegerList::LoadFromStream(QIODevice& stream) {
   return true;
 }
 
-void TIntegerList::SaveToStream(QIODevice& stream) const {
+void IntegerList::SaveToStream(QIODevice& stream) const {
   WriteInt32(stream, Count());
   for (std::int32_t v : Items) WriteInt32(stream, v);
 }

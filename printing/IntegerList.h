@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-class TIntegerList {
+class IntegerList {
  public:
   std::vector<std::int32_t> Items;
 

@@ -37,22 +37,22 @@ bool PictureFromBytes(const QByteArray& bytes, QPicture& page) {
   return OwnPictureFromBytes(bytes, page);
 }
 
-void TMetafileEntry::Changed() { Owner->EntryChanged(*this); }
+void MetafileEntry::Changed() { Owner->EntryChanged(*this); }
 
-TMetafileList::~TMetafileList() = default;
+MetafileList::~MetafileList() = default;
 
-void TMetafileList::SetCacheSize(int value) {
+void MetafileList::SetCacheSize(int value) {
   FCacheSize = std::max(1, value);
   if (FCacheSize < CachedCount()) ShrinkCache(FCacheSize);
 }
 
-TTemporaryFileStream& TMetafileList::Stream() {
-  if (!DataStream) DataStream = std::make_unique<TTemporaryFileStream>();
+TemporaryFileStream& MetafileList::Stream() {
+  if (!DataStream) DataStream = std::make_unique<TemporaryFileStream>();
   return *DataStream;
 }
 
-TMetafileEntry& TMetafileList::Items(int index) {
-  TMetafileEntry& e = *Entries.at(static_cast<std::size_t>(index));
+MetafileEntry& MetafileList::Items(int index) {
+  MetafileEntry& e = *Entries.at(static_cast<std::size_t>(index));
   if (!e.Has(msInMemory)) {
     if (CachedCount() >= FCacheSize) ShrinkCache(FCacheSize - 1);
     BringIn(e);
@@ -61,7 +61,7 @@ TMetafileEntry& TMetafileList::Items(int index) {
   return e;
 }
 
-void TMetafileList::BringIn(TMetafileEntry& e) {
+void MetafileList::BringIn(MetafileEntry& e) {
   QFile& f = Stream().Device();
   QByteArray bytes;
   auto page = std::make_unique<QPicture>();
@@ -73,12 +73,12 @@ void TMetafileList::BringIn(TMetafileEntry& e) {
   CachedEntries.push_back(&e);
 }
 
-void TMetafileList::ShrinkCache(int n) {
+void MetafileList::ShrinkCache(int n) {
   while (CachedCount() > std::max(0, n)) {
     std::size_t victim = CachedEntries.size() - 1;
     for (std::size_t i = victim; i-- > 0;)
       if (CachedEntries[i]->TouchCount < CachedEntries[victim]->TouchCount) victim = i;
-    TMetafileEntry& e = *CachedEntries[victim];
+    MetafileEntry& e = *CachedEntries[victim];
     // A page whose stored copy is current just lets its picture go.
     if (e.Has(msModified) || !e.Has(msStored)) WriteOut(e);
     e.Metafile.reset();
@@ -87,9 +87,9 @@ void TMetafileList::ShrinkCache(int n) {
   }
 }
 
-void TMetafileList::WriteOut(TMetafileEntry& e) {
+void MetafileList::WriteOut(MetafileEntry& e) {
   const QByteArray bytes = PictureBytes(*e.Metafile);
-  TTemporaryFileStream& s = Stream();
+  TemporaryFileStream& s = Stream();
   QFile& f = s.Device();
   const bool last = e.Has(msStored) && e.Offset + e.Size == s.Size();
   const qint64 at = last ? e.Offset : s.Size();
@@ -102,24 +102,24 @@ void TMetafileList::WriteOut(TMetafileEntry& e) {
   e.States = (e.States | msStored) & ~msModified;
 }
 
-void TMetafileList::DropFromCache(TMetafileEntry& e) {
+void MetafileList::DropFromCache(MetafileEntry& e) {
   auto it = std::find(CachedEntries.begin(), CachedEntries.end(), &e);
   if (it != CachedEntries.end()) CachedEntries.erase(it);
 }
 
-void TMetafileList::ReportRange(int start, int end) {
+void MetafileList::ReportRange(int start, int end) {
   if (OnMultipleChange) OnMultipleChange(*this, start, end);
 }
 
-int TMetafileList::Add(const QPicture& page) {
+int MetafileList::Add(const QPicture& page) {
   Insert(Count(), page);
   return Count() - 1;
 }
 
-void TMetafileList::Insert(int index, const QPicture& page) {
+void MetafileList::Insert(int index, const QPicture& page) {
   index = std::clamp(index, 0, Count());
   ShrinkCache(FCacheSize - 1);
-  auto e = std::make_unique<TMetafileEntry>(this);
+  auto e = std::make_unique<MetafileEntry>(this);
   e->Metafile = std::make_unique<QPicture>(page);
   e->States = msInMemory | msModified;
   CachedEntries.push_back(e.get());
@@ -127,13 +127,13 @@ void TMetafileList::Insert(int index, const QPicture& page) {
   ReportRange(index, Count() - 1);
 }
 
-void TMetafileList::Delete(int index) {
+void MetafileList::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   if (Count() == 1) {
     Clear();
     return;
   }
-  TMetafileEntry& e = *Entries[static_cast<std::size_t>(index)];
+  MetafileEntry& e = *Entries[static_cast<std::size_t>(index)];
   if (e.Has(msInMemory)) DropFromCache(e);
   if (e.Has(msStored) && DataStream && e.Offset + e.Size == DataStream->Size())
     DataStream->Device().resize(e.Offset);
@@ -141,7 +141,7 @@ void TMetafileList::Delete(int index) {
   ReportRange(index, Count() - 1);
 }
 
-void TMetafileList::Move(int curIndex, int newIndex) {
+void MetafileList::Move(int curIndex, int newIndex) {
   if (curIndex < 0 || curIndex >= Count() || newIndex < 0 || newIndex >= Count() ||
       curIndex == newIndex)
     return;
@@ -151,7 +151,7 @@ void TMetafileList::Move(int curIndex, int newIndex) {
   ReportRange(std::min(curIndex, newIndex), std::max(curIndex, newIndex));
 }
 
-void TMetafileList::Clear() {
+void MetafileList::Clear() {
   if (Entries.empty()) return;
   CachedEntries.clear();
   Entries.clear();
@@ -159,7 +159,7 @@ void TMetafileList::Clear() {
   ReportRange(0, -1);
 }
 
-void TMetafileList::EntryChanged(TMetafileEntry& e) {
+void MetafileList::EntryChanged(MetafileEntry& e) {
   if (e.Size == 0 && !e.Has(msModified)) {
     e.States |= msModified;
     return;
@@ -172,7 +172,7 @@ void TMetafileList::EntryChanged(TMetafileEntry& e) {
     }
 }
 
-QByteArray TMetafileList::PageBytes(TMetafileEntry& e) {
+QByteArray MetafileList::PageBytes(MetafileEntry& e) {
   if (e.Has(msStored) && !e.Has(msModified)) {
     QFile& f = Stream().Device();
     QByteArray bytes;
@@ -183,9 +183,9 @@ QByteArray TMetafileList::PageBytes(TMetafileEntry& e) {
   return PictureBytes(*e.Metafile);
 }
 
-void TMetafileList::SaveToStream(QIODevice& stream) {
+void MetafileList::SaveToStream(QIODevice& stream) {
   // Offsets first, so the list is written front to back without seeking.
-  TIntegerList offsets;
+  IntegerList offsets;
   qint64 total = 0;
   for (auto& e : Entries) {
     offsets.Add(static_cast<std::int32_t>(total));
@@ -207,7 +207,7 @@ namespace {
 // The page spans of a list: each page from its offset to the next one (the
 // last to DataSize). False unless they start at 0, never go back and stay
 // inside the data.
-bool PageSpans(const TIntegerList& offsets, std::int32_t dataSize, std::vector<qint64>& lengths) {
+bool PageSpans(const IntegerList& offsets, std::int32_t dataSize, std::vector<qint64>& lengths) {
   lengths.clear();
   if (offsets.Count() > 0 && offsets[0] != 0) return false;
   for (int i = 0; i < offsets.Count(); ++i) {
@@ -220,11 +220,11 @@ bool PageSpans(const TIntegerList& offsets, std::int32_t dataSize, std::vector<q
 
 }  // namespace
 
-bool TMetafileList::LoadFromStream(QIODevice& stream) {
+bool MetafileList::LoadFromStream(QIODevice& stream) {
   char magic[6];
   if (stream.read(magic, 6) != 6 || std::memcmp(magic, kPageListMagic, 4) != 0) return false;
   std::int32_t dataSize = 0;
-  TIntegerList offsets;
+  IntegerList offsets;
   if (!ReadInt32(stream, dataSize) || dataSize < 0 || !offsets.LoadFromStream(stream)) return false;
   const qint64 left = BytesLeft(stream);
   if (left >= 0 && dataSize > left) return false;
@@ -233,15 +233,15 @@ bool TMetafileList::LoadFromStream(QIODevice& stream) {
 
   // Read into a list of its own, so a page that fails leaves this one as it was.
   const bool toFile = offsets.Count() > FCacheSize;
-  std::unique_ptr<TTemporaryFileStream> file =
-      toFile ? std::make_unique<TTemporaryFileStream>() : nullptr;
-  std::vector<std::unique_ptr<TMetafileEntry>> entries;
-  std::vector<TMetafileEntry*> cached;
+  std::unique_ptr<TemporaryFileStream> file =
+      toFile ? std::make_unique<TemporaryFileStream>() : nullptr;
+  std::vector<std::unique_ptr<MetafileEntry>> entries;
+  std::vector<MetafileEntry*> cached;
   for (qint64 len : lengths) {
     QByteArray bytes;
     auto page = std::make_unique<QPicture>();
     if (!ReadBlock(stream, len, bytes) || !PictureFromBytes(bytes, *page)) return false;
-    auto e = std::make_unique<TMetafileEntry>(this);
+    auto e = std::make_unique<MetafileEntry>(this);
     if (toFile) {
       e->Offset = file->Size();
       e->Size = len;

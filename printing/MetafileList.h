@@ -12,15 +12,15 @@
 
 #include "printing/TemporaryFileStream.h"
 
-enum TMetafileEntryState : unsigned { msInMemory = 1, msStored = 2, msModified = 4 };
+enum MetafileEntryState : unsigned { msInMemory = 1, msStored = 2, msModified = 4 };
 
-class TMetafileList;
+class MetafileList;
 
-class TMetafileEntry {
+class MetafileEntry {
  public:
-  explicit TMetafileEntry(TMetafileList* owner) : Owner(owner) {}
+  explicit MetafileEntry(MetafileList* owner) : Owner(owner) {}
 
-  TMetafileList* Owner;
+  MetafileList* Owner;
   std::unique_ptr<QPicture> Metafile;  // empty while the page lives only in the file
   unsigned States = 0;
   qint64 Offset = 0;  // of the stored copy in the temporary file
@@ -34,19 +34,19 @@ class TMetafileEntry {
 
 inline constexpr char kPageListMagic[6] = {'Z', 'V', 'P', 'L', 'P', 5};
 
-class TMetafileList {
+class MetafileList {
  public:
-  std::function<void(TMetafileList& sender, int index)> OnSingleChange;
-  std::function<void(TMetafileList& sender, int start, int end)> OnMultipleChange;
+  std::function<void(MetafileList& sender, int index)> OnSingleChange;
+  std::function<void(MetafileList& sender, int start, int end)> OnMultipleChange;
 
-  TMetafileList() = default;
-  TMetafileList(const TMetafileList&) = delete;
-  TMetafileList& operator=(const TMetafileList&) = delete;
-  ~TMetafileList();
+  MetafileList() = default;
+  MetafileList(const MetafileList&) = delete;
+  MetafileList& operator=(const MetafileList&) = delete;
+  ~MetafileList();
 
   int Count() const { return static_cast<int>(Entries.size()); }
   // The entry, brought into memory first.
-  TMetafileEntry& Items(int index);
+  MetafileEntry& Items(int index);
   QPicture& Metafiles(int index) { return *Items(index).Metafile; }
 
   int CacheSize() const { return FCacheSize; }
@@ -65,26 +65,26 @@ class TMetafileList {
   void SaveToStream(QIODevice& stream);
 
   // Looked at by tests and the fuzzer; they do not touch the pages.
-  const TMetafileEntry& Peek(int index) const { return *Entries[static_cast<std::size_t>(index)]; }
+  const MetafileEntry& Peek(int index) const { return *Entries[static_cast<std::size_t>(index)]; }
   int CachedCount() const { return static_cast<int>(CachedEntries.size()); }
   bool HasDataStream() const { return DataStream != nullptr; }
   qint64 DataStreamSize() const { return DataStream ? DataStream->Size() : 0; }
 
  private:
-  friend class TMetafileEntry;
-  std::vector<std::unique_ptr<TMetafileEntry>> Entries;
-  std::vector<TMetafileEntry*> CachedEntries;
-  std::unique_ptr<TTemporaryFileStream> DataStream;
+  friend class MetafileEntry;
+  std::vector<std::unique_ptr<MetafileEntry>> Entries;
+  std::vector<MetafileEntry*> CachedEntries;
+  std::unique_ptr<TemporaryFileStream> DataStream;
   int FCacheSize = 10;
 
   void ShrinkCache(int n);
-  void WriteOut(TMetafileEntry& entry);
-  void BringIn(TMetafileEntry& entry);
-  void DropFromCache(TMetafileEntry& entry);
-  TTemporaryFileStream& Stream();
-  void EntryChanged(TMetafileEntry& entry);
+  void WriteOut(MetafileEntry& entry);
+  void BringIn(MetafileEntry& entry);
+  void DropFromCache(MetafileEntry& entry);
+  TemporaryFileStream& Stream();
+  void EntryChanged(MetafileEntry& entry);
   void ReportRange(int start, int end);
-  QByteArray PageBytes(TMetafileEntry& entry);
+  QByteArray PageBytes(MetafileEntry& entry);
 };
 
 // The bytes of a recorded page, and a page made from such bytes (false when

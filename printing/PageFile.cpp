@@ -7,7 +7,7 @@
 #include "printing/PreviewErrors.h"
 #include "printing/StreamIo.h"
 
-void WritePaperHeader(QIODevice& dev, const TPaperHeader& h) {
+void WritePaperHeader(QIODevice& dev, const PaperHeader& h) {
   WriteBlock(dev, kPaperHeaderMagic, sizeof kPaperHeaderMagic);
   WriteInt32(dev, h.Orientation);
   WriteInt32(dev, h.PaperType);
@@ -15,10 +15,10 @@ void WritePaperHeader(QIODevice& dev, const TPaperHeader& h) {
   WriteInt32(dev, h.Height);
 }
 
-bool ReadPaperHeader(QIODevice& dev, TPaperHeader& out) {
+bool ReadPaperHeader(QIODevice& dev, PaperHeader& out) {
   char magic[6];
   if (dev.read(magic, 6) != 6 || std::memcmp(magic, kPaperHeaderMagic, 4) != 0) return false;
-  TPaperHeader h;
+  PaperHeader h;
   if (!ReadInt32(dev, h.Orientation) || !ReadInt32(dev, h.PaperType) || !ReadInt32(dev, h.Width) ||
       !ReadInt32(dev, h.Height))
     return false;
@@ -30,19 +30,19 @@ bool ReadPaperHeader(QIODevice& dev, TPaperHeader& out) {
   return true;
 }
 
-bool LoadPageFile(QIODevice& dev, TPaperHeader& header, TMetafileList& pages) {
-  TPaperHeader h;
+bool LoadPageFile(QIODevice& dev, PaperHeader& header, MetafileList& pages) {
+  PaperHeader h;
   if (!ReadPaperHeader(dev, h) || !pages.LoadFromStream(dev)) return false;
   header = h;
   return true;
 }
 
-void SavePageFile(QIODevice& dev, const TPaperHeader& header, TMetafileList& pages) {
+void SavePageFile(QIODevice& dev, const PaperHeader& header, MetafileList& pages) {
   WritePaperHeader(dev, header);
   pages.SaveToStream(dev);
 }
 
-void SavePageFileAs(const std::string& path, const TPaperHeader& header, TMetafileList& pages) {
+void SavePageFileAs(const std::string& path, const PaperHeader& header, MetafileList& pages) {
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly))
     throw EPrintPreviewError("The file cannot be created: " + file.errorString().toStdString());

@@ -11,7 +11,7 @@
 inline constexpr char kPaperHeaderMagic[6] = {'Z', 'V', 'P', 'I', 'P', 5};
 
 // Paper size in 0.01 mm as the file keeps it.
-struct TPaperHeader {
+struct PaperHeader {
   std::int32_t Orientation = poPortrait;
   std::int32_t PaperType = pA4;
   std::int32_t Width = 21000;
@@ -22,14 +22,14 @@ struct TPaperHeader {
 // stay far from integer overflow.
 inline constexpr std::int32_t kMaxPaperSide = 1000000;
 
-void WritePaperHeader(QIODevice& dev, const TPaperHeader& header);
+void WritePaperHeader(QIODevice& dev, const PaperHeader& header);
 // False unless the magic's first four bytes match and every field is sound.
-bool ReadPaperHeader(QIODevice& dev, TPaperHeader& header);
+bool ReadPaperHeader(QIODevice& dev, PaperHeader& header);
 
 // Header and pages; the list is unchanged when false comes back.
-bool LoadPageFile(QIODevice& dev, TPaperHeader& header, TMetafileList& pages);
-void SavePageFile(QIODevice& dev, const TPaperHeader& header, TMetafileList& pages);
+bool LoadPageFile(QIODevice& dev, PaperHeader& header, MetafileList& pages);
+void SavePageFile(QIODevice& dev, const PaperHeader& header, MetafileList& pages);
 
 // Writes the page file through a temporary file that replaces `path` only
 // when everything was written. Throws EPrintPreviewError.
-void SavePageFileAs(const std::string& path, const TPaperHeader& header, TMetafileList& pages);
+void SavePageFileAs(const std::string& path, const PaperHeader& header, MetafileList& pages);

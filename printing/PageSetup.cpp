@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void SetupPageData(TPageSetupData& data, bool landscape, int leftMm, int topMm, int rightMm,
+void SetupPageData(PageSetupData& data, bool landscape, int leftMm, int topMm, int rightMm,
                    int bottomMm) {
   data.PageWidth = landscape ? 29700 : 21000;
   data.PageHeight = landscape ? 21000 : 29700;
@@ -12,14 +12,14 @@ void SetupPageData(TPageSetupData& data, bool landscape, int leftMm, int topMm, 
   data.MarginBottom = bottomMm * 100;
 }
 
-void RaiseToMinimumMargins(TPageSetupData& data) {
+void RaiseToMinimumMargins(PageSetupData& data) {
   data.MarginLeft = std::max(data.MarginLeft, data.MinMarginLeft);
   data.MarginTop = std::max(data.MarginTop, data.MinMarginTop);
   data.MarginRight = std::max(data.MarginRight, data.MinMarginRight);
   data.MarginBottom = std::max(data.MarginBottom, data.MinMarginBottom);
 }
 
-QRect PageBodyRect(int paperWidth, int paperHeight, const TPageSetupData& data, TUnits units) {
+QRect PageBodyRect(int paperWidth, int paperHeight, const PageSetupData& data, MeasureUnit units) {
   const auto conv = [units](int v) { return ConvertUnits(v, 96, mmHiMetric, units); };
   const int left = conv(data.MarginLeft);
   const int top = conv(data.MarginTop);

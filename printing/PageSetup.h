@@ -6,7 +6,7 @@
 
 #include "printing/PreviewUnits.h"
 
-struct TPageSetupData {
+struct PageSetupData {
   int PageWidth = 21000;  // 0.01 mm
   int PageHeight = 29700;
   int MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
@@ -14,12 +14,12 @@ struct TPageSetupData {
 };
 
 // A4 in the orientation, the margins from the settings (in mm).
-void SetupPageData(TPageSetupData& data, bool landscape, int leftMm, int topMm, int rightMm,
+void SetupPageData(PageSetupData& data, bool landscape, int leftMm, int topMm, int rightMm,
                    int bottomMm);
 
 // Margins below the minimums are raised to them.
-void RaiseToMinimumMargins(TPageSetupData& data);
+void RaiseToMinimumMargins(PageSetupData& data);
 
 // The page body: (0, 0, paperWidth, paperHeight) in `units` with each side
 // moved in by its margin. Never empty: a margin sum past the paper keeps one unit.
-QRect PageBodyRect(int paperWidth, int paperHeight, const TPageSetupData& data, TUnits units);
+QRect PageBodyRect(int paperWidth, int paperHeight, const PageSetupData& data, MeasureUnit units);

@@ -2,10 +2,10 @@
 
 namespace {
 
-constexpr TUnits E = mmHiEnglish;  // 0.001 inch
-constexpr TUnits M = mmLoMetric;   // 0.1 mm
+constexpr MeasureUnit E = mmHiEnglish;  // 0.001 inch
+constexpr MeasureUnit M = mmLoMetric;   // 0.1 mm
 
-constexpr TPaperSize kPapers[kPaperTypeCount] = {
+constexpr PaperDimensions kPapers[kPaperTypeCount] = {
     {1, 8500, 11000, E},   {2, 8500, 11000, E},   {3, 11000, 17000, E},  {4, 17000, 11000, E},
     {5, 8500, 14000, E},   {6, 5500, 8500, E},    {7, 7250, 10500, E},   {8, 2970, 4200, M},
     {9, 2100, 2970, M},    {10, 2100, 2970, M},   {11, 1480, 2100, M},   {12, 2500, 3540, M},
@@ -26,30 +26,30 @@ constexpr TPaperSize kPapers[kPaperTypeCount] = {
 
 }  // namespace
 
-const TPaperSize& PaperSizeOf(TPaperType type) {
+const PaperDimensions& PaperSizeOf(PaperKind type) {
   if (type < 0 || type >= kPaperTypeCount) return kPapers[pCustom];
   return kPapers[type];
 }
 
-TPaperType PaperTypeOfCode(int code) {
+PaperKind PaperTypeOfCode(int code) {
   for (int i = 0; i < pCustom; ++i)
-    if (kPapers[i].Code == code) return static_cast<TPaperType>(i);
+    if (kPapers[i].Code == code) return static_cast<PaperKind>(i);
   return pCustom;
 }
 
-int WholeMillimetres(int value, TUnits units, int dpi) {
+int WholeMillimetres(int value, MeasureUnit units, int dpi) {
   const int hiMetric = ConvertUnits(value, dpi, units, mmHiMetric);
   return (hiMetric >= 0 ? hiMetric + 50 : hiMetric - 50) / 100;
 }
 
-TPaperType FindPaperType(int width, int height, TUnits units, int dpi) {
+PaperKind FindPaperType(int width, int height, MeasureUnit units, int dpi) {
   const int w = WholeMillimetres(width, units, dpi);
   const int h = WholeMillimetres(height, units, dpi);
   for (int i = 0; i < pCustom; ++i) {
-    const TPaperSize& p = kPapers[i];
+    const PaperDimensions& p = kPapers[i];
     if (WholeMillimetres(p.Width, p.Units, dpi) == w &&
         WholeMillimetres(p.Height, p.Units, dpi) == h)
-      return static_cast<TPaperType>(i);
+      return static_cast<PaperKind>(i);
   }
   return pCustom;
 }

@@ -5,7 +5,7 @@
 
 #include "printing/PreviewUnits.h"
 
-enum TPaperType : int {
+enum PaperKind : int {
   pLetter,
   pLetterSmall,
   pTabloid,
@@ -77,24 +77,24 @@ enum TPaperType : int {
 
 inline constexpr int kPaperTypeCount = pCustom + 1;
 
-enum TPrinterOrientation : int { poPortrait = 0, poLandscape = 1 };
+enum PrinterOrientation : int { poPortrait = 0, poLandscape = 1 };
 
-struct TPaperSize {
+struct PaperDimensions {
   int Code;    // platform paper code
   int Width;   // portrait width in Units
   int Height;  // portrait height in Units
-  TUnits Units;
+  MeasureUnit Units;
 };
 
 // The row of a paper type; pCustom (and anything out of range) gives 256, 0 x 0.
-const TPaperSize& PaperSizeOf(TPaperType type);
+const PaperDimensions& PaperSizeOf(PaperKind type);
 
 // The type whose platform code is `code`, pCustom when none has it.
-TPaperType PaperTypeOfCode(int code);
+PaperKind PaperTypeOfCode(int code);
 
 // The first type whose size in whole millimetres equals (width, height) given
 // in `units` (portrait order; the caller swaps for landscape), else pCustom.
-TPaperType FindPaperType(int width, int height, TUnits units, int dpi);
+PaperKind FindPaperType(int width, int height, MeasureUnit units, int dpi);
 
 // A size in whole millimetres: converted to 0.01 mm, divided by 100, rounded.
-int WholeMillimetres(int value, TUnits units, int dpi);
+int WholeMillimetres(int value, MeasureUnit units, int dpi);

@@ -13,7 +13,7 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(q);
 }
 
-int UnitsPerInch(TUnits Units, int DPI) {
+int UnitsPerInch(MeasureUnit Units, int DPI) {
   switch (Units) {
     case mmPixel:
       return DPI;
@@ -35,12 +35,12 @@ int UnitsPerInch(TUnits Units, int DPI) {
 
 namespace {
 
-bool Valid(TUnits u) { return u >= mmPixel && u <= mmPoints; }
+bool Valid(MeasureUnit u) { return u >= mmPixel && u <= mmPoints; }
 
 // The pairs that convert by a whole factor: (from, to, factor).
-bool ExactStep(TUnits in, TUnits out, int value, int& result) {
+bool ExactStep(MeasureUnit in, MeasureUnit out, int value, int& result) {
   struct Step {
-    TUnits small, big;
+    MeasureUnit small, big;
     int factor;
   };
   static constexpr Step kSteps[] = {
@@ -60,7 +60,7 @@ bool ExactStep(TUnits in, TUnits out, int value, int& result) {
 
 }  // namespace
 
-int ConvertUnits(int Value, int DPI, TUnits InUnits, TUnits OutUnits) {
+int ConvertUnits(int Value, int DPI, MeasureUnit InUnits, MeasureUnit OutUnits) {
   if (InUnits == OutUnits || !Valid(InUnits) || !Valid(OutUnits)) return Value;
   int exact = 0;
   if (ExactStep(InUnits, OutUnits, Value, exact)) return exact;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-enum TUnits : int {
+enum MeasureUnit : int {
   mmPixel,      // device pixels
   mmLoMetric,   // 0.1 mm
   mmHiMetric,   // 0.01 mm
@@ -19,7 +19,7 @@ int MulDiv(int a, int b, int c);
 // Value converted from InUnits to OutUnits, DPI standing for mmPixel.
 // Rounded to the nearest (ties to even); the exact decimal and point/twip
 // steps multiply, their reverse truncates toward zero.
-int ConvertUnits(int Value, int DPI, TUnits InUnits, TUnits OutUnits);
+int ConvertUnits(int Value, int DPI, MeasureUnit InUnits, MeasureUnit OutUnits);
 
 // Units per inch of a unit (DPI for mmPixel).
-int UnitsPerInch(TUnits Units, int DPI);
+int UnitsPerInch(MeasureUnit Units, int DPI);

@@ -11,4 +11,4 @@ class QPainter;
 
 inline constexpr int kPrintNothingLeft = INT_MAX;
 
-using TPrintPageFunc = std::function<int(QPainter& Canvas, const QRect& PageRect, int FirstLine)>;
+using PrintPageFunc = std::function<int(QPainter& Canvas, const QRect& PageRect, int FirstLine)>;

@@ -20,7 +20,7 @@ std::string TempFolder() {
 
 }  // namespace
 
-TTemporaryFileStream::TTemporaryFileStream() {
+TemporaryFileStream::TemporaryFileStream() {
   const std::string folder = TempFolder();
   std::string pattern = folder + "/ZVXXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);

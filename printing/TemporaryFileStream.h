@@ -4,11 +4,11 @@
 
 #include <QFile>
 
-class TTemporaryFileStream {
+class TemporaryFileStream {
  public:
-  TTemporaryFileStream();  // throws EPrintPreviewError when no file can be made
-  TTemporaryFileStream(const TTemporaryFileStream&) = delete;
-  TTemporaryFileStream& operator=(const TTemporaryFileStream&) = delete;
+  TemporaryFileStream();  // throws EPrintPreviewError when no file can be made
+  TemporaryFileStream(const TemporaryFileStream&) = delete;
+  TemporaryFileStream& operator=(const TemporaryFileStream&) = delete;
 
   QFile& Device() { return File; }
   qint64 Size() const { return File.size(); }

@@ -17,8 +17,8 @@ bool FitsHeight(QSize available, QSize page100) {
 
 }  // namespace
 
-TPaperViewSize GetPaperViewSize(TZoomState state, int zoom, QSize available, QSize page100,
-                                TSheetFrame frame) {
+PaperViewSize GetPaperViewSize(ZoomMode state, int zoom, QSize available, QSize page100,
+                               SheetGeometry frame) {
   const int pw = std::max(1, page100.width());
   const int ph = std::max(1, page100.height());
   if (state == zsZoomToFit)
@@ -42,9 +42,9 @@ TPaperViewSize GetPaperViewSize(TZoomState state, int zoom, QSize available, QSi
   return {{paperW + frame.Horizontal, paperH + frame.Vertical}, newZoom};
 }
 
-TPaperLayout LayoutPaperView(TZoomState state, int zoom, QSize available, QSize page100,
-                             TSheetFrame frame, int vBarWidth, int hBarHeight) {
-  TPaperViewSize s = GetPaperViewSize(state, zoom, available, page100, frame);
+PaperLayout LayoutPaperView(ZoomMode state, int zoom, QSize available, QSize page100,
+                            SheetGeometry frame, int vBarWidth, int hBarHeight) {
+  PaperViewSize s = GetPaperViewSize(state, zoom, available, page100, frame);
   bool h = s.Sheet.width() > available.width();
   bool v = s.Sheet.height() > available.height();
   if (h) {
@@ -70,7 +70,7 @@ int ClampZoom(int zoom, int zoomMin, int zoomMax) {
   return std::clamp(zoom, zoomMin, std::max(zoomMin, zoomMax));
 }
 
-int ZoomForRect(QSize available, QRect rect, TSheetFrame frame) {
+int ZoomForRect(QSize available, QRect rect, SheetGeometry frame) {
   const int zx = MulDiv(100, available.width(), std::max(1, rect.width() + frame.Horizontal));
   const int zy = MulDiv(100, available.height(), std::max(1, rect.height() + frame.Vertical));
   return std::max(1, std::min(zx, zy));
@@ -89,7 +89,7 @@ int PositionFromPercent(int percent, int range) {
   return range <= 0 ? 0 : MulDiv(percent, range, 100);
 }
 
-TZoomCycle ZoomCycleFor(TZoomState state, int zoom) {
+ZoomCycle ZoomCycleFor(ZoomMode state, int zoom) {
   switch (state) {
     case zsZoomToWidth:
       return {ziPageWidth, ziPageHeight, "Zoom to page height"};

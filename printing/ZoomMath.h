@@ -6,25 +6,25 @@
 #include <QSize>
 #include <string>
 
-enum TZoomState : int { zsZoomOther, zsZoomToWidth, zsZoomToHeight, zsZoomToFit };
+enum ZoomMode : int { zsZoomOther, zsZoomToWidth, zsZoomToHeight, zsZoomToFit };
 
 // Sheet size = paper size + this frame (border on both sides, shadow, caption).
-struct TSheetFrame {
+struct SheetGeometry {
   int Horizontal = 0;
   int Vertical = 0;
 };
 
-struct TPaperViewSize {
+struct PaperViewSize {
   QSize Sheet;  // client size of the sheet control
   int Zoom;     // the zoom it shows (unchanged for zsZoomOther)
 };
 
 // The sheet for `state` in the available area; page100 is the paper in screen
 // pixels at 100 %.
-TPaperViewSize GetPaperViewSize(TZoomState state, int zoom, QSize available, QSize page100,
-                                TSheetFrame frame);
+PaperViewSize GetPaperViewSize(ZoomMode state, int zoom, QSize available, QSize page100,
+                               SheetGeometry frame);
 
-struct TPaperLayout {
+struct PaperLayout {
   QSize Sheet;
   int Zoom;
   bool ScrollH;  // the sheet is wider than the area left for it
@@ -33,13 +33,13 @@ struct TPaperLayout {
 
 // The layout with scroll bars taken into account: a bar that becomes needed
 // takes its room from the area, and the other direction is tested again.
-TPaperLayout LayoutPaperView(TZoomState state, int zoom, QSize available, QSize page100,
-                             TSheetFrame frame, int vBarWidth, int hBarHeight);
+PaperLayout LayoutPaperView(ZoomMode state, int zoom, QSize available, QSize page100,
+                            SheetGeometry frame, int vBarWidth, int hBarHeight);
 
 int ClampZoom(int zoom, int zoomMin, int zoomMax);
 
 // The zoom that shows `rect` (page pixels at 100 %) whole in the area.
-int ZoomForRect(QSize available, QRect rect, TSheetFrame frame);
+int ZoomForRect(QSize available, QRect rect, SheetGeometry frame);
 
 // Offset of the sheet in one direction: centred where it does not scroll.
 int SheetOffset(int available, int sheet, bool scrolls, int margin);
@@ -49,13 +49,13 @@ int ScrollPercent(int position, int range);
 int PositionFromPercent(int percent, int range);
 
 // The zoom button: what the menu checks, what a click selects next and its hint.
-enum TZoomItem : int { ziNone, ziActualSize, ziPageWidth, ziPageHeight, ziWholePage };
-struct TZoomCycle {
-  TZoomItem Checked;
-  TZoomItem Next;
+enum ZoomItem : int { ziNone, ziActualSize, ziPageWidth, ziPageHeight, ziWholePage };
+struct ZoomCycle {
+  ZoomItem Checked;
+  ZoomItem Next;
   const char* Hint;
 };
-TZoomCycle ZoomCycleFor(TZoomState state, int zoom);
+ZoomCycle ZoomCycleFor(ZoomMode state, int zoom);
 
 // Width of the thumbnail strip for thumbnail zoom z.
 int ThumbnailStripWidth(int page100Width, int zoom, bool vBarShown, int scrollBarWidth);

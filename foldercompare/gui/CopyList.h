@@ -1,6 +1,6 @@
 // The advanced copy as the main window fills it: ClearCopyList for the
 // source side, one AddCopyItem per selected file, then RunCopy, which asks,
-// copies and hands every copied row back to TF_Main::UpdateAfterCopy.
+// copies and hands every copied row back to MainWindow::UpdateAfterCopy.
 #pragma once
 
 #include <QPoint>

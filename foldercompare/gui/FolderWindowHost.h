@@ -5,7 +5,7 @@
 #pragma once
 
 class QWidget;
-class TFolderWindows;
+class FolderWindows;
 
 class FolderWindowHost {
  public:
@@ -14,7 +14,7 @@ class FolderWindowHost {
   // The host's window: owner of the shared windows, its caption.
   virtual QWidget& HostWidget() = 0;
   // The host calls these windows from now on (null: they are gone).
-  virtual void UseFolderWindows(TFolderWindows* windows) = 0;
+  virtual void UseFolderWindows(FolderWindows* windows) = 0;
   // Before a run fills the view data: the folder view, emptied.
   virtual void ClearFolderView() = 0;
   // After a run: the folder view with the run's count of differences; then,

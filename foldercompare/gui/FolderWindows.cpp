@@ -1,69 +1,71 @@
 #include "foldercompare/gui/FolderWindows.h"
 
-#include "foldercompare/gui/ACopyDlg.h"
-#include "foldercompare/gui/CmpFolderDlg.h"
-#include "foldercompare/gui/CompFolderExt.h"
-#include "foldercompare/gui/FileDeleteDlg.h"
-#include "foldercompare/gui/FileReplaceDlg.h"
+#include "foldercompare/gui/CopyDialog.h"
+#include "foldercompare/gui/DeleteListDialog.h"
+#include "foldercompare/gui/FileDeleteDialog.h"
+#include "foldercompare/gui/FileReplaceDialog.h"
+#include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindowHost.h"
-#include "foldercompare/gui/LogView.h"
-#include "foldercompare/gui/ShowDel.h"
+#include "foldercompare/gui/LogWindow.h"
+#include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foundation/Settings.h"
 
-TFolderWindows::TFolderWindows(FolderWindowHost* host)
-    : Filters(std::make_unique<TF_CmpSettingsExt>(Settings)),
-      LogView(std::make_unique<TfLogView>()),
-      DeleteDlg(std::make_unique<TF_FileDeleteDlg>()),
-      ShowDel(std::make_unique<TF_ShowDel>(*DeleteDlg)),
-      ReplaceDlg(std::make_unique<TF_FileReplaceDlg>()),
-      CmpFolder(std::make_unique<TCmpFolder>(host, Logs, Filters.get())),
-      Copy(std::make_unique<TAdvCopy>(Logs)) {
-  CmpFolder->OnShowLog = [this] { LogView->ShowLogFile(TLogChannels::FolderCompareLog); };
+FolderWindows::FolderWindows(FolderWindowHost* host)
+    : Filters(std::make_unique<MoreFiltersWindow>(Settings)),
+      LogView(std::make_unique<LogWindow>()),
+      DeleteQuestionDialog(std::make_unique<FileDeleteDialog>()),
+      DeleteListWindow(std::make_unique<DeleteListDialog>(*DeleteQuestionDialog)),
+      ReplaceQuestionDialog(std::make_unique<FileReplaceDialog>()),
+      CompareDialog(std::make_unique<FolderCompareDialog>(host, Logs, Filters.get())),
+      Copy(std::make_unique<CopyDialog>(Logs)) {
+  CompareDialog->OnShowLog = [this] { LogView->ShowLogFile(LogChannels::FolderCompareLog); };
   WireCopyDialog(*Copy);
 }
 
-TFolderWindows::~TFolderWindows() {
+FolderWindows::~FolderWindows() {
   // The host may outlive these windows: it must not reach them.
   if (Attached_) Attached_->UseFolderWindows(nullptr);
 }
 
-void TFolderWindows::Attach(FolderWindowHost& host) {
+void FolderWindows::Attach(FolderWindowHost& host) {
   Attached_ = &host;
   host.UseFolderWindows(this);
-  ShowDel->OnUpdateAfterDelete = [&host](int row, int side) { host.RowDeleted(row, side); };
+  DeleteListWindow->OnUpdateAfterDelete = [&host](int row, int side) {
+    host.RowDeleted(row, side);
+  };
   Copy->OnUpdateAfterCopy = [&host](int row, int side) { host.RowCopied(row, side); };
 }
 
-void TFolderWindows::WireCopyDialog(TAdvCopy& copy) {
+void FolderWindows::WireCopyDialog(CopyDialog& copy) {
   copy.OnAskReplace = [this](int kind, const std::string& targetFolder,
                              const std::string& sourceFolder, const std::string& fileName) {
-    return ReplaceDlg->Execute(targetFolder, sourceFolder, kind, fileName);
+    return ReplaceQuestionDialog->Execute(targetFolder, sourceFolder, kind, fileName);
   };
-  copy.OnShowLog = [this] { LogView->ShowLogFile(TLogChannels::CopyLog); };
+  copy.OnShowLog = [this] { LogView->ShowLogFile(LogChannels::CopyLog); };
 }
 
-bool TFolderWindows::CompareOpen() const {
-  return CmpFolder->isVisible() || CmpFolderState != cfsIdle;
+bool FolderWindows::CompareOpen() const {
+  return CompareDialog->isVisible() || CmpFolderState != cfsIdle;
 }
 
-bool TFolderWindows::CompareRunning() const { return CmpFolderState == cfsRunning; }
+bool FolderWindows::CompareRunning() const { return CmpFolderState == cfsRunning; }
 
-void TFolderWindows::CancelCompare() {
-  CmpFolder->B_CancelClick();
+void FolderWindows::CancelCompare() {
+  CompareDialog->CancelClicked();
   CmpFolderState = cfsIdle;
 }
 
-void TFolderWindows::CloseCompare() { CmpFolder->hide(); }
+void FolderWindows::CloseCompare() { CompareDialog->hide(); }
 
-int TFolderWindows::DiffCount() const { return CmpFolder->DiffCount; }
+int FolderWindows::DiffCount() const { return CompareDialog->DiffCount; }
 
-void TFolderWindows::SetDiffCount(int count) { CmpFolder->DiffCount = count; }
+void FolderWindows::SetDiffCount(int count) { CompareDialog->DiffCount = count; }
 
-void TFolderWindows::ShowLog(int logNo) { LogView->ShowLogFile(logNo); }
+void FolderWindows::ShowLog(int logNo) { LogView->ShowLogFile(logNo); }
 
-void TFolderWindows::ApplyColors() { LogView->ApplyColors(); }
+void FolderWindows::ApplyColors() { LogView->ApplyColors(); }
 
-bool TFolderWindows::CopyFromLogView() {
+bool FolderWindows::CopyFromLogView() {
   if (!LogView->isVisible()) return false;
   LogView->CopyToClipboard();
   return true;

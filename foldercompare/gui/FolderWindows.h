@@ -10,25 +10,25 @@
 #include "foldercompare/LogChannel.h"
 
 class FolderWindowHost;
-class TAdvCopy;
-class TCmpFolder;
-class TF_CmpSettingsExt;
-class TF_FileDeleteDlg;
-class TF_FileReplaceDlg;
-class TF_ShowDel;
-class TfLogView;
+class CopyDialog;
+class FolderCompareDialog;
+class MoreFiltersWindow;
+class FileDeleteDialog;
+class FileReplaceDialog;
+class DeleteListDialog;
+class LogWindow;
 
-class TFolderWindows {
+class FolderWindows {
  public:
   // host may be null (no folder view to show the result in).
-  explicit TFolderWindows(FolderWindowHost* host);
-  ~TFolderWindows();
+  explicit FolderWindows(FolderWindowHost* host);
+  ~FolderWindows();
 
   // The host's folder-compare, log, delete and copy commands use these
   // windows from now on.
   void Attach(FolderWindowHost& host);
   // The copy dialog asks its replace questions here and shows its log here.
-  void WireCopyDialog(TAdvCopy& copy);
+  void WireCopyDialog(CopyDialog& copy);
 
   // Whether the folder-compare dialog is open: while it waits or runs, seen
   // or not (a close must end that wait).
@@ -50,14 +50,14 @@ class TFolderWindows {
   // it is not.
   bool CopyFromLogView();
 
-  TLogChannels Logs;
-  std::unique_ptr<TF_CmpSettingsExt> Filters;
-  std::unique_ptr<TfLogView> LogView;
-  std::unique_ptr<TF_FileDeleteDlg> DeleteDlg;
-  std::unique_ptr<TF_ShowDel> ShowDel;
-  std::unique_ptr<TF_FileReplaceDlg> ReplaceDlg;
-  std::unique_ptr<TCmpFolder> CmpFolder;
-  std::unique_ptr<TAdvCopy> Copy;
+  LogChannels Logs;
+  std::unique_ptr<MoreFiltersWindow> Filters;
+  std::unique_ptr<LogWindow> LogView;
+  std::unique_ptr<FileDeleteDialog> DeleteQuestionDialog;
+  std::unique_ptr<DeleteListDialog> DeleteListWindow;
+  std::unique_ptr<FileReplaceDialog> ReplaceQuestionDialog;
+  std::unique_ptr<FolderCompareDialog> CompareDialog;
+  std::unique_ptr<CopyDialog> Copy;
 
  private:
   FolderWindowHost* Attached_ = nullptr;

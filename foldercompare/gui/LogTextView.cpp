@@ -64,14 +64,14 @@ QString Decode(std::string_view s) {
 
 }  // namespace
 
-TLogTextView::TLogTextView(QWidget* parent) : QAbstractScrollArea(parent) {
+LogTextView::LogTextView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
   UpdateScrollBars();
 }
 
-void TLogTextView::SetLines(TLogLines lines) {
+void LogTextView::SetLines(LogLines lines) {
   Lines_ = std::move(lines);
   Anchor_ = Cursor_ = {};
   Selecting_ = false;
@@ -81,7 +81,7 @@ void TLogTextView::SetLines(TLogLines lines) {
   Relayout();
 }
 
-void TLogTextView::Relayout() {
+void LogTextView::Relayout() {
   // Measured from the longest line: drawing corrects it for the lines seen.
   const QFontMetrics fm(font());
   ContentWidth_ = static_cast<int>(std::min<std::size_t>(
@@ -90,20 +90,20 @@ void TLogTextView::Relayout() {
   viewport()->update();
 }
 
-void TLogTextView::SetPlainText(const std::string& text) { SetLines(TLogLines::Plain(text)); }
+void LogTextView::SetPlainText(const std::string& text) { SetLines(LogLines::Plain(text)); }
 
-QString TLogTextView::LineText(int line) const {
+QString LogTextView::LineText(int line) const {
   if (line < 0 || line >= LineCount()) return {};
   return Decode(Lines_.Line(static_cast<std::size_t>(line)));
 }
 
-QString TLogTextView::ToPlainText() const { return Decode(Lines_.Text()); }
+QString LogTextView::ToPlainText() const { return Decode(Lines_.Text()); }
 
-QList<QTextLayout::FormatRange> TLogTextView::LineFormats(int line) const {
+QList<QTextLayout::FormatRange> LogTextView::LineFormats(int line) const {
   QList<QTextLayout::FormatRange> out;
   if (line < 0 || line >= LineCount()) return out;
   const std::string_view text = Lines_.Line(static_cast<std::size_t>(line));
-  for (const TLogLineFormat& f : Lines_.Formats(static_cast<std::size_t>(line))) {
+  for (const LogLineFormat& f : Lines_.Formats(static_cast<std::size_t>(line))) {
     QTextLayout::FormatRange r;
     r.start = UnitOfByte(text, f.Start);
     r.length = UnitOfByte(text, f.Start + f.Length) - r.start;
@@ -114,16 +114,16 @@ QList<QTextLayout::FormatRange> TLogTextView::LineFormats(int line) const {
   return out;
 }
 
-int TLogTextView::LineHeight() const { return std::max(1, QFontMetrics(font()).height()); }
+int LogTextView::LineHeight() const { return std::max(1, QFontMetrics(font()).height()); }
 
-int TLogTextView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+int LogTextView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
 
-QPoint TLogTextView::LineOrigin(int line) const {
+QPoint LogTextView::LineOrigin(int line) const {
   return QPoint(kMargin - horizontalScrollBar()->value(),
                 kMargin + (line - FirstVisibleLine()) * LineHeight());
 }
 
-void TLogTextView::UpdateScrollBars() {
+void LogTextView::UpdateScrollBars() {
   const int page = std::max(1, (viewport()->height() - kMargin) / LineHeight());
   QScrollBar* vb = verticalScrollBar();
   vb->setPageStep(page);
@@ -134,17 +134,17 @@ void TLogTextView::UpdateScrollBars() {
   hb->setRange(0, std::max(0, ContentWidth_ + 2 * kMargin - viewport()->width()));
 }
 
-void TLogTextView::resizeEvent(QResizeEvent* event) {
+void LogTextView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
 }
 
-void TLogTextView::changeEvent(QEvent* event) {
+void LogTextView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) Relayout();
 }
 
-void TLogTextView::Layout(QTextLayout& layout, int line) const {
+void LogTextView::Layout(QTextLayout& layout, int line) const {
   layout.setText(LineText(line));
   layout.setFont(font());
   QTextOption option;
@@ -158,7 +158,7 @@ void TLogTextView::Layout(QTextLayout& layout, int line) const {
   layout.endLayout();
 }
 
-void TLogTextView::paintEvent(QPaintEvent*) {
+void LogTextView::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
   p.setPen(palette().color(QPalette::Text));
   const auto [from, to] = std::minmax(Anchor_, Cursor_);
@@ -189,42 +189,42 @@ void TLogTextView::paintEvent(QPaintEvent*) {
   if (ContentWidth_ != widthBefore) UpdateScrollBars();
 }
 
-void TLogTextView::SelectAll() {
+void LogTextView::SelectAll() {
   const int last = LineCount() - 1;
   Select({0, 0}, {last, static_cast<int>(LineText(last).size())});
 }
 
-TLogTextView::TTextPos TLogTextView::Clamped(TTextPos pos) const {
+LogTextView::TextPosition LogTextView::Clamped(TextPosition pos) const {
   pos.Line = std::clamp(pos.Line, 0, LineCount() - 1);
   const std::string_view text = Lines_.Line(static_cast<std::size_t>(pos.Line));
   pos.Column = std::clamp(pos.Column, 0, UnitOfByte(text, text.size()));
   return pos;
 }
 
-void TLogTextView::Select(TTextPos anchor, TTextPos cursor) {
+void LogTextView::Select(TextPosition anchor, TextPosition cursor) {
   Anchor_ = Clamped(anchor);
   Cursor_ = Clamped(cursor);
   viewport()->update();
 }
 
-std::size_t TLogTextView::ByteOffset(TTextPos pos) const {
+std::size_t LogTextView::ByteOffset(TextPosition pos) const {
   const auto line = static_cast<std::size_t>(pos.Line);
   return Lines_.LineStart(line) + ByteOfUnit(Lines_.Line(line), pos.Column);
 }
 
-std::string TLogTextView::SelectedText() const {
+std::string LogTextView::SelectedText() const {
   const auto [from, to] = std::minmax(Anchor_, Cursor_);
   const std::size_t a = ByteOffset(from), b = ByteOffset(to);
   return Lines_.Text().substr(a, b - a);
 }
 
-void TLogTextView::Copy() const {
+void LogTextView::Copy() const {
   if (!HasSelection()) return;
   const std::string text = SelectedText();
   QApplication::clipboard()->setText(Decode(text));
 }
 
-TLogTextView::TTextPos TLogTextView::PosAt(QPoint viewportPos) const {
+LogTextView::TextPosition LogTextView::PosAt(QPoint viewportPos) const {
   const int h = LineHeight();
   const int dy = viewportPos.y() - kMargin;
   const int line =
@@ -236,14 +236,14 @@ TLogTextView::TTextPos TLogTextView::PosAt(QPoint viewportPos) const {
   return Clamped({line, column});
 }
 
-void TLogTextView::keyPressEvent(QKeyEvent* event) {
+void LogTextView::keyPressEvent(QKeyEvent* event) {
   // The moving keys step the scroll bars; Home goes to the top left corner.
-  struct TKeyStep {
+  struct KeyStep {
     int Key;
     bool Vertical, Horizontal;
     QAbstractSlider::SliderAction Action;
   };
-  static constexpr TKeyStep kSteps[] = {
+  static constexpr KeyStep kSteps[] = {
       {Qt::Key_Up, true, false, QAbstractSlider::SliderSingleStepSub},
       {Qt::Key_Down, true, false, QAbstractSlider::SliderSingleStepAdd},
       {Qt::Key_PageUp, true, false, QAbstractSlider::SliderPageStepSub},
@@ -259,7 +259,7 @@ void TLogTextView::keyPressEvent(QKeyEvent* event) {
     SelectAll();
   } else {
     const auto step = std::find_if(std::begin(kSteps), std::end(kSteps),
-                                   [&](const TKeyStep& k) { return k.Key == event->key(); });
+                                   [&](const KeyStep& k) { return k.Key == event->key(); });
     if (step == std::end(kSteps)) return QAbstractScrollArea::keyPressEvent(event);
     if (step->Vertical) verticalScrollBar()->triggerAction(step->Action);
     if (step->Horizontal) horizontalScrollBar()->triggerAction(step->Action);
@@ -267,9 +267,9 @@ void TLogTextView::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-void TLogTextView::mousePressEvent(QMouseEvent* event) {
+void LogTextView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-  const TTextPos pos = PosAt(event->position().toPoint());
+  const TextPosition pos = PosAt(event->position().toPoint());
   if (!(event->modifiers() & Qt::ShiftModifier)) Anchor_ = pos;
   Cursor_ = pos;
   Selecting_ = true;
@@ -278,7 +278,7 @@ void TLogTextView::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void TLogTextView::DragTo(QPoint viewportPos) {
+void LogTextView::DragTo(QPoint viewportPos) {
   LastMouse_ = viewportPos;
   Cursor_ = PosAt(viewportPos);
   // Outside the pane the view follows the mouse until it comes back.
@@ -289,13 +289,13 @@ void TLogTextView::DragTo(QPoint viewportPos) {
   viewport()->update();
 }
 
-void TLogTextView::mouseMoveEvent(QMouseEvent* event) {
+void LogTextView::mouseMoveEvent(QMouseEvent* event) {
   if (!Selecting_) return QAbstractScrollArea::mouseMoveEvent(event);
   DragTo(event->position().toPoint());
   event->accept();
 }
 
-void TLogTextView::timerEvent(QTimerEvent* event) {
+void LogTextView::timerEvent(QTimerEvent* event) {
   if (event->timerId() != AutoScroll_.timerId()) return QAbstractScrollArea::timerEvent(event);
   if (!Selecting_) return AutoScroll_.stop();
   const QPoint m = LastMouse_;
@@ -308,16 +308,16 @@ void TLogTextView::timerEvent(QTimerEvent* event) {
   DragTo(m);
 }
 
-void TLogTextView::mouseReleaseEvent(QMouseEvent* event) {
+void LogTextView::mouseReleaseEvent(QMouseEvent* event) {
   if (!Selecting_) return QAbstractScrollArea::mouseReleaseEvent(event);
   Selecting_ = false;
   AutoScroll_.stop();
   event->accept();
 }
 
-void TLogTextView::mouseDoubleClickEvent(QMouseEvent* event) {
+void LogTextView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
-  const TTextPos pos = PosAt(event->position().toPoint());
+  const TextPosition pos = PosAt(event->position().toPoint());
   QTextLayout layout;
   Layout(layout, pos.Line);
   const int column = std::min(pos.Column, static_cast<int>(layout.text().size()));
@@ -331,7 +331,7 @@ void TLogTextView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void TLogTextView::contextMenuEvent(QContextMenuEvent* event) {
+void LogTextView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* copy = menu.addAction(
       tr("&Copy") + '\t' + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));

@@ -10,24 +10,24 @@
 
 #include "foldercompare/LogLines.h"
 
-class TLogTextView : public QAbstractScrollArea {
+class LogTextView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   // A place in the text: a line and a position in its characters (UTF-16
   // units, as the drawn line counts them).
-  struct TTextPos {
+  struct TextPosition {
     int Line = 0;
     int Column = 0;
-    auto operator<=>(const TTextPos&) const = default;
+    auto operator<=>(const TextPosition&) const = default;
   };
 
-  explicit TLogTextView(QWidget* parent = nullptr);
+  explicit LogTextView(QWidget* parent = nullptr);
 
-  void SetLines(TLogLines lines);
+  void SetLines(LogLines lines);
   void SetPlainText(const std::string& text);
-  void Clear() { SetLines(TLogLines()); }
-  const TLogLines& Lines() const { return Lines_; }
+  void Clear() { SetLines(LogLines()); }
+  const LogLines& Lines() const { return Lines_; }
   int LineCount() const { return static_cast<int>(Lines_.LineCount()); }
   QString LineText(int line) const;
   // The whole text, "\n" between lines.
@@ -36,14 +36,14 @@ class TLogTextView : public QAbstractScrollArea {
   QList<QTextLayout::FormatRange> LineFormats(int line) const;
 
   void SelectAll();
-  void Select(TTextPos anchor, TTextPos cursor);
+  void Select(TextPosition anchor, TextPosition cursor);
   bool HasSelection() const { return Anchor_ != Cursor_; }
   std::string SelectedText() const;
   void Copy() const;
 
   int FirstVisibleLine() const;
   // The place under a point of the viewport.
-  TTextPos PosAt(QPoint viewportPos) const;
+  TextPosition PosAt(QPoint viewportPos) const;
   // The top-left of a line's text in the viewport.
   QPoint LineOrigin(int line) const;
   int LineHeight() const;
@@ -64,12 +64,12 @@ class TLogTextView : public QAbstractScrollArea {
   void Relayout();
   void UpdateScrollBars();
   void Layout(QTextLayout& layout, int line) const;
-  std::size_t ByteOffset(TTextPos pos) const;
-  TTextPos Clamped(TTextPos pos) const;
+  std::size_t ByteOffset(TextPosition pos) const;
+  TextPosition Clamped(TextPosition pos) const;
   void DragTo(QPoint viewportPos);
 
-  TLogLines Lines_;
-  TTextPos Anchor_, Cursor_;
+  LogLines Lines_;
+  TextPosition Anchor_, Cursor_;
   bool Selecting_ = false;
   QPoint LastMouse_;
   QBasicTimer AutoScroll_;

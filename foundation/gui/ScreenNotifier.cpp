@@ -7,13 +7,13 @@
 
 namespace {
 
-QMessageBox::Icon IconOf(TMsgKind kind) {
+QMessageBox::Icon IconOf(MessageKind kind) {
   switch (kind) {
-    case TMsgKind::Error:
+    case MessageKind::Error:
       return QMessageBox::Critical;
-    case TMsgKind::Warning:
+    case MessageKind::Warning:
       return QMessageBox::Warning;
-    case TMsgKind::Info:
+    case MessageKind::Info:
       break;
   }
   return QMessageBox::Information;
@@ -25,21 +25,21 @@ QWidget* OwnerWindow() {
   return QApplication::activeWindow();
 }
 
-void ShowBox(TMsgKind kind, const QString& caption, const QString& text) {
+void ShowBox(MessageKind kind, const QString& caption, const QString& text) {
   QMessageBox box(IconOf(kind), caption.trimmed(), text, QMessageBox::Ok, OwnerWindow());
   box.exec();
 }
 
 }  // namespace
 
-TScreenNotifier::TScreenNotifier() : Previous_(&Notifier()) { SetNotifier(this); }
+ScreenNotifier::ScreenNotifier() : Previous_(&Notifier()) { SetNotifier(this); }
 
-TScreenNotifier::~TScreenNotifier() {
+ScreenNotifier::~ScreenNotifier() {
   if (&Notifier() == this) SetNotifier(Previous_);
 }
 
-void TScreenNotifier::ShowMessage(TMsgKind kind, const std::string& caption,
-                                  const std::string& text) {
+void ScreenNotifier::ShowMessage(MessageKind kind, const std::string& caption,
+                                 const std::string& text) {
   const QString c = QString::fromStdString(caption);
   const QString t = QString::fromStdString(text);
   QCoreApplication* app = QCoreApplication::instance();

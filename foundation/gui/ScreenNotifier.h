@@ -5,15 +5,15 @@
 
 #include "foundation/Notifier.h"
 
-class TScreenNotifier final : public INotifier {
+class ScreenNotifier final : public INotifier {
  public:
   // Installed for as long as it lives; the one before it comes back after.
-  TScreenNotifier();
-  ~TScreenNotifier() override;
-  TScreenNotifier(const TScreenNotifier&) = delete;
-  TScreenNotifier& operator=(const TScreenNotifier&) = delete;
+  ScreenNotifier();
+  ~ScreenNotifier() override;
+  ScreenNotifier(const ScreenNotifier&) = delete;
+  ScreenNotifier& operator=(const ScreenNotifier&) = delete;
 
-  void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) override;
+  void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
 
  private:
   INotifier* Previous_;

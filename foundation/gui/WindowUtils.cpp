@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "foundation/TarvikUtils.h"
+#include "foundation/SharedHelpers.h"
 
 namespace {
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -59,7 +59,7 @@ void SizeToContents(QWidget* window) {
 namespace {
 
 // Watches the shows of the application's windows.
-class TScreenKeeper : public QObject {
+class ScreenKeeper : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -84,7 +84,7 @@ class TScreenKeeper : public QObject {
 
 }  // namespace
 
-void KeepWindowsOnScreen(QCoreApplication& app) { app.installEventFilter(new TScreenKeeper(&app)); }
+void KeepWindowsOnScreen(QCoreApplication& app) { app.installEventFilter(new ScreenKeeper(&app)); }
 
 void ComboAddToHistory(QComboBox* combo, int& index, int maxItems) {
   const QString text = combo->currentText();

@@ -1,4 +1,4 @@
-// Window halves of the small helpers (foundation/TarvikUtils.h).
+// Window halves of the small helpers (foundation/SharedHelpers.h).
 #pragma once
 
 #include <QRect>

@@ -11,7 +11,7 @@ bool IsPrintableAscii(char32_t cp) { return cp >= 0x20 && cp < 0x7F; }
 
 // The characters [from, to) of row as a string (a byte that stands alone
 // as its Latin-1 character, as everywhere in the panes).
-QString ClusterString(const TCellRow& row, std::size_t from, std::size_t to) {
+QString ClusterString(const CellRow& row, std::size_t from, std::size_t to) {
   QString s;
   for (std::size_t ch = from; ch < to; ++ch) {
     const char32_t cp = Utf8DecodeCell(row.Text(), row.Grid().CharByte(ch));
@@ -39,9 +39,9 @@ void DrawCluster(QPainter& p, qreal x, qreal baseline, const QString& s, qreal w
 
 }  // namespace
 
-TCellMetrics TCellMetrics::Of(const QFont& font, const QPaintDevice* device, int charWidth) {
+CellMetrics CellMetrics::Of(const QFont& font, const QPaintDevice* device, int charWidth) {
   const QFontMetricsF fm = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
-  TCellMetrics m;
+  CellMetrics m;
   m.CharWidth = std::max(charWidth, 1);
   m.Ascent = qRound(fm.ascent());
   m.AsciiAdvance = fm.horizontalAdvance(QChar('M'));
@@ -59,9 +59,9 @@ TCellMetrics TCellMetrics::Of(const QFont& font, const QPaintDevice* device, int
   return m;
 }
 
-TCellRow::TCellRow(std::string text, int tabSize) : Text_(std::move(text)), Grid_(Text_, tabSize) {}
+CellRow::CellRow(std::string text, int tabSize) : Text_(std::move(text)), Grid_(Text_, tabSize) {}
 
-std::string_view TCellRow::ClusterAt(int cell) const {
+std::string_view CellRow::ClusterAt(int cell) const {
   if (cell < 0) return {};
   const std::size_t ch = Grid_.CellChar(static_cast<std::size_t>(cell));
   if (ch >= Grid_.CharCount()) return {};
@@ -70,12 +70,12 @@ std::string_view TCellRow::ClusterAt(int cell) const {
   return std::string_view(Text_).substr(a, b - a);
 }
 
-int TCellRow::ClusterCell(int cell) const {
+int CellRow::ClusterCell(int cell) const {
   if (cell < 0 || cell >= Cells()) return cell;
   return static_cast<int>(Grid_.CharCell(Grid_.CellChar(static_cast<std::size_t>(cell))));
 }
 
-void DrawCellRange(QPainter& p, const TCellMetrics& m, int x, int y, const TCellRow& row, int first,
+void DrawCellRange(QPainter& p, const CellMetrics& m, int x, int y, const CellRow& row, int first,
                    int count) {
   const Utf8CellGrid& g = row.Grid();
   first = std::max(first, 0);

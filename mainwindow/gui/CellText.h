@@ -13,7 +13,7 @@
 #include "foundation/Utf8Cells.h"
 
 // The grid of one font on one device.
-struct TCellMetrics {
+struct CellMetrics {
   int CharWidth = 8;
   int Ascent = 0;
   // Printable ASCII advances by exactly CharWidth, so a run of it drawn in
@@ -25,16 +25,16 @@ struct TCellMetrics {
 
   // The metrics of font as painted on device (nullptr: the screen), with
   // cells charWidth pixels wide.
-  static TCellMetrics Of(const QFont& font, const QPaintDevice* device, int charWidth);
+  static CellMetrics Of(const QFont& font, const QPaintDevice* device, int charWidth);
 };
 
 // A row text and where its characters stand on the grid; owns its text,
 // which the grid refers to.
-class TCellRow {
+class CellRow {
  public:
-  TCellRow(std::string text, int tabSize);
-  TCellRow(const TCellRow&) = delete;
-  TCellRow& operator=(const TCellRow&) = delete;
+  CellRow(std::string text, int tabSize);
+  CellRow(const CellRow&) = delete;
+  CellRow& operator=(const CellRow&) = delete;
 
   const std::string& Text() const { return Text_; }
   const Utf8CellGrid& Grid() const { return Grid_; }
@@ -54,7 +54,7 @@ class TCellRow {
 // row's top at y, cell `first` at x. A wide character cut by either end of
 // the range is left out rather than drawn over its neighbour; a glyph wider
 // than its cells is narrowed to them, a narrower one centred in them.
-void DrawCellRange(QPainter& p, const TCellMetrics& m, int x, int y, const TCellRow& row, int first,
+void DrawCellRange(QPainter& p, const CellMetrics& m, int x, int y, const CellRow& row, int first,
                    int count);
 
 // Cells of a text shown without TABs (a number, a date, a hover line).

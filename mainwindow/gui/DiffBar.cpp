@@ -5,25 +5,25 @@
 
 #include "mainwindow/gui/PaneHost.h"
 
-TDiffBarPanel::TDiffBarPanel(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+DiffBarPanel::DiffBarPanel(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
 }
 
-void TDiffBarPanel::paintEvent(QPaintEvent*) {
+void DiffBarPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, Owner_->DiffBarImage());
 }
 
-void TDiffBarPanel::mousePressEvent(QMouseEvent* event) {
+void DiffBarPanel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton)
-    Owner_->P_DiffBarMouseDown(static_cast<int>(event->position().y()));
+    Owner_->DiffBarMouseDown(static_cast<int>(event->position().y()));
 }
 
-void TDiffBarPanel::mouseMoveEvent(QMouseEvent* event) {
-  Owner_->P_DiffBarMouseMove(static_cast<int>(event->position().y()));
+void DiffBarPanel::mouseMoveEvent(QMouseEvent* event) {
+  Owner_->DiffBarMouseMove(static_cast<int>(event->position().y()));
 }
 
-void TDiffBarPanel::mouseReleaseEvent(QMouseEvent*) { Owner_->P_DiffBarMouseUp(); }
+void DiffBarPanel::mouseReleaseEvent(QMouseEvent*) { Owner_->DiffBarMouseUp(); }
 
-void TDiffBarPanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+void DiffBarPanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }

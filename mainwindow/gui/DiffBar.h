@@ -1,4 +1,4 @@
-// The panel of the difference bar: shows what the window's TNBar drew and
+// The panel of the difference bar: shows what the window's ThumbnailBar drew and
 // hands clicks and drags to the window, which scrolls the panes.
 #pragma once
 
@@ -6,11 +6,11 @@
 
 class IPaneHost;
 
-class TDiffBarPanel : public QWidget {
+class DiffBarPanel : public QWidget {
   Q_OBJECT
 
  public:
-  TDiffBarPanel(IPaneHost* owner, QWidget* parent);
+  DiffBarPanel(IPaneHost* owner, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

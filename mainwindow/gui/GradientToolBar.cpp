@@ -3,15 +3,15 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-TGradientToolBar::TGradientToolBar(QWidget* parent) : QToolBar(parent) {}
+GradientToolBar::GradientToolBar(QWidget* parent) : QToolBar(parent) {}
 
-void TGradientToolBar::SetGradient(const QColor& start, const QColor& end) {
+void GradientToolBar::SetGradient(const QColor& start, const QColor& end) {
   Start_ = start;
   End_ = end;
   update();
 }
 
-void TGradientToolBar::paintEvent(QPaintEvent* event) {
+void GradientToolBar::paintEvent(QPaintEvent* event) {
   if (!Start_.isValid() || !End_.isValid()) {
     QToolBar::paintEvent(event);
     return;

@@ -5,9 +5,9 @@
 #include <QColor>
 #include <QToolBar>
 
-class TGradientToolBar : public QToolBar {
+class GradientToolBar : public QToolBar {
  public:
-  explicit TGradientToolBar(QWidget* parent = nullptr);
+  explicit GradientToolBar(QWidget* parent = nullptr);
   void SetGradient(const QColor& start, const QColor& end);
 
  protected:

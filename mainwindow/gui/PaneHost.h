@@ -14,7 +14,7 @@ class QWheelEvent;
 
 // How the pictures of the image view are shown.
 struct PictureScene {
-  const TColorSet* Colors = nullptr;
+  const ColorSet* Colors = nullptr;
   int Zoom = 100;   // percent
   QPoint Offset;    // the common drag offset of both pictures
   int XorSide = 0;  // the side showing the XOR picture, 0 none
@@ -39,11 +39,11 @@ class IPaneHost {
   virtual const QImage& DiffBarImage() = 0;
 
   // ---- Mouse; positions are in the coordinates the panes paint in ----
-  virtual void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
+  virtual void PaneMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
                              int y) = 0;
-  virtual void FormMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) = 0;
-  virtual void FormMouseUp() = 0;
-  virtual void FormDblClick() = 0;
+  virtual void PaneMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) = 0;
+  virtual void PaneMouseUp() = 0;
+  virtual void PaneDoubleClick() = 0;
   virtual void WheelOnPanes(QWheelEvent* event) = 0;
   virtual void HideHoverText() = 0;
   virtual void BorderDragStart() = 0;
@@ -53,7 +53,7 @@ class IPaneHost {
                               const QPoint& global) = 0;
   virtual void ImageMouseMove(const QPoint& global) = 0;
   // A press, drag and release on the difference bar at height y of the bar.
-  virtual void P_DiffBarMouseDown(int y) = 0;
-  virtual void P_DiffBarMouseMove(int y) = 0;
-  virtual void P_DiffBarMouseUp() = 0;
+  virtual void DiffBarMouseDown(int y) = 0;
+  virtual void DiffBarMouseMove(int y) = 0;
+  virtual void DiffBarMouseUp() = 0;
 };

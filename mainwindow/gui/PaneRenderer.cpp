@@ -5,11 +5,11 @@
 #include <climits>
 #include <vector>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/FileInfo.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Utf8Cells.h"
-#include "foundation/ffFileInfo.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 
 namespace {
@@ -24,7 +24,7 @@ PaneRenderer::PaneRenderer(const PaneScene& scene)
 // ---- Colours ---------------------------------------------------------------------
 
 void PaneRenderer::SetRowColors(int side, int row, QColor& font, QColor& brush) const {
-  const TColorSet& c = C_;
+  const ColorSet& c = C_;
   int kind = GetRowSelectionKind(side, row);
   int mate = 0;
   if (kind == 0) {
@@ -79,7 +79,7 @@ int PaneRenderer::VisibleChars(int side) const {
 }
 
 void PaneRenderer::DrawCells(QPainter& p, int x, int y, std::string_view text) {
-  const TCellRow row{std::string(text), O_.TabSize};
+  const CellRow row{std::string(text), O_.TabSize};
   DrawCellRange(p, *Scene_.Cells, x, y, row, 0, row.Cells());
 }
 
@@ -88,7 +88,7 @@ void PaneRenderer::FillRowBackground(QPainter& p, int side, int y, const QColor&
   int right = side == 1 ? L_.ColumnX[5] + 1 : L_.PaneRight;
   if (HexPair && !FolderView) {
     const int hexWidth = L_.CharWidth * O_.HexBytes * 4 + 3;
-    right = std::min(right, left + hexWidth - (Scene_.HScrollPos - 1) * L_.CharWidth);
+    right = std::min(right, left + hexWidth - (Scene_.HorizontalScrollPos - 1) * L_.CharWidth);
   }
   if (right > left) p.fillRect(QRect(left, y, right - left, L_.RowHeight + 1), brush);
 }
@@ -99,8 +99,8 @@ void PaneRenderer::PaintPlainRow(QPainter& p, int side, int row, int y, int inde
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const TCellRow cells(GetRowText(side, row), O_.TabSize);
-  const int from = Scene_.HScrollPos - 1;
+  const CellRow cells(GetRowText(side, row), O_.TabSize);
+  const int from = Scene_.HorizontalScrollPos - 1;
   int limit;
   int x;
   if (indent > 0) {
@@ -118,18 +118,18 @@ void PaneRenderer::PaintPlainRow(QPainter& p, int side, int row, int y, int inde
 }
 
 void PaneRenderer::PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll) {
-  const TColorSet& c = C_;
+  const ColorSet& c = C_;
   const bool hex = HexPair && !FolderView;
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   if (!hex) FillRowBackground(p, side, y, brush);
-  const TCellRow a(GetRowText(1, row), O_.TabSize);
-  const TCellRow b(GetRowText(2, row), O_.TabSize);
-  const TCellRow& mine = side == 1 ? a : b;
+  const CellRow a(GetRowText(1, row), O_.TabSize);
+  const CellRow b(GetRowText(2, row), O_.TabSize);
+  const CellRow& mine = side == 1 ? a : b;
   // In the folder list the names follow the information columns; every
   // character of a name counts as different, so the compare stops before it.
   const int limit = FolderView && !TreeMode ? InfoColWidth - 1 : INT_MAX;
-  const int start = fromScroll ? Scene_.HScrollPos - 1 : 0;
+  const int start = fromScroll ? Scene_.HorizontalScrollPos - 1 : 0;
   const int longer = std::max(a.Cells(), b.Cells());
   const int shorter = std::min(a.Cells(), b.Cells());
   // A cell is equal when the same character (with the same marks) covers it
@@ -154,7 +154,7 @@ void PaneRenderer::PaintComparedRow(QPainter& p, int side, int row, int y, bool 
   const int x0 = TextX(side) + 1;
   const int visible = VisibleChars(side);
   const int end = std::min(mine.Cells(), start + visible);
-  auto filler = [](const TCellRow& r, int cell) {
+  auto filler = [](const CellRow& r, int cell) {
     const std::string_view cluster = r.ClusterAt(cell);
     return !cluster.empty() && Utf8DecodeCell(cluster, 0) == kFillerChar;
   };
@@ -180,11 +180,11 @@ void PaneRenderer::PaintComparedRow(QPainter& p, int side, int row, int y, bool 
 }
 
 void PaneRenderer::PaintMarkupRow(QPainter& p, int side, int row, int y) {
-  const TColorSet& c = C_;
+  const ColorSet& c = C_;
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const TCellRow cells(GetLineRowText(side, row), O_.TabSize);
+  const CellRow cells(GetLineRowText(side, row), O_.TabSize);
   // One mark per character; a character shows as equal when it and the
   // marks on it are, and its mark covers all its cells (a TAB's blanks too).
   const std::vector<std::uint8_t>& marks = GetLineMarkup(side, row);
@@ -195,7 +195,7 @@ void PaneRenderer::PaintMarkupRow(QPainter& p, int side, int row, int y) {
       if (k >= marks.size() || marks[k] == 0) return false;
     return ch < grid.CharCount();
   };
-  const int from = Scene_.HScrollPos - 1;
+  const int from = Scene_.HorizontalScrollPos - 1;
   const int end = std::min(cells.Cells(), from + VisibleChars(side));
   const int x0 = TextX(side) + 1;
   const int rightEnd = TextRightEnd(side);
@@ -222,7 +222,7 @@ void PaneRenderer::PaintMarkupRow(QPainter& p, int side, int row, int y) {
 
 void PaneRenderer::PaintLineNumbers(QPainter& p, int side, int firstRow) {
   if (!O_.LineNumbers) return;
-  const TColorSet& c = C_;
+  const ColorSet& c = C_;
   const int left = side == 1 ? L_.ColumnX[0] + L_.DiffBarWidth : L_.ColumnX[6] + 1;
   const int right = side == 1 ? L_.ColumnX[1] + 1 : L_.ColumnX[7] + 1;
   p.setPen(kRuleColour);

@@ -34,15 +34,15 @@ struct PaneOptions {
 // What one paint of the panes reads besides the rows. The pointers refer to
 // the caller's state and stay valid while the paint lasts.
 struct PaneScene {
-  const TPaneLayout* Layout = nullptr;
-  const TCellMetrics* Cells = nullptr;  // the grid: screen or page
-  const TColorSet* Colors = nullptr;
+  const PaneLayout* Layout = nullptr;
+  const CellMetrics* Cells = nullptr;  // the grid: screen or page
+  const ColorSet* Colors = nullptr;
   const QFont* Font = nullptr;    // the pane font on the screen
   const QStyle* Style = nullptr;  // draws the tree's icons
   PaneOptions Options;
-  int IconSize = 16;   // tree icons: screen pixels or page units
-  int HScrollPos = 1;  // 1-based first column shown
-  int FirstRow = 0;    // the row at the top of the panes
+  int IconSize = 16;            // tree icons: screen pixels or page units
+  int HorizontalScrollPos = 1;  // 1-based first column shown
+  int FirstRow = 0;             // the row at the top of the panes
 };
 
 class PaneRenderer {
@@ -86,8 +86,8 @@ class PaneRenderer {
   void DrawCells(QPainter& p, int x, int y, std::string_view text);
 
   const PaneScene Scene_;
-  const TPaneLayout& L_;
-  const TColorSet& C_;
+  const PaneLayout& L_;
+  const ColorSet& C_;
   const PaneOptions& O_;
   RowState Row_;
 };

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/FileInfo.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Utf8Cells.h"
-#include "foundation/ffFileInfo.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/PaneRenderer.h"
 
@@ -46,7 +46,7 @@ void PaneRenderer::PaintTreeLines(QPainter& p, int side, int row, int y) {
   int entry = RowToEntry(row);
   bool own = true;
   while (entry >= 0) {
-    const TViewEntry* rec = Entries[side][entry];
+    const ViewEntry* rec = Entries[side][entry];
     if (rec->Level < 1) break;
     const int x = TextX(side) + (rec->Level - 1) * L_.CharWidth * 2 + 8;
     const bool follows = rec->SiblingFollows != 0;
@@ -69,7 +69,7 @@ void PaneRenderer::PaintTreeRow(QPainter& p, int side, int row, int y) {
   const int indent = level * 2 + 3;
   PaintPlainRow(p, side, row, y, indent);
   const bool problem = RowHasProblem(side, row);
-  const TColorSet& c = C_;
+  const ColorSet& c = C_;
   p.setPen(ToQColor(Row_.ProblemL || Row_.ProblemR ? c.OrphanedCol
                     : side == 1                    ? c.TextColL
                                                    : c.TextColR));
@@ -94,7 +94,7 @@ void PaneRenderer::PaintTreeRow(QPainter& p, int side, int row, int y) {
   if (O_.ShowTime) info(3, problem ? std::string() : FileTimeToStr(GetRowTime(side, row)));
   if (O_.ShowAttr) info(4, AttrToStr(GetRowAttr(side, row)));
   PaintTreeLines(p, side, row, y);
-  const TFolderState state = GetRowFolderState(row);
+  const FolderStateCode state = GetRowFolderState(row);
   const QStyle::StandardPixmap kind = state == fsNotFolder  ? QStyle::SP_FileIcon
                                       : state == fsExpanded ? QStyle::SP_DirOpenIcon
                                                             : QStyle::SP_DirClosedIcon;

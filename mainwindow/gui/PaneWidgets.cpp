@@ -5,7 +5,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "foundation/FCData.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/HeaderHints.h"
 #include "mainwindow/gui/PaneHost.h"
@@ -18,14 +18,14 @@ const char* const kSectionTexts[kSectionCount] = {"Ln#", "Name", "Size", "Modifi
 
 }  // namespace
 
-TPaneView::TPaneView(IPaneHost* owner, int side, QWidget* parent)
+PaneView::PaneView(IPaneHost* owner, int side, QWidget* parent)
     : QWidget(parent), Owner_(owner), Side_(side) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);  // the hover text follows the mouse
 }
 
-void TPaneView::paintEvent(QPaintEvent* event) {
+void PaneView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   // The window paints in its own coordinates; this pane is a window onto them.
   const QPoint origin = pos();
@@ -36,36 +36,36 @@ void TPaneView::paintEvent(QPaintEvent* event) {
   PaneRenderer(scene).PaintPane(p, Side_);
 }
 
-void TPaneView::wheelEvent(QWheelEvent* event) {
+void PaneView::wheelEvent(QWheelEvent* event) {
   Owner_->HideHoverText();
   Owner_->WheelOnPanes(event);
 }
 
-QPoint TPaneView::FormPos(const QMouseEvent* event) const {
+QPoint PaneView::FormPos(const QMouseEvent* event) const {
   return event->position().toPoint() + pos();
 }
 
-void TPaneView::mousePressEvent(QMouseEvent* event) {
+void PaneView::mousePressEvent(QMouseEvent* event) {
   const QPoint p = FormPos(event);
-  Owner_->FormMouseDown(event->button(), event->modifiers(), p.x(), p.y());
+  Owner_->PaneMouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
-void TPaneView::mouseMoveEvent(QMouseEvent* event) {
+void PaneView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = FormPos(event);
-  Owner_->FormMouseMove(event->modifiers(), p.x(), p.y());
+  Owner_->PaneMouseMove(event->modifiers(), p.x(), p.y());
 }
 
-void TPaneView::mouseReleaseEvent(QMouseEvent*) { Owner_->FormMouseUp(); }
+void PaneView::mouseReleaseEvent(QMouseEvent*) { Owner_->PaneMouseUp(); }
 
 // The second click of a double click is not a new press.
-void TPaneView::mouseDoubleClickEvent(QMouseEvent*) { Owner_->FormDblClick(); }
+void PaneView::mouseDoubleClickEvent(QMouseEvent*) { Owner_->PaneDoubleClick(); }
 
-TMidPanel::TMidPanel(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+MidPanel::MidPanel(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
   setCursor(Qt::SplitHCursor);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TMidPanel::paintEvent(QPaintEvent*) {
+void MidPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const PaneScene scene = Owner_->PaneSceneNow();
   p.fillRect(rect(), ToQColor(scene.Colors->SplitterCol));
@@ -74,31 +74,31 @@ void TMidPanel::paintEvent(QPaintEvent*) {
   PaneRenderer(scene).PaintMidStrip(p, rect());
 }
 
-void TMidPanel::mousePressEvent(QMouseEvent* event) {
+void MidPanel::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   Dragging_ = true;
   Owner_->BorderDragStart();
 }
 
-void TMidPanel::mouseMoveEvent(QMouseEvent* event) {
+void MidPanel::mouseMoveEvent(QMouseEvent* event) {
   if (!Dragging_) return;
   Owner_->BorderDragTo(mapTo(parentWidget(), event->position().toPoint()).x());
 }
 
-void TMidPanel::mouseReleaseEvent(QMouseEvent* event) {
+void MidPanel::mouseReleaseEvent(QMouseEvent* event) {
   if (!Dragging_ || event->button() != Qt::LeftButton) return;
   Dragging_ = false;
   Owner_->BorderDragEnd();
 }
 
-void TMidPanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+void MidPanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
 
-TImagePanel::TImagePanel(IPaneHost* owner, int side, QWidget* parent)
+ImagePanel::ImagePanel(IPaneHost* owner, int side, QWidget* parent)
     : QWidget(parent), Owner_(owner), Side_(side) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QRect TImagePanel::ImageRect() const {
+QRect ImagePanel::ImageRect() const {
   const QImage& image = PaneImage[Side_];
   if (image.isNull()) return {};
   const PictureScene scene = Owner_->PictureSceneNow();
@@ -113,7 +113,7 @@ QRect TImagePanel::ImageRect() const {
   return QRect(QPoint(x, y) + scene.Offset, QSize(w, h));
 }
 
-void TImagePanel::paintEvent(QPaintEvent*) {
+void ImagePanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const PictureScene scene = Owner_->PictureSceneNow();
   p.fillRect(rect(), ToQColor(scene.Colors->TextBgCol));
@@ -123,22 +123,22 @@ void TImagePanel::paintEvent(QPaintEvent*) {
   p.drawImage(ImageRect(), scene.XorSide == Side_ ? Owner_->XorImage(Side_) : image);
 }
 
-void TImagePanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
+void ImagePanel::wheelEvent(QWheelEvent* event) { Owner_->WheelOnPanes(event); }
 
-void TImagePanel::mousePressEvent(QMouseEvent* event) {
+void ImagePanel::mousePressEvent(QMouseEvent* event) {
   Owner_->ImageMouseDown(Side_, event->button(), event->modifiers(),
                          event->globalPosition().toPoint());
 }
 
-void TImagePanel::mouseMoveEvent(QMouseEvent* event) {
+void ImagePanel::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) Owner_->ImageMouseMove(event->globalPosition().toPoint());
 }
 
-THeaderControl::THeaderControl(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
+HeaderControl::HeaderControl(IPaneHost* owner, QWidget* parent) : QWidget(parent), Owner_(owner) {
   setMouseTracking(true);
 }
 
-void THeaderControl::mouseMoveEvent(QMouseEvent* event) {
+void HeaderControl::mouseMoveEvent(QMouseEvent* event) {
   const PaneScene scene = Owner_->PaneSceneNow();
   const int section =
       HeaderSectionAt(scene.Layout->ColumnX, static_cast<int>(event->position().x()));
@@ -148,11 +148,11 @@ void THeaderControl::mouseMoveEvent(QMouseEvent* event) {
   setToolTip(QString::fromStdString(HeaderSectionHint(section)));
 }
 
-void THeaderControl::paintEvent(QPaintEvent*) {
+void HeaderControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const PaneScene scene = Owner_->PaneSceneNow();
-  const TPaneLayout& layout = *scene.Layout;
-  const TColorSet& c = *scene.Colors;
+  const PaneLayout& layout = *scene.Layout;
+  const ColorSet& c = *scene.Colors;
   p.setFont(font());
   for (int i = 0; i < kSectionCount; ++i) {
     const int w = layout.SectionWidth[i];

@@ -11,11 +11,11 @@
 class IPaneHost;
 
 // The rows of one side.
-class TPaneView : public QWidget {
+class PaneView : public QWidget {
   Q_OBJECT
 
  public:
-  TPaneView(IPaneHost* owner, int side, QWidget* parent);
+  PaneView(IPaneHost* owner, int side, QWidget* parent);
   int Side() const { return Side_; }
 
  protected:
@@ -34,11 +34,11 @@ class TPaneView : public QWidget {
 };
 
 // The strip between the panes.
-class TMidPanel : public QWidget {
+class MidPanel : public QWidget {
   Q_OBJECT
 
  public:
-  TMidPanel(IPaneHost* owner, QWidget* parent);
+  MidPanel(IPaneHost* owner, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,11 +53,11 @@ class TMidPanel : public QWidget {
 };
 
 // The picture of one side, drawn at the zoom of the image view.
-class TImagePanel : public QWidget {
+class ImagePanel : public QWidget {
   Q_OBJECT
 
  public:
-  TImagePanel(IPaneHost* owner, int side, QWidget* parent);
+  ImagePanel(IPaneHost* owner, int side, QWidget* parent);
   // Where the picture's top-left corner lies in the panel when it is not
   // centred, and its drawn size.
   QRect ImageRect() const;
@@ -75,11 +75,11 @@ class TImagePanel : public QWidget {
 
 // The column header of the folder tree: twelve sections at the layout's
 // column positions.
-class THeaderControl : public QWidget {
+class HeaderControl : public QWidget {
   Q_OBJECT
 
  public:
-  THeaderControl(IPaneHost* owner, QWidget* parent);
+  HeaderControl(IPaneHost* owner, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

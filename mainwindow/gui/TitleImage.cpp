@@ -10,14 +10,14 @@ constexpr int kMargin = 12;
 
 }  // namespace
 
-TTitleImage::TTitleImage(QWidget* parent) : QWidget(parent) {
+TitleImage::TitleImage(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
   // The tool bar's gradient shows around the name.
   setAttribute(Qt::WA_TranslucentBackground);
   if (parent) parent->installEventFilter(this);
 }
 
-void TTitleImage::paintEvent(QPaintEvent*) {
+void TitleImage::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QFont font = p.font();
@@ -33,11 +33,11 @@ void TTitleImage::paintEvent(QPaintEvent*) {
   p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, "Tarvik");
 }
 
-void TTitleImage::mousePressEvent(QMouseEvent* event) {
+void TitleImage::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && OnClick) OnClick();
 }
 
-bool TTitleImage::eventFilter(QObject* watched, QEvent* event) {
+bool TitleImage::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
   const bool relayout = t == QEvent::Resize || t == QEvent::LayoutRequest || t == QEvent::Show;
   if (watched == parent() && relayout && !PlacePending_) {

@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <functional>
 
-class TTitleImage : public QWidget {
+class TitleImage : public QWidget {
  public:
-  explicit TTitleImage(QWidget* parent);
+  explicit TitleImage(QWidget* parent);
 
   std::function<void()> OnClick;
   // Places the picture again once the bar has laid its buttons out.

@@ -20,9 +20,9 @@ const QColor kBlue(38, 96, 200);
 const QColor kGreen(34, 146, 62);
 const QColor kRed(204, 36, 36);
 
-using TDraw = std::function<void(QPainter&)>;
+using DrawFunc = std::function<void(QPainter&)>;
 
-QPixmap Render(const TDraw& draw, int size) {
+QPixmap Render(const DrawFunc& draw, int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -32,7 +32,7 @@ QPixmap Render(const TDraw& draw, int size) {
   return pixmap;
 }
 
-QIcon MakeIcon(const TDraw& draw) {
+QIcon MakeIcon(const DrawFunc& draw) {
   QIcon icon;
   for (int size : {16, 24, 32, 48}) icon.addPixmap(Render(draw, size));
   return icon;
@@ -230,7 +230,7 @@ void Pictures(QPainter& p, int target) {
   p.drawEllipse(t.center() + QPointF(1, 2), 2.5, 2.5);
 }
 
-TDraw DrawingOfIndex(int index) {
+DrawFunc DrawingOfIndex(int index) {
   switch (index) {
     case 2:
       return [](QPainter& p) { Page(p, QRectF(5, 2, 14, 20)); };
@@ -291,40 +291,40 @@ TDraw DrawingOfIndex(int index) {
   }
 }
 
-TDraw DrawingOfGlyph(TToolGlyph glyph) {
+DrawFunc DrawingOfGlyph(ToolGlyph glyph) {
   switch (glyph) {
-    case TToolGlyph::OpenFolders:
+    case ToolGlyph::OpenFolders:
       return [](QPainter& p) {
         Folder(p, QRectF(7, 3, 15, 12), kFolder.darker(115));
         Folder(p, QRectF(2, 9, 15, 12));
       };
-    case TToolGlyph::Settings:
+    case ToolGlyph::Settings:
       return Gear;
-    case TToolGlyph::NextDiff:
-    case TToolGlyph::PrevDiff:
+    case ToolGlyph::NextDiff:
+    case ToolGlyph::PrevDiff:
       return [glyph](QPainter& p) {
-        const bool down = glyph == TToolGlyph::NextDiff;
+        const bool down = glyph == ToolGlyph::NextDiff;
         p.setPen(Pen(kInk, 1.0));
         p.setBrush(QColor(250, 170, 170));
         p.drawRect(QRectF(2, down ? 18 : 2, 20, 4));
         Arrow(p, QPointF(12, down ? 2 : 22), QPointF(12, down ? 17 : 7), kBlue);
       };
-    case TToolGlyph::CollapseAll:
+    case ToolGlyph::CollapseAll:
       return [](QPainter& p) {
         Folder(p, QRectF(2, 4, 17, 14));
         TreeBox(p, QRectF(13, 12, 9, 9), false);
       };
-    case TToolGlyph::NextFile:
-    case TToolGlyph::PrevFile:
+    case ToolGlyph::NextFile:
+    case ToolGlyph::PrevFile:
       return [glyph](QPainter& p) {
         Page(p, QRectF(2, 2, 13, 19));
-        Chevron(p, QRectF(14, 7, 9, 10), glyph == TToolGlyph::NextFile, kGreen);
+        Chevron(p, QRectF(14, 7, 9, 10), glyph == ToolGlyph::NextFile, kGreen);
       };
-    case TToolGlyph::XorLeft:
+    case ToolGlyph::XorLeft:
       return [](QPainter& p) { Pictures(p, 1); };
-    case TToolGlyph::XorRight:
+    case ToolGlyph::XorRight:
       return [](QPainter& p) { Pictures(p, 2); };
-    case TToolGlyph::OneToOne:
+    case ToolGlyph::OneToOne:
       return [](QPainter& p) {
         Frame(p, QRectF(1.5, 4, 21, 16));
         Label(p, QRectF(1.5, 4, 21, 16), "1:1", 10);
@@ -336,12 +336,12 @@ TDraw DrawingOfGlyph(TToolGlyph glyph) {
 }  // namespace
 
 QIcon ImageListIcon(int index) {
-  const TDraw draw = DrawingOfIndex(index);
+  const DrawFunc draw = DrawingOfIndex(index);
   return draw ? MakeIcon(draw) : QIcon();
 }
 
-QIcon ToolGlyphIcon(TToolGlyph glyph) {
-  const TDraw draw = DrawingOfGlyph(glyph);
+QIcon ToolGlyphIcon(ToolGlyph glyph) {
+  const DrawFunc draw = DrawingOfGlyph(glyph);
   return draw ? MakeIcon(draw) : QIcon();
 }
 

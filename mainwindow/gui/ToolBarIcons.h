@@ -8,7 +8,7 @@
 
 class QAction;
 
-enum class TToolGlyph {
+enum class ToolGlyph {
   OpenFolders,  // compare two folders
   Settings,
   NextDiff,
@@ -28,7 +28,7 @@ enum class TToolGlyph {
 // Any other index gives a null icon.
 QIcon ImageListIcon(int index);
 
-QIcon ToolGlyphIcon(TToolGlyph glyph);
+QIcon ToolGlyphIcon(ToolGlyph glyph);
 
 // Gives a tool button the picture of an image-list index; the index stays
 // readable as the action's "ImageIndex" property.

@@ -5,7 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-void TPaperPreviewOptions::AssignTo(TPaperPreview& paper) const {
+void PaperPreviewOptions::AssignTo(PaperPreview& paper) const {
   paper.PaperColor = FPaperColor;
   paper.BorderColor = FBorderColor;
   paper.ShadowColor = FShadowColor;
@@ -17,24 +17,24 @@ void TPaperPreviewOptions::AssignTo(TPaperPreview& paper) const {
   paper.InvalidateAll();
 }
 
-TPaperPreview::TPaperPreview(QWidget* parent) : QWidget(parent) {
+PaperPreview::PaperPreview(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // painting covers everything
   resize(100, 150);
 }
 
-void TPaperPreview::SetBorderWidth(int w) {
+void PaperPreview::SetBorderWidth(int w) {
   if (w == FBorderWidth || w < 0) return;
   FBorderWidth = w;
   InvalidateAll();
 }
 
-void TPaperPreview::SetShadowWidth(int w) {
+void PaperPreview::SetShadowWidth(int w) {
   if (w == FShadowWidth || w < 0) return;
   FShadowWidth = w;
   InvalidateAll();
 }
 
-QRect TPaperPreview::PageRect() const {
+QRect PaperPreview::PageRect() const {
   return QRect(FBorderWidth, FBorderWidth, std::max(0, ClientToPaperWidth(width())),
                std::max(0, ClientToPaperHeight(height())));
 }
@@ -57,12 +57,12 @@ void DrawPaperFrame(QPainter& p, QSize size, int bw, int sw, QColor borderColor,
   }
 }
 
-void TPaperPreview::DrawPageFrame(QPainter& p) {
+void PaperPreview::DrawPageFrame(QPainter& p) {
   QColor bg = palette().color(backgroundRole());
   DrawPaperFrame(p, size(), FBorderWidth, FShadowWidth, BorderColor, ShadowColor, bg);
 }
 
-void TPaperPreview::paintEvent(QPaintEvent* event) {
+void PaperPreview::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   DrawPageFrame(p);
   const QRect page = PageRect();
@@ -76,6 +76,6 @@ void TPaperPreview::paintEvent(QPaintEvent* event) {
   }
 }
 
-void TPaperPreview::contextMenuEvent(QContextMenuEvent* event) {
+void PaperPreview::contextMenuEvent(QContextMenuEvent* event) {
   if (PopupMenu) PopupMenu->popup(event->globalPos());
 }

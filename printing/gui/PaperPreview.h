@@ -1,5 +1,5 @@
 // The paper sheet of the print preview: a frame with a shadow around the page
-// area, which the owner paints through OnPaint. TPaperPreviewOptions holds
+// area, which the owner paints through OnPaint. PaperPreviewOptions holds
 // the sheet's look for the preview and the thumbnails.
 #pragma once
 
@@ -10,9 +10,9 @@
 #include <string>
 
 class QMenu;
-class TPaperPreview;
+class PaperPreview;
 
-class TPaperPreviewOptions {
+class PaperPreviewOptions {
  public:
   // 0 cursors, hint, menu; 1 colours; 2 sizes.
   std::function<void(int kind)> OnChange;
@@ -33,7 +33,7 @@ class TPaperPreviewOptions {
   void SetShadowWidth(int w) { Set(FShadowWidth, w, 2); }
   void SetPopupMenu(QMenu* m) { Set(FPopupMenu, m, 0); }
 
-  void AssignTo(TPaperPreview& paper) const;
+  void AssignTo(PaperPreview& paper) const;
 
  private:
   template <class T>
@@ -54,10 +54,10 @@ class TPaperPreviewOptions {
   QMenu* FPopupMenu = nullptr;
 };
 
-class TPaperPreview : public QWidget {
+class PaperPreview : public QWidget {
   Q_OBJECT
  public:
-  explicit TPaperPreview(QWidget* parent = nullptr);
+  explicit PaperPreview(QWidget* parent = nullptr);
 
   std::function<void(QPainter& canvas, const QRect& pageRect)> OnPaint;
 

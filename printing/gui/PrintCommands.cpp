@@ -14,15 +14,15 @@
 
 #include "foundation/Notifier.h"
 #include "printing/PreviewErrors.h"
-#include "printing/gui/Preview.h"
-#include "printing/gui/Print.h"
-#include "printing/gui/Thumbnails.h"
+#include "printing/gui/PagePreview.h"
+#include "printing/gui/PageThumbnails.h"
+#include "printing/gui/PrintWindow.h"
 
 namespace {
 const char kFilter[] = "Print Preview Files (*.ppv);;All Files (*)";
 }
 
-void TF_Print::CmdZoomCycle() {
+void PrintWindow::CmdZoomCycle() {
   switch (ZoomCycleFor(PrintPreview->ZoomState(), PrintPreview->Zoom()).Next) {
     case ziActualSize:
       PrintPreview->SetZoom(100);
@@ -41,8 +41,8 @@ void TF_Print::CmdZoomCycle() {
   }
 }
 
-void TF_Print::PageSetupToPrinter() {
-  const TPageSetupData& d = PageSetupDialog;
+void PrintWindow::PageSetupToPrinter() {
+  const PageSetupData& d = PageSetupDialog;
   const bool landscape = d.PageWidth > d.PageHeight;
   const double w = std::min(d.PageWidth, d.PageHeight) / 100.0;
   const double h = std::max(d.PageWidth, d.PageHeight) / 100.0;
@@ -55,7 +55,7 @@ void TF_Print::PageSetupToPrinter() {
   Printer.setPageLayout(layout);
 }
 
-void TF_Print::PageSetupFromPrinter() {
+void PrintWindow::PageSetupFromPrinter() {
   const QPageLayout layout = Printer.pageLayout();
   const QRectF full = layout.fullRect(QPageLayout::Millimeter);
   const QMarginsF m = layout.margins(QPageLayout::Millimeter);
@@ -67,7 +67,7 @@ void TF_Print::PageSetupFromPrinter() {
   PageSetupDialog.MarginBottom = static_cast<int>(std::lround(m.bottom() * 100));
 }
 
-void TF_Print::CmdPageSetup() {
+void PrintWindow::CmdPageSetup() {
   RaiseToMinimumMargins(PageSetupDialog);
   PageSetupToPrinter();
   QPageSetupDialog dlg(&Printer, this);
@@ -89,19 +89,19 @@ void NoPageRange(QPrintDialog& dlg) {
 }
 
 // The paper in whole millimetres, as paper sizes are matched.
-QSize PaperMillimetres(const TPrintPreview& p) {
+QSize PaperMillimetres(const PagePreview& p) {
   return {WholeMillimetres(p.PaperWidth(), p.Units(), 96),
           WholeMillimetres(p.PaperHeight(), p.Units(), 96)};
 }
 
 // Notes whether the printer's properties, where the print dialog chooses the
 // paper, were opened while it watches.
-class TPaperChoiceWatch : public QObject {
+class PaperChoiceWatch : public QObject {
  public:
-  TPaperChoiceWatch() { qApp->installEventFilter(this); }
-  ~TPaperChoiceWatch() override { qApp->removeEventFilter(this); }
-  TPaperChoiceWatch(const TPaperChoiceWatch&) = delete;
-  TPaperChoiceWatch& operator=(const TPaperChoiceWatch&) = delete;
+  PaperChoiceWatch() { qApp->installEventFilter(this); }
+  ~PaperChoiceWatch() override { qApp->removeEventFilter(this); }
+  PaperChoiceWatch(const PaperChoiceWatch&) = delete;
+  PaperChoiceWatch& operator=(const PaperChoiceWatch&) = delete;
   bool Opened = false;
 
  protected:
@@ -113,12 +113,12 @@ class TPaperChoiceWatch : public QObject {
 
 }  // namespace
 
-bool TF_Print::RunPrintDialog(const QString& title) {
+bool PrintWindow::RunPrintDialog(const QString& title) {
   const QPageLayout before = Printer.pageLayout();
   QPrintDialog dlg(&Printer, this);
   if (!title.isEmpty()) dlg.setWindowTitle(title);
   NoPageRange(dlg);
-  TPaperChoiceWatch paperChoice;
+  PaperChoiceWatch paperChoice;
   if (dlg.exec() != QDialog::Accepted) return false;
   // Qt's dialog hands the printer its own default paper unless the user
   // opened the properties where the paper is chosen: a custom paper would
@@ -127,7 +127,7 @@ bool TF_Print::RunPrintDialog(const QString& title) {
   return true;
 }
 
-bool TF_Print::MayReplaceTarget() {
+bool PrintWindow::MayReplaceTarget() {
   // Qt's dialog does not ask before a job replaces the file it names.
   const QString file = Printer.outputFileName();
   if (Printer.outputFormat() != QPrinter::PdfFormat || !QFileInfo::exists(file)) return true;
@@ -136,7 +136,7 @@ bool TF_Print::MayReplaceTarget() {
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool TF_Print::PrintTargetChosen() {
+bool PrintWindow::PrintTargetChosen() {
   // A file (no printer is installed, or one was chosen before) is asked for
   // anew, so no job writes over a file without a question. Pages made anew
   // for another paper chosen there are other pages than the ones picked:
@@ -145,8 +145,8 @@ bool TF_Print::PrintTargetChosen() {
   return RunPrintDialog(QString()) && MayReplaceTarget() && TakePrinterPaper();
 }
 
-bool TF_Print::TakePrinterPaper() {
-  const TPrinterOrientation before = PrintPreview->Orientation();
+bool PrintWindow::TakePrinterPaper() {
+  const PrinterOrientation before = PrintPreview->Orientation();
   const QSize paperBefore = PaperMillimetres(*PrintPreview);
   PrintPreview->GetPrinterOptions();
   PrintPreview->SyncPageSetup(PageSetupDialog);
@@ -160,7 +160,7 @@ bool TF_Print::TakePrinterPaper() {
   return false;
 }
 
-void TF_Print::CmdPrinterSetup() {
+void PrintWindow::CmdPrinterSetup() {
   if (!RunPrintDialog("Printer Setup")) return;
   PrintPreview->GetPrinterOptions();
   PrintPreview->SyncPageSetup(PageSetupDialog);
@@ -168,14 +168,14 @@ void TF_Print::CmdPrinterSetup() {
   ResizeThumbnailStrip(ThumbnailPreview->Zoom());
 }
 
-void TF_Print::CmdPrint() {
+void PrintWindow::CmdPrint() {
   PrintPreview->SetPrinterOptions();
   if (!RunPrintDialog(QString()) || !MayReplaceTarget()) return;
   TakePrinterPaper();
   PrintAllPages();
 }
 
-void TF_Print::PrintCurrentPage() {
+void PrintWindow::PrintCurrentPage() {
   if (PrintPreview->State() != psReady) return;
   PrintPreview->SetPrinterOptions();
   if (!PrintTargetChosen()) return;
@@ -184,26 +184,26 @@ void TF_Print::PrintCurrentPage() {
   });
 }
 
-void TF_Print::PrintSelectedPages() {
+void PrintWindow::PrintSelectedPages() {
   if (PrintPreview->State() != psReady) return;
   PrintPreview->SetPrinterOptions();
   if (!PrintTargetChosen()) return;
   Guarded([this] { ThumbnailPreview->PrintSelected(); });
 }
 
-void TF_Print::Guarded(const std::function<void()>& job) {
+void PrintWindow::Guarded(const std::function<void()>& job) {
   try {
     job();
   } catch (const std::exception& e) {
-    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
+    NotifyMessage(MessageKind::Error, "Tarvik", e.what());
   }
 }
 
-void TF_Print::PrintAllPages() {
+void PrintWindow::PrintAllPages() {
   Guarded([this] { PrintPreview->PrintAll(); });
 }
 
-void TF_Print::CmdOpen() {
+void PrintWindow::CmdOpen() {
   QFileDialog dlg(this, "Load From File", QString(), kFilter);
   dlg.setDefaultSuffix("ppv");
   dlg.setFileMode(QFileDialog::ExistingFile);
@@ -211,7 +211,7 @@ void TF_Print::CmdOpen() {
     LoadPagesFromFile(dlg.selectedFiles().first().toStdString());
 }
 
-void TF_Print::CmdSave() {
+void PrintWindow::CmdSave() {
   QFileDialog dlg(this, "Save To File", QString(), kFilter);
   dlg.setDefaultSuffix("ppv");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -219,11 +219,11 @@ void TF_Print::CmdSave() {
     SavePagesToFile(dlg.selectedFiles().first().toStdString());
 }
 
-bool TF_Print::LoadPagesFromFile(const std::string& path) {
+bool PrintWindow::LoadPagesFromFile(const std::string& path) {
   try {
     PrintPreview->LoadFromFile(path);
   } catch (const EPrintPreviewError& e) {
-    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
+    NotifyMessage(MessageKind::Error, "Tarvik", e.what());
     return false;
   }
   Panels[2]->setText(QString::fromStdString(PrintPreview->GetPaperDescription()));
@@ -232,24 +232,24 @@ bool TF_Print::LoadPagesFromFile(const std::string& path) {
   return true;
 }
 
-bool TF_Print::SavePagesToFile(const std::string& path) {
+bool PrintWindow::SavePagesToFile(const std::string& path) {
   try {
     PrintPreview->SaveToFile(path);
   } catch (const EPrintPreviewError& e) {
-    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
+    NotifyMessage(MessageKind::Error, "Tarvik", e.what());
     return false;
   }
   return true;
 }
 
-void TF_Print::CmdGrayscale() {
+void PrintWindow::CmdGrayscale() {
   setUpdatesEnabled(false);
   if (PrintPreview->Grayscale() != 0) {
     PrintPreview->SetGrayscale(0);
-    btnGrayscale->setChecked(false);
+    GrayscaleButton->setChecked(false);
     GrayscaleOptionsPanel->hide();
   } else {
-    btnGrayscale->setChecked(true);
+    GrayscaleButton->setChecked(true);
     GrayscaleOptionsPanel->setPalette(ThumbnailPreview->palette());
     GrayscaleOptionsPanel->setBackgroundRole(QPalette::Base);
     GrayscaleOptionsPanel->show();
@@ -259,25 +259,25 @@ void TF_Print::CmdGrayscale() {
   update();
 }
 
-void TF_Print::CmdGoTo(int page) {
+void PrintWindow::CmdGoTo(int page) {
   ThumbnailPreview->clearSelection();
   PrintPreview->GotoPage(page);
 }
 
-void TF_Print::CmdDeleteSelected() {
+void PrintWindow::CmdDeleteSelected() {
   ThumbnailPreview->DeleteSelected();
   PrintPreview->SetShowPrintableArea(!PrintPreview->ShowPrintableArea());
   PrintPreview->SetShowPrintableArea(!PrintPreview->ShowPrintableArea());
 }
 
-void TF_Print::CmdDeleteCurrent() {
+void PrintWindow::CmdDeleteCurrent() {
   // "Delete this page" deletes the page shown, selected in the strip or not.
   ThumbnailPreview->clearSelection();
   PrintPreview->DeletePage(PrintPreview->CurrentPage());
   PrintPreview->PaperViewControl()->InvalidateAll();
 }
 
-void TF_Print::CmdCopyCurrent() {
+void PrintWindow::CmdCopyCurrent() {
   const int page = PrintPreview->CurrentPage();
   if (page < 1) return;
   QImage img(PrintPreview->LogicalExtent(), QImage::Format_RGB32);

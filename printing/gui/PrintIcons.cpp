@@ -66,9 +66,9 @@ void TwoWay(QPainter& p, bool horizontal) {
   p.drawPolygon(QPolygonF({b, b - d + n, b - d - n}));
 }
 
-void Draw(QPainter& p, TPrintGlyph glyph) {
+void Draw(QPainter& p, PrintGlyph glyph) {
   switch (glyph) {
-    case TPrintGlyph::Open: {
+    case PrintGlyph::Open: {
       p.setPen(QPen(kInk, 1.2));
       p.setBrush(QColor(240, 200, 90));
       p.drawRect(QRectF(2, 6, 18, 14));
@@ -76,7 +76,7 @@ void Draw(QPainter& p, TPrintGlyph glyph) {
       p.drawPolygon(QPolygonF({QPointF(5, 11), QPointF(22, 11), QPointF(19, 20), QPointF(2, 20)}));
       return;
     }
-    case TPrintGlyph::Save:
+    case PrintGlyph::Save:
       p.setPen(QPen(kInk, 1.2));
       p.setBrush(kBlue);
       p.drawRect(QRectF(3, 3, 18, 18));
@@ -84,36 +84,36 @@ void Draw(QPainter& p, TPrintGlyph glyph) {
       p.drawRect(QRectF(6, 3, 12, 7));
       p.drawRect(QRectF(7, 14, 10, 7));
       return;
-    case TPrintGlyph::PageSetup:
+    case PrintGlyph::PageSetup:
       Page(p, QRectF(5, 2, 14, 20));
       p.setPen(QPen(kBlue, 1, Qt::DashLine));
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRectF(8, 5, 8, 14));
       return;
-    case TPrintGlyph::PrinterSetup:
+    case PrintGlyph::PrinterSetup:
       Printer(p);
       p.setPen(QPen(kBlue, 2));
       p.drawEllipse(QRectF(14, 14, 7, 7));
       return;
-    case TPrintGlyph::PrintableArea:
+    case PrintGlyph::PrintableArea:
       Page(p, QRectF(5, 2, 14, 20));
       p.setPen(QPen(Qt::red, 1.4));
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRectF(7.5, 4.5, 9, 15));
       return;
-    case TPrintGlyph::Print:
+    case PrintGlyph::Print:
       Printer(p);
       return;
-    case TPrintGlyph::ZoomOut:
+    case PrintGlyph::ZoomOut:
       Magnifier(p, '-');
       return;
-    case TPrintGlyph::Zoom:
+    case PrintGlyph::Zoom:
       Magnifier(p, ' ');
       return;
-    case TPrintGlyph::ZoomIn:
+    case PrintGlyph::ZoomIn:
       Magnifier(p, '+');
       return;
-    case TPrintGlyph::Grayscale: {
+    case PrintGlyph::Grayscale: {
       p.setPen(QPen(kInk, 1.2));
       p.setBrush(kPaper);
       p.drawEllipse(QRectF(3, 3, 18, 18));
@@ -125,35 +125,35 @@ void Draw(QPainter& p, TPrintGlyph glyph) {
       p.drawPath(half);
       return;
     }
-    case TPrintGlyph::FirstPage:
+    case PrintGlyph::FirstPage:
       Arrow(p, -1, true);
       return;
-    case TPrintGlyph::PriorPage:
+    case PrintGlyph::PriorPage:
       Arrow(p, -1, false);
       return;
-    case TPrintGlyph::NextPage:
+    case PrintGlyph::NextPage:
       Arrow(p, 1, false);
       return;
-    case TPrintGlyph::LastPage:
+    case PrintGlyph::LastPage:
       Arrow(p, 1, true);
       return;
-    case TPrintGlyph::ActualSize:
+    case PrintGlyph::ActualSize:
       Page(p, QRectF(4, 2, 16, 20));
       p.setPen(kBlue);
       p.setFont(QFont("DejaVu Sans", 6, QFont::Bold));
       p.drawText(QRectF(4, 2, 16, 20), Qt::AlignCenter, "1:1");
       return;
-    case TPrintGlyph::PageWidth:
+    case PrintGlyph::PageWidth:
       Page(p, QRectF(4, 4, 16, 16));
       Lines(p, QRectF(4, 4, 16, 16));
       TwoWay(p, true);
       return;
-    case TPrintGlyph::PageHeight:
+    case PrintGlyph::PageHeight:
       Page(p, QRectF(4, 4, 16, 16));
       Lines(p, QRectF(4, 4, 16, 16));
       TwoWay(p, false);
       return;
-    case TPrintGlyph::WholePage:
+    case PrintGlyph::WholePage:
       p.setPen(QPen(kBlue, 1.2, Qt::DashLine));
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRectF(2, 2, 20, 20));
@@ -165,7 +165,7 @@ void Draw(QPainter& p, TPrintGlyph glyph) {
 
 }  // namespace
 
-QIcon PrintGlyphIcon(TPrintGlyph glyph) {
+QIcon PrintGlyphIcon(PrintGlyph glyph) {
   QIcon icon;
   for (int scale : {1, 2}) {
     QPixmap pixmap(kSize * scale, kSize * scale);

@@ -4,7 +4,7 @@
 
 #include <QIcon>
 
-enum class TPrintGlyph {
+enum class PrintGlyph {
   Open,
   Save,
   PageSetup,
@@ -25,4 +25,4 @@ enum class TPrintGlyph {
   WholePage,
 };
 
-QIcon PrintGlyphIcon(TPrintGlyph glyph);
+QIcon PrintGlyphIcon(PrintGlyph glyph);

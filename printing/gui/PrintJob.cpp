@@ -4,23 +4,23 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-TPrintJob::TPrintJob(QPrinter& printer)
+PrintJob::PrintJob(QPrinter& printer)
     : Printer_(printer), Copies_(printer.copyCount()), Order_(printer.pageOrder()) {}
 
-TPrintJob::~TPrintJob() {
+PrintJob::~PrintJob() {
   Abort();
   Printer_.setCopyCount(Copies_);
   Printer_.setPageOrder(Order_);
 }
 
-bool TPrintJob::Begin() {
+bool PrintJob::Begin() {
   if (ToFile()) return BeginFile();
   Printer_.setCopyCount(1);
   Printer_.setPageOrder(QPrinter::FirstPageFirst);
   return Painter_.begin(&Printer_);
 }
 
-bool TPrintJob::BeginFile() {
+bool PrintJob::BeginFile() {
   const QString name = Printer_.outputFileName();
   if (name.isEmpty()) {
     Error_ = "No file was chosen.";
@@ -46,24 +46,24 @@ bool TPrintJob::BeginFile() {
   return false;
 }
 
-QPaintDevice& TPrintJob::Device() {
+QPaintDevice& PrintJob::Device() {
   if (Pdf_) return *Pdf_;
   return Printer_;
 }
 
-QRect TPrintJob::PaperRect() const {
+QRect PrintJob::PaperRect() const {
   if (Pdf_) return Pdf_->pageLayout().fullRectPixels(Pdf_->resolution());
   return Printer_.paperRect(QPrinter::DevicePixel).toRect();
 }
 
-void TPrintJob::NewPage() {
+void PrintJob::NewPage() {
   if (Pdf_)
     Pdf_->newPage();
   else
     Printer_.newPage();
 }
 
-void TPrintJob::Abort() {
+void PrintJob::Abort() {
   if (File_) {
     if (Painter_.isActive()) Painter_.end();
     File_->cancelWriting();
@@ -77,7 +77,7 @@ void TPrintJob::Abort() {
   }
 }
 
-bool TPrintJob::Finish() {
+bool PrintJob::Finish() {
   if (!Painter_.isActive()) return false;
   bool ok = Painter_.end();
   if (!File_) return ok;

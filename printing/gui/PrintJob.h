@@ -16,12 +16,12 @@
 class QPdfWriter;
 class QSaveFile;
 
-class TPrintJob {
+class PrintJob {
  public:
-  explicit TPrintJob(QPrinter& printer);
-  ~TPrintJob();  // an unfinished job is dropped; the printer's copies come back
-  TPrintJob(const TPrintJob&) = delete;
-  TPrintJob& operator=(const TPrintJob&) = delete;
+  explicit PrintJob(QPrinter& printer);
+  ~PrintJob();  // an unfinished job is dropped; the printer's copies come back
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
 
   // False when the job cannot start; Error() tells why when it is known.
   bool Begin();

@@ -8,12 +8,12 @@
 
 #include "foundation/Notifier.h"
 #include "foundation/Settings.h"
-#include "foundation/VersInfo.h"
-#include "printing/gui/Preview.h"
-#include "printing/gui/Print.h"
-#include "printing/gui/Thumbnails.h"
+#include "foundation/VersionInfo.h"
+#include "printing/gui/PagePreview.h"
+#include "printing/gui/PageThumbnails.h"
+#include "printing/gui/PrintWindow.h"
 
-void TF_Print::WirePreview() {
+void PrintWindow::WirePreview() {
   PrintPreview->OnNewPage = [this] { PreviewNewPage(); };
   PrintPreview->OnChange = [this] { PreviewChange(); };
   PrintPreview->OnStateChange = [this] { PreviewStateChange(); };
@@ -22,16 +22,16 @@ void TF_Print::WirePreview() {
   PreviewZoomChange();
 }
 
-void TF_Print::SetupPage(bool Landscape) {
+void PrintWindow::SetupPage(bool Landscape) {
   PrintPreview->SetOrientation(Landscape ? poLandscape : poPortrait);
   Printer.setPageOrientation(Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  SetupPageData(PageSetupDialog, Landscape, Settings.PRLeft, Settings.PRTop, Settings.PRRight,
-                Settings.PRBottom);
-  PrintPreview->SetZoomState(static_cast<TZoomState>(std::clamp(Settings.PRPPZoomState, 0, 3)));
+  SetupPageData(PageSetupDialog, Landscape, Settings.PrintMarginLeft, Settings.PrintMarginTop,
+                Settings.PrintMarginRight, Settings.PrintMarginBottom);
+  PrintPreview->SetZoomState(static_cast<ZoomMode>(std::clamp(Settings.PreviewZoomState, 0, 3)));
 }
 
-void TF_Print::PrintDocument(const std::string& titleLeft, const std::string& titleRight,
-                             int lineCount) {
+void PrintWindow::PrintDocument(const std::string& titleLeft, const std::string& titleRight,
+                                int lineCount) {
   TitleLeft = titleLeft;
   TitleRight = titleRight;
   // The pages are made in the window, shown and modal already: they appear as
@@ -46,11 +46,11 @@ void TF_Print::PrintDocument(const std::string& titleLeft, const std::string& ti
   LineCount = lineCount;
   CreatePages();
   if (shown) return;  // run again from inside the window
-  ResizeThumbnailStrip(Settings.PRTPZoom);
+  ResizeThumbnailStrip(Settings.PreviewThumbnailZoom);
   exec();
 }
 
-void TF_Print::CreatePages() {
+void PrintWindow::CreatePages() {
   // Pages made from inside the making of pages would draw on a page that is
   // gone when the outer run goes on.
   if (PrintPreview->State() != psReady) return;
@@ -67,15 +67,15 @@ void TF_Print::CreatePages() {
     }
     PrintPreview->EndDoc();
   } catch (const std::exception& e) {
-    NotifyMessage(TMsgKind::Error, "Tarvik", e.what());
+    NotifyMessage(MessageKind::Error, "Tarvik", e.what());
   }
 }
 
-int TF_Print::DrawPage(int FirstLine) {
+int PrintWindow::DrawPage(int FirstLine) {
   QPainter& c = *PrintPreview->Canvas();
-  QFont body(QString::fromStdString(Settings.APFont.Name));
+  QFont body(QString::fromStdString(Settings.PrintFont.Name));
   body.setPixelSize(
-      std::max(1, ConvertUnits(std::max(1, Settings.APFont.Size), 72, mmPoints, mmLoMetric)));
+      std::max(1, ConvertUnits(std::max(1, Settings.PrintFont.Size), 72, mmPoints, mmLoMetric)));
   QFont head = body;
   head.setPixelSize(ConvertUnits(8, 72, mmPoints, mmLoMetric));
   c.setFont(head);
@@ -109,24 +109,24 @@ int TF_Print::DrawPage(int FirstLine) {
   return OnPrintPage ? OnPrintPage(c, PageRect, FirstLine) : kPrintNothingLeft;
 }
 
-void TF_Print::PreviewNewPage() {
+void PrintWindow::PreviewNewPage() {
   QPainter* c = PrintPreview->Canvas();
   if (!c) return;
   c->setPen(QPen(Qt::black, ConvertUnits(3, 96, mmLoMetric, PrintPreview->Units())));
   c->setBrush(Qt::NoBrush);
 }
 
-void TF_Print::PreviewChange() {
+void PrintWindow::PreviewChange() {
   const int cur = PrintPreview->CurrentPage();
   const int total = PrintPreview->TotalPages();
   Panels[0]->setText(QString::asprintf("Page %d of %d", cur, total));
-  btnFirstPage->setEnabled(cur > 1);
-  btnPriorPage->setEnabled(cur > 1);
-  btnNextPage->setEnabled(total > cur);
-  btnLastPage->setEnabled(total > cur);
+  FirstPageButton->setEnabled(cur > 1);
+  PriorPageButton->setEnabled(cur > 1);
+  NextPageButton->setEnabled(total > cur);
+  LastPageButton->setEnabled(total > cur);
   if (PrintPreview->State() == psReady) {
-    btnSave->setEnabled(total > 0);
-    btnPrint->setEnabled(PrintPreview->PrinterInstalled() && total > 0);
+    SaveButton->setEnabled(total > 0);
+    PrintButton->setEnabled(PrintPreview->PrinterInstalled() && total > 0);
   }
   // Keeps the window alive and shows pages as they come, at most every 50 ms
   // so that long documents are not made at the pace of repaints.
@@ -136,18 +136,18 @@ void TF_Print::PreviewChange() {
   }
 }
 
-void TF_Print::PreviewStateChange() {
-  const TPreviewState s = PrintPreview->State();
+void PrintWindow::PreviewStateChange() {
+  const PreviewState s = PrintPreview->State();
   const bool idle = s == psReady;
   if (idle) {
     if (FBusyCursor) QApplication::restoreOverrideCursor();
     FBusyCursor = false;
     const bool pages = PrintPreview->TotalPages() > 0;
-    btnOpen->setEnabled(true);
-    btnPageSetup->setEnabled(true);
-    btnPrinterSetup->setEnabled(true);
-    btnSave->setEnabled(pages);
-    btnPrint->setEnabled(PrintPreview->PrinterInstalled() && pages);
+    OpenButton->setEnabled(true);
+    PageSetupButton->setEnabled(true);
+    PrinterSetupButton->setEnabled(true);
+    SaveButton->setEnabled(pages);
+    PrintButton->setEnabled(PrintPreview->PrinterInstalled() && pages);
     Panels[0]->setText(QString::asprintf("Page %d of %d", PrintPreview->CurrentPage(),
                                          PrintPreview->TotalPages()));
     Panels[4]->clear();
@@ -159,7 +159,7 @@ void TF_Print::PreviewStateChange() {
       QApplication::setOverrideCursor(busy);
     FBusyCursor = true;
     // Printer setup makes the pages again: not while they are being made.
-    for (QAction* a : {btnOpen, btnSave, btnPrint, btnPageSetup, btnPrinterSetup})
+    for (QAction* a : {OpenButton, SaveButton, PrintButton, PageSetupButton, PrinterSetupButton})
       a->setEnabled(false);
     if (s == psCreating) {
       Panels[2]->setText(QString::fromStdString(PrintPreview->GetPaperDescription()));
@@ -174,15 +174,15 @@ void TF_Print::PreviewStateChange() {
   repaint();
 }
 
-void TF_Print::PreviewZoomChange() {
+void PrintWindow::PreviewZoomChange() {
   const int zoom = PrintPreview->Zoom();
   Panels[1]->setText(QString("%%1").arg(zoom));
-  btnZoomOut->setEnabled(zoom > PrintPreview->ZoomMin());
-  btnZoomIn->setEnabled(zoom < PrintPreview->ZoomMax());
-  const TZoomCycle cycle = ZoomCycleFor(PrintPreview->ZoomState(), zoom);
+  ZoomOutButton->setEnabled(zoom > PrintPreview->ZoomMin());
+  ZoomInButton->setEnabled(zoom < PrintPreview->ZoomMax());
+  const ZoomCycle cycle = ZoomCycleFor(PrintPreview->ZoomState(), zoom);
   const std::array<QAction*, 5> items{nullptr, ZoomActualSize, ZoomPageWidth, ZoomPageHeight,
                                       ZoomWholePage};
   for (int i = 1; i < 5; ++i) items[i]->setChecked(i == cycle.Checked);
-  btnZoom->setIcon(items[cycle.Next]->icon());
-  btnZoom->setToolTip(cycle.Hint);
+  ZoomButton->setIcon(items[cycle.Next]->icon());
+  ZoomButton->setToolTip(cycle.Hint);
 }

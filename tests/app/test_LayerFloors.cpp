@@ -115,16 +115,16 @@ TEST(LayerFloors, ArrowsGoDownOnly) {
     const char* To;
     bool Allowed;
   } cases[] = {
-      {"foldercompare/CompFolder.h", "foundation/RetryPolicy.h", true},
-      {"foldercompare/CompFolder.h", "mainwindow/RetryPolicy.h", false},  // a peer
-      {"mainwindow/gui/HelpWnd.cpp", "foldercompare/RtfReader.h", true},
-      {"batch/TarvikBatch.cpp", "mainwindow/FilePairSession.h", true},
-      {"foldercompare/TarvikBatch.cpp", "batch/BatchParams.h", false},
-      {"engines/Diff_New.cpp", "engines/DiffRecords.h", true},
-      {"foundation/Settings.cpp", "foundation/gui/Dbg.h", false},
-      {"app/Startup.cpp", "batch/TarvikBatch.h", true},
-      {"mainwindow/gui/BrenumMain.h", "foldercompare/gui/FolderWindowHost.h", true},
-      {"foldercompare/gui/ShowDel.h", "mainwindow/gui/BrenumMain.h", false},
+      {"foldercompare/FolderCompareRun.h", "foundation/RetryPolicy.h", true},
+      {"foldercompare/FolderCompareRun.h", "mainwindow/RetryPolicy.h", false},  // a peer
+      {"mainwindow/gui/HelpTextWindow.cpp", "foldercompare/RtfReader.h", true},
+      {"batch/BatchMode.cpp", "mainwindow/FilePairSession.h", true},
+      {"foldercompare/BatchMode.cpp", "batch/BatchParams.h", false},
+      {"engines/MyersDiff.cpp", "engines/DiffRecords.h", true},
+      {"foundation/Settings.cpp", "foundation/gui/DebugWindow.h", false},
+      {"app/Startup.cpp", "batch/BatchMode.h", true},
+      {"mainwindow/gui/MainWindow.h", "foldercompare/gui/FolderWindowHost.h", true},
+      {"foldercompare/gui/DeleteListDialog.h", "mainwindow/gui/MainWindow.h", false},
   };
   for (const Case& c : cases) {
     const Floor* from = FloorOf(c.From);

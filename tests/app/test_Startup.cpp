@@ -18,7 +18,7 @@ class StartupOptions : public ::testing::Test {
   }
 
  private:
-  TSettings Saved_ = Settings;
+  ProgramSettings Saved_ = Settings;
 };
 
 TEST_F(StartupOptions, SizeTextsFollowTheUnitSettingsFromTheStart) {
@@ -41,8 +41,8 @@ TEST_F(StartupOptions, SizeTextsFollowTheUnitSettingsFromTheStart) {
       SetDecimalUnits();
     else
       SetBinaryUnits(false);
-    Settings.GSBinaryUnits = c.Binary;
-    Settings.GSForceMUnits = c.ForceNames;
+    Settings.UseBinaryUnits = c.Binary;
+    Settings.MetricUnitNames = c.ForceNames;
     PublishSettings(Settings);
     EXPECT_EQ(SizeToStr(1536000), c.Expected);
   }

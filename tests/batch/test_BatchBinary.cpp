@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/TarvikBatch.h"
-#include "foundation/FCData.h"
+#include "batch/BatchMode.h"
 #include "foundation/Settings.h"
-#include "foundation/ffIo.h"
-#include "platform/WinErrors.h"
+#include "foundation/SystemIo.h"
+#include "foundation/ViewModel.h"
+#include "platform/WindowsErrors.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,7 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n) {
 
 // Settings a case runs under; the byte-wise compare is off, so every pair
 // takes the line-wise one.
-struct TBinSettings {
+struct BinSettings {
   int BytesPerLine = 16;
   bool Offsets = true;
   int ShiftLines = 20;
@@ -41,7 +41,7 @@ class BatchBinaryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitViewData(); }
   void SetUp() override {
-    Settings = TSettings{};
+    Settings = ProgramSettings{};
     dir_ = fs::temp_directory_path() / ("tarvik_batchbin_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
@@ -52,27 +52,27 @@ class BatchBinaryTest : public ::testing::Test {
     return (dir_ / name).string();
   }
 
-  static void Apply(const TBinSettings& s) {
-    Settings = TSettings{};
-    Settings.BCMaxEBCFSize = 0;
-    Settings.BCHEXBytes = s.BytesPerLine;
-    Settings.BCOffsetAddr = s.Offsets;
-    Settings.BC_SHIFT_LINES = s.ShiftLines;
-    Settings.BC_MATCH_CHARS = s.MatchChars;
+  static void Apply(const BinSettings& s) {
+    Settings = ProgramSettings{};
+    Settings.EnhancedBinaryMaxSize = 0;
+    Settings.BinaryBytesPerLine = s.BytesPerLine;
+    Settings.BinaryHexOffsets = s.Offsets;
+    Settings.BinaryShiftLines = s.ShiftLines;
+    Settings.BinaryMatchChars = s.MatchChars;
   }
 
   // The exit code and the output of "/f a b /ld", streamed or on the view data.
-  static std::string Run(const std::string& a, const std::string& b, const TBinSettings& s,
+  static std::string Run(const std::string& a, const std::string& b, const BinSettings& s,
                          bool stream, int& code) {
     Apply(s);
-    TBatchParams params({"tarvik", "/f", a, b, "/ld"});
+    BatchParams params({"tarvik", "/f", a, b, "/ld"});
     testing::internal::CaptureStdout();
     code = BatchCompareFiles(params, true, stream);
     return testing::internal::GetCapturedStdout();
   }
 
   // Both ways must agree; returns the view's output.
-  std::string ExpectSame(const std::string& left, const std::string& right, const TBinSettings& s,
+  std::string ExpectSame(const std::string& left, const std::string& right, const BinSettings& s,
                          const std::string& name) {
     const std::string a = Write("a.bin", left), b = Write("b.bin", right);
     int viewCode = -1, streamCode = -1;
@@ -142,14 +142,14 @@ TEST_F(BatchBinaryTest, StreamedListingEqualsTheViewsOnPairsWithinTheLimits) {
        kBatchNotEqual},
       {"the two directions tie", tieLeft, tieRight, kBatchNotEqual},
   };
-  const TBinSettings settings[] = {
+  const BinSettings settings[] = {
       {},
       {16, false, 20, 32},  // numbered lines instead of offsets
       {7, true, 10, 10},    // short lines, a short search
       {16, true, 20, 500},  // only the first window counts
   };
   for (const Case& c : cases) {
-    for (const TBinSettings& s : settings) {
+    for (const BinSettings& s : settings) {
       const std::string name = std::string(c.Name) + " / " + std::to_string(s.BytesPerLine) +
                                " bytes, offsets " + std::to_string(s.Offsets) + ", shift " +
                                std::to_string(s.ShiftLines) + ", match " +
@@ -165,7 +165,7 @@ TEST_F(BatchBinaryTest, StreamedListingEqualsTheViewsOnPairsWithinTheLimits) {
 // changed all over: the resynchronisation takes every turn it has.
 TEST_F(BatchBinaryTest, StreamedListingEqualsTheViewsOnRandomEdits) {
   std::mt19937 rng(20261213);
-  const TBinSettings s;
+  const BinSettings s;
   std::vector<std::string> alphabet;
   for (int i = 0; i < 3; ++i) alphabet.push_back(RandomBytes(rng, 16));
   int listed = 0;
@@ -210,16 +210,16 @@ TEST_F(BatchBinaryTest, ALongListingIsTheSameAsAShortOne) {
   const std::string left = RandomBytes(rng, std::size_t{3} << 20);
   std::string right = left;
   for (std::size_t i = 7; i < right.size(); i += 16) right[i] = static_cast<char>(right[i] ^ 0x55);
-  const std::string out = ExpectSame(left, right, TBinSettings{}, "every line differs");
+  const std::string out = ExpectSame(left, right, BinSettings{}, "every line differs");
   EXPECT_NE(out.find("Files are NOT equal: 196608 different lines!"), std::string::npos);
 }
 
 namespace {
 
 // Reads fail from a given offset on, in any file.
-class TFailingFrom final : public IffIo {
+class FailingFrom final : public ISystemIo {
  public:
-  explicit TFailingFrom(off_t from) : From_(from) {}
+  explicit FailingFrom(off_t from) : From_(from) {}
   ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
     if (offset + static_cast<off_t>(count) > From_) {
       errno = EIO;
@@ -243,9 +243,9 @@ TEST_F(BatchBinaryTest, AReadErrorInTheMiddleIsNotAVerdict) {
   const std::string left = RandomBytes(rng, 100000);
   const std::string a = Write("a.bin", left);
   const std::string b = Write("b.bin", left + RandomBytes(rng, 2000000));
-  TFailingFrom io(1 << 20);
+  FailingFrom io(1 << 20);
   ffSetIo(&io);
-  TBatchParams params({"tarvik", "/f", a, b});
+  BatchParams params({"tarvik", "/f", a, b});
   testing::internal::CaptureStdout();
   const int code = BatchCompareFiles(params);
   const std::string out = testing::internal::GetCapturedStdout();

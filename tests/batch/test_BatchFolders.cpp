@@ -6,8 +6,8 @@
 
 #include "batch/BatchFolders.h"
 #include "foldercompare/FcTempTree.h"
+#include "foundation/FileInfo.h"
 #include "foundation/Settings.h"
-#include "foundation/ffFileInfo.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class BatchFoldersTest : public ::testing::Test {
   FcTempTree t;
   int Batch(std::vector<std::string> args) {
     args.insert(args.begin(), "tarvik");
-    TBatchParams params(args);
+    BatchParams params(args);
     lines.clear();
     return BatchCompareFolders(params, [&](const std::string& s) { lines.push_back(s); });
   }
@@ -31,8 +31,8 @@ TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
   t.File("R/a.txt", "1", 1000000);
   t.File("L/sub/b.txt", "1");
   t.File("file", "x");
-  ::Settings.FCUseFPL = true;  // the command line's pair is compared all the same
-  ::unsetenv("DISPLAY");       // no display is ever needed
+  ::Settings.FolderUsePairList = true;  // the command line's pair is compared all the same
+  ::unsetenv("DISPLAY");                // no display is ever needed
   EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("R")}), 0);
   EXPECT_EQ(lines, std::vector<std::string>{"Folders are equal"});
   EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("R"), "/cs", "/ld"}), 1);
@@ -51,7 +51,7 @@ TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
   EXPECT_EQ(lines[0].substr(0, 15), "ERROR: Folder2 ");
   EXPECT_EQ(Batch({"/d", "", t.Path("R")}), 9);
   EXPECT_EQ(lines, std::vector<std::string>{"ERROR: Invalid Foldername!"});
-  ::Settings = TSettings();
+  ::Settings = ProgramSettings();
 }
 
 }  // namespace

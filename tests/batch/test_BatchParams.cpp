@@ -3,7 +3,7 @@
 #include "batch/BatchParams.h"
 
 TEST(BatchParams, OptionsOnlyInPositionsFourToNineteenAndExact) {
-  TBatchParams p({"tarvik", "/f", "/ic", "b.txt", "/IC", "/iw", "x", "/ld"});
+  BatchParams p({"tarvik", "/f", "/ic", "b.txt", "/IC", "/iw", "x", "/ld"});
   EXPECT_FALSE(p.FindOption("/ic"));  // position 2 is a file name
   EXPECT_TRUE(p.FindOption("/iw"));
   EXPECT_EQ(p.FoundOption(), 5);
@@ -17,15 +17,15 @@ TEST(BatchParams, OptionBeyondNineteenIsNotSeen) {
   std::vector<std::string> args(20, "pad");
   args[0] = "tarvik";
   args.push_back("/ld");  // parameter 20
-  TBatchParams p(args);
+  BatchParams p(args);
   EXPECT_FALSE(p.FindOption("/ld"));
   args[19] = "/ld";
-  TBatchParams q(args);
+  BatchParams q(args);
   EXPECT_TRUE(q.FindOption("/ld"));
 }
 
 TEST(BatchParams, OptionValueLosesQuotes) {
-  TBatchParams p({"tarvik", "/d", "a", "b", "/ip", "\"*.pas;p1*.ini\"", "/ep"});
+  BatchParams p({"tarvik", "/d", "a", "b", "/ip", "\"*.pas;p1*.ini\"", "/ep"});
   std::string v;
   ASSERT_TRUE(p.FindOption("/ip"));
   ASSERT_TRUE(p.GetOptionValue(v));

@@ -12,12 +12,12 @@
 
 // The records walk both sequences exactly once, in order, with the right values.
 template <class T>
-::testing::AssertionResult RecordsRebuild(const std::vector<TEditRecord>& R, const TDiffCounters& C,
+::testing::AssertionResult RecordsRebuild(const std::vector<EditRecord>& R, const DiffCounters& C,
                                           const std::vector<T>& A, const std::vector<T>& B) {
   int32_t ia = -1, ib = -1;
-  TDiffCounters n;
+  DiffCounters n;
   for (size_t r = 0; r < R.size(); ++r) {
-    const TEditRecord& e = R[r];
+    const EditRecord& e = R[r];
     const bool advA = e.Kind != ekAdded, advB = e.Kind != ekDeleted;
     if (advA) ++ia;
     if (advB) ++ib;

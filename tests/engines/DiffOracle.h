@@ -8,12 +8,12 @@
 
 #include "engines/DiffRecords.h"
 
-struct TOracleResult {
+struct OracleResult {
   bool Ok = false;
-  std::vector<TEditRecord> Records;
-  TDiffCounters Counters;
+  std::vector<EditRecord> Records;
+  DiffCounters Counters;
 };
 
-TOracleResult OracleDiffInts(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B);
-TOracleResult OracleDiffChars(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B);
-TOracleResult OracleDiffBytesP(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B);
+OracleResult OracleDiffInts(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B);
+OracleResult OracleDiffChars(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B);
+OracleResult OracleDiffBytesP(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B);

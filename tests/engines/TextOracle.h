@@ -9,16 +9,16 @@
 
 #include "engines/DiffRecords.h"
 
-struct TOracleRows {
+struct OracleRows {
   std::vector<int32_t> Line[2];  // per row: line index or -1 (filler)
   std::vector<uint8_t> Differs[2];
   std::vector<uint8_t> Mark[2];
   int32_t Added = 0, Deleted = 0, Modified = 0;
 };
 
-TOracleRows OracleTextRows(const std::vector<TEditRecord>& records,
-                           const std::vector<std::string>& left,
-                           const std::vector<std::string>& right, bool ignoreCase);
+OracleRows OracleTextRows(const std::vector<EditRecord>& records,
+                          const std::vector<std::string>& left,
+                          const std::vector<std::string>& right, bool ignoreCase);
 
 double OracleLineSimilarity(const std::string& a, const std::string& b, bool ignoreCase);
 int32_t OracleEditDistance(const std::string& a, const std::string& b, int32_t& prefix);

@@ -8,9 +8,9 @@ constexpr int32_t kMinusInf = static_cast<int32_t>(0x80000001u);
 constexpr int32_t kPlusInf = 0x7FFFFFFF;
 
 // Work array indexed by diagonal; every access is checked.
-class TDiagArray {
+class DiagArray {
  public:
-  explicit TDiagArray(int32_t lo, int32_t hi) : Lo_(lo), V_(static_cast<size_t>(hi - lo + 1)) {}
+  explicit DiagArray(int32_t lo, int32_t hi) : Lo_(lo), V_(static_cast<size_t>(hi - lo + 1)) {}
   int32_t& operator[](int32_t k) { return V_.at(static_cast<size_t>(k - Lo_)); }
 
  private:
@@ -20,23 +20,23 @@ class TDiagArray {
 
 // The record list and emitter, with the walk back to the start of a run.
 template <class T>
-struct TOracleEmitter {
+struct OracleEmitter {
   const std::vector<T>& A;
   const std::vector<T>& B;
-  std::vector<TEditRecord> List;
-  TDiffCounters C;
-  TEditRecord Cur;
+  std::vector<EditRecord> List;
+  DiffCounters C;
+  EditRecord Cur;
 
   uint32_t VA(int32_t i) const { return A.at(static_cast<size_t>(i)); }
   uint32_t VB(int32_t i) const { return B.at(static_cast<size_t>(i)); }
 
-  size_t RunStart(TEditKind kind) const {
+  size_t RunStart(EditKind kind) const {
     size_t r = List.size() - 1;
     while (r > 0 && List[r - 1].Kind == kind) --r;
     return r;
   }
 
-  void Emit(int32_t X, int32_t Count, TEditKind Kind) {
+  void Emit(int32_t X, int32_t Count, EditKind Kind) {
     while (X - 1 > Cur.IndexA) {
       Cur.Kind = ekEqual;
       ++Cur.IndexA;
@@ -97,14 +97,14 @@ struct TOracleEmitter {
 };
 
 template <class T>
-struct TOracleNew {
+struct MyersDiffOracle {
   const std::vector<T>& SA;
   const std::vector<T>& SB;
-  TOracleEmitter<T> E{SA, SB, {}, {}, {}};
-  TDiagArray Fwd;
-  TDiagArray Bwd;
+  OracleEmitter<T> E{SA, SB, {}, {}, {}};
+  DiagArray Fwd;
+  DiagArray Bwd;
 
-  TOracleNew(const std::vector<T>& a, const std::vector<T>& b, int32_t maxLen)
+  MyersDiffOracle(const std::vector<T>& a, const std::vector<T>& b, int32_t maxLen)
       : SA(a), SB(b), Fwd(-(maxLen + 2), maxLen + 2), Bwd(-(maxLen + 2), maxLen + 2) {}
 
   T A(int32_t off, int32_t i) const { return SA.at(static_cast<size_t>(off + i)); }
@@ -165,10 +165,10 @@ struct TOracleNew {
 };
 
 template <class T>
-TOracleResult OracleNew(const std::vector<T>& A, const std::vector<T>& B) {
+OracleResult OracleNew(const std::vector<T>& A, const std::vector<T>& B) {
   int32_t LenA = static_cast<int32_t>(A.size());
   int32_t LenB = static_cast<int32_t>(B.size());
-  TOracleNew<T> o(A, B, std::max(LenA, LenB));
+  MyersDiffOracle<T> o(A, B, std::max(LenA, LenB));
   const int32_t LastA = LenA - 1;
   while (LenA > 0 && LenB > 0 && A[LenA - 1] == B[LenB - 1]) --LenA, --LenB;
   if (LenA != 0 || LenB != 0) {
@@ -181,18 +181,18 @@ TOracleResult OracleNew(const std::vector<T>& A, const std::vector<T>& B) {
 }
 
 // The iterative engine, a job stack and the bidirectional O(NP) search.
-struct TOracleP {
+struct ByteDiffOracle {
   const std::vector<uint8_t>& SA;
   const std::vector<uint8_t>& SB;
-  TOracleEmitter<uint8_t> E{SA, SB, {}, {}, {}};
-  TDiagArray Fwd;
-  TDiagArray Bwd;
+  OracleEmitter<uint8_t> E{SA, SB, {}, {}, {}};
+  DiagArray Fwd;
+  DiagArray Bwd;
   struct Job {
     int32_t X, Y, N, M;
   };
   std::vector<Job> Jobs;
 
-  TOracleP(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+  ByteDiffOracle(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
       : SA(a),
         SB(b),
         Fwd(-static_cast<int32_t>(a.size() + 2), static_cast<int32_t>(b.size() + 2)),
@@ -242,7 +242,7 @@ struct TOracleP {
     Fwd[1] = -1;
     Bwd[Delta + 1] = j.M;
     for (int32_t p = 0;; ++p) {
-      if (p > 4 * (j.N + j.M) + 8) throw std::logic_error("Diff_P oracle does not meet");
+      if (p > 4 * (j.N + j.M) + 8) throw std::logic_error("ByteDiff oracle does not meet");
       if (Delta >= 0) {
         for (int32_t k = -p; k <= Delta - 1; ++k)
           if (Forward(j, k)) return;
@@ -270,23 +270,23 @@ struct TOracleP {
 
 }  // namespace
 
-TOracleResult OracleDiffInts(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B) {
+OracleResult OracleDiffInts(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B) {
   return OracleNew(A, B);
 }
 
-TOracleResult OracleDiffChars(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
+OracleResult OracleDiffChars(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
   return OracleNew(A, B);
 }
 
-TOracleResult OracleDiffBytesP(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
-  TOracleP o(A, B);
+OracleResult OracleDiffBytesP(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
+  ByteDiffOracle o(A, B);
   o.Jobs.push_back({0, 0, static_cast<int32_t>(A.size()), static_cast<int32_t>(B.size())});
   while (!o.Jobs.empty()) {
-    const TOracleP::Job j = o.Jobs.back();
+    const ByteDiffOracle::Job j = o.Jobs.back();
     o.Jobs.pop_back();
     o.Process(j);
   }
-  for (TEditRecord& r : o.E.List) {
+  for (EditRecord& r : o.E.List) {
     if (r.Kind == ekModified && r.ValueA == r.ValueB) {
       r.Kind = ekEqual;
       --o.E.C.Modified;

@@ -50,7 +50,7 @@ double OracleLineSimilarity(const std::string& a, const std::string& b, bool ign
 
 namespace {
 
-struct TState {
+struct OracleState {
   const std::vector<std::string>* Text[2];
   std::vector<int32_t> L[2];  // slots per side; -1 = filler
   int32_t SideCount[2];
@@ -134,10 +134,10 @@ struct TState {
 
 }  // namespace
 
-TOracleRows OracleTextRows(const std::vector<TEditRecord>& records,
-                           const std::vector<std::string>& left,
-                           const std::vector<std::string>& right, bool ignoreCase) {
-  TState st;
+OracleRows OracleTextRows(const std::vector<EditRecord>& records,
+                          const std::vector<std::string>& left,
+                          const std::vector<std::string>& right, bool ignoreCase) {
+  OracleState st;
   st.IgnCase = ignoreCase;
   st.Text[0] = &left;
   st.Text[1] = &right;
@@ -181,7 +181,7 @@ TOracleRows OracleTextRows(const std::vector<TEditRecord>& records,
     else
       ++Row;
   }
-  TOracleRows out;
+  OracleRows out;
   for (int32_t r = 0; r < st.LineCount; ++r) {
     out.Line[0].push_back(st.L[0][r]);
     out.Line[1].push_back(st.L[1][r]);

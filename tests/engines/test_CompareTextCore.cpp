@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engines/CompareTextCore.h"
-#include "engines/Diff_New.h"
+#include "engines/MyersDiff.h"
 #include "engines/TextOracle.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
-TLineText TextOf(const Texts& l, const Texts& r) {
+LineTextFunc TextOf(const Texts& l, const Texts& r) {
   return [&l, &r](int side, int32_t line) -> std::string_view {
     return side == 0 ? l[line] : r[line];
   };
@@ -133,12 +133,12 @@ TEST(CompareTextCore, RowsAndMovesMatchTheOracle) {
     const bool ic = i % 2;
     EquivalenceNumbers(TextOf(l, r), int32_t(l.size()), int32_t(r.size()), {ic, false, false}, a,
                        b);
-    TDiffNew d;
+    MyersDiff d;
     ASSERT_TRUE(d.DiffInts(a.data(), b.data(), int32_t(a.size()), int32_t(b.size())));
-    const TOracleRows o = OracleTextRows(d.Results(), l, r, ic);
-    TAlignedRows rows = BuildRows(d.Results(), int32_t(l.size()), int32_t(r.size()));
+    const OracleRows o = OracleTextRows(d.Results(), l, r, ic);
+    AlignedRows rows = BuildRows(d.Results(), int32_t(l.size()), int32_t(r.size()));
     const size_t before = rows.Rows.size();
-    const TMatchCounts c = MatchChangedLines(rows, TextOf(l, r), ic);
+    const MatchCounts c = MatchChangedLines(rows, TextOf(l, r), ic);
     moved += rows.Rows.size() != before;
     ASSERT_EQ(rows.Rows.size(), o.Line[0].size());
     for (size_t k = 0; k < rows.Rows.size(); ++k) {
@@ -163,12 +163,12 @@ TEST(CompareTextCore, AModifiedLineMovesToTheAddedLineItResembles) {
   const Texts r = {"totally new", "value = 2", "end"};
   std::vector<uint32_t> a, b;
   EquivalenceNumbers(TextOf(l, r), 2, 3, {}, a, b);
-  TDiffNew d;
+  MyersDiff d;
   ASSERT_TRUE(d.DiffInts(a.data(), b.data(), 2, 3));
-  TAlignedRows rows = BuildRows(d.Results(), 2, 3);
+  AlignedRows rows = BuildRows(d.Results(), 2, 3);
   ASSERT_EQ(rows.Rows.size(), 3u);
   ASSERT_EQ(rows.Rows[1].Line[0], kNoLine);  // the added line
-  const TMatchCounts c = MatchChangedLines(rows, TextOf(l, r), false);
+  const MatchCounts c = MatchChangedLines(rows, TextOf(l, r), false);
   EXPECT_EQ(rows.Rows[0].Line[0], kNoLine);
   EXPECT_EQ(rows.Rows[0].Line[1], 0);
   EXPECT_EQ(rows.Rows[1].Line[0], 0);
@@ -183,10 +183,10 @@ TEST(CompareTextCore, AddedBlockAtTheTopIsNeverMatched) {
   const Texts r = {"abd", "abc"};
   std::vector<uint32_t> a, b;
   EquivalenceNumbers(TextOf(l, r), 1, 2, {}, a, b);
-  TDiffNew d;
+  MyersDiff d;
   ASSERT_TRUE(d.DiffInts(a.data(), b.data(), 1, 2));
-  TAlignedRows rows = BuildRows(d.Results(), 1, 2);
-  const TMatchCounts c = MatchChangedLines(rows, TextOf(l, r), false);
+  AlignedRows rows = BuildRows(d.Results(), 1, 2);
+  const MatchCounts c = MatchChangedLines(rows, TextOf(l, r), false);
   EXPECT_EQ(c.Added, 1);
   EXPECT_EQ(c.Modified, 0);
   EXPECT_EQ(rows.Rows[0].Line[0], kNoLine);
@@ -203,12 +203,12 @@ TEST(CompareTextCore, LongRunAboveLongBlockStaysBounded) {
   for (int i = 0; i < n; ++i) r.push_back("left line number " + std::to_string(i) + " abd");
   std::vector<uint32_t> a, b;
   EquivalenceNumbers(TextOf(l, r), n, 2 * n, {}, a, b);
-  TDiffNew d;
+  MyersDiff d;
   ASSERT_TRUE(d.DiffInts(a.data(), b.data(), n, 2 * n));
-  TAlignedRows rows = BuildRows(d.Results(), n, 2 * n);
+  AlignedRows rows = BuildRows(d.Results(), n, 2 * n);
   MatchChangedLines(rows, TextOf(l, r), false);
   std::vector<int> seen[2] = {std::vector<int>(n, 0), std::vector<int>(2 * n, 0)};
-  for (const TRowPair& p : rows.Rows)
+  for (const RowPair& p : rows.Rows)
     for (int s = 0; s < 2; ++s)
       if (p.Line[s] != kNoLine) ++seen[s][p.Line[s]];
   for (int s = 0; s < 2; ++s)

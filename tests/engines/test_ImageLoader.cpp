@@ -176,18 +176,18 @@ QByteArray IconFile(const std::vector<std::pair<int, QRgb>>& icons) {
 TEST(ImageSignature, Table) {
   struct Case {
     std::string bytes;
-    TGraphicClass cls;
+    GraphicClass cls;
   } cases[] = {
-      {"BM", TGraphicClass::Bitmap},
-      {std::string("\x89PNG\r\n\x1A\n", 8), TGraphicClass::Png},
-      {std::string("\x89PNG\r\n\x1A", 7), TGraphicClass::None},  // signature cut short
-      {std::string("\x89PNG\r\n\x1B\n", 8), TGraphicClass::None},
-      {"GIF89a", TGraphicClass::Gif},
-      {"GI", TGraphicClass::None},
-      {"\xFF\xD8", TGraphicClass::Jpeg},
-      {"\xFF", TGraphicClass::None},
-      {"II*\0", TGraphicClass::None},
-      {"", TGraphicClass::None},
+      {"BM", GraphicClass::Bitmap},
+      {std::string("\x89PNG\r\n\x1A\n", 8), GraphicClass::Png},
+      {std::string("\x89PNG\r\n\x1A", 7), GraphicClass::None},  // signature cut short
+      {std::string("\x89PNG\r\n\x1B\n", 8), GraphicClass::None},
+      {"GIF89a", GraphicClass::Gif},
+      {"GI", GraphicClass::None},
+      {"\xFF\xD8", GraphicClass::Jpeg},
+      {"\xFF", GraphicClass::None},
+      {"II*\0", GraphicClass::None},
+      {"", GraphicClass::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GraphicClassOfSignature(reinterpret_cast<const unsigned char*>(c.bytes.data()),
@@ -200,13 +200,13 @@ TEST(ImageSignature, Table) {
 TEST_F(ImageLoaderTest, EachFormatBySignatureKeepsColoursAndOrientation) {
   struct Case {
     const char* format;
-    TGraphicClass cls;
-  } cases[] = {{"bmp", TGraphicClass::Bitmap}, {"png", TGraphicClass::Png}};
+    GraphicClass cls;
+  } cases[] = {{"bmp", GraphicClass::Bitmap}, {"png", GraphicClass::Png}};
   for (const Case& c : cases) {
     // The name says otherwise: the signature decides.
     const std::string path =
         WriteBytes(std::string("probe_") + c.format + ".gif", Encode(Probe(), c.format));
-    TGraphicClass detected = TGraphicClass::None;
+    GraphicClass detected = GraphicClass::None;
     ImageLoadResult r = LoadGraphicFromFile(path, &detected);
     ASSERT_TRUE(r.Ok()) << c.format << ": " << r.Message;
     EXPECT_EQ(detected, c.cls);
@@ -217,10 +217,10 @@ TEST_F(ImageLoaderTest, EachFormatBySignatureKeepsColoursAndOrientation) {
 TEST_F(ImageLoaderTest, JpegAndGif) {
   QImage big(32, 32, QImage::Format_RGB32);
   big.fill(qRgb(255, 0, 0));
-  TGraphicClass detected = TGraphicClass::None;
+  GraphicClass detected = GraphicClass::None;
   ImageLoadResult jpg = LoadGraphicFromFile(WriteBytes("red.png", Encode(big, "jpeg")), &detected);
   ASSERT_TRUE(jpg.Ok()) << jpg.Message;
-  EXPECT_EQ(detected, TGraphicClass::Jpeg);
+  EXPECT_EQ(detected, GraphicClass::Jpeg);
   ASSERT_EQ(jpg.Image.size(), QSize(32, 32));
   const QRgb p = jpg.Image.pixel(16, 16);  // lossy: close to red
   EXPECT_GT(qRed(p), 230);
@@ -229,7 +229,7 @@ TEST_F(ImageLoaderTest, JpegAndGif) {
 
   ImageLoadResult gif = LoadGraphicFromFile(WriteBytes("dot.bmp", TinyGif()), &detected);
   ASSERT_TRUE(gif.Ok()) << gif.Message;
-  EXPECT_EQ(detected, TGraphicClass::Gif);
+  EXPECT_EQ(detected, GraphicClass::Gif);
   ASSERT_EQ(gif.Image.size(), QSize(1, 1));
   EXPECT_EQ(gif.Image.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
 }
@@ -270,19 +270,19 @@ TEST_F(ImageLoaderTest, UnreadableGraphicsFailWithLoadError) {
   struct Case {
     const char* what;
     QByteArray bytes;
-    TGraphicClass cls;
+    GraphicClass cls;
   } cases[] = {
-      {"only BM", "BM", TGraphicClass::Bitmap},
-      {"empty file", "", TGraphicClass::None},
-      {"text", "hello, world\r\n", TGraphicClass::None},
-      {"PNG signature only", png.left(8), TGraphicClass::Png},
-      {"PNG cut inside its header", png.left(20), TGraphicClass::Png},
-      {"JPEG start marker only", "\xFF\xD8\xFF", TGraphicClass::Jpeg},
-      {"GIF header only", "GIF89a", TGraphicClass::Gif},
+      {"only BM", "BM", GraphicClass::Bitmap},
+      {"empty file", "", GraphicClass::None},
+      {"text", "hello, world\r\n", GraphicClass::None},
+      {"PNG signature only", png.left(8), GraphicClass::Png},
+      {"PNG cut inside its header", png.left(20), GraphicClass::Png},
+      {"JPEG start marker only", "\xFF\xD8\xFF", GraphicClass::Jpeg},
+      {"GIF header only", "GIF89a", GraphicClass::Gif},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TGraphicClass detected = TGraphicClass::Png;
+    GraphicClass detected = GraphicClass::Png;
     ImageLoadResult r = LoadGraphicFromFile(WriteBytes("bad.img", c.bytes), &detected);
     ExpectFailed(r);
     EXPECT_EQ(detected, c.cls);

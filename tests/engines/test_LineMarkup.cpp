@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "engines/Diff_New.h"
 #include "engines/LineMarkup.h"
-#include "foundation/FCData.h"
+#include "engines/MyersDiff.h"
 #include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
+#include "foundation/ViewModel.h"
 
 namespace {
 
 // The marks of the characters as a string of '0' and '1' (the trailing byte left out).
 std::pair<std::string, std::string> Marks(const std::string& a, const std::string& b, int level,
                                           bool ignoreCase = false) {
-  TDiffNew engine;
+  MyersDiff engine;
   std::vector<uint8_t> ma, mb;
   EXPECT_TRUE(ComputeLineMarks(engine, a, b, level, ignoreCase, ma, mb));
   auto text = [](const std::vector<uint8_t>& m) {
@@ -117,10 +117,10 @@ TEST(LineMarkup, EqualCharactersAreMarkedOnBothSidesAlike) {
 
 TEST(LineMarkup, ViewRowsGetMarkBlocksAndNothingHappensDuringADiff) {
   InitViewData();
-  Settings = TSettings{};
-  Settings.TCDiffDetect = 2;
+  Settings = ProgramSettings{};
+  Settings.TextInlineDetail = 2;
   for (int side = 1; side <= 2; ++side) {
-    TViewEntry* e = NewViewEntry();
+    ViewEntry* e = NewViewEntry();
     e->Text = side == 1 ? "abc" : "abd";
     Lines[side][0] = e;
     SideLineCount[side] = 1;
@@ -130,20 +130,21 @@ TEST(LineMarkup, ViewRowsGetMarkBlocksAndNothingHappensDuringADiff) {
   // While a run is busy the call changes nothing.
   std::vector<uint32_t> x(3000), y(3000);
   for (size_t i = 0; i < x.size(); ++i) x[i] = i % 13, y[i] = i % 11;
-  TDiffNew engine;
+  MyersDiff engine;
   engine.PollInterval = std::chrono::milliseconds(0);
   bool tried = false;
   engine.OnPoll = [&] {
     if (tried) return;
     tried = true;
-    MarkLineDifferences(engine, Settings.TCDiffDetect, Settings.TCIgnCase, "abc", "abd", 0);
+    MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, "abc", "abd",
+                        0);
     EXPECT_FALSE(LineRowHasMarkup(0));
   };
   ASSERT_TRUE(engine.DiffInts(x.data(), y.data(), 3000, 3000));
   engine.OnPoll = nullptr;
   engine.Clear();
   EXPECT_TRUE(tried);
-  MarkLineDifferences(engine, Settings.TCDiffDetect, Settings.TCIgnCase, "abc", "abd", 0);
+  MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, "abc", "abd", 0);
   ASSERT_TRUE(LineRowHasMarkup(0));
   EXPECT_EQ(GetLineMarkup(1, 0), (std::vector<uint8_t>{1, 1, 0, 0}));
   EXPECT_EQ(GetLineMarkup(2, 0), (std::vector<uint8_t>{1, 1, 0, 0}));

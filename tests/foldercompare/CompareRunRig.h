@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "foldercompare/CompFolder.h"
 #include "foldercompare/ContentCompare.h"
+#include "foldercompare/FolderCompareRun.h"
 #include "foldercompare/LogChannel.h"
 
 class NoPrompt : public IErrorPrompter {
  public:
-  TErrorDecision Ask(const TErrorQuestion&) override { return edNo; }
+  ErrorDecision Ask(const ErrorQuestion&) override { return edNo; }
 };
 
 struct RunRig {
-  RunRig(const TSettings& settings, IErrorPrompter& asker, const std::string& logBase,
-         ICmpFolderHost& host, IBlockReader& reader = SystemBlockReader())
+  RunRig(const ProgramSettings& settings, IErrorPrompter& asker, const std::string& logBase,
+         IFolderCompareHost& host, IBlockReader& reader = SystemBlockReader())
       : Retry(
             asker, [](int) {}, [](int) { return 0; }),
         Logs(logBase),
@@ -23,7 +23,7 @@ struct RunRig {
   RunRig(const RunRig&) = delete;
   RunRig& operator=(const RunRig&) = delete;
 
-  TRetryPolicy Retry;
-  TLogChannels Logs;
-  TCmpFolderRun Run;
+  RetryPolicy Retry;
+  LogChannels Logs;
+  FolderCompareRun Run;
 };

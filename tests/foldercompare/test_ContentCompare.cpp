@@ -80,7 +80,7 @@ class FakeHost : public IContentHost {
   void StepFileProgress(std::int64_t) override {}
   void PairProgress(std::int64_t) override {}
   void ResetReadRetries() override {}
-  bool RetryFileError(int code, TffOperation op, const std::string&) override {
+  bool RetryFileError(int code, FileOperation op, const std::string&) override {
     Failures.push_back({code, op});
     if (Retries > 0) {
       --Retries;
@@ -92,9 +92,9 @@ class FakeHost : public IContentHost {
 
 constexpr int kB = 32768;
 
-TContentRequest Req(const std::string& l, const std::string& r, std::int64_t size, int level,
-                    bool noCache) {
-  TContentRequest q;
+ContentRequest Req(const std::string& l, const std::string& r, std::int64_t size, int level,
+                   bool noCache) {
+  ContentRequest q;
   q.LeftPath = l;
   q.RightPath = r;
   q.Size = size;
@@ -166,10 +166,10 @@ TEST(ContentCompare, BlockScheduleByLevel) {
     FakeReader reader;
     FakeHost host;
     reader.Files["L"] = reader.Files["R"] = Blocks(c.blocks, 'q', c.extra);
-    TContentCompare cmp(host, reader);
-    TContentResult r =
+    ContentCompare cmp(host, reader);
+    ContentResult r =
         cmp.Run(Req("L", "R", static_cast<std::int64_t>(reader.Files["L"].size()), c.level, false));
-    EXPECT_EQ(r.Outcome, TContentOutcome::Equal) << "level " << c.level;
+    EXPECT_EQ(r.Outcome, ContentOutcome::Equal) << "level " << c.level;
     EXPECT_EQ(reader.LeftOffsets(), c.offsets) << "level " << c.level << " blocks " << c.blocks;
     EXPECT_EQ(r.State, c.finalState) << "level " << c.level;
     EXPECT_EQ(r.BlockPairs, static_cast<std::int64_t>(c.offsets.size()));
@@ -181,14 +181,14 @@ TEST(ContentCompare, EmptyPairReadsNothingAndIsEqual) {
   FakeReader reader;
   FakeHost host;
   reader.Files["L"] = reader.Files["R"] = "";
-  TContentCompare cmp(host, reader);
-  TContentResult r = cmp.Run(Req("L", "R", 0, 8, false));
-  EXPECT_EQ(r.Outcome, TContentOutcome::Equal);
+  ContentCompare cmp(host, reader);
+  ContentResult r = cmp.Run(Req("L", "R", 0, 8, false));
+  EXPECT_EQ(r.Outcome, ContentOutcome::Equal);
   EXPECT_TRUE(reader.Reads.empty());
   EXPECT_EQ(r.BlockPairs, 0);
   EXPECT_EQ(LoggedContentLevel(r.State, 8), 8);
   // At SOF the empty pair keeps its level in the log.
-  TContentResult sof = cmp.Run(Req("L", "R", 0, 1, false));
+  ContentResult sof = cmp.Run(Req("L", "R", 0, 1, false));
   EXPECT_EQ(LoggedContentLevel(sof.State, 1), 1);
 }
 
@@ -199,9 +199,9 @@ TEST(ContentCompare, StopsAtTheFirstDifferingBlock) {
   b[2 * kB + 17] = 'y';
   reader.Files["L"] = a;
   reader.Files["R"] = b;
-  TContentCompare cmp(host, reader);
-  TContentResult r = cmp.Run(Req("L", "R", static_cast<std::int64_t>(a.size()), 8, false));
-  EXPECT_EQ(r.Outcome, TContentOutcome::Differ);
+  ContentCompare cmp(host, reader);
+  ContentResult r = cmp.Run(Req("L", "R", static_cast<std::int64_t>(a.size()), 8, false));
+  EXPECT_EQ(r.Outcome, ContentOutcome::Differ);
   EXPECT_EQ(reader.LeftOffsets(), (std::vector<long>{0, kB, 2 * kB}));
   EXPECT_EQ(r.BlockPairs, 3);
   EXPECT_EQ(r.BytesRead, 6 * kB);
@@ -212,7 +212,7 @@ TEST(ContentCompare, StopsAtTheFirstDifferingBlock) {
   reader.Files["R"] = b;
   reader.Reads.clear();
   r = cmp.Run(Req("L", "R", static_cast<std::int64_t>(a.size()), 8, false));
-  EXPECT_EQ(r.Outcome, TContentOutcome::Differ);
+  EXPECT_EQ(r.Outcome, ContentOutcome::Differ);
   EXPECT_EQ(r.BlockPairs, 7);
 }
 
@@ -223,9 +223,9 @@ TEST(ContentCompare, OpenAndReadFailures) {
     FakeHost host;
     host.Retries = 2;
     reader.OpenErrors["L"] = 5;
-    TContentCompare cmp(host, reader);
-    TContentResult r = cmp.Run(Req("L", "R", 10, 8, false));
-    EXPECT_EQ(r.Outcome, TContentOutcome::LeftOpenFailed);
+    ContentCompare cmp(host, reader);
+    ContentResult r = cmp.Run(Req("L", "R", 10, 8, false));
+    EXPECT_EQ(r.Outcome, ContentOutcome::LeftOpenFailed);
     EXPECT_EQ(r.Error, 5);
     EXPECT_EQ(reader.Opens, 3);
     EXPECT_EQ(host.Failures.size(), 3u);
@@ -238,9 +238,9 @@ TEST(ContentCompare, OpenAndReadFailures) {
     host.Retries = 5;
     reader.Files["L"] = "0123456789";
     reader.OpenErrors["R"] = 32;
-    TContentCompare cmp(host, reader);
-    TContentResult r = cmp.Run(Req("L", "R", 10, 8, false));
-    EXPECT_EQ(r.Outcome, TContentOutcome::RightOpenFailed);
+    ContentCompare cmp(host, reader);
+    ContentResult r = cmp.Run(Req("L", "R", 10, 8, false));
+    EXPECT_EQ(r.Outcome, ContentOutcome::RightOpenFailed);
     EXPECT_EQ(r.Error, 32);
     EXPECT_TRUE(host.Failures.empty());
   }
@@ -250,10 +250,10 @@ TEST(ContentCompare, OpenAndReadFailures) {
     FakeHost host;
     reader.Files["L"] = reader.Files["R"] = Blocks(4);
     reader.BadAt.insert({side, 2L * kB});
-    TContentCompare cmp(host, reader);
-    TContentResult r = cmp.Run(Req("L", "R", 4 * kB, 8, false));
-    EXPECT_EQ(r.Outcome, std::string(side) == "L" ? TContentOutcome::LeftReadFailed
-                                                  : TContentOutcome::RightReadFailed);
+    ContentCompare cmp(host, reader);
+    ContentResult r = cmp.Run(Req("L", "R", 4 * kB, 8, false));
+    EXPECT_EQ(r.Outcome, std::string(side) == "L" ? ContentOutcome::LeftReadFailed
+                                                  : ContentOutcome::RightReadFailed);
     EXPECT_EQ(r.Error, 23);
     EXPECT_EQ(host.Failures.back().second, ffoRead);
     EXPECT_EQ(r.BlockPairs, 2);
@@ -265,10 +265,10 @@ TEST(ContentCompare, OpenAndReadFailures) {
     host.Retries = 1;
     reader.Files["L"] = reader.Files["R"] = Blocks(3);
     reader.BadAt.insert({"L", kB});
-    TContentCompare cmp(host, reader);
+    ContentCompare cmp(host, reader);
     // The fake fails every time at that offset: the retry fails as well.
-    TContentResult r = cmp.Run(Req("L", "R", 3 * kB, 8, false));
-    EXPECT_EQ(r.Outcome, TContentOutcome::LeftReadFailed);
+    ContentResult r = cmp.Run(Req("L", "R", 3 * kB, 8, false));
+    EXPECT_EQ(r.Outcome, ContentOutcome::LeftReadFailed);
     EXPECT_EQ(host.Failures.size(), 2u);
   }
 }
@@ -278,9 +278,9 @@ TEST(ContentCompare, SkipAndCancelEndTheFileWithTheBlocksReadSoFar) {
   FakeHost host;
   reader.Files["L"] = reader.Files["R"] = Blocks(10);
   host.SkipAfterReads = 4;  // after two block pairs
-  TContentCompare cmp(host, reader);
-  TContentResult r = cmp.Run(Req("L", "R", 10 * kB, 8, false));
-  EXPECT_EQ(r.Outcome, TContentOutcome::Equal);
+  ContentCompare cmp(host, reader);
+  ContentResult r = cmp.Run(Req("L", "R", 10 * kB, 8, false));
+  EXPECT_EQ(r.Outcome, ContentOutcome::Equal);
   EXPECT_EQ(r.BlockPairs, 2);
   host.SkipAfterReads = -1;
   host.Running = false;
@@ -297,9 +297,9 @@ TEST(ContentCompare, BlockSizeChangeTakesEffectAtTheNextBlock) {
     int calls = 0;
     int CurrentBlockSize() override { return ++calls > 3 ? 2 * kB : kB; }
   } growing;
-  TContentCompare cmp(growing, reader);
-  TContentResult r = cmp.Run(Req("L", "R", 4 * kB, 8, false));
-  EXPECT_EQ(r.Outcome, TContentOutcome::Equal);
+  ContentCompare cmp(growing, reader);
+  ContentResult r = cmp.Run(Req("L", "R", 4 * kB, 8, false));
+  EXPECT_EQ(r.Outcome, ContentOutcome::Equal);
   EXPECT_EQ(reader.LeftOffsets(), (std::vector<long>{0, kB, 3 * kB}));
 }
 
@@ -308,20 +308,20 @@ TEST(ContentCompare, BlockSizeChangeTakesEffectAtTheNextBlock) {
 TEST(ContentCompare, ReadsEndAtTheListedSize) {
   struct Case {
     std::string left, right;
-    TContentOutcome outcome;
+    ContentOutcome outcome;
     std::vector<int> counts;  // per read, left and right alternating
   } cases[] = {
-      {"abc", "abc", TContentOutcome::Equal, {3, 3}},
-      {"abc", "abd", TContentOutcome::Differ, {3, 3}},
-      {"abc", "ab", TContentOutcome::Differ, {3, 3}},     // shrunk since it was listed
-      {"abc", "abcdef", TContentOutcome::Equal, {3, 3}},  // grown: compared as listed
-      {Blocks(1, 'x', 5), Blocks(1, 'x', 5), TContentOutcome::Equal, {kB, kB, 5, 5}},
+      {"abc", "abc", ContentOutcome::Equal, {3, 3}},
+      {"abc", "abd", ContentOutcome::Differ, {3, 3}},
+      {"abc", "ab", ContentOutcome::Differ, {3, 3}},     // shrunk since it was listed
+      {"abc", "abcdef", ContentOutcome::Equal, {3, 3}},  // grown: compared as listed
+      {Blocks(1, 'x', 5), Blocks(1, 'x', 5), ContentOutcome::Equal, {kB, kB, 5, 5}},
   };
   for (const Case& c : cases) {
     FakeReader reader;
     reader.Files = {{"L", c.left}, {"R", c.right}};
     FakeHost host;
-    TContentCompare cmp(host, reader);
+    ContentCompare cmp(host, reader);
     const auto size = static_cast<std::int64_t>(c.left.size());
     EXPECT_EQ(cmp.Run(Req("L", "R", size, 8, false)).Outcome, c.outcome) << c.right.size();
     EXPECT_EQ(reader.Counts, c.counts) << c.right.size();
@@ -334,36 +334,36 @@ TEST(ContentCompare, SystemReaderReadsRealFiles) {
   data[99999] = 'b';
   std::string l = t.File("l.bin", data), r = t.File("r.bin", data);
   FakeHost host;
-  TContentCompare cmp(host, SystemBlockReader());
-  TContentResult res = cmp.Run(Req(l, r, 100000, 8, true));
-  EXPECT_EQ(res.Outcome, TContentOutcome::Equal);
+  ContentCompare cmp(host, SystemBlockReader());
+  ContentResult res = cmp.Run(Req(l, r, 100000, 8, true));
+  EXPECT_EQ(res.Outcome, ContentOutcome::Equal);
   EXPECT_EQ(res.BytesRead, 200000);
   data[99999] = 'c';
   t.File("r.bin", data);
-  EXPECT_EQ(cmp.Run(Req(l, r, 100000, 8, false)).Outcome, TContentOutcome::Differ);
+  EXPECT_EQ(cmp.Run(Req(l, r, 100000, 8, false)).Outcome, ContentOutcome::Differ);
   // The same through folder handles and names.
   {
-    TFolderHandle dir;
-    TContentRequest q = Req(l, r, 100000, 8, false);
+    FolderHandle dir;
+    ContentRequest q = Req(l, r, 100000, 8, false);
     q.LeftDir = q.RightDir = dir.For(t.Root());
     q.LeftName = "l.bin";
     q.RightName = "r.bin";
-    EXPECT_EQ(cmp.Run(q).Outcome, TContentOutcome::Differ);
+    EXPECT_EQ(cmp.Run(q).Outcome, ContentOutcome::Differ);
     q.RightName = "none";
     res = cmp.Run(q);
-    EXPECT_EQ(res.Outcome, TContentOutcome::RightOpenFailed);
+    EXPECT_EQ(res.Outcome, ContentOutcome::RightOpenFailed);
     EXPECT_EQ(res.Error, 2);
   }
   // A missing file, or a missing folder on its path.
   res = cmp.Run(Req(t.Path("none"), r, 100000, 8, false));
-  EXPECT_EQ(res.Outcome, TContentOutcome::LeftOpenFailed);
+  EXPECT_EQ(res.Outcome, ContentOutcome::LeftOpenFailed);
   EXPECT_EQ(res.Error, 2);
   res = cmp.Run(Req(t.Path("none/x"), r, 100000, 8, false));
   EXPECT_EQ(res.Error, 3);
   // A FIFO that took a file's place never makes the compare wait.
   ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0644), 0);
   res = cmp.Run(Req(l, t.Path("fifo"), 100000, 8, false));
-  EXPECT_NE(res.Outcome, TContentOutcome::Equal);
+  EXPECT_NE(res.Outcome, ContentOutcome::Equal);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "DeepTree.h"
 #include "FcTempTree.h"
 #include "foldercompare/DeleteList.h"
-#include "foundation/ffFileOps.h"
+#include "foundation/FileOps.h"
 
 namespace fs = std::filesystem;
 
@@ -16,8 +16,8 @@ namespace {
 
 bool Exists(const std::string& p) { return fs::exists(fs::symlink_status(p)); }
 
-std::vector<TDeleteItem> Items(const FcTempTree& t, std::initializer_list<const char*> rels) {
-  std::vector<TDeleteItem> items;
+std::vector<DeleteItem> Items(const FcTempTree& t, std::initializer_list<const char*> rels) {
+  std::vector<DeleteItem> items;
   int row = 10;
   for (const char* r : rels) items.push_back({row++, t.Path(r), 0});
   return items;
@@ -25,8 +25,8 @@ std::vector<TDeleteItem> Items(const FcTempTree& t, std::initializer_list<const 
 
 struct Recorder {
   std::vector<int> Rows;
-  TDeleteHooks Hooks() {
-    TDeleteHooks h;
+  DeleteHooks Hooks() {
+    DeleteHooks h;
     h.Deleted = [this](int row) { Rows.push_back(row); };
     return h;
   }
@@ -40,9 +40,9 @@ TEST(DeleteList, DeletesExactlyTheGivenFilesAndNoMore) {
   t.File("b.txt", "b");
   t.File("sub/c.txt", "c");
   t.File("sub/d.txt", "d");
-  TDeleteAnswers answers;
+  DeleteAnswers answers;
   Recorder rec;
-  TDeleteResult r =
+  DeleteResult r =
       RunDeleteList(Items(t, {"a.txt", "sub/c.txt"}), false, true, t.Root(), answers, rec.Hooks());
   EXPECT_EQ(r.Deleted, 2);
   EXPECT_EQ(r.NotDeleted, 0);
@@ -59,11 +59,11 @@ TEST(DeleteList, EmptiedFoldersGoUpToButNotIncludingTheRoot) {
   FcTempTree t;
   t.File("root/x/y/only.txt", "1");
   t.File("root/keep.txt", "k");
-  TDeleteAnswers answers;
+  DeleteAnswers answers;
   std::vector<std::pair<int, int>> removed;
-  TDeleteHooks h;
+  DeleteHooks h;
   h.FolderRemoved = [&](int row, int levels) { removed.push_back({row, levels}); };
-  TDeleteResult r =
+  DeleteResult r =
       RunDeleteList(Items(t, {"root/x/y/only.txt"}), false, true, t.Path("root"), answers, h);
   EXPECT_EQ(r.FoldersDeleted, 2);
   EXPECT_FALSE(Exists(t.Path("root/x")));
@@ -85,10 +85,10 @@ TEST(DeleteList, FailuresAreLoggedAndAFolderWithAKeptFileStays) {
   FcTempTree t;
   t.File("r/a/gone.txt", "1");
   t.File("r/a/.kept", "2");
-  TDeleteAnswers answers;
+  DeleteAnswers answers;
   answers.Ask = [](const std::string&, int) { return edNo; };
-  TDeleteResult r = RunDeleteList(Items(t, {"r/a/gone.txt", "r/a/.kept", "r/a/missing.txt"}), false,
-                                  true, t.Path("r"), answers, {});
+  DeleteResult r = RunDeleteList(Items(t, {"r/a/gone.txt", "r/a/.kept", "r/a/missing.txt"}), false,
+                                 true, t.Path("r"), answers, {});
   EXPECT_EQ(r.Deleted, 1);
   EXPECT_EQ(r.NotDeleted, 2);
   EXPECT_EQ(r.Failed, 1);
@@ -117,9 +117,9 @@ TEST(DeleteList, TrashMovesAndAFailingTrashNeverDeletesForGood) {
   g_trashDir = t.Folder("trash");
   t.File("d/a.txt", "a");
   t.File("d/b.txt", "b");
-  TDeleteAnswers answers;
+  DeleteAnswers answers;
   ffSetTrashFunction(&FakeTrash);
-  TDeleteResult r = RunDeleteList(Items(t, {"d/a.txt"}), true, false, "", answers, {});
+  DeleteResult r = RunDeleteList(Items(t, {"d/a.txt"}), true, false, "", answers, {});
   EXPECT_EQ(r.Deleted, 1);
   EXPECT_TRUE(Exists(g_trashDir + "a.txt"));
   // No trash on this system: the file stays where it is and is reported.
@@ -141,12 +141,12 @@ TEST(DeleteList, StickyAnswersPerKind) {
   std::string ro = t.File("ro.txt", "r");
   ::chmod(ro.c_str(), 0444);
   std::vector<std::pair<std::string, int>> asked;
-  TDeleteAnswers answers;
+  DeleteAnswers answers;
   answers.Ask = [&](const std::string& p, int kind) {
     asked.push_back({fs::path(p).filename().string(), kind});
     return kind == dkHidden ? edYesAll : edYes;
   };
-  TDeleteResult r =
+  DeleteResult r =
       RunDeleteList(Items(t, {".h1", ".h2", ".h3", "ro.txt"}), false, false, "", answers, {});
   EXPECT_EQ(r.Deleted, 4);
   ASSERT_EQ(asked.size(), 2u);  // one question for the hidden files, one for the read-only
@@ -160,9 +160,9 @@ TEST(DeleteList, NoKeepsTheFileAndCancelStopsTheRun) {
   t.File("plain.txt", "p");
   t.File(".stop", "s");
   t.File("after.txt", "a");
-  TDeleteAnswers answers;
+  DeleteAnswers answers;
   answers.Ask = [](const std::string&, int) { return edNo; };
-  TDeleteResult r = RunDeleteList(Items(t, {".keep", "plain.txt"}), false, false, "", answers, {});
+  DeleteResult r = RunDeleteList(Items(t, {".keep", "plain.txt"}), false, false, "", answers, {});
   EXPECT_TRUE(Exists(t.Path(".keep")));
   EXPECT_FALSE(Exists(t.Path("plain.txt")));
   EXPECT_EQ(r.NotDeleted, 1);
@@ -183,11 +183,11 @@ TEST(DeleteList, CancelBetweenFilesKeepsTheRest) {
   t.File("1", "1");
   t.File("2", "2");
   t.File("3", "3");
-  TDeleteAnswers answers;
+  DeleteAnswers answers;
   int calls = 0;
-  TDeleteHooks h;
+  DeleteHooks h;
   h.CancelRequested = [&] { return ++calls > 1; };
-  TDeleteResult r = RunDeleteList(Items(t, {"1", "2", "3"}), false, false, "", answers, h);
+  DeleteResult r = RunDeleteList(Items(t, {"1", "2", "3"}), false, false, "", answers, h);
   EXPECT_TRUE(r.Cancelled);
   EXPECT_EQ(r.Deleted, 1);
   EXPECT_TRUE(Exists(t.Path("2")));
@@ -201,7 +201,7 @@ TEST(DeleteList, LinesAndTexts) {
   EXPECT_EQ(DeleteQuestion(1), "Delete the following file?");
   EXPECT_EQ(DeleteQuestion(3), "Delete the following 3 files?");
   EXPECT_STREQ(DeleteKindWord(1), "write protected");
-  TDeleteResult r;
+  DeleteResult r;
   r.Deleted = 3;
   EXPECT_EQ(DeleteSummary(3, r), "Following 3 files deleted:");
   EXPECT_EQ(FoldersDeletedText(2), "2 folders deleted");
@@ -223,8 +223,8 @@ TEST(DeleteList, DeletesInTreesDeeperThanAPath) {
   for (int i = 0; i < depth; ++i) path += "/" + name;
   path += "/f.txt";
   ASSERT_GT(path.size(), std::size_t{PATH_MAX});
-  TDeleteAnswers answers;
-  TDeleteResult r = RunDeleteList({{0, path, 0}}, false, true, t.Path("root"), answers, {});
+  DeleteAnswers answers;
+  DeleteResult r = RunDeleteList({{0, path, 0}}, false, true, t.Path("root"), answers, {});
   EXPECT_EQ(r.Deleted, 1);
   EXPECT_EQ(r.FoldersDeleted, depth);
   EXPECT_TRUE(fs::is_empty(t.Path("root")));
@@ -240,8 +240,8 @@ TEST(DeleteList, ATrashThatCannotBeHadIsNamedInTheLog) {
   const std::string saved = old ? old : "";
   ::setenv("XDG_DATA_HOME", t.Path("blocker/data").c_str(), 1);
   ffSetTrashFunction(nullptr);
-  TDeleteAnswers answers;
-  TDeleteResult r = RunDeleteList({{4, f, 0}}, true, true, t.Root(), answers, {});
+  DeleteAnswers answers;
+  DeleteResult r = RunDeleteList({{4, f, 0}}, true, true, t.Root(), answers, {});
   if (old)
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else

@@ -6,13 +6,13 @@
 
 #include "FcTempTree.h"
 #include "foldercompare/DirWalk.h"
-#include "foundation/ffFileInfo.h"
+#include "foundation/FileInfo.h"
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<TDirEntry>& entries) {
+std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
   std::vector<std::string> out;
-  for (const TDirEntry& e : entries) out.push_back(e.Name + (e.IsFolder ? "/" : ""));
+  for (const DirEntry& e : entries) out.push_back(e.Name + (e.IsFolder ? "/" : ""));
   return out;
 }
 
@@ -61,13 +61,13 @@ TEST(DirWalk, ListsFilesAndFoldersOnlyInOrder) {
   std::filesystem::create_symlink(t.Path("Sub"), t.Path("link_to_sub"));
   std::filesystem::create_symlink(t.Path("nowhere"), t.Path("dangling"));
 
-  std::vector<TDirEntry> entries;
+  std::vector<DirEntry> entries;
   int err = -1;
   ASSERT_TRUE(ListFolder(t.Root(), entries, err));
   EXPECT_EQ(err, 0);
   EXPECT_EQ(Names(entries), (std::vector<std::string>{".hidden", "A.txt", "a.txt", "b.txt",
                                                       "link_to_b", "link_to_sub/", "Sub/"}));
-  const TDirEntry& b = entries[3];
+  const DirEntry& b = entries[3];
   EXPECT_EQ(b.Size, 5);
   EXPECT_EQ(b.Time, UnixTimeToFileTime(1000000000, 0));
   EXPECT_EQ(b.Attr & ffAttrDirectory, 0u);
@@ -84,8 +84,8 @@ TEST(DirWalk, NamesOnlyListingAgreesWithTheFullOne) {
   ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0644), 0);
   std::filesystem::create_symlink(t.Path("c"), t.Path("link_c"));
   std::filesystem::create_symlink(t.Path("none"), t.Path("dangling"));
-  std::vector<TDirEntry> full;
-  std::vector<TDirName> names;
+  std::vector<DirEntry> full;
+  std::vector<DirName> names;
   int err = 0;
   ASSERT_TRUE(ListFolder(t.Root(), full, err));
   ASSERT_TRUE(ListFolderNames(t.Root(), names, err));
@@ -106,7 +106,7 @@ TEST(DirWalk, NamesOnlyListingAgreesWithTheFullOne) {
 TEST(DirWalk, ListingErrors) {
   FcTempTree t;
   t.File("file", "x");
-  std::vector<TDirEntry> entries;
+  std::vector<DirEntry> entries;
   int err = 0;
   EXPECT_FALSE(ListFolder(t.Path("missing"), entries, err));
   EXPECT_EQ(err, 3);
@@ -122,7 +122,7 @@ TEST(DirWalk, StatLookups) {
   FcTempTree t;
   t.File("d/f.bin", "abc", 1234567890);
   ASSERT_EQ(::mkfifo(t.Path("d/pipe").c_str(), 0644), 0);
-  TDirEntry e;
+  DirEntry e;
   int err = -1;
   ASSERT_TRUE(StatPath(t.Path("d/f.bin"), e, err));
   EXPECT_EQ(e.Name, "f.bin");
@@ -148,11 +148,11 @@ TEST(DirWalk, StatLookups) {
 TEST(DirWalk, LookupsInsideAFolderHandle) {
   FcTempTree t;
   t.File("d/f.bin", "abc");
-  TFolderHandle h;
+  FolderHandle h;
   const int fd = h.For(t.Path("d"));
   ASSERT_GE(fd, 0);
   EXPECT_EQ(h.For(t.Path("d")), fd);  // the same folder keeps its handle
-  TDirEntry e;
+  DirEntry e;
   int err = -1;
   ASSERT_TRUE(StatPathAt(fd, "f.bin", t.Path("d/f.bin"), e, err));
   EXPECT_EQ(e.Size, 3);
@@ -171,7 +171,7 @@ TEST(DirWalk, CycleGuardRefusesAFolderAlreadyEntered) {
   FcTempTree t;
   t.Folder("a/b");
   std::filesystem::create_symlink(t.Path("a"), t.Path("a/b/up"));
-  TFolderCycleGuard g;
+  FolderCycleGuard g;
   ASSERT_TRUE(g.Enter(t.Path("a")));
   ASSERT_TRUE(g.Enter(t.Path("a/b")));
   EXPECT_FALSE(g.Enter(t.Path("a/b/up")));

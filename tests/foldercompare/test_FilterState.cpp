@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "foldercompare/FilterState.h"
+#include "foundation/FileInfo.h"
 #include "foundation/Settings.h"
-#include "foundation/ffFileInfo.h"
 
 TEST(FilterState, SizeLimitBytesTable) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
@@ -28,44 +28,44 @@ TEST(FilterState, SizeLimitBytesTable) {
 }
 
 TEST(FilterState, SizeWarningOnlyWhenSmallerExceedsLarger) {
-  TFilterSettings s;
-  s.FCExclSmaller = s.FCExclLarger = true;
-  s.FCSmaller = 10;
-  s.FCLarger = 5;
-  s.FCSmallerUnit = s.FCLargerUnit = 1;
-  TFilterCheck c = CheckFilters(s);
+  FilterSettings s;
+  s.FilterSmallerOn = s.FilterLargerOn = true;
+  s.FilterSmallerSize = 10;
+  s.FilterLargerSize = 5;
+  s.FilterSmallerUnit = s.FilterLargerUnit = 1;
+  FilterCheck c = CheckFilters(s);
   EXPECT_TRUE(c.SizeWarning);
   EXPECT_FALSE(c.Ok());
   EXPECT_EQ(c.SmallerBytes, 10240);
-  std::swap(s.FCSmaller, s.FCLarger);
+  std::swap(s.FilterSmallerSize, s.FilterLargerSize);
   EXPECT_TRUE(CheckFilters(s).Ok());
   // 1 MiB against 1000 KiB: the units count, not the numbers.
-  s.FCSmaller = 1;
-  s.FCSmallerUnit = 2;
-  s.FCLarger = 1000;
+  s.FilterSmallerSize = 1;
+  s.FilterSmallerUnit = 2;
+  s.FilterLargerSize = 1000;
   EXPECT_TRUE(CheckFilters(s).SizeWarning);
-  s.FCExclLarger = false;
+  s.FilterLargerOn = false;
   EXPECT_TRUE(CheckFilters(s).Ok());
 }
 
 TEST(FilterState, DateWarningByDaysOrTimeStamps) {
-  TFilterSettings s;
-  s.FCExclOlder = s.FCExclNewer = true;
-  s.FCOlderDays = 5;
-  s.FCNewerDays = 10;  // older than 5 days and newer than 10 days ago: every file goes
-  TFilterCheck c = CheckFilters(s);
+  FilterSettings s;
+  s.FilterOlderOn = s.FilterNewerOn = true;
+  s.FilterOlderDays = 5;
+  s.FilterNewerDays = 10;  // older than 5 days and newer than 10 days ago: every file goes
+  FilterCheck c = CheckFilters(s);
   EXPECT_TRUE(c.DateWarning);
   EXPECT_EQ(c.DateHint, kDaysWarningHint);
-  s.FCOlderDays = 10;
-  s.FCNewerDays = 10;
+  s.FilterOlderDays = 10;
+  s.FilterNewerDays = 10;
   EXPECT_TRUE(CheckFilters(s).Ok());
-  s.FCUseDaysAgo = false;
-  s.FCOlderTS = 200;
-  s.FCNewerTS = 100;
+  s.FilterDatesInDays = false;
+  s.FilterOlderTime = 200;
+  s.FilterNewerTime = 100;
   c = CheckFilters(s);
   EXPECT_TRUE(c.DateWarning);
   EXPECT_EQ(c.DateHint, kDateWarningHint);
-  s.FCExclNewer = false;
+  s.FilterNewerOn = false;
   c = CheckFilters(s);
   EXPECT_FALSE(c.DateWarning);
   EXPECT_EQ(c.DateHint, "");
@@ -106,98 +106,98 @@ TEST(FilterState, NormaliseTable) {
 }
 
 TEST(FilterState, LettersStopTheTransferAndNothingIsReported) {
-  TSettings s;
-  s.FCSmaller = 42;
-  TFilterState state(s);
+  ProgramSettings s;
+  s.FilterSmallerSize = 42;
+  FilterState state(s);
   int reports = 0;
   state.OnFiltersChanged = [&] { ++reports; };
-  TFilterControls c = LoadControls(FilterSettingsFrom(s), 777);
+  FilterControls c = LoadControls(FilterSettingsFrom(s), 777);
   state.Ready = true;
   c.ExclSmaller = true;
   c.SmallerText = "4x2";
   c.LargerUnit = 3;
   EXPECT_FALSE(state.NotifyChange(c));
   EXPECT_EQ(reports, 0);
-  EXPECT_EQ(s.FCSmaller, 42);    // keeps the previous number
-  EXPECT_TRUE(s.FCExclSmaller);  // taken before the number
-  EXPECT_EQ(s.FCLargerUnit, 0);  // after it: not taken
+  EXPECT_EQ(s.FilterSmallerSize, 42);  // keeps the previous number
+  EXPECT_TRUE(s.FilterSmallerOn);      // taken before the number
+  EXPECT_EQ(s.FilterLargerUnit, 0);    // after it: not taken
   c.SmallerText = "43";
   c.Attr[agDirHidden] = afExclIfNotSet;
   EXPECT_TRUE(state.NotifyChange(c));
   EXPECT_EQ(reports, 1);
-  EXPECT_EQ(s.FCSmaller, 43);
-  EXPECT_EQ(s.FCLargerUnit, 3);
-  EXPECT_EQ(s.FCExclHiddenD, afExclIfNotSet);
+  EXPECT_EQ(s.FilterSmallerSize, 43);
+  EXPECT_EQ(s.FilterLargerUnit, 3);
+  EXPECT_EQ(s.FilterFolderHidden, afExclIfNotSet);
   state.Ready = false;  // the window is being filled
   c.SmallerText = "44";
   EXPECT_FALSE(state.NotifyChange(c));
-  EXPECT_EQ(s.FCSmaller, 43);
+  EXPECT_EQ(s.FilterSmallerSize, 43);
 }
 
 TEST(FilterState, SettingsRecordRoundTrip) {
-  TFilterSettings f;
-  f.FCExclLarger = true;
-  f.FCLarger = 5;
-  f.FCLargerUnit = 2;
+  FilterSettings f;
+  f.FilterLargerOn = true;
+  f.FilterLargerSize = 5;
+  f.FilterLargerUnit = 2;
   f.Attr = {1, 2, 0, 1, 2, 0, 2};
-  f.FCExclNewer = true;
-  f.FCUseDaysAgo = false;
-  f.FCNewerDays = 4;
-  f.FCNewerTS = 133000000000000000;
-  TSettings t;
+  f.FilterNewerOn = true;
+  f.FilterDatesInDays = false;
+  f.FilterNewerDays = 4;
+  f.FilterNewerTime = 133000000000000000;
+  ProgramSettings t;
   StoreFilterSettings(f, t);
-  EXPECT_EQ(t.FCExclArchive, 1);
-  EXPECT_EQ(t.FCExclRdOnlyF, 2);
-  EXPECT_EQ(t.FCExclSystemD, 2);
+  EXPECT_EQ(t.FilterFileArchive, 1);
+  EXPECT_EQ(t.FilterFileReadOnly, 2);
+  EXPECT_EQ(t.FilterFolderSystem, 2);
   EXPECT_EQ(FilterSettingsFrom(t), f);
-  EXPECT_EQ(FilterSettingsFrom(TSettings()), TFilterSettings());
+  EXPECT_EQ(FilterSettingsFrom(ProgramSettings()), FilterSettings());
 }
 
 TEST(FilterState, ControlsRoundTripAndPickersDefaultToNow) {
-  TFilterSettings s;
-  s.FCExclLarger = true;
-  s.FCLarger = 9;
-  s.FCLargerUnit = 2;
+  FilterSettings s;
+  s.FilterLargerOn = true;
+  s.FilterLargerSize = 9;
+  s.FilterLargerUnit = 2;
   s.Attr = {1, 2, 0, 1, 2, 0, 1};
-  s.FCExclOlder = true;
-  s.FCUseDaysAgo = false;
-  s.FCOlderTS = 133000000000000000;
-  TFilterControls c = LoadControls(s, 999);
+  s.FilterOlderOn = true;
+  s.FilterDatesInDays = false;
+  s.FilterOlderTime = 133000000000000000;
+  FilterControls c = LoadControls(s, 999);
   EXPECT_EQ(c.OlderTS, 133000000000000000);
   EXPECT_EQ(c.NewerTS, 999);
-  TFilterSettings back;
+  FilterSettings back;
   ASSERT_TRUE(ApplyControls(c, back));
   // The newer time-stamp is taken only for a checked row.
-  EXPECT_EQ(back.FCNewerTS, 0);
-  back.FCNewerTS = s.FCNewerTS;
+  EXPECT_EQ(back.FilterNewerTime, 0);
+  back.FilterNewerTime = s.FilterNewerTime;
   EXPECT_EQ(back, s);
   // Days are taken only for checked rows, and only with days ago.
   c.UseDaysAgo = true;
   c.OlderDaysText = "30";
   c.NewerDaysText = "junk";  // unchecked row: not looked at
   ASSERT_TRUE(ApplyControls(c, back));
-  EXPECT_EQ(back.FCOlderDays, 30);
+  EXPECT_EQ(back.FilterOlderDays, 30);
   c.ExclNewer = true;
   EXPECT_FALSE(ApplyControls(c, back));
 }
 
 TEST(FilterState, AnyFilterActive) {
-  TFilterSettings s;
+  FilterSettings s;
   EXPECT_FALSE(AnyFilterActive(s, ""));
   EXPECT_TRUE(AnyFilterActive(s, "Temp"));
   s.Attr[agDirSystem] = afExclIfNotSet;
   EXPECT_TRUE(AnyFilterActive(s, ""));
   s.Attr[agDirSystem] = afIgnore;
-  s.FCExclNewer = true;
+  s.FilterNewerOn = true;
   EXPECT_TRUE(AnyFilterActive(s, ""));
-  s.FCExclNewer = false;
-  s.FCSmaller = 100;  // a number without its check box filters nothing
+  s.FilterNewerOn = false;
+  s.FilterSmallerSize = 100;  // a number without its check box filters nothing
   EXPECT_FALSE(AnyFilterActive(s, ""));
 }
 
 TEST(FilterState, FormStyleModes) {
-  TSettings s;
-  TFilterState st(s);
+  ProgramSettings s;
+  FilterState st(s);
   EXPECT_EQ(st.SetFormStyleMode(1), std::nullopt);  // not docked: nothing changes
   EXPECT_EQ(st.SetFormStyleMode(3), std::nullopt);  // remembered, not applied
   EXPECT_EQ(st.RememberedStyle(), fwsStayOnTop);
@@ -211,21 +211,21 @@ TEST(FilterState, FormStyleModes) {
 }
 
 TEST(FilterState, Labels) {
-  TFilterSettings s;
+  FilterSettings s;
   EXPECT_EQ(FilterLabels(s).Smaller, "");
-  s.FCExclSmaller = s.FCExclLarger = true;
-  s.FCSmaller = 10;
-  s.FCSmallerUnit = 1;
-  s.FCLarger = 3;
-  s.FCLargerUnit = 3;
-  s.FCExclOlder = true;
-  s.FCOlderDays = 7;
-  TFilterLabels l = FilterLabels(s);
+  s.FilterSmallerOn = s.FilterLargerOn = true;
+  s.FilterSmallerSize = 10;
+  s.FilterSmallerUnit = 1;
+  s.FilterLargerSize = 3;
+  s.FilterLargerUnit = 3;
+  s.FilterOlderOn = true;
+  s.FilterOlderDays = 7;
+  FilterLabelTexts l = FilterLabels(s);
   EXPECT_EQ(l.Smaller, "(< 10.240 Bytes)");
   EXPECT_EQ(l.Larger, "(> 3.221.225.472 Bytes)");
   EXPECT_EQ(l.OlderDays, "\ndays ago  (< " + FileTimeToStr(DaysAgoToFileTime(7)) + ")");
   EXPECT_EQ(l.NewerDays, "");
-  s.FCLarger = std::numeric_limits<int>::max();
-  s.FCLargerUnit = 4;
+  s.FilterLargerSize = std::numeric_limits<int>::max();
+  s.FilterLargerUnit = 4;
   EXPECT_EQ(FilterLabels(s).Larger, "(> 9.223.372.036.854.775.807 Bytes)");
 }

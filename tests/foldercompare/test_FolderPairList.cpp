@@ -7,15 +7,15 @@
 
 #include "foldercompare/FolderPairList.h"
 #include "foundation/RtfReader.h"
-#include "foundation/ffIo.h"
-#include "platform/WinErrors.h"
+#include "foundation/SystemIo.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
 // Delivers the lines as the file layer does: the last one with code 38; an
 // error code at index errorAt replaces that line.
-TFPLLineReader Reader(std::vector<std::string> lines, int errorAt = -1, int errorCode = 0,
-                      int* reads = nullptr) {
+PairListLineReader Reader(std::vector<std::string> lines, int errorAt = -1, int errorCode = 0,
+                          int* reads = nullptr) {
   auto i = std::make_shared<size_t>(0);
   return [lines = std::move(lines), i, errorAt, errorCode, reads](std::string& line) {
     if (reads) ++*reads;
@@ -28,23 +28,23 @@ TFPLLineReader Reader(std::vector<std::string> lines, int errorAt = -1, int erro
 
 struct Parsed {
   bool loaded;
-  std::vector<TFolderPair> pairs;
+  std::vector<FolderPair> pairs;
   std::string error;  // first error message or ParseFPLLine's error
-  std::vector<TFPLMessage> messages;
+  std::vector<PairListMessage> messages;
 };
 
 Parsed Parse(const std::vector<std::string>& lines, const std::vector<std::string>& params = {}) {
-  TFolderPairList fpl;
+  FolderPairs fpl;
   Parsed r;
   r.loaded = fpl.Load(params, Reader(lines));
   r.messages = fpl.Messages();
-  for (const TFPLMessage& m : r.messages)
-    if (m.Kind == TMsgKind::Error && r.error.empty()) r.error = m.Text;
-  TFolderPair p;
+  for (const PairListMessage& m : r.messages)
+    if (m.Kind == MessageKind::Error && r.error.empty()) r.error = m.Text;
+  FolderPair p;
   for (;;) {
-    TFPLLineResult res = fpl.ParseFPLLine(p);
-    if (res == TFPLLineResult::NoMoreLines) break;
-    if (res == TFPLLineResult::Invalid) {
+    PairListLineResult res = fpl.ParseFPLLine(p);
+    if (res == PairListLineResult::NoMoreLines) break;
+    if (res == PairListLineResult::Invalid) {
       r.error = fpl.LastError();
       break;
     }
@@ -95,7 +95,7 @@ TEST(FolderPairList, InstructionLineTable) {
     Parsed r = Parse(c.lines, c.params);
     ASSERT_TRUE(r.loaded) << r.error;
     ASSERT_EQ(r.pairs.size(), 1u) << r.error;
-    const TFolderPair& p = r.pairs[0];
+    const FolderPair& p = r.pairs[0];
     EXPECT_EQ(p.FolderL, c.folderL);
     EXPECT_EQ(p.IncludeMasks, c.include);
     EXPECT_EQ(p.ExcludeMasks, c.exclude);
@@ -154,7 +154,7 @@ TEST(FolderPairList, ParamsVariableWinsOverListWithWarning) {
   Parsed r = Parse({"%1=/list", "%1/*  /b"}, {"%1=/params"});
   ASSERT_TRUE(r.loaded);
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(r.messages[0].Kind, MessageKind::Warning);
   EXPECT_EQ(r.messages[0].Text,
             "A variable defined in the FPL is overwritten by a Params variable:\n"
             "FPL var: %1=/list  |  Params var: %1=/params");
@@ -177,7 +177,7 @@ TEST(FolderPairList, EmptyParamsLinesAreIgnored) {
 
 TEST(FolderPairList, ExactlyMaxLinesIsFineOneMoreIsAnError) {
   std::vector<std::string> lines;
-  for (int i = 0; i < TFolderPairList::MaxInstructionLines; ++i)
+  for (int i = 0; i < FolderPairs::MaxInstructionLines; ++i)
     lines.push_back("/l" + std::to_string(i) + "/*  /r" + std::to_string(i));
   lines.push_back("// trailing comments and definitions are no instructions");
   lines.push_back("%4=/x");
@@ -188,7 +188,7 @@ TEST(FolderPairList, ExactlyMaxLinesIsFineOneMoreIsAnError) {
   EXPECT_EQ(full.pairs.back().LineNo, 128);
 
   lines.push_back("/one/*  /more");
-  TFolderPairList fpl;
+  FolderPairs fpl;
   int reads = 0;
   lines.push_back("/never/*  /read");
   EXPECT_FALSE(fpl.Load({}, Reader(lines, -1, 0, &reads)));
@@ -200,7 +200,7 @@ TEST(FolderPairList, ExactlyMaxLinesIsFineOneMoreIsAnError) {
 }
 
 TEST(FolderPairList, ReadErrorLeavesTheListUnread) {
-  TFolderPairList fpl;
+  FolderPairs fpl;
   EXPECT_FALSE(fpl.Load({}, Reader({"/a/*  /b", "/c/*  /d", "/e/*  /f"}, 1, winerr::kCrc)));
   EXPECT_EQ(fpl.ReadError(), winerr::kCrc);
   EXPECT_EQ(fpl.ReadErrorLine(), 2);
@@ -220,15 +220,15 @@ TEST(FolderPairList, LongLinesAreNotCut) {
 }
 
 TEST(FolderPairList, InvalidLineStopsTheList) {
-  TFolderPairList fpl;
+  FolderPairs fpl;
   ASSERT_TRUE(fpl.Load({}, Reader({"/a/*  /b", "bad  /c", "/d/*  /e"})));
-  TFolderPair p;
-  EXPECT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
-  EXPECT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Invalid);
+  FolderPair p;
+  EXPECT_EQ(fpl.ParseFPLLine(p), PairListLineResult::Valid);
+  EXPECT_EQ(fpl.ParseFPLLine(p), PairListLineResult::Invalid);
   EXPECT_TRUE(p.FolderL.empty());
   EXPECT_TRUE(p.FolderR.empty());
   fpl.Rewind();
-  EXPECT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
+  EXPECT_EQ(fpl.ParseFPLLine(p), PairListLineResult::Valid);
   EXPECT_EQ(p.FolderL, "/a/");
 }
 
@@ -255,7 +255,7 @@ TEST(FolderPairList, HelpTextIsValidRtfAndItsExampleHolds) {
   std::string rtf = "{\\rtf1\\ansi{\\colortbl ;\\red0\\green0\\blue0;}\\pard\\cf1\\f0\\fs18 ";
   for (char c : body) rtf += c == '\r' ? std::string("\\par ") : std::string(1, c);
   rtf += "}";
-  TRtfDocument doc = ReadRtf(rtf);
+  RtfDocument doc = ReadRtf(rtf);
   EXPECT_NE(doc.Text.find("\n%0/src/%1  %2/src  +s\n"), std::string::npos);
   EXPECT_NE(doc.Text.find("\n/home/ann/project/*  -*.o;*.bak  /backup/project  +s\n"),
             std::string::npos);
@@ -290,7 +290,7 @@ class TempDir {
 };
 
 // Fails every block read at or beyond a given offset.
-class FailingReads : public IffIo {
+class FailingReads : public ISystemIo {
  public:
   explicit FailingReads(off_t from) : From(from) {}
   ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
@@ -310,7 +310,7 @@ class FailingReads : public IffIo {
 
 TEST(FolderPairListFile, MissingFileIsReported) {
   TempDir dir;
-  TFolderPairList fpl;
+  FolderPairs fpl;
   EXPECT_FALSE(fpl.LoadFile((dir.Path / "none.fpl").string(), {}));
   ASSERT_EQ(fpl.Messages().size(), 1u);
   EXPECT_EQ(fpl.Messages()[0].Text, "FPL not found! (OpenRead Error 2: File not found)");
@@ -325,10 +325,10 @@ TEST(FolderPairListFile, ReadsAnyEncoding) {
     bytes += static_cast<char>(c & 0xFF);
     bytes += static_cast<char>(c >> 8);
   }
-  TFolderPairList fpl;
+  FolderPairs fpl;
   ASSERT_TRUE(fpl.LoadFile(dir.File("u16.fpl", bytes), {}));
-  TFolderPair p;
-  ASSERT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
+  FolderPair p;
+  ASSERT_EQ(fpl.ParseFPLLine(p), PairListLineResult::Valid);
   EXPECT_EQ(p.FolderL, "/d\xc3\xa4ta/");
   EXPECT_TRUE(p.SubFolders);
 }
@@ -336,10 +336,10 @@ TEST(FolderPairListFile, ReadsAnyEncoding) {
 TEST(FolderPairListFile, UtfEightNameAfterALongPlainHeadStaysUtfEight) {
   TempDir dir;
   const std::string head = "// " + std::string(600, '-') + "\n";
-  TFolderPairList fpl;
+  FolderPairs fpl;
   ASSERT_TRUE(fpl.LoadFile(dir.File("late.fpl", head + "/d\xc3\xa4ta/*  /b  +s\n"), {}));
-  TFolderPair p;
-  ASSERT_EQ(fpl.ParseFPLLine(p), TFPLLineResult::Valid);
+  FolderPair p;
+  ASSERT_EQ(fpl.ParseFPLLine(p), PairListLineResult::Valid);
   EXPECT_EQ(p.FolderL, "/d\xc3\xa4ta/");
 }
 
@@ -349,12 +349,12 @@ TEST(FolderPairListFile, ReadErrorInTheMiddleIsAnError) {
   while (bytes.size() < 100000) bytes += "// padding comment line\r\n";
   bytes += "/a/*  /b\r\n";
   std::string name = dir.File("big.fpl", bytes);
-  TFolderPairList whole;
+  FolderPairs whole;
   ASSERT_TRUE(whole.LoadFile(name, {}));
   EXPECT_EQ(whole.Count(), 1);
   FailingReads failing(65536);
   ffSetIo(&failing);
-  TFolderPairList fpl;
+  FolderPairs fpl;
   bool ok = fpl.LoadFile(name, {});
   ffSetIo(nullptr);
   EXPECT_FALSE(ok);

@@ -7,11 +7,11 @@
 
 #include "foldercompare/LogChannel.h"
 #include "foundation/Notifier.h"
-#include "foundation/PrgDir.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/RtfReader.h"
+#include "foundation/SystemIo.h"
 #include "foundation/Win1252.h"
-#include "foundation/ffIo.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 namespace fs = std::filesystem;
 
@@ -19,12 +19,12 @@ namespace {
 
 class CaptureNotifier : public INotifier {
  public:
-  void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) override {
+  void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override {
     Kinds.push_back(kind);
     Captions.push_back(caption);
     Texts.push_back(text);
   }
-  std::vector<TMsgKind> Kinds;
+  std::vector<MessageKind> Kinds;
   std::vector<std::string> Captions, Texts;
 };
 
@@ -62,7 +62,7 @@ class LogChannelTest : public ::testing::Test {
   }
 
   fs::path Dir;
-  TLogChannels Logs;  // writes beside Base()
+  LogChannels Logs;  // writes beside Base()
   CaptureNotifier Capture;
 };
 
@@ -96,14 +96,14 @@ TEST_F(LogChannelTest, EmptyLogIsFourLinesOfValidRtf) {
   std::string file = ReadAll(Base() + "1");
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4);
   EXPECT_EQ(file.substr(file.size() - 3), "}\r\n");
-  TRtfDocument doc = ReadRtf(file);
+  RtfDocument doc = ReadRtf(file);
   EXPECT_EQ(doc.Text, "");
   EXPECT_EQ(doc.FontName, "Consolas");
   EXPECT_EQ(doc.Generator, "fc3,2,1;");
   ASSERT_EQ(doc.Colors.size(), 4u);
   EXPECT_TRUE(doc.Colors[0].Auto);
-  EXPECT_EQ(doc.Colors[2], (TRtfColor{255, 0, 0, false}));
-  EXPECT_EQ(doc.Colors[3], (TRtfColor{128, 0, 0, false}));
+  EXPECT_EQ(doc.Colors[2], (RtfColor{255, 0, 0, false}));
+  EXPECT_EQ(doc.Colors[3], (RtfColor{128, 0, 0, false}));
 }
 
 TEST_F(LogChannelTest, ChannelLifecycle) {
@@ -177,7 +177,7 @@ TEST_F(LogChannelTest, HostileFileNamesReadBackUnchanged) {
   ASSERT_EQ(Logs.SaveLog(0), 0);
   std::string file = ReadAll(Base() + "0");
   for (unsigned char b : file) ASSERT_LT(b, 0x80) << "the file is 7-bit text";
-  TRtfDocument doc = ReadRtf(file);
+  RtfDocument doc = ReadRtf(file);
   EXPECT_EQ(doc.Text, expected);
   // Everything stands in the default format of the log.
   ASSERT_EQ(doc.Runs.size(), 1u);
@@ -193,14 +193,14 @@ TEST_F(LogChannelTest, OpenFailureIsReportedAndClosesTheChannel) {
   EXPECT_EQ(Logs.SaveLog(0), winerr::kPathNotFound);
   EXPECT_FALSE(Logs.Channel(0).IsOpen());
   ASSERT_EQ(Capture.Texts.size(), 1u);
-  EXPECT_EQ(Capture.Kinds[0], TMsgKind::Warning);
+  EXPECT_EQ(Capture.Kinds[0], MessageKind::Warning);
   EXPECT_EQ(Capture.Captions[0], " Velloran ");
   EXPECT_EQ(Capture.Texts[0], "Failed to open/write the Logfile:\n" + (Dir / "file").string() +
                                   "/tarvik.log0\n\nOpenWrite Error 3: Path not found");
 }
 
 // A disk that fills up after `room` bytes of the log.
-class FullDiskIo : public IffIo {
+class FullDiskIo : public ISystemIo {
  public:
   explicit FullDiskIo(long long room) : Room_(room) {}
   ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
@@ -254,9 +254,9 @@ TEST_F(LogChannelTest, FailedWriteIsReportedAndKeepsTheOldLog) {
 
 TEST_F(LogChannelTest, DefaultLogPathComesFromTheProgramPaths) {
   auto saved = std::move(PrgDir);
-  PrgDir = std::make_unique<TPrgDir>(
+  PrgDir = std::make_unique<ProgramDir>(
       "/opt/tarvik/tarvik", std::vector<std::string>{"/IniFile=" + (Dir / "my.ini").string()});
-  TLogChannels logs;
+  LogChannels logs;
   EXPECT_EQ(logs.LogFileName(1), (Dir / "my.log1").string());
   PrgDir = std::move(saved);
 }

@@ -8,8 +8,8 @@ namespace {
 
 // A compare log as the run writes it: three header lines, groups of four.
 std::vector<std::string> SampleLog() {
-  TLogChannels logs("/nonexistent/never-written");
-  constexpr int ch = TLogChannels::FolderCompareLog;
+  LogChannels logs("/nonexistent/never-written");
+  constexpr int ch = LogChannels::FolderCompareLog;
   logs.OpenLog(ch, 10, 6, 1);
   auto group = [&](const std::string& l, const std::string& r, const char* result,
                    const std::string& last) {
@@ -38,12 +38,12 @@ int GroupsIn(const std::string& rtf) {
 
 TEST(LogFilter, CountsOfTheGeneratorLine) {
   std::vector<std::string> lines = SampleLog();
-  TLogCounts c = ParseLogCounts(lines[2]);
+  LogCounts c = ParseLogCounts(lines[2]);
   EXPECT_EQ(c.Total, 10);
   EXPECT_EQ(c.Successful, 6);
   EXPECT_EQ(c.Errors, 1);
   EXPECT_EQ(c.Skipped(), 3);
-  TLogCounts bad = ParseLogCounts("nothing here");
+  LogCounts bad = ParseLogCounts("nothing here");
   EXPECT_EQ(bad.Total, 0);
   EXPECT_EQ(TotalCaption(1234567), "Total # of files: 1.234.567");
   EXPECT_EQ(SkippedCaption(3), "Skipped files: 3");
@@ -56,7 +56,7 @@ TEST(LogFilter, ResultFiltersLookAtTheThirdLineOnly) {
     int matches;
   } cases[] = {{kFilterOk, 1}, {kFilterErrors, 1}, {kFilterSkipped, 1}, {"File1", 0}};
   for (const Case& c : cases) {
-    TLogFilterResult r = FilterLogLines(lines, c.filter, false);
+    LogFilterResult r = FilterLogLines(lines, c.filter, false);
     EXPECT_EQ(r.Matches, c.matches) << c.filter;
     EXPECT_EQ(GroupsIn(r.Rtf), c.matches) << c.filter;
   }
@@ -65,7 +65,7 @@ TEST(LogFilter, ResultFiltersLookAtTheThirdLineOnly) {
 TEST(LogFilter, FreeTextIsEscapedAsTheLogAndSkipsTheFourthLine) {
   std::vector<std::string> lines = SampleLog();
   // A typed path with a backslash and braces finds the escaped log text.
-  TLogFilterResult r = FilterLogLines(lines, "a\\b{1}", true);
+  LogFilterResult r = FilterLogLines(lines, "a\\b{1}", true);
   EXPECT_EQ(r.Matches, 1);
   // Non-ASCII as typed finds its \u escape.
   EXPECT_EQ(FilterLogLines(lines, "d\xc3\xa4", true).Matches, 1);
@@ -74,14 +74,14 @@ TEST(LogFilter, FreeTextIsEscapedAsTheLogAndSkipsTheFourthLine) {
   r = FilterLogLines(lines, "abc", true);
   EXPECT_EQ(r.Matches, 0);
   // No match: the header only, a document that still reads.
-  TRtfDocument doc = ReadRtf(r.Rtf);
+  RtfDocument doc = ReadRtf(r.Rtf);
   EXPECT_EQ(doc.Text, "");
   EXPECT_EQ(doc.Generator, "fc10,6,1;");
 }
 
 TEST(LogFilter, FilteredLogReadsBackAsText) {
   std::vector<std::string> lines = SampleLog();
-  TRtfDocument doc = ReadRtf(FilterLogLines(lines, "a\\b{1}", true).Rtf);
+  RtfDocument doc = ReadRtf(FilterLogLines(lines, "a\\b{1}", true).Rtf);
   EXPECT_NE(doc.Text.find("File1: /data/a\\b{1}.txt\n"), std::string::npos) << doc.Text;
   EXPECT_EQ(SplitLogLines("a\r\nb\nc").size(), 3u);
 }

@@ -9,7 +9,7 @@ constexpr char kHead[] =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}{\\colortbl ;\\red0\\green0\\blue0;"
     "\\red255\\green0\\blue0;\\red128\\green0\\blue0;}\\pard\\cf1 ";
 
-TLogLines Read(const std::string& body) { return TLogLines(ReadRtf(kHead + body + "}")); }
+LogLines Read(const std::string& body) { return LogLines(ReadRtf(kHead + body + "}")); }
 
 }  // namespace
 
@@ -26,11 +26,11 @@ TEST(LogLines, LinesOfTheText) {
       {"\\u228?x\\par y\\par ", {"\xc3\xa4x", "y"}},
   };
   for (const Case& c : cases) {
-    const TLogLines l = Read(c.body);
+    const LogLines l = Read(c.body);
     ASSERT_EQ(l.LineCount(), c.lines.size()) << c.body;
     for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(l.Line(i), c.lines[i]) << c.body;
   }
-  const TLogLines plain = TLogLines::Plain("x\nlonger\n");
+  const LogLines plain = LogLines::Plain("x\nlonger\n");
   EXPECT_EQ(plain.LineCount(), 3u);
   EXPECT_EQ(plain.Line(2), "");
   EXPECT_EQ(plain.LongestLine(), 6u);
@@ -38,13 +38,12 @@ TEST(LogLines, LinesOfTheText) {
 
 TEST(LogLines, MarksAreCutIntoTheirLines) {
   // Red bold across a line end, maroon inside one line, black (normal) kept plain.
-  const TLogLines l =
-      Read("ok \\cf2\\b bad\\par still\\cf1\\b0  end\\par \\cf3 note\\cf1  x\\par ");
+  const LogLines l = Read("ok \\cf2\\b bad\\par still\\cf1\\b0  end\\par \\cf3 note\\cf1  x\\par ");
   ASSERT_EQ(l.LineCount(), 3u);
-  EXPECT_EQ(l.Formats(0), (std::vector<TLogLineFormat>{{3, 3, true, true, 255, 0, 0}}));
-  EXPECT_EQ(l.Formats(1), (std::vector<TLogLineFormat>{{0, 5, true, true, 255, 0, 0}}));
-  EXPECT_EQ(l.Formats(2), (std::vector<TLogLineFormat>{{0, 4, false, true, 128, 0, 0}}));
+  EXPECT_EQ(l.Formats(0), (std::vector<LogLineFormat>{{3, 3, true, true, 255, 0, 0}}));
+  EXPECT_EQ(l.Formats(1), (std::vector<LogLineFormat>{{0, 5, true, true, 255, 0, 0}}));
+  EXPECT_EQ(l.Formats(2), (std::vector<LogLineFormat>{{0, 4, false, true, 128, 0, 0}}));
   // Bold in the normal colour keeps that colour; one the table lacks marks nothing.
-  const TLogLines b = Read("a\\b b\\b0\\cf9 c\\par ");
-  EXPECT_EQ(b.Formats(0), (std::vector<TLogLineFormat>{{1, 1, true, true, 0, 0, 0}}));
+  const LogLines b = Read("a\\b b\\b0\\cf9 c\\par ");
+  EXPECT_EQ(b.Formats(0), (std::vector<LogLineFormat>{{1, 1, true, true, 0, 0, 0}}));
 }

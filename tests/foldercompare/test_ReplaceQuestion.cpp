@@ -23,14 +23,14 @@ TEST(ReplaceQuestion, NewerOlderOrTheSameWithinTwoSeconds) {
       {Dos(17), Dos(15), "with this OLDER file:", true},
   };
   for (const Case& c : cases) {
-    TReplaceQuestion q = BuildReplaceQuestion(0, 1234, c.existing, 5, c.incoming);
+    ReplaceQuestionText q = BuildReplaceQuestion(0, 1234, c.existing, 5, c.incoming);
     EXPECT_EQ(q.NewAttrText, c.text) << c.existing << " " << c.incoming;
     EXPECT_EQ(q.ExistingNewer, c.older);
     if (c.incoming == c.existing + 1 || c.existing == c.incoming + 1) {
       EXPECT_EQ(q.ExistingDate, q.NewDate);
     }
   }
-  TReplaceQuestion q = BuildReplaceQuestion(0, 1234, Dos(1), 5, Dos(1));
+  ReplaceQuestionText q = BuildReplaceQuestion(0, 1234, Dos(1), 5, Dos(1));
   EXPECT_EQ(q.ExistingSize, "1.234 Byte");
   EXPECT_EQ(q.NewSize, "5 Byte");
   EXPECT_EQ(q.ExistingDate.rfind("last modified:  ", 0), 0u);
@@ -40,7 +40,7 @@ TEST(ReplaceQuestion, NewerOlderOrTheSameWithinTwoSeconds) {
 TEST(ReplaceQuestion, KindTexts) {
   const char* kinds[] = {"", "write protected", "hidden", "system"};
   for (int k = 0; k < 4; ++k) {
-    TReplaceQuestion q = BuildReplaceQuestion(k, 0, 0, 0, 0);
+    ReplaceQuestionText q = BuildReplaceQuestion(k, 0, 0, 0, 0);
     EXPECT_EQ(q.KindText, kinds[k]);
     EXPECT_EQ(q.Txt3, k == 0 ? "file:" : " file:");
     EXPECT_EQ(q.KindMarked, k != 0);
@@ -51,7 +51,7 @@ TEST(ReplaceQuestion, ReadsBothFiles) {
   FcTempTree t;
   t.File("dst/f.txt", "12345", 1700000000);
   t.File("src/f.txt", "1", 1600000000);
-  TReplaceQuestion q = ReplaceQuestionFor(0, t.Path("dst"), t.Path("src"), "f.txt");
+  ReplaceQuestionText q = ReplaceQuestionFor(0, t.Path("dst"), t.Path("src"), "f.txt");
   EXPECT_EQ(q.ExistingSize, "5 Byte");
   EXPECT_EQ(q.NewSize, "1 Byte");
   EXPECT_TRUE(q.ExistingNewer);

@@ -6,8 +6,8 @@
 namespace {
 
 // Every field away from its default, so a field that is lost or swapped shows.
-TSessionState Sample() {
-  TSessionState s;
+FolderSessionState Sample() {
+  FolderSessionState s;
   s.FolderL = "/left/" + std::string(400, 'l') + "/";
   s.FolderR = "/right dir/\xc3\xa4/";
   s.IncludeMasks = "*.pas;p1*.ini";
@@ -24,35 +24,35 @@ TSessionState Sample() {
   s.PerfGraph = true;
   s.CompareMode = 8;
   s.BufSize = 7;
-  TFilterSettings& f = s.Filters;
-  f.FCExclSmaller = true;
-  f.FCExclLarger = true;
-  f.FCSmaller = 11;
-  f.FCLarger = 22;
-  f.FCSmallerUnit = 3;
-  f.FCLargerUnit = 4;
+  FilterSettings& f = s.Filters;
+  f.FilterSmallerOn = true;
+  f.FilterLargerOn = true;
+  f.FilterSmallerSize = 11;
+  f.FilterLargerSize = 22;
+  f.FilterSmallerUnit = 3;
+  f.FilterLargerUnit = 4;
   f.Attr = {1, 2, 1, 2, 2, 1, 2};
-  f.FCExclOlder = true;
-  f.FCExclNewer = true;
-  f.FCUseDaysAgo = false;
-  f.FCOlderDays = 150000;
-  f.FCNewerDays = 3;
-  f.FCOlderTS = 133456789012345678;
-  f.FCNewerTS = -5;
+  f.FilterOlderOn = true;
+  f.FilterNewerOn = true;
+  f.FilterDatesInDays = false;
+  f.FilterOlderDays = 150000;
+  f.FilterNewerDays = 3;
+  f.FilterOlderTime = 133456789012345678;
+  f.FilterNewerTime = -5;
   return s;
 }
 
 }  // namespace
 
 TEST(Sessions, AllFieldsRoundTrip) {
-  TSessionState s = Sample();
+  FolderSessionState s = Sample();
   std::string data = BuildSessionData(s);
   EXPECT_EQ(data.substr(0, 3), "X->");
   EXPECT_EQ(data.back(), 'X');
   EXPECT_EQ(std::count(data.begin(), data.end(), SessionFieldSeparator), SessionFieldCount);
   EXPECT_EQ(ParseSessionData(data), s);
   // Defaults survive too.
-  EXPECT_EQ(ParseSessionData(BuildSessionData(TSessionState())), TSessionState());
+  EXPECT_EQ(ParseSessionData(BuildSessionData(FolderSessionState())), FolderSessionState());
 }
 
 TEST(Sessions, FieldPositions) {
@@ -91,11 +91,11 @@ TEST(Sessions, ReadingIsForgiving) {
   EXPECT_EQ(GetSessionField("/a" + sep + "/b" + sep + "X", 1), "/b");
   EXPECT_EQ(GetSessionField("X->/a" + sep + "/b" + sep + "X", 0), "/a");
   // An older, shorter text: the missing fields are empty.
-  TSessionState s = ParseSessionData("X->/a" + sep + "/b" + sep + "X");
+  FolderSessionState s = ParseSessionData("X->/a" + sep + "/b" + sep + "X");
   EXPECT_EQ(s.FolderR, "/b");
   EXPECT_EQ(s.IncludeMasks, "");
   EXPECT_FALSE(s.ChkDate);
-  EXPECT_EQ(s.Filters.FCOlderTS, 0);
+  EXPECT_EQ(s.Filters.FilterOlderTime, 0);
   EXPECT_EQ(ParseSessionData(""), ParseSessionData("X->X"));
   // Field 10 holding a lone "0" or "1" reads as empty.
   std::string fields;
@@ -112,11 +112,11 @@ TEST(Sessions, ReadingIsForgiving) {
                               : "";
     bad += std::string(v) + sep;
   }
-  TSessionState b = ParseSessionData(bad + "X");
+  FolderSessionState b = ParseSessionData(bad + "X");
   EXPECT_EQ(b.CompareMode, 8);
   EXPECT_EQ(b.BufSize, 0);
-  EXPECT_EQ(b.Filters.FCSmaller, 0);
-  EXPECT_EQ(b.Filters.FCSmallerUnit, MaxSizeUnit);
+  EXPECT_EQ(b.Filters.FilterSmallerSize, 0);
+  EXPECT_EQ(b.Filters.FilterSmallerUnit, MaxSizeUnit);
   EXPECT_EQ(b.Filters.Attr[0], afIgnore);
 }
 
@@ -147,23 +147,23 @@ TEST(Sessions, CommaTextTable) {
 }
 
 TEST(Sessions, UnstorableTextsAreRefused) {
-  TSessionState s = Sample();
+  FolderSessionState s = Sample();
   EXPECT_EQ(SessionStoreError(s, "Default"), "");
   struct Case {
-    std::string TSessionState::*field;
-  } fields[] = {{&TSessionState::FolderL},        {&TSessionState::FolderR},
-                {&TSessionState::IncludeMasks},   {&TSessionState::ExcludeMasks},
-                {&TSessionState::FolderPairList}, {&TSessionState::ExcludedFolders}};
+    std::string FolderSessionState::*field;
+  } fields[] = {{&FolderSessionState::FolderL},        {&FolderSessionState::FolderR},
+                {&FolderSessionState::IncludeMasks},   {&FolderSessionState::ExcludeMasks},
+                {&FolderSessionState::FolderPairList}, {&FolderSessionState::ExcludedFolders}};
   for (const char* bad : {"a\nb", "a\rb",
                           "a\x1e"
                           "b"}) {
     for (const Case& c : fields) {
-      TSessionState t = s;
+      FolderSessionState t = s;
       t.*c.field = bad;
       EXPECT_EQ(SessionStoreError(t, "Default"),
                 "A line break or the character U+001E cannot be stored in the settings:\na?b");
     }
-    TSessionState t = s;
+    FolderSessionState t = s;
     t.Params.push_back(bad);
     EXPECT_NE(SessionStoreError(t, "Default"), "");
     EXPECT_NE(SessionStoreError(s, bad), "");
@@ -171,19 +171,19 @@ TEST(Sessions, UnstorableTextsAreRefused) {
 }
 
 TEST(Sessions, HistoryMovesAsTheNameMoved) {
-  TSessionHistory h;
+  SessionHistory h;
   for (int i = 0; i < SessionHistorySize; ++i) h[i] = std::string(1, static_cast<char>('a' + i));
-  TSessionHistory top = h;
+  SessionHistory top = h;
   MoveHistoryEntryToTop(top, 0);  // already on top: nothing moves
   EXPECT_EQ(top, h);
-  TSessionHistory third = h;
+  SessionHistory third = h;
   MoveHistoryEntryToTop(third, 2);
-  EXPECT_EQ(third, (TSessionHistory{"c", "a", "b", "d", "e", "f", "g", "h", "i", "j"}));
-  TSessionHistory full = h;
+  EXPECT_EQ(third, (SessionHistory{"c", "a", "b", "d", "e", "f", "g", "h", "i", "j"}));
+  SessionHistory full = h;
   MoveHistoryEntryToTop(full, 99);  // a new name on a full list drops the oldest
-  EXPECT_EQ(full, (TSessionHistory{"j", "a", "b", "c", "d", "e", "f", "g", "h", "i"}));
-  TSessionHistory data = h;
-  TSessionState s = Sample();
+  EXPECT_EQ(full, (SessionHistory{"j", "a", "b", "c", "d", "e", "f", "g", "h", "i"}));
+  SessionHistory data = h;
+  FolderSessionState s = Sample();
   StoreSessionData(data, 3, s);
   EXPECT_EQ(ParseSessionData(data[0]), s);
   EXPECT_EQ(data[1], "a");
@@ -192,35 +192,35 @@ TEST(Sessions, HistoryMovesAsTheNameMoved) {
 }
 
 TEST(Sessions, InitialStateAndApplyingToTheSettings) {
-  TSettings t;
-  TSessionState fresh = InitialSessionState(t);
+  ProgramSettings t;
+  FolderSessionState fresh = InitialSessionState(t);
   EXPECT_EQ(fresh.IncludeMasks, "*.*");
   EXPECT_TRUE(fresh.ChkDate);
   EXPECT_EQ(fresh.AttrMask, 7);
   EXPECT_FALSE(fresh.Folder1Only);
   EXPECT_EQ(fresh.BufSize, 2);
-  t.FCFoldersL[0] = "/l";
-  t.FCFoldersR[0] = "/r";
-  t.FCIncMasks[0] = "*.c";
-  t.FCFPLParam[0] = "%1=a,\"%2=b c\"";
-  t.FCChkBoth = false;
-  t.FCContent = 5;
-  t.FCExclOlder = true;
-  TSessionState fromHistory = InitialSessionState(t);
+  t.LeftFolderHistory[0] = "/l";
+  t.RightFolderHistory[0] = "/r";
+  t.IncludeMaskHistory[0] = "*.c";
+  t.PairListParamHistory[0] = "%1=a,\"%2=b c\"";
+  t.FolderCompareBothSides = false;
+  t.FolderContentLevel = 5;
+  t.FilterOlderOn = true;
+  FolderSessionState fromHistory = InitialSessionState(t);
   EXPECT_EQ(fromHistory.FolderL, "/l");
   EXPECT_EQ(fromHistory.FolderR, "/r");
   EXPECT_EQ(fromHistory.IncludeMasks, "*.c");
   EXPECT_EQ(fromHistory.Params, (std::vector<std::string>{"%1=a", "%2=b c"}));
   EXPECT_TRUE(fromHistory.Folder1Only);
   EXPECT_EQ(fromHistory.CompareMode, 5);
-  EXPECT_TRUE(fromHistory.Filters.FCExclOlder);
+  EXPECT_TRUE(fromHistory.Filters.FilterOlderOn);
   // A stored session wins over the histories, and applying it sets the filters.
-  TSessionState s = Sample();
-  t.FCSessData[0] = BuildSessionData(s);
+  FolderSessionState s = Sample();
+  t.SessionDataHistory[0] = BuildSessionData(s);
   EXPECT_EQ(InitialSessionState(t), s);
   ApplySessionSettings(s, t);
-  EXPECT_TRUE(t.FCUseFPL);
-  EXPECT_EQ(t.FCOlderDays, 150000);
-  EXPECT_EQ(t.FCExclSystemD, 2);
+  EXPECT_TRUE(t.FolderUsePairList);
+  EXPECT_EQ(t.FilterOlderDays, 150000);
+  EXPECT_EQ(t.FilterFolderSystem, 2);
   EXPECT_EQ(FilterSettingsFrom(t), s.Filters);
 }

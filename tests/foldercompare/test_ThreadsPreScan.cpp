@@ -2,32 +2,32 @@
 
 #include "FcTempTree.h"
 #include "foldercompare/PreScan.h"
-#include "foundation/ffFileInfo.h"
+#include "foundation/FileInfo.h"
 
 namespace {
 
 std::atomic<std::uint8_t> gState{3};
 
-TPreScanParams Params(const FcTempTree& t, const TSettings& s) {
-  TPreScanParams p;
+PreScanOptions Params(const FcTempTree& t, const ProgramSettings& s) {
+  PreScanOptions p;
   p.FolderL = t.Path("L");
   p.FolderR = t.Path("R");
-  p.Settings = std::make_shared<const TSettings>(s);
-  p.Masks = std::make_shared<const TffFileMasks>(TffFileMasks::Parse("*", "", ""));
+  p.Settings = std::make_shared<const ProgramSettings>(s);
+  p.Masks = std::make_shared<const FileMasks>(FileMasks::Parse("*", "", ""));
   return p;
 }
 
 // "H:<relative folder>" for a header, the relative path with its flag else.
-std::vector<std::string> Walk(const FcTempTree& t, TPreScanParams p, TPreScanFlags& flags) {
-  TPreScanList list;
+std::vector<std::string> Walk(const FcTempTree& t, PreScanOptions p, PreScanStatus& flags) {
+  PreScanList list;
   const std::size_t root = t.Path("L").size() + 1;
   {
-    TPreScanFolder scan(std::move(p), list, flags, gState);
+    PreScanFolder scan(std::move(p), list, flags, gState);
     scan.Start();
     scan.Join();
   }
   std::vector<std::string> out;
-  for (const TPreScanItem& i : list.Items) {
+  for (const PreScanItem& i : list.Items) {
     if (i.Flag == 1)
       out.push_back("H:" + i.Folder.substr(root));
     else
@@ -42,9 +42,9 @@ TEST(PreScan, OrderHeadersAndCounts) {
   t.File("L/a/x.txt", "123");
   t.File("L/c/y.txt", "1");
   t.Folder("L/empty");
-  TSettings s;
-  s.FCFldFirst = true;
-  TPreScanFlags flags;
+  ProgramSettings s;
+  s.FolderFoldersFirst = true;
+  PreScanStatus flags;
   EXPECT_EQ(Walk(t, Params(t, s), flags),
             (std::vector<std::string>{"H:", "H:a/", "a/x.txt*", "H:c/", "c/y.txt*", "H:empty/",
                                       "b.txt*"}));
@@ -54,14 +54,14 @@ TEST(PreScan, OrderHeadersAndCounts) {
   EXPECT_TRUE(flags.Done);
   EXPECT_FALSE(flags.Running);
 
-  s.FCFldFirst = false;
-  TPreScanFlags flags2;
+  s.FolderFoldersFirst = false;
+  PreScanStatus flags2;
   EXPECT_EQ(
       Walk(t, Params(t, s), flags2),
       (std::vector<std::string>{"H:", "H:a/", "a/x.txt", "b.txt*", "H:c/", "c/y.txt", "H:empty/"}));
-  TPreScanParams p = Params(t, s);
+  PreScanOptions p = Params(t, s);
   p.WithSubfolders = false;
-  TPreScanFlags flags3;
+  PreScanStatus flags3;
   EXPECT_EQ(Walk(t, std::move(p), flags3), (std::vector<std::string>{"H:", "b.txt"}));
 }
 
@@ -74,35 +74,35 @@ TEST(PreScan, Filters) {
   t.File("L/.hidden", "x", 1000 * day);
   t.File("L/skip.bak", "x", 1000 * day);
   t.File("L/tmp/inner.txt", "x", 1000 * day);
-  TSettings s;
-  s.FCExclSmaller = true;
-  s.FCSmaller = 2;
-  s.FCSmallerUnit = 0;
-  s.FCExclLarger = true;
-  s.FCLarger = 2;
-  s.FCLargerUnit = 1;  // 2 KiB
-  s.FCExclOlder = true;
-  s.FCUseDaysAgo = false;
-  s.FCOlderTS = UnixTimeToFileTime(100 * day, 0);
-  s.FCExclHiddenF = 1;
-  TPreScanParams p = Params(t, s);
-  p.Masks = std::make_shared<const TffFileMasks>(TffFileMasks::Parse("*.*", "*.bak", "tmp"));
-  TPreScanFlags flags;
+  ProgramSettings s;
+  s.FilterSmallerOn = true;
+  s.FilterSmallerSize = 2;
+  s.FilterSmallerUnit = 0;
+  s.FilterLargerOn = true;
+  s.FilterLargerSize = 2;
+  s.FilterLargerUnit = 1;  // 2 KiB
+  s.FilterOlderOn = true;
+  s.FilterDatesInDays = false;
+  s.FilterOlderTime = UnixTimeToFileTime(100 * day, 0);
+  s.FilterFileHidden = 1;
+  PreScanOptions p = Params(t, s);
+  p.Masks = std::make_shared<const FileMasks>(FileMasks::Parse("*.*", "*.bak", "tmp"));
+  PreScanStatus flags;
   EXPECT_EQ(Walk(t, std::move(p), flags), (std::vector<std::string>{"H:", "small.txt*"}));
 
   // Half a second of tolerance at the date bounds.
-  TPreScanFilter f = TPreScanFilter::FromSettings(s);
+  PreScanFilter f = PreScanFilter::FromSettings(s);
   const std::int64_t older = UnixTimeToFileTime(100 * day, 0);
   EXPECT_TRUE(f.TakesFile(0, 5, older - 4000000));
   EXPECT_FALSE(f.TakesFile(0, 5, older - 6000000));
   // Size units; a bound beyond 64 bits saturates.
-  s.FCSmaller = 2;
-  s.FCSmallerUnit = 2;
-  f = TPreScanFilter::FromSettings(s);
+  s.FilterSmallerSize = 2;
+  s.FilterSmallerUnit = 2;
+  f = PreScanFilter::FromSettings(s);
   EXPECT_EQ(f.SmallerBytes, 2097152);
-  s.FCLarger = 2000000000;
-  s.FCLargerUnit = 4;
-  f = TPreScanFilter::FromSettings(s);
+  s.FilterLargerSize = 2000000000;
+  s.FilterLargerUnit = 4;
+  f = PreScanFilter::FromSettings(s);
   EXPECT_EQ(f.LargerBytes, std::numeric_limits<std::int64_t>::max());
   EXPECT_TRUE(f.TakesFile(0, std::numeric_limits<std::int64_t>::max(), older));
 }
@@ -110,13 +110,13 @@ TEST(PreScan, Filters) {
 TEST(PreScan, AStopRightAfterStartIsNeverLost) {
   FcTempTree t;
   for (int i = 0; i < 50; ++i) t.File("L/d" + std::to_string(i) + "/f.txt", "x");
-  TSettings s;
+  ProgramSettings s;
   // The thread never clears the stop flag itself, so a stop that comes before
   // the thread looks at it (here: even before it starts) ends the walk at once.
   for (int round = 0; round < 20; ++round) {
-    TPreScanList list;
-    TPreScanFlags flags;
-    TPreScanFolder scan(Params(t, s), list, flags, gState);
+    PreScanList list;
+    PreScanStatus flags;
+    PreScanFolder scan(Params(t, s), list, flags, gState);
     flags.StopRequested = true;
     scan.Start();
     scan.Join();
@@ -126,10 +126,10 @@ TEST(PreScan, AStopRightAfterStartIsNeverLost) {
     EXPECT_EQ(flags.FileCount, 0);
   }
   // A stop while it runs ends it too; the destructor stops and joins.
-  TPreScanList list;
-  TPreScanFlags flags;
+  PreScanList list;
+  PreScanStatus flags;
   {
-    TPreScanFolder scan(Params(t, s), list, flags, gState);
+    PreScanFolder scan(Params(t, s), list, flags, gState);
     scan.Start();
   }
   EXPECT_FALSE(flags.Running);
@@ -139,10 +139,10 @@ TEST(PreScan, CountersCanBeReadWhileItRuns) {
   FcTempTree t;
   for (int i = 0; i < 200; ++i)
     t.File("L/d" + std::to_string(i % 20) + "/f" + std::to_string(i), "xy");
-  TSettings s;
-  TPreScanList list;
-  TPreScanFlags flags;
-  TPreScanFolder scan(Params(t, s), list, flags, gState);
+  ProgramSettings s;
+  PreScanList list;
+  PreScanStatus flags;
+  PreScanFolder scan(Params(t, s), list, flags, gState);
   scan.Start();
   int seen = 0;
   while (flags.Running) seen = std::max(seen, flags.FileCount.load());
@@ -156,10 +156,10 @@ TEST(PreScan, CountersCanBeReadWhileItRuns) {
 TEST(PreScan, StopsAtItsEntryLimit) {
   FcTempTree t;
   for (int i = 0; i < 40; ++i) t.File("L/f" + std::to_string(i), "x");
-  TSettings s;
-  TPreScanParams p = Params(t, s);
+  ProgramSettings s;
+  PreScanOptions p = Params(t, s);
   p.EntryLimit = 10;
-  TPreScanFlags flags;
+  PreScanStatus flags;
   auto items = Walk(t, std::move(p), flags);
   EXPECT_EQ(flags.FolderCount + flags.FileCount, 11);  // stops once past the limit
   EXPECT_EQ(items.size(), 11u);                        // the header and ten files
@@ -169,8 +169,8 @@ TEST(PreScan, LinkCyclesAreNotFollowed) {
   FcTempTree t;
   t.File("L/a/f.txt", "x");
   std::filesystem::create_symlink(t.Path("L"), t.Path("L/a/loop"));
-  TSettings s;
-  TPreScanFlags flags;
+  ProgramSettings s;
+  PreScanStatus flags;
   auto items = Walk(t, Params(t, s), flags);
   EXPECT_EQ(flags.FileCount, 1);
   EXPECT_EQ(items.size(), 3u);

@@ -37,8 +37,8 @@ struct Changes {
 };
 
 TEST(FileChangeWatcher, AddFileTakesTenFiles) {
-  TFileChangeWatcher w(nullptr);
-  for (int i = 0; i < TFileChangeWatcher::MaxFiles; ++i)
+  FileChangeWatcher w(nullptr);
+  for (int i = 0; i < FileChangeWatcher::MaxFiles; ++i)
     EXPECT_TRUE(w.AddFile("f" + std::to_string(i)));
   EXPECT_FALSE(w.AddFile("eleventh"));
   EXPECT_EQ(w.FileCount(), 10);
@@ -49,7 +49,7 @@ TEST(FileChangeWatcher, TouchDeleteAndRestoreEachReportOnce) {
   std::string a = t.File("list.fpl", "one", 1000000);
   std::string b = t.File("other.fpl", "two", 1000000);
   Changes changes;
-  TFileChangeWatcher w([&](const std::string& p) { changes.Add(p); }, 20ms);
+  FileChangeWatcher w([&](const std::string& p) { changes.Add(p); }, 20ms);
   ASSERT_TRUE(w.AddFile(a));
   ASSERT_TRUE(w.AddFile(b));
   w.Start();
@@ -66,14 +66,14 @@ TEST(FileChangeWatcher, TouchDeleteAndRestoreEachReportOnce) {
   w.StopAndJoin();
   EXPECT_FALSE(w.Running());
   EXPECT_EQ(changes.Snapshot(), (std::vector<std::string>{a, a, a}));
-  EXPECT_EQ(TFileChangeWatcher::GetLastWriteTime(t.Path("missing")), 0);
+  EXPECT_EQ(FileChangeWatcher::GetLastWriteTime(t.Path("missing")), 0);
 }
 
 TEST(FileChangeWatcher, StopEndsTheWaitAtOnce) {
   FcTempTree t;
   std::string a = t.File("x", "1");
   // An interval no test would wait for: only the stop can end the wait.
-  TFileChangeWatcher w(nullptr, std::chrono::hours(1));
+  FileChangeWatcher w(nullptr, std::chrono::hours(1));
   ASSERT_TRUE(w.AddFile(a));
   w.Start();
   std::this_thread::sleep_for(20ms);
@@ -83,7 +83,7 @@ TEST(FileChangeWatcher, StopEndsTheWaitAtOnce) {
 
 TEST(FileChangeWatcher, StopRightAfterStartIsNotLost) {
   for (int i = 0; i < 50; ++i) {
-    TFileChangeWatcher w(nullptr, std::chrono::hours(1));
+    FileChangeWatcher w(nullptr, std::chrono::hours(1));
     w.AddFile("/nonexistent/file");
     w.Start();
     w.Stop();
@@ -91,7 +91,7 @@ TEST(FileChangeWatcher, StopRightAfterStartIsNotLost) {
     EXPECT_FALSE(w.Running());
   }
   // The destructor alone stops and joins a running watcher.
-  TFileChangeWatcher w(nullptr, std::chrono::hours(1));
+  FileChangeWatcher w(nullptr, std::chrono::hours(1));
   w.Start();
 }
 

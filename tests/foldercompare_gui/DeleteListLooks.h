@@ -5,15 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "foldercompare/gui/ShowDel.h"
+#include "foldercompare/gui/DeleteListDialog.h"
 
 // Up with its list filled in, Yes to press and Cancel beside it.
-inline bool AsksToDelete(const TF_ShowDel& w) {
-  return w.isVisible() && w.P_PleaseWait->isHidden() && w.B_Yes->isEnabled() &&
-         w.B_No->text() == "Cancel";
+inline bool AsksToDelete(const DeleteListDialog& w) {
+  return w.isVisible() && w.PleaseWaitLabel->isHidden() && w.AnswerYesButton->isEnabled() &&
+         w.AnswerNoButton->text() == "Cancel";
 }
 
 // Up with the summary of the run and Close.
-inline bool ShowsDeleteSummary(const TF_ShowDel& w) {
-  return w.isVisible() && w.P_PleaseWait->isHidden() && w.B_No->text() == "Close";
+inline bool ShowsDeleteSummary(const DeleteListDialog& w) {
+  return w.isVisible() && w.PleaseWaitLabel->isHidden() && w.AnswerNoButton->text() == "Close";
 }

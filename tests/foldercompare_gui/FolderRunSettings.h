@@ -5,21 +5,21 @@
 
 #include <string>
 
-#include "foldercompare/CompFolder.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataText.h"
+#include "foldercompare/FolderCompareRun.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 
 inline void ResetFolderRunSettings(const std::string& left, const std::string& right) {
-  Settings = TSettings();
-  Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-  Settings.FCContent = 8;
-  Settings.FCTreeView = false;
-  Settings.FCSelFirstDif = false;
-  Settings.FCFoldersL[0] = left;
-  Settings.FCFoldersR[0] = right;
-  Settings.FCIncMasks[0] = "*";
+  Settings = ProgramSettings();
+  Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 10, 0};
+  Settings.FolderContentLevel = 8;
+  Settings.FolderTreeView = false;
+  Settings.FolderSelectFirstDifference = false;
+  Settings.LeftFolderHistory[0] = left;
+  Settings.RightFolderHistory[0] = right;
+  Settings.IncludeMaskHistory[0] = "*";
   InstallPaletteColorResolver();
   InitViewData();
   CmpFolderState = cfsIdle;

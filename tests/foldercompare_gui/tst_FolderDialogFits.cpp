@@ -15,10 +15,10 @@
 
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
-#include "foldercompare/gui/CmpFolderDlg.h"
-#include "foldercompare/gui/GraphWin.h"
+#include "foldercompare/gui/FolderCompareDialog.h"
+#include "foldercompare/gui/PerformanceGraph.h"
 #include "foundation/gui/WindowUtils.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/MainWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +38,7 @@ class TstFolderDialogFits : public QObject, private ScratchRoot {
       for (const char* side : {"L/", "R/"})
         Write(side + std::to_string(i), std::string(20000, char('a' + i % 26)));
     ResetFolderRunSettings((Root_ / "L").string(), (Root_ / "R").string());
-    Settings.FCGraph = true;
+    Settings.FolderShowGraph = true;
   }
   void cleanup() {
     InitViewData();
@@ -48,9 +48,9 @@ class TstFolderDialogFits : public QObject, private ScratchRoot {
   void DialogAndGraphStayOnTheScreen() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(area.height(), 1000);
-    TF_Main main;
-    TLogChannels logs((Root_ / "log").string());
-    TCmpFolder dlg(&main, logs, nullptr);
+    MainWindow main;
+    LogChannels logs((Root_ / "log").string());
+    FolderCompareDialog dlg(&main, logs, nullptr);
     dlg.PumpEveryMs = 0;  // the test looks during the short run
     // Low and far right on the screen, where the run's figures and a graph
     // on the right would not fit.
@@ -73,30 +73,30 @@ class TstFolderDialogFits : public QObject, private ScratchRoot {
     connect(&poll, &QTimer::timeout, &dlg, [&] {
       // Start is held back while the pre-scan runs.
       if (phase == 0 && CmpFolderState == cfsWaiting && dlg.isVisible() && dlg.Graph() &&
-          dlg.B_Ok->isEnabled()) {
+          dlg.OkButton->isEnabled()) {
         phase = 1;
         waitingHeight = dlg.height();
         inside("waiting dialog", dlg.frameGeometry());
         inside("graph", dlg.Graph()->frameGeometry());
         if (dlg.Graph()->frameGeometry().intersects(dlg.frameGeometry()))
           outside << "graph covers dialog";
-        dlg.B_Ok->click();
-      } else if (phase == 1 && CmpFolderState == cfsRunning && dlg.P_CmpInfo2->isVisible()) {
+        dlg.OkButton->click();
+      } else if (phase == 1 && CmpFolderState == cfsRunning && dlg.CompareInfoPanel->isVisible()) {
         phase = 2;
         runningHeight = dlg.height();
         inside("running dialog", dlg.frameGeometry());
-        inside("Cancel", GlobalRect(dlg.B_Cancel));
+        inside("Cancel", GlobalRect(dlg.CancelButton));
       } else if (phase == 2 && CmpFolderState == cfsCancel) {
         phase = 3;
         inside("finished dialog", dlg.frameGeometry());
-        inside("Close", GlobalRect(dlg.B_Ok));
-        dlg.B_Ok->click();
+        inside("Close", GlobalRect(dlg.OkButton));
+        dlg.OkButton->click();
       } else if (phase == 3 && CmpFolderState == cfsWaiting && dlg.isVisible()) {
         phase = 4;
         reopenedHeight = dlg.height();
-        scanCount = dlg.L_FileScan->text();
+        scanCount = dlg.ScanFileLabel->text();
         inside("reopened dialog", dlg.frameGeometry());
-        dlg.B_Cancel->click();
+        dlg.CancelButton->click();
       }
     });
     poll.start();

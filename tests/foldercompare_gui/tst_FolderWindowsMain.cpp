@@ -12,20 +12,20 @@
 
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
-#include "foldercompare/CompFolder.h"
-#include "foldercompare/gui/ACopyDlg.h"
-#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/FolderCompareRun.h"
+#include "foldercompare/gui/CopyDialog.h"
+#include "foldercompare/gui/DeleteListDialog.h"
+#include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/LogTextView.h"
-#include "foldercompare/gui/LogView.h"
-#include "foldercompare/gui/ShowDel.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foldercompare/gui/LogWindow.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/Navigation.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace fs = std::filesystem;
@@ -49,22 +49,22 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
   }
 
   void closingTheMainWindowCancelsTheOpenDialog() {
-    TF_Main main;
+    MainWindow main;
     main.show();
-    TFolderWindows windows(&main);
+    FolderWindows windows(&main);
     windows.Logs.SetLogFileBase((Root_ / "log").string());
     windows.Attach(main);
     bool closeRefused = false;
     bool dialogShown = false;
     QTimer::singleShot(300, &main, [&] {
-      dialogShown = windows.CmpFolder->isVisible();
+      dialogShown = windows.CompareDialog->isVisible();
       closeRefused = !main.close();
     });
     main.RunFolderCompare(1, -1);  // waits for Start until the close cancels it
     QVERIFY(dialogShown);
     QVERIFY(closeRefused);
     QCOMPARE(int(CmpFolderState), int(cfsIdle));
-    QVERIFY(!windows.CmpFolder->isVisible());
+    QVERIFY(!windows.CompareDialog->isVisible());
     QTRY_VERIFY(!main.isVisible());  // the deferred close goes through
     QCOMPARE(main.CloseCountdown, 3);
   }
@@ -73,13 +73,13 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
   // the run's wait ends, the dialog goes and the main window's commands come
   // back; nothing is left waiting for a window nobody sees.
   void everyWayOfClosingTheDialogEndsIt() {
-    TF_Main main;
+    MainWindow main;
     main.show();
-    TFolderWindows windows(&main);
+    FolderWindows windows(&main);
     windows.Logs.SetLogFileBase((Root_ / "log").string());
     windows.Attach(main);
-    Settings.FCAutoClose = false;  // after a run the dialog waits for Close
-    TCmpFolder& dialog = *windows.CmpFolder;
+    Settings.FolderAutoCloseDialog = false;  // after a run the dialog waits for Close
+    FolderCompareDialog& dialog = *windows.CompareDialog;
     struct Way {
       const char* name;
       std::function<void()> close;
@@ -88,7 +88,9 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
         {"Esc", [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
         {"close box", [&] { dialog.close(); }},
         {"button",
-         [&] { (dialog.B_Cancel->isVisible() ? dialog.B_Cancel : dialog.B_Ok)->click(); }},
+         [&] {
+           (dialog.CancelButton->isVisible() ? dialog.CancelButton : dialog.OkButton)->click();
+         }},
     };
     for (const Way& way : ways) {
       for (const bool afterRun : {false, true}) {
@@ -106,12 +108,13 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
             CmpFolderState = cfsIdle;
             return;
           }
-          if (closed || !dialog.isVisible() || !dialog.B_Ok->isEnabled()) return;
+          if (closed || !dialog.isVisible() || !dialog.OkButton->isEnabled()) return;
           if (afterRun && CmpFolderState == cfsWaiting) {
-            dialog.B_Ok->click();  // Start
+            dialog.OkButton->click();  // Start
             return;
           }
-          if (afterRun && (CmpFolderState != cfsCancel || dialog.B_Ok->text() != "Close")) return;
+          if (afterRun && (CmpFolderState != cfsCancel || dialog.OkButton->text() != "Close"))
+            return;
           closed = true;
           way.close();
         });
@@ -128,20 +131,20 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
   }
 
   void folderViewKeepsTheDialogsCount() {
-    TF_Main main;
+    MainWindow main;
     main.show();
-    TFolderWindows windows(&main);
+    FolderWindows windows(&main);
     windows.Logs.SetLogFileBase((Root_ / "log").string());
     windows.Attach(main);
-    QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     QCOMPARE(main.DiffCount, 3);
-    QCOMPARE(windows.CmpFolder->DiffCount, 3);
+    QCOMPARE(windows.CompareDialog->DiffCount, 3);
     // A copied file no longer differs: the dialog's count follows.
     const int row = FolderRowOf(1, "a.txt");
     QVERIFY(row >= 0);
     main.UpdateAfterCopy(row, 1);
     QCOMPARE(main.DiffCount, 2);
-    QCOMPARE(windows.CmpFolder->DiffCount, 2);
+    QCOMPARE(windows.CompareDialog->DiffCount, 2);
     // Back from a file view, the folder view shows that count again.
     main.SetDisplayMode(DisplayMode::Text);
     main.DiffCount = 0;
@@ -155,15 +158,15 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     for (int i = 0; i < 100; ++i)
       for (const char* side : {"L/many/", "R/many/"})
         Write(side + std::to_string(i), std::string(100000, char('a' + i % 26)));
-    TF_Main main;
+    MainWindow main;
     main.resize(1000, 700);
     main.show();
-    TFolderWindows windows(&main);
+    FolderWindows windows(&main);
     windows.Logs.SetLogFileBase((Root_ / "log").string());
     windows.Attach(main);
     const QColor background = ToQColor(main.ActiveColors().TextBgCol);
     auto inked = [&] {
-      const QImage img = main.PaneL->grab().toImage();
+      const QImage img = main.LeftPane->grab().toImage();
       int n = 0;
       for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) != background;
@@ -177,7 +180,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
       if (CmpFolderState == cfsRunning) during = std::max(during, inked());
     });
     poll.start();
-    QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     poll.stop();
     QCOMPARE(during, 0);
     QVERIFY(inked() > 0);  // the result is painted once the run is done
@@ -193,19 +196,19 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     Write("work" + Dir("L") + "/b.txt", "decoy");
     const fs::path oldCwd = fs::current_path();
     fs::current_path(work);
-    Settings.FCUseFPL = true;
-    Settings.FCFPLNames[0] = Dir("list.fpl");
-    Settings.CSAutoClose = true;
-    Settings.CSOverWrite = true;
-    TF_Main main;
+    Settings.FolderUsePairList = true;
+    Settings.PairListHistory[0] = Dir("list.fpl");
+    Settings.CopyAutoClose = true;
+    Settings.CopyOverwrite = true;
+    MainWindow main;
     main.show();
-    TFolderWindows windows(&main);
+    FolderWindows windows(&main);
     windows.Logs.SetLogFileBase((Root_ / "log").string());
     windows.Attach(main);
-    QVERIFY(windows.CmpFolder->CompareFolders(0, -1));
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     const int rowA = FolderRowOf(1, "a.txt");
     QVERIFY(rowA >= 0);
-    const TPairPaths p = PairFromRow(rowA);
+    const PairPaths p = PairFromRow(rowA);
     QCOMPARE(p.Folder[1] + p.Name[1], Dir("L") + "/a.txt");
     QCOMPARE(p.Folder[2] + p.Name[2], Dir("R") + "/a.txt");
 
@@ -221,18 +224,19 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     main.ActiveSideFolder = 1;
     ClearSelection(1);
     SetRowSelected(1, FolderRowOf(1, "a.txt"), true);
-    QTimer::singleShot(100, windows.Copy.get(), [&] { windows.Copy->B_Ok->click(); });
+    QTimer::singleShot(100, windows.Copy.get(), [&] { windows.Copy->OkButton->click(); });
     main.CopySelectedFiles();
     QCOMPARE(Read("R/a.txt"), std::string("left"));
 
     // Delete for good.
     ClearSelection(1);
     SetRowSelected(1, FolderRowOf(1, "b.txt"), true);
-    QTimer::singleShot(100, windows.ShowDel.get(), [&] {
-      windows.ShowDel->B_Yes->click();
-      QTimer::singleShot(100, windows.ShowDel.get(), [&] { windows.ShowDel->B_No->click(); });
+    QTimer::singleShot(100, windows.DeleteListWindow.get(), [&] {
+      windows.DeleteListWindow->AnswerYesButton->click();
+      QTimer::singleShot(100, windows.DeleteListWindow.get(),
+                         [&] { windows.DeleteListWindow->AnswerNoButton->click(); });
     });
-    main.TB_DELETEClick();
+    main.DeleteFilesOrClosePair();
     fs::current_path(oldCwd);
     QVERIFY(!fs::exists(Root_ / "L/b.txt"));
     QCOMPARE(Read("work" + Dir("L") + "/b.txt"), std::string("decoy"));
@@ -241,19 +245,19 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
 
   // Another colour set in the main window recolours the log viewer too.
   void colorSetReachesTheLogViewer() {
-    TF_Main main;
-    TFolderWindows windows(&main);
+    MainWindow main;
+    FolderWindows windows(&main);
     windows.Attach(main);
-    Settings.COSetIdx = 0;
+    Settings.ActiveColorSet = 0;
     windows.LogView->ApplyColors();
     const int other = 1;
-    const TColorSet saved = Settings.ColorSets[other];
+    const ColorSet saved = Settings.ColorSets[other];
     Settings.ColorSets[other].TextBgCol = 0x00123456;
     main.SetColorSet(other);
-    QCOMPARE(Settings.COSetIdx, other);
-    QCOMPARE(windows.LogView->RE_LogView->palette().color(QPalette::Base), ToQColor(0x00123456));
+    QCOMPARE(Settings.ActiveColorSet, other);
+    QCOMPARE(windows.LogView->LogText->palette().color(QPalette::Base), ToQColor(0x00123456));
     Settings.ColorSets[other] = saved;
-    Settings.COSetIdx = 0;
+    Settings.ActiveColorSet = 0;
   }
 };
 

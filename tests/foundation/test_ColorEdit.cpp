@@ -18,9 +18,9 @@ std::uint8_t Green(std::uint32_t c) { return (c >> 8) & 0xFF; }
 std::uint8_t Blue(std::uint32_t c) { return (c >> 16) & 0xFF; }
 std::uint8_t Red(std::uint32_t c) { return c & 0xFF; }
 
-TColorSet Colors(std::uint32_t v) {
-  TColorSet set;
-  for (int i = 0; i < TColorSet::kCount; ++i) set[i] = v + static_cast<std::uint32_t>(i);
+ColorSet Colors(std::uint32_t v) {
+  ColorSet set;
+  for (int i = 0; i < ColorSet::kCount; ++i) set[i] = v + static_cast<std::uint32_t>(i);
   return set;
 }
 
@@ -34,11 +34,11 @@ TEST(ColorEdit, BuiltInNamesIgnoreCase) {
 }
 
 TEST(ColorEdit, EditingABuiltInSetNeedsANewName) {
-  TSettings s;
-  TColorEditModel m;
+  ProgramSettings s;
+  ColorEditModel m;
   m.Load(s);
   EXPECT_EQ(m.EditIdx, 2);
-  TColorButtons b = m.Buttons("Sky Blue");
+  ColorButtons b = m.Buttons("Sky Blue");
   EXPECT_TRUE(b.Ok);
   EXPECT_TRUE(b.Apply);
   EXPECT_FALSE(b.Save);
@@ -58,8 +58,8 @@ TEST(ColorEdit, EditingABuiltInSetNeedsANewName) {
 }
 
 TEST(ColorEdit, SaveGoesToFirstFreeSlotThenAsksBeforeReplacing) {
-  TSettings s;
-  TColorEditModel m;
+  ProgramSettings s;
+  ColorEditModel m;
   m.Load(s);
   m.Dirty = true;
   ASSERT_EQ(m.ChooseSaveSlot("Mine"), 5);
@@ -89,10 +89,10 @@ TEST(ColorEdit, DeleteRemovesTheSectionFromTheFileAtOnce) {
       fs::temp_directory_path() / ("tarvik_colors_" + std::to_string(::getpid()) + ".ini");
   std::ofstream(ini) << "[ColorSets]\nCOSetName5=Mine\nCOSetIdx=5\n"
                         "[ColorSet:Mine]\nTextColL=255\n[Other]\nKey=1\n";
-  TSettings s;
+  ProgramSettings s;
   s.ColorSetNames[5] = "Mine";
-  s.COSetIdx = 5;
-  TColorEditModel m;
+  s.ActiveColorSet = 5;
+  ColorEditModel m;
   m.Load(s);
   ASSERT_EQ(m.EditIdx, 5);
   ASSERT_TRUE(m.Delete(
@@ -105,12 +105,12 @@ TEST(ColorEdit, DeleteRemovesTheSectionFromTheFileAtOnce) {
   EXPECT_EQ(s.ColorSetNames[5], "-");
   EXPECT_EQ(m.Items[5], "-");
   EXPECT_EQ(m.EditIdx, 0);
-  EXPECT_EQ(s.COSetIdx, 0);  // the active set no longer exists
+  EXPECT_EQ(s.ActiveColorSet, 0);  // the active set no longer exists
   fs::remove(ini);
 }
 
 TEST(ColorEdit, PulseDarkensNineTicksThenAlternatesEveryEight) {
-  TColorPulse p;
+  ColorPulse p;
   const std::uint32_t start = 0x00C8C8C8;
   p.InitFlash(start, 0, 6, 6, 8);
   std::uint32_t c = p.SetFlashing(true);  // one tick at once

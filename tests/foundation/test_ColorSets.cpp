@@ -22,7 +22,7 @@ class ColorSetsTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     path_ = (dir_ / "tarvik.ini").string();
-    Settings = TSettings();
+    Settings = ProgramSettings();
   }
   void TearDown() override {
     SetSysColorResolver(nullptr);
@@ -36,9 +36,9 @@ class ColorSetsTest : public ::testing::Test {
     std::ifstream in(path_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  TIniFile Saved() {
+  IniFile Saved() {
     EXPECT_TRUE(SaveSettings(path_));
-    TIniFile ini;
+    IniFile ini;
     EXPECT_TRUE(ini.LoadFromFile(path_));
     return ini;
   }
@@ -60,7 +60,7 @@ std::uint32_t Gray123(int index) { return index == 5 ? 0x00123456u : 0x00ABCDEFu
 
 TEST(ColorSetTables, BuiltInSetsAsTabled) {
   const char* names[] = {"Dull Silver", "Desert Sand", "Sky Blue", "Mars Storm", "Dark Night"};
-  TSettings s;
+  ProgramSettings s;
   for (int n = 0; n < 5; ++n) {
     EXPECT_EQ(s.ColorSetNames[n], names[n]);
     EXPECT_EQ(s.ColorSets[n], BuiltInColorSet(n));
@@ -88,10 +88,10 @@ TEST(ColorSetTables, KeysAndTheirTwoSpellings) {
   EXPECT_STREQ(ColorKeyRead(9), "HeadlnCol");
   EXPECT_STREQ(ColorKeyWritten(9), "HeadLnCol");
   EXPECT_STREQ(ColorKeyWritten(10), "HeadLnBgCol");
-  for (int i = 0; i < TColorSet::kCount; ++i)
+  for (int i = 0; i < ColorSet::kCount; ++i)
     EXPECT_TRUE(IniNamesEqual(ColorKeyRead(i), ColorKeyWritten(i))) << i;
   // Index and named access are the same colour.
-  TColorSet set;
+  ColorSet set;
   set[26] = 0x0000ABCD;
   EXPECT_EQ(set.SelMateBgCol, 0x0000ABCDu);
 }
@@ -110,9 +110,9 @@ TEST(ColorSetTables, SystemColorsResolveThroughTheInstalledResolver) {
 TEST_F(ColorSetsTest, NoFileGivesFreeUserSlotsAndSkyBlue) {
   LoadSettings(path_);
   for (int n = 5; n < 10; ++n) EXPECT_EQ(Settings.ColorSetNames[n], "-") << n;
-  EXPECT_EQ(Settings.COSetIdx, 2);
-  EXPECT_EQ(Settings.ColorSetNames[Settings.COSetIdx], "Sky Blue");
-  TIniFile ini = Saved();
+  EXPECT_EQ(Settings.ActiveColorSet, 2);
+  EXPECT_EQ(Settings.ColorSetNames[Settings.ActiveColorSet], "Sky Blue");
+  IniFile ini = Saved();
   for (int n = 5; n < 10; ++n)
     EXPECT_EQ(ini.ReadString("ColorSets", "COSetName" + std::to_string(n), "?"), "-");
   EXPECT_EQ(ini.ReadInteger("ColorSets", "COSetIdx", -1), 2);
@@ -122,15 +122,15 @@ TEST_F(ColorSetsTest, NoFileGivesFreeUserSlotsAndSkyBlue) {
 TEST_F(ColorSetsTest, EmptyNameIsAFreeSlotAndItsSectionIsNotRead) {
   LoadText("[ColorSets]\nCOSetName6=\nCOSetIdx=6\n[ColorSet:]\nTextColL=77\n");
   EXPECT_EQ(Settings.ColorSetNames[6], "-");
-  EXPECT_EQ(Settings.ColorSets[6], TColorSet{});
-  EXPECT_EQ(Settings.COSetIdx, 2);  // a free slot cannot be the active set
+  EXPECT_EQ(Settings.ColorSets[6], ColorSet{});
+  EXPECT_EQ(Settings.ActiveColorSet, 2);  // a free slot cannot be the active set
 }
 
 TEST_F(ColorSetsTest, MissingKeysOfAUserSetTakeTheDefaults) {
   SetSysColorResolver(&Gray123);
   LoadText("[ColorSets]\nCOSetName5=Mine\nCOSetIdx=5\n[ColorSet:Mine]\nTextColL=255\n");
-  EXPECT_EQ(Settings.COSetIdx, 5);
-  const TColorSet& set = Settings.ColorSets[5];
+  EXPECT_EQ(Settings.ActiveColorSet, 5);
+  const ColorSet& set = Settings.ColorSets[5];
   EXPECT_EQ(set.TextColL, 255u);
   EXPECT_EQ(set.TextColR, 0x00008000u);
   EXPECT_EQ(set.TextBgCol, 0x00123456u);    // the window colour, as a plain colour
@@ -141,7 +141,7 @@ TEST_F(ColorSetsTest, MissingKeysOfAUserSetTakeTheDefaults) {
   EXPECT_EQ(set.TNBarSlCol, 0xFF000002u);
   EXPECT_EQ(set.ModFldBgCol, 0x00E6E6FFu);
   SetSysColorResolver(nullptr);
-  TIniFile ini = Saved();
+  IniFile ini = Saved();
   EXPECT_EQ(ini.ReadInteger("ColorSet:Mine", "TextBgCol", 0), 0x00123456);
   EXPECT_EQ(ini.ReadInteger("ColorSet:Mine", "TBEndCol", 0), -16777200);
 }
@@ -150,15 +150,15 @@ TEST_F(ColorSetsTest, SystemColorIsWrittenNegativeAndReadBack) {
   Settings.ColorSetNames[7] = "Night Owl";
   Settings.ColorSets[7] = BuiltInColorSet(0);
   Settings.ColorSets[7].DiffCol = 0xFF00000F;
-  Settings.COSetIdx = 7;
-  TIniFile ini = Saved();
+  Settings.ActiveColorSet = 7;
+  IniFile ini = Saved();
   EXPECT_EQ(ini.ReadString("ColorSet:Night Owl", "DiffCol", ""), "-16777201");
   EXPECT_EQ(ini.ReadString("ColorSets", "COSetName7", ""), "Night Owl");
-  const TColorSet written = Settings.ColorSets[7];
-  Settings = TSettings();
+  const ColorSet written = Settings.ColorSets[7];
+  Settings = ProgramSettings();
   LoadSettings(path_);
   EXPECT_EQ(Settings.ColorSets[7], written);
-  EXPECT_EQ(Settings.COSetIdx, 7);
+  EXPECT_EQ(Settings.ActiveColorSet, 7);
   // An unsigned text written by hand names the same colour.
   LoadText("[ColorSets]\nCOSetName9=X\n[ColorSet:X]\nDiffCol=4278190095\n");
   EXPECT_EQ(Settings.ColorSets[9].DiffCol, 0xFF00000Fu);
@@ -190,7 +190,7 @@ TEST_F(ColorSetsTest, DeletedSetLeavesTheFileAtOnceAndRenamedSetKeepsTheOld) {
   ASSERT_TRUE(SaveSettings(path_));
   // The editor deletes "Mine": its section goes at once, before any exit.
   ASSERT_TRUE(DeleteIniSection(path_, "ColorSet:Mine"));
-  TIniFile ini;
+  IniFile ini;
   ASSERT_TRUE(ini.LoadFromFile(path_));
   EXPECT_FALSE(ini.HasSection("ColorSet:Mine"));
   EXPECT_TRUE(ini.HasSection("ColorSet:Other"));
@@ -214,8 +214,8 @@ TEST_F(ColorSetsTest, BuiltInSetsAreNeverReadFromTheFile) {
 TEST_F(ColorSetsTest, ActiveSetIndexOutOfRangeFallsBack) {
   for (const char* idx : {"-1", "10", "99999", "abc"}) {
     LoadText(std::string("[ColorSets]\nCOSetIdx=") + idx + "\n");
-    EXPECT_EQ(Settings.COSetIdx, std::string(idx) == "abc" ? 0 : 2) << idx;
+    EXPECT_EQ(Settings.ActiveColorSet, std::string(idx) == "abc" ? 0 : 2) << idx;
   }
   LoadText("[ColorSets]\nCOSetIdx=4\n");
-  EXPECT_EQ(Settings.COSetIdx, 4);
+  EXPECT_EQ(Settings.ActiveColorSet, 4);
 }

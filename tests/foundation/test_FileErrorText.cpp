@@ -8,17 +8,17 @@
 
 #include "foundation/FileErrorText.h"
 #include "foundation/Notifier.h"
-#include "platform/WinErrors.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
 struct RecordingNotifier final : INotifier {
   struct Shown {
-    TMsgKind kind;
+    MessageKind kind;
     std::string caption, text;
   };
   std::vector<Shown> shown;
-  void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) override {
+  void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override {
     shown.push_back({kind, caption, text});
   }
 };
@@ -90,7 +90,7 @@ TEST_F(FileErrorTextTest, OperationNamesHeadTheText) {
                          "Write",    "CloseWrite", "SetFileAttr", "SetFileTime",
                          "ReName",   "Delete",     "CreateDir",   "ChangeDir"};
   for (int op = 0; op < 16; ++op) {
-    EXPECT_EQ(FileErrorText(-5, static_cast<TffOperation>(op)),
+    EXPECT_EQ(FileErrorText(-5, static_cast<FileOperation>(op)),
               std::string(names[op]) + " Error 5: File access denied");
   }
   EXPECT_TRUE(notifier_.shown.empty());
@@ -106,7 +106,7 @@ TEST_F(FileErrorTextTest, NegativeCodeBuildsTextWithoutBox) {
 TEST_F(FileErrorTextTest, PositiveCodeShowsBoxAndUnknownCodeGetsSystemText) {
   std::string text = FileErrorText(9999, ffoRead);
   ASSERT_EQ(notifier_.shown.size(), 1u);
-  EXPECT_EQ(notifier_.shown[0].kind, TMsgKind::Warning);
+  EXPECT_EQ(notifier_.shown[0].kind, MessageKind::Warning);
   EXPECT_EQ(notifier_.shown[0].caption, "Read Error 9999");
   std::string system = notifier_.shown[0].text;
   EXPECT_FALSE(system.empty());
@@ -120,7 +120,7 @@ TEST_F(FileErrorTextTest, PassedThroughErrnoGetsTheSystemText) {
 
 TEST_F(FileErrorTextTest, ExtremeValuesAreSafe) {
   EXPECT_FALSE(FileErrorText(std::numeric_limits<int>::min(), ffoRead).empty());
-  EXPECT_EQ(FileErrorText(-2, static_cast<TffOperation>(99)), "Error 2: File not found");
+  EXPECT_EQ(FileErrorText(-2, static_cast<FileOperation>(99)), "Error 2: File not found");
 }
 
 TEST_F(FileErrorTextTest, ErrnoValuesWhoseNumbersTheTableUsesGetFittingWords) {

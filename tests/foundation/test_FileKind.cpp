@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/FileKind.h"
-#include "foundation/ffLastError.h"
+#include "foundation/LastError.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ class FileKindTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
-  TFileKind Kind(const std::string& bytes) { return DetectFileKind(Write("f.bin", bytes)); }
+  FileKind Kind(const std::string& bytes) { return DetectFileKind(Write("f.bin", bytes)); }
 
   fs::path dir_;
 };
@@ -56,7 +56,7 @@ TEST_F(FileKindTest, TableOfSmallFiles) {
   struct Case {
     const char* what;
     std::string bytes;
-    TFileKind kind;
+    FileKind kind;
   } cases[] = {
       {"empty", "", fkAnsi},
       {"letters and CR LF", ascii, fkAnsi},

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/LastError.h"
 #include "foundation/NetPath.h"
-#include "foundation/ffLastError.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,7 @@ class NetPathTest : public ::testing::Test {
 }  // namespace
 
 TEST(PingOptions, StartValuesAndSetting) {
-  TffPingOptions o = ffPingOptions();
+  PingOptions o = ffPingOptions();
   EXPECT_FALSE(o.Enabled);
   EXPECT_EQ(o.Tries, 0);
   EXPECT_EQ(o.TimeoutMs, 2000);
@@ -156,13 +156,13 @@ TEST(MountTable, FindsTheInnermostMount) {
       {"/mnt/over/a", "/mnt/over", "nfs", "fe80::1"},  // the later mount hides the earlier
   };
   for (const Case& c : cases) {
-    TffMount m;
+    MountEntry m;
     ASSERT_TRUE(ffFindMount(c.path, table, m)) << c.path;
     EXPECT_EQ(m.MountPoint, c.mountPoint) << c.path;
     EXPECT_EQ(m.FsType, c.type) << c.path;
     EXPECT_EQ(ffServerOfSource(m.Source), c.server) << c.path;
   }
-  TffMount m;
+  MountEntry m;
   EXPECT_FALSE(ffFindMount("/x", "", m));
 }
 

@@ -105,11 +105,11 @@ TEST(IntTexts, WidthAndGroups) {
 
 TEST_F(NumFormatTest, FormatModes) {
   struct Case {
-    TNumFormat f;
+    NumFormat f;
     std::int64_t value;
     std::string text;
   };
-  const TNumFormat props{5, " (", " Bytes)", 0, 0};
+  const NumFormat props{5, " (", " Bytes)", 0, 0};
   const Case cases[] = {
       {{0, "<", ">", 0, 0}, 1234567, "1234567"},
       {{1, "", "", 0, 0}, 1234567, "1234567"},

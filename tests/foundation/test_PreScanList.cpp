@@ -5,7 +5,7 @@
 namespace {
 
 TEST(PreScanList, FreeingANullListLeavesNull) {
-  std::unique_ptr<TPreScanList> list;
+  std::unique_ptr<PreScanList> list;
   FreePreScanList(list);
   EXPECT_EQ(list, nullptr);
   AllocPreScanList(list);
@@ -16,14 +16,14 @@ TEST(PreScanList, FreeingANullListLeavesNull) {
 }
 
 TEST(PreScanList, HeaderAndFiles) {
-  std::unique_ptr<TPreScanList> list;
+  std::unique_ptr<PreScanList> list;
   AllocPreScanList(list);
   ASSERT_TRUE(AddPreScanFolderPair(5, "*.txt", "/right/", *list, "/left/"));
   ASSERT_TRUE(AddPreScanFile(1, "/left/a/", "x.txt", *list, 123, 456));
   ASSERT_TRUE(AddPreScanFile(0, "/left/b/", "y.txt", *list, 7, 8));
   EXPECT_EQ(list->Count(), 3);
 
-  const TPreScanItem& header = list->Items[0];
+  const PreScanItem& header = list->Items[0];
   EXPECT_EQ(header.Flag, 1);
   EXPECT_EQ(header.RootLen, 5);
   EXPECT_EQ(header.Folder, "/left/");
@@ -31,7 +31,7 @@ TEST(PreScanList, HeaderAndFiles) {
   EXPECT_EQ(header.PairText, "/right/");
   EXPECT_TRUE(header.Name.empty());
 
-  const TPreScanItem& file = list->Items[1];
+  const PreScanItem& file = list->Items[1];
   EXPECT_EQ(file.Flag, 0);
   EXPECT_EQ(file.Attr, 1u);
   EXPECT_EQ(file.Folder, "/left/a/");
@@ -49,7 +49,7 @@ TEST(PreScanList, HeaderAndFiles) {
 }
 
 TEST(PreScanList, AFullListRefusesMoreItems) {
-  TPreScanList list;
+  PreScanList list;
   list.Items.resize(MaxPreScanItems - 1);
   EXPECT_TRUE(AddPreScanFile(0, "/f/", "last", list, 0, 0));
   EXPECT_FALSE(AddPreScanFile(0, "/f/", "over", list, 0, 0));

@@ -9,11 +9,11 @@
 namespace {
 
 struct FakePrompter : IErrorPrompter {
-  std::deque<TErrorDecision> answers;
-  std::vector<TErrorQuestion> asked;
-  TErrorDecision Ask(const TErrorQuestion& q) override {
+  std::deque<ErrorDecision> answers;
+  std::vector<ErrorQuestion> asked;
+  ErrorDecision Ask(const ErrorQuestion& q) override {
     asked.push_back(q);
-    TErrorDecision d = answers.empty() ? edNo : answers.front();
+    ErrorDecision d = answers.empty() ? edNo : answers.front();
     if (!answers.empty()) answers.pop_front();
     return d;
   }
@@ -24,12 +24,12 @@ struct Fixture {
   std::vector<int> waits;
   std::vector<int> randomArgs;
   int randomResult = 0;
-  TRetryPolicy policy{prompter, [this](int ms) { waits.push_back(ms); },
-                      [this](int n) {
-                        randomArgs.push_back(n);
-                        return n <= 0 ? 0 : randomResult % n;
-                      }};
-  explicit Fixture(TRetrySettings s) { policy.SetSettings(s); }
+  RetryPolicy policy{prompter, [this](int ms) { waits.push_back(ms); },
+                     [this](int n) {
+                       randomArgs.push_back(n);
+                       return n <= 0 ? 0 : randomResult % n;
+                     }};
+  explicit Fixture(RetrySettings s) { policy.SetSettings(s); }
 };
 
 }  // namespace
@@ -62,7 +62,7 @@ TEST(RetryPolicy, YesToAllRetriesUnattendedWithRandomWait) {
   EXPECT_TRUE(f.policy.AskRetry("/x", "Open failed", true, dirWrite));
   EXPECT_EQ(f.prompter.asked.size(), 1u);
   ASSERT_EQ(f.waits.size(), 1u);
-  EXPECT_EQ(f.waits[0], 999);  // at most MaxRDelay - 1
+  EXPECT_EQ(f.waits[0], 999);  // at most MaxDelayMs - 1
   EXPECT_EQ(f.randomArgs.back(), 900);
   EXPECT_EQ(f.policy.GetRetries(dirWrite), 2);
 }
@@ -99,7 +99,7 @@ TEST(RetryPolicy, CancelAllAndClosingAreFinal) {
   f.prompter.answers = {edCancelAll};
   EXPECT_FALSE(f.policy.AskRetry("/x", "ReadFile", true, dirRead));
   EXPECT_EQ(f.policy.StickyRetryDecision, edCancelAll);
-  f.prompter.answers = {static_cast<TErrorDecision>(200)};
+  f.prompter.answers = {static_cast<ErrorDecision>(200)};
   EXPECT_EQ(f.policy.ShowError("/x", "ReadFile", true, dirRead, qkRetry), edCancelAll);
 }
 
@@ -132,7 +132,7 @@ TEST(ErrorQuestion, TextsOfBothKinds) {
        "Keep the partly file at the destination", 0xFFFFEC},
   };
   for (const Case& c : cases) {
-    TErrorQuestion q = BuildErrorQuestion("/f", c.error, false, dirRead, c.kind, 2);
+    ErrorQuestion q = BuildErrorQuestion("/f", c.error, false, dirRead, c.kind, 2);
     EXPECT_EQ(q.Sentence, c.sentence) << c.error;
     EXPECT_EQ(q.Question, c.question) << c.error;
     EXPECT_EQ(q.Colour, c.colour) << c.error;
@@ -144,20 +144,20 @@ TEST(ErrorQuestion, TextsOfBothKinds) {
 // limit raised in the settings dialog counts from the next failure on.
 TEST(RetryPolicy, SettingsSourceIsReadAtEveryDecision) {
   Fixture f({0, 100, 1000, true});
-  TSettings settings;
-  settings.ESMaxRetry = 0;
+  ProgramSettings settings;
+  settings.RetryCount = 0;
   f.policy.SetSettingsSource([&settings] { return RetrySettingsOf(settings); });
   f.prompter.answers = {edYes, edYes};
   EXPECT_FALSE(f.policy.AskRetry("/x", "ReadFile failed", false, dirRead));
   EXPECT_TRUE(f.prompter.asked.empty());
 
-  settings.ESMaxRetry = 2;
-  settings.ESMinRDelay = settings.ESMaxRDelay = 250;
+  settings.RetryCount = 2;
+  settings.RetryMinDelay = settings.RetryMaxDelay = 250;
   EXPECT_TRUE(f.policy.AskRetry("/x", "ReadFile failed", false, dirRead));
   ASSERT_EQ(f.prompter.asked.size(), 1u);
   EXPECT_EQ(f.prompter.asked[0].RetryCountText, "Remaining Retries: 2");
 
-  settings.ESErrorBox = false;  // reads now retry unattended after the set wait
+  settings.ShowErrorBox = false;  // reads now retry unattended after the set wait
   EXPECT_TRUE(f.policy.AskRetry("/x", "ReadFile failed", false, dirRead));
   EXPECT_EQ(f.prompter.asked.size(), 1u);
   EXPECT_EQ(f.waits, std::vector<int>{250});

@@ -12,25 +12,25 @@ std::string Doc(const std::string& body) { return kHead + body + "}"; }
 }  // namespace
 
 TEST(RtfReader, RunsFollowColourBoldAndSize) {
-  TRtfDocument d = ReadRtf(Doc(" => RESULT: \\cf2\\b  ERROR: \\b0\\cf1 done\\par\r\n"));
+  RtfDocument d = ReadRtf(Doc(" => RESULT: \\cf2\\b  ERROR: \\b0\\cf1 done\\par\r\n"));
   EXPECT_EQ(d.Text, " => RESULT:  ERROR: done\n");
   ASSERT_EQ(d.Runs.size(), 3u);
-  EXPECT_EQ(d.Runs[0], (TRtfRun{0, 12, 1, false, 18}));
-  EXPECT_EQ(d.Runs[1], (TRtfRun{12, 8, 2, true, 18}));
-  EXPECT_EQ(d.Runs[2], (TRtfRun{20, 5, 1, false, 18}));
+  EXPECT_EQ(d.Runs[0], (RtfRun{0, 12, 1, false, 18}));
+  EXPECT_EQ(d.Runs[1], (RtfRun{12, 8, 2, true, 18}));
+  EXPECT_EQ(d.Runs[2], (RtfRun{20, 5, 1, false, 18}));
   EXPECT_EQ(d.FontName, "Courier New");
   ASSERT_EQ(d.Colors.size(), 3u);
-  EXPECT_EQ(d.Colors[1], (TRtfColor{0, 0, 0, false}));
+  EXPECT_EQ(d.Colors[1], (RtfColor{0, 0, 0, false}));
 }
 
 TEST(RtfReader, GroupsRestoreTheFormat) {
-  TRtfDocument d = ReadRtf(Doc("a{\\b\\cf2\\fs40 b{\\plain c}d}e"));
+  RtfDocument d = ReadRtf(Doc("a{\\b\\cf2\\fs40 b{\\plain c}d}e"));
   EXPECT_EQ(d.Text, "abcde");
   ASSERT_EQ(d.Runs.size(), 5u);
-  EXPECT_EQ(d.Runs[1], (TRtfRun{1, 1, 2, true, 40}));
-  EXPECT_EQ(d.Runs[2], (TRtfRun{2, 1, 0, false, 24}));
-  EXPECT_EQ(d.Runs[3], (TRtfRun{3, 1, 2, true, 40}));
-  EXPECT_EQ(d.Runs[4], (TRtfRun{4, 1, 1, false, 18}));
+  EXPECT_EQ(d.Runs[1], (RtfRun{1, 1, 2, true, 40}));
+  EXPECT_EQ(d.Runs[2], (RtfRun{2, 1, 0, false, 24}));
+  EXPECT_EQ(d.Runs[3], (RtfRun{3, 1, 2, true, 40}));
+  EXPECT_EQ(d.Runs[4], (RtfRun{4, 1, 1, false, 18}));
 }
 
 TEST(RtfReader, CharacterEscapesTable) {
@@ -70,7 +70,7 @@ TEST(RtfReader, CharacterEscapesTable) {
       {"a\\bin99 }}}", "a"},
   };
   for (const Case& c : cases) {
-    TRtfDocument d = ReadRtf(Doc(c.body));
+    RtfDocument d = ReadRtf(Doc(c.body));
     EXPECT_EQ(d.Text, c.text) << c.body;
   }
 }
@@ -93,9 +93,9 @@ TEST(RtfReader, MalformedInputEndsWithAResult) {
       std::string(1000, 'a') + std::string(40, 'z') + "\\" + std::string(100, 'q') + " tail",
   };
   for (const std::string& in : inputs) {
-    TRtfDocument d = ReadRtf(in);
+    RtfDocument d = ReadRtf(in);
     size_t covered = 0;
-    for (const TRtfRun& r : d.Runs) {
+    for (const RtfRun& r : d.Runs) {
       EXPECT_EQ(r.Start, covered);
       covered += r.Length;
     }
@@ -103,7 +103,7 @@ TEST(RtfReader, MalformedInputEndsWithAResult) {
   }
   EXPECT_EQ(ReadRtf(std::string(200000, '{') + "deep" + std::string(200000, '}') + "after").Text,
             "deepafter");
-  TRtfDocument c = ReadRtf("{\\colortbl;\\red999\\green-4\\blue;}");
+  RtfDocument c = ReadRtf("{\\colortbl;\\red999\\green-4\\blue;}");
   ASSERT_EQ(c.Colors.size(), 2u);
-  EXPECT_EQ(c.Colors[1], (TRtfColor{255, 0, 0, false}));
+  EXPECT_EQ(c.Colors[1], (RtfColor{255, 0, 0, false}));
 }

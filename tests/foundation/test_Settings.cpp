@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LastError.h"
 #include "foundation/Notifier.h"
-#include "foundation/PrgDir.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
-#include "foundation/ffLastError.h"
 #include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct CapturedMessage {
-  TMsgKind kind;
+  MessageKind kind;
   std::string caption, text;
 };
 
 class CaptureNotifier final : public INotifier {
  public:
-  void ShowMessage(TMsgKind kind, const std::string& caption, const std::string& text) override {
+  void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override {
     messages.push_back({kind, caption, text});
   }
   std::vector<CapturedMessage> messages;
@@ -39,7 +39,7 @@ class SettingsTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     SetNotifier(&notes_);
-    Settings = TSettings();
+    Settings = ProgramSettings();
   }
   void TearDown() override {
     SetNotifier(nullptr);
@@ -59,9 +59,9 @@ class SettingsTest : public ::testing::Test {
     WriteBytes(Path(), text);
     LoadSettings(Path());
   }
-  TIniFile SavedFile() {
+  IniFile SavedFile() {
     EXPECT_TRUE(SaveSettings(Path()));
-    TIniFile ini;
+    IniFile ini;
     EXPECT_TRUE(ini.LoadFromFile(Path()));
     return ini;
   }
@@ -78,8 +78,8 @@ class SettingsTest : public ::testing::Test {
   CaptureNotifier notes_;
 };
 
-std::string Text(const TSettings& s) {
-  TIniFile ini;
+std::string Text(const ProgramSettings& s) {
+  IniFile ini;
   WriteSettings(s, ini);
   return ini.Text();
 }
@@ -87,20 +87,20 @@ std::string Text(const TSettings& s) {
 }  // namespace
 
 TEST_F(SettingsTest, NoFileGivesEveryDefaultAndAnExitWritesEverySection) {
-  Settings.GSTNBarWidth = 0;  // anything left from before must go
+  Settings.ThumbnailBarWidth = 0;  // anything left from before must go
   LoadSettings(Path());
   EXPECT_TRUE(notes_.messages.empty());
-  EXPECT_EQ(Text(Settings), Text(TSettings()));
-  EXPECT_EQ(Settings.GSTNBarWidth, 21);
-  EXPECT_EQ(Settings.AFFont, (TFontData{"Consolas", 9, 0}));
-  EXPECT_EQ(Settings.APFont, (TFontData{"Consolas", 8, 0}));
-  EXPECT_EQ(Settings.AFW, 1000);
-  EXPECT_EQ(Settings.FCAttr, 7);
-  EXPECT_TRUE(Settings.FCUseDaysAgo);
-  EXPECT_EQ(Settings.ESMaxRDelay, 1000);
-  EXPECT_EQ(Settings.PRTop, 12);
-  EXPECT_EQ(Settings.LFL, 100);
-  EXPECT_EQ(Settings.DFW, 600);
+  EXPECT_EQ(Text(Settings), Text(ProgramSettings()));
+  EXPECT_EQ(Settings.ThumbnailBarWidth, 21);
+  EXPECT_EQ(Settings.PaneFont, (FontSpec{"Consolas", 9, 0}));
+  EXPECT_EQ(Settings.PrintFont, (FontSpec{"Consolas", 8, 0}));
+  EXPECT_EQ(Settings.MainWindowWidth, 1000);
+  EXPECT_EQ(Settings.FolderAttributeMask, 7);
+  EXPECT_TRUE(Settings.FilterDatesInDays);
+  EXPECT_EQ(Settings.RetryMaxDelay, 1000);
+  EXPECT_EQ(Settings.PrintMarginTop, 12);
+  EXPECT_EQ(Settings.LogViewLeft, 100);
+  EXPECT_EQ(Settings.DebugWindowWidth, 600);
 
   ASSERT_TRUE(SaveSettings(Path()));
   EXPECT_EQ(LinesStarting("["), (std::vector<std::string>{"[ Velloran ]", "[Printer]",
@@ -135,41 +135,41 @@ TEST_F(SettingsTest, HandEditedValuesAreBroughtIntoTheirRanges) {
   struct Case {
     const char* key;
     const char* value;
-    std::int32_t TSettings::*field;
+    std::int32_t ProgramSettings::*field;
     std::int32_t expected;
   } cases[] = {
-      {"GSTNBarWidth", "5", &TSettings::GSTNBarWidth, 10},
-      {"GSTNBarWidth", "99", &TSettings::GSTNBarWidth, 43},
-      {"GSTNBarWidth", "30", &TSettings::GSTNBarWidth, 30},
-      {"BC_MATCH_CHARS", "0", &TSettings::BC_MATCH_CHARS, 10},
-      {"BC_MATCH_CHARS", "100000", &TSettings::BC_MATCH_CHARS, 500},
-      {"BC_SHIFT_LINES", "-3", &TSettings::BC_SHIFT_LINES, 10},
-      {"BCHEXBytes", "0", &TSettings::BCHEXBytes, 1},
-      {"BCHEXBytes", "4000", &TSettings::BCHEXBytes, 48},
-      {"BCEBCTimeOut", "100000", &TSettings::BCEBCTimeOut, 300},
-      {"BCMaxEBCFSize", "1000", &TSettings::BCMaxEBCFSize, 256},
-      {"CSNumDatBuf", "5", &TSettings::CSNumDatBuf, 100},
-      {"CSNumDatBuf", "99999", &TSettings::CSNumDatBuf, 500},
-      {"CSBufSize", "-1", &TSettings::CSBufSize, 0},
-      {"CSBufSize", "99", &TSettings::CSBufSize, 7},
-      {"FCBufSize", "8", &TSettings::FCBufSize, 7},
-      {"FCContent", "12", &TSettings::FCContent, 8},
-      {"FCIgnTimeDif", "-1", &TSettings::FCIgnTimeDif, 0},
-      {"FCSmallerUnit", "9", &TSettings::FCSmallerUnit, 4},
-      {"FCSmaller", "-100", &TSettings::FCSmaller, 0},
-      {"FCOlderDays", "2147483647", &TSettings::FCOlderDays, 1000000},
-      {"TCTabSize", "0", &TSettings::TCTabSize, 1},
-      {"TCTabSize", "64", &TSettings::TCTabSize, 16},
-      {"TCDiffDetect", "7", &TSettings::TCDiffDetect, 2},
-      {"SUAutoUpdate", "9", &TSettings::SUAutoUpdate, 4},
-      {"SUAutoLoad", "-2", &TSettings::SUAutoLoad, 0},
-      {"GSDateTimeFmt", "4", &TSettings::GSDateTimeFmt, 3},
-      {"ESMaxPings", "50", &TSettings::ESMaxPings, 20},
-      {"ESPingTimeOut", "1", &TSettings::ESPingTimeOut, 500},
-      {"ESMaxRetry", "-7", &TSettings::ESMaxRetry, 0},
-      {"ESMaxRDelay", "0", &TSettings::ESMaxRDelay, 10},
-      {"PGOpt", "12", &TSettings::PGOpt, 3},
-      {"PGSmoothVal", "5", &TSettings::PGSmoothVal, 4},
+      {"GSTNBarWidth", "5", &ProgramSettings::ThumbnailBarWidth, 10},
+      {"GSTNBarWidth", "99", &ProgramSettings::ThumbnailBarWidth, 43},
+      {"GSTNBarWidth", "30", &ProgramSettings::ThumbnailBarWidth, 30},
+      {"BC_MATCH_CHARS", "0", &ProgramSettings::BinaryMatchChars, 10},
+      {"BC_MATCH_CHARS", "100000", &ProgramSettings::BinaryMatchChars, 500},
+      {"BC_SHIFT_LINES", "-3", &ProgramSettings::BinaryShiftLines, 10},
+      {"BCHEXBytes", "0", &ProgramSettings::BinaryBytesPerLine, 1},
+      {"BCHEXBytes", "4000", &ProgramSettings::BinaryBytesPerLine, 48},
+      {"BCEBCTimeOut", "100000", &ProgramSettings::EnhancedBinaryTimeout, 300},
+      {"BCMaxEBCFSize", "1000", &ProgramSettings::EnhancedBinaryMaxSize, 256},
+      {"CSNumDatBuf", "5", &ProgramSettings::CopyBufferCount, 100},
+      {"CSNumDatBuf", "99999", &ProgramSettings::CopyBufferCount, 500},
+      {"CSBufSize", "-1", &ProgramSettings::CopyBufferSizeIndex, 0},
+      {"CSBufSize", "99", &ProgramSettings::CopyBufferSizeIndex, 7},
+      {"FCBufSize", "8", &ProgramSettings::FolderBufferSizeIndex, 7},
+      {"FCContent", "12", &ProgramSettings::FolderContentLevel, 8},
+      {"FCIgnTimeDif", "-1", &ProgramSettings::FolderTimeTolerance, 0},
+      {"FCSmallerUnit", "9", &ProgramSettings::FilterSmallerUnit, 4},
+      {"FCSmaller", "-100", &ProgramSettings::FilterSmallerSize, 0},
+      {"FCOlderDays", "2147483647", &ProgramSettings::FilterOlderDays, 1000000},
+      {"TCTabSize", "0", &ProgramSettings::TextTabSize, 1},
+      {"TCTabSize", "64", &ProgramSettings::TextTabSize, 16},
+      {"TCDiffDetect", "7", &ProgramSettings::TextInlineDetail, 2},
+      {"SUAutoUpdate", "9", &ProgramSettings::UpdateCheckInterval, 4},
+      {"SUAutoLoad", "-2", &ProgramSettings::StartAction, 0},
+      {"GSDateTimeFmt", "4", &ProgramSettings::DateTimeFormat, 3},
+      {"ESMaxPings", "50", &ProgramSettings::PingRetries, 20},
+      {"ESPingTimeOut", "1", &ProgramSettings::PingTimeout, 500},
+      {"ESMaxRetry", "-7", &ProgramSettings::RetryCount, 0},
+      {"ESMaxRDelay", "0", &ProgramSettings::RetryMaxDelay, 10},
+      {"PGOpt", "12", &ProgramSettings::GraphOptions, 3},
+      {"PGSmoothVal", "5", &ProgramSettings::GraphSmoothing, 4},
   };
   for (const Case& c : cases) {
     LoadText(std::string("[ Velloran ]\n") + c.key + "=" + c.value + "\n");
@@ -178,28 +178,28 @@ TEST_F(SettingsTest, HandEditedValuesAreBroughtIntoTheirRanges) {
   LoadText(
       "[Printer]\nPRLeft=1\nPRTop=0\nPRRight=99\nPRBottom=3\nPRTPZoom=0\nPRPPZoomState=9\n"
       "APFontSize=0\nAPFontStyle=255\n");
-  EXPECT_EQ(Settings.PRLeft, 4);
-  EXPECT_EQ(Settings.PRTop, 12);
-  EXPECT_EQ(Settings.PRRight, 50);
-  EXPECT_EQ(Settings.PRBottom, 4);
-  EXPECT_EQ(Settings.PRTPZoom, 1);
-  EXPECT_EQ(Settings.PRPPZoomState, 3);
-  EXPECT_EQ(Settings.APFont.Size, 1);
-  EXPECT_EQ(Settings.APFont.Style, 15);
+  EXPECT_EQ(Settings.PrintMarginLeft, 4);
+  EXPECT_EQ(Settings.PrintMarginTop, 12);
+  EXPECT_EQ(Settings.PrintMarginRight, 50);
+  EXPECT_EQ(Settings.PrintMarginBottom, 4);
+  EXPECT_EQ(Settings.PreviewThumbnailZoom, 1);
+  EXPECT_EQ(Settings.PreviewZoomState, 3);
+  EXPECT_EQ(Settings.PrintFont.Size, 1);
+  EXPECT_EQ(Settings.PrintFont.Style, 15);
   LoadText("[ Velloran ]\nFCAttr=255\nFCExclArchive=9\nFCExclSystemD=3\nAFFontSize=100000\n");
-  EXPECT_EQ(Settings.FCAttr, 1 | 2 | 4 | 32);
-  EXPECT_EQ(Settings.FCExclArchive, 2);
-  EXPECT_EQ(Settings.FCExclSystemD, 2);
-  EXPECT_EQ(Settings.AFFont.Size, 144);
+  EXPECT_EQ(Settings.FolderAttributeMask, 1 | 2 | 4 | 32);
+  EXPECT_EQ(Settings.FilterFileArchive, 2);
+  EXPECT_EQ(Settings.FilterFolderSystem, 2);
+  EXPECT_EQ(Settings.PaneFont.Size, 144);
 }
 
 TEST_F(SettingsTest, RangesThatDependOnOtherValues) {
   LoadText("[ Velloran ]\nGSBinaryUnits=0\nBCMaxEBCFSize=1000\n");
-  EXPECT_EQ(Settings.BCMaxEBCFSize, 262);  // 256 KiB in metric units
+  EXPECT_EQ(Settings.EnhancedBinaryMaxSize, 262);  // 256 KiB in metric units
   // The retry delay is drawn from min..max: min may not pass max.
   LoadText("[ Velloran ]\nESMinRDelay=5000\nESMaxRDelay=400\n");
-  EXPECT_EQ(Settings.ESMinRDelay, 400);
-  EXPECT_EQ(Settings.ESMaxRDelay, 400);
+  EXPECT_EQ(Settings.RetryMinDelay, 400);
+  EXPECT_EQ(Settings.RetryMaxDelay, 400);
 }
 
 TEST_F(SettingsTest, ClampedValueIsWrittenBack) {
@@ -210,11 +210,11 @@ TEST_F(SettingsTest, ClampedValueIsWrittenBack) {
 
 TEST_F(SettingsTest, BooleansTakeTheLowByte) {
   LoadText("[ Velloran ]\nAFZ=2\nGSStaDisp=256\nGSEditLines=abc\nGSShowHints=\nFCHScroll=-1\n");
-  EXPECT_TRUE(Settings.AFZ);
-  EXPECT_FALSE(Settings.GSStaDisp);
-  EXPECT_FALSE(Settings.GSEditLines);  // not a number reads as 0
-  EXPECT_TRUE(Settings.GSShowHints);   // empty keeps the default
-  EXPECT_TRUE(Settings.FCHScroll);
+  EXPECT_TRUE(Settings.MainWindowMaximized);
+  EXPECT_FALSE(Settings.ShowStatusBar);
+  EXPECT_FALSE(Settings.ShowLineEditors);  // not a number reads as 0
+  EXPECT_TRUE(Settings.ShowToolTips);      // empty keeps the default
+  EXPECT_TRUE(Settings.FolderHorizontalScroll);
   SavedFile();
   EXPECT_EQ(LinesStarting("AFZ="), std::vector<std::string>{"AFZ=1"});
   EXPECT_EQ(LinesStarting("GSStaDisp="), std::vector<std::string>{"GSStaDisp=0"});
@@ -222,10 +222,10 @@ TEST_F(SettingsTest, BooleansTakeTheLowByte) {
 
 TEST_F(SettingsTest, AutoCloseKeyIsOneLineWhateverItsSpelling) {
   LoadText("[ Velloran ]\nAFH=600\nFCAutoClose=1\nMyOwnKey=kept\n[Elsewhere]\nx=y\n");
-  EXPECT_TRUE(Settings.FCAutoClose);
-  TIniFile saved = SavedFile();
+  EXPECT_TRUE(Settings.FolderAutoCloseDialog);
+  IniFile saved = SavedFile();
   EXPECT_EQ(LinesStarting("FCAutoC"), std::vector<std::string>{"FCAutoCLose=1"});
-  // The line stayed where it was: right after AFH, before the unknown key.
+  // The line stayed where it was: right after the AFH key, before the unknown key.
   std::string text = ReadBytes(Path());
   EXPECT_NE(text.find("AFH=600\nFCAutoCLose=1\nMyOwnKey=kept\n"), std::string::npos);
   EXPECT_EQ(saved.ReadString("Elsewhere", "x", ""), "y");
@@ -233,68 +233,68 @@ TEST_F(SettingsTest, AutoCloseKeyIsOneLineWhateverItsSpelling) {
 
 TEST_F(SettingsTest, TimeStampsAre64BitNumbers) {
   LoadText("[ Velloran ]\nFCOlderTS=-5\nFCNewerTS=133456789012345678\n");
-  EXPECT_EQ(Settings.FCOlderTS, -5);
-  EXPECT_EQ(Settings.FCNewerTS, 133456789012345678LL);
+  EXPECT_EQ(Settings.FilterOlderTime, -5);
+  EXPECT_EQ(Settings.FilterNewerTime, 133456789012345678LL);
   SavedFile();
   EXPECT_EQ(LinesStarting("FCOlderTS="), std::vector<std::string>{"FCOlderTS=-5"});
   EXPECT_EQ(LinesStarting("FCNewerTS="), std::vector<std::string>{"FCNewerTS=133456789012345678"});
   LoadText("[ Velloran ]\nFCOlderTS=12x\nFCNewerTS=99999999999999999999\n");
-  EXPECT_EQ(Settings.FCOlderTS, 0);
-  EXPECT_EQ(Settings.FCNewerTS, 0);
+  EXPECT_EQ(Settings.FilterOlderTime, 0);
+  EXPECT_EQ(Settings.FilterNewerTime, 0);
 }
 
 TEST_F(SettingsTest, NoValueIsCut) {
-  Settings.GSExtEditor = "/opt/" + std::string(300, 'e');
-  Settings.AFHist[3].PathL = "/" + std::string(4000, 'p') + "/\xe4\xff raw";
-  Settings.AFHist[9].NameR = " blank around ";
+  Settings.ExternalEditor = "/opt/" + std::string(300, 'e');
+  Settings.RecentFilePairs[3].PathL = "/" + std::string(4000, 'p') + "/\xe4\xff raw";
+  Settings.RecentFilePairs[9].NameR = " blank around ";
   std::string session = "X->";
   for (int f = 0; f < 36; ++f)
     session += std::string(100, static_cast<char>('a' + f % 26)) + '\x1e';
   session += "X";
-  Settings.FCSessData[0] = session;
-  Settings.FCIncMasks[5] = "\"*.txt\"";
-  Settings.LFSearch = std::string(2000, 's');
-  const TSettings written = Settings;
+  Settings.SessionDataHistory[0] = session;
+  Settings.IncludeMaskHistory[5] = "\"*.txt\"";
+  Settings.LogViewSearchText = std::string(2000, 's');
+  const ProgramSettings written = Settings;
   ASSERT_TRUE(SaveSettings(Path()));
-  Settings = TSettings();
+  Settings = ProgramSettings();
   LoadSettings(Path());
-  EXPECT_EQ(Settings.GSExtEditor, written.GSExtEditor);
-  EXPECT_EQ(Settings.AFHist[3].PathL, written.AFHist[3].PathL);
-  EXPECT_EQ(Settings.AFHist[9].NameR, written.AFHist[9].NameR);
-  EXPECT_EQ(Settings.FCSessData[0], session);
-  EXPECT_EQ(Settings.FCIncMasks[5], written.FCIncMasks[5]);
-  EXPECT_EQ(Settings.LFSearch, written.LFSearch);
+  EXPECT_EQ(Settings.ExternalEditor, written.ExternalEditor);
+  EXPECT_EQ(Settings.RecentFilePairs[3].PathL, written.RecentFilePairs[3].PathL);
+  EXPECT_EQ(Settings.RecentFilePairs[9].NameR, written.RecentFilePairs[9].NameR);
+  EXPECT_EQ(Settings.SessionDataHistory[0], session);
+  EXPECT_EQ(Settings.IncludeMaskHistory[5], written.IncludeMaskHistory[5]);
+  EXPECT_EQ(Settings.LogViewSearchText, written.LogViewSearchText);
   EXPECT_EQ(Text(Settings), Text(written));
 }
 
 TEST_F(SettingsTest, EveryFieldSurvivesARoundTrip) {
   // Change every value to something other than its default, in range.
-  TSettings s;
-  s.AFH = 333;
-  s.AFZ = true;
-  s.AFFont = {"DejaVu Sans Mono", 11, fsBold | fsItalic};
-  s.APFont = {"Courier New", 7, fsUnderline};
-  s.GSTNBarWidth = 40;
-  s.GSExtEditor = "kate";
-  s.TCIgnLeadBl = false;
-  s.BC_SHIFT_LINES = 999;
-  s.FCAttr = 32;
-  s.FCExclHiddenF = 1;
-  s.FCNewerTS = -1;
-  s.FCFPLParam[9] = "%1=x";
-  s.CSOverWrite = true;
-  s.ESMinRDelay = 0;
-  s.PGOpt = 3;
-  s.PRLandscape = false;
-  s.PRPPZoomState = 0;
-  s.LFSearch = "needle";
-  s.DFT = -20;
+  ProgramSettings s;
+  s.MainWindowHeight = 333;
+  s.MainWindowMaximized = true;
+  s.PaneFont = {"DejaVu Sans Mono", 11, fsBold | fsItalic};
+  s.PrintFont = {"Courier New", 7, fsUnderline};
+  s.ThumbnailBarWidth = 40;
+  s.ExternalEditor = "kate";
+  s.TextIgnoreLeadingBlanks = false;
+  s.BinaryShiftLines = 999;
+  s.FolderAttributeMask = 32;
+  s.FilterFileHidden = 1;
+  s.FilterNewerTime = -1;
+  s.PairListParamHistory[9] = "%1=x";
+  s.CopyOverwrite = true;
+  s.RetryMinDelay = 0;
+  s.GraphOptions = 3;
+  s.PrintLandscapeDefault = false;
+  s.PreviewZoomState = 0;
+  s.LogViewSearchText = "needle";
+  s.DebugWindowTop = -20;
   Settings = s;
   ASSERT_TRUE(SaveSettings(Path()));
-  Settings = TSettings();
+  Settings = ProgramSettings();
   LoadSettings(Path());
   EXPECT_EQ(Text(Settings), Text(s));
-  EXPECT_NE(Text(s), Text(TSettings()));
+  EXPECT_NE(Text(s), Text(ProgramSettings()));
 }
 
 TEST_F(SettingsTest, UnknownLinesOfTheFileStay) {
@@ -315,21 +315,21 @@ TEST_F(SettingsTest, UnwritableFolderIsReportedOnceAndNothingIsLost) {
   const std::string path = Path("plain") + "/tarvik.ini";
   LoadSettings(path);  // missing: defaults, no message
   EXPECT_TRUE(notes_.messages.empty());
-  Settings.AFH = 555;
+  Settings.MainWindowHeight = 555;
   ffLastError = 0;
   EXPECT_FALSE(SaveSettings(path));
   ASSERT_EQ(notes_.messages.size(), 1u);
-  EXPECT_EQ(notes_.messages[0].kind, TMsgKind::Error);
+  EXPECT_EQ(notes_.messages[0].kind, MessageKind::Error);
   EXPECT_NE(notes_.messages[0].text.find(path), std::string::npos);
   EXPECT_EQ(ffLastError, 3);  // path not found
-  EXPECT_EQ(Settings.AFH, 555);
+  EXPECT_EQ(Settings.MainWindowHeight, 555);
   EXPECT_EQ(ReadBytes(Path("plain")), "a file, not a folder");
 }
 
 TEST_F(SettingsTest, FailedSaveKeepsTheOldFileWhole) {
   LoadText("[ Velloran ]\nAFH=600\n");
   const std::string old = ReadBytes(Path());
-  Settings.FCSessData[0] = std::string(50000, 'z');
+  Settings.SessionDataHistory[0] = std::string(50000, 'z');
 
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -351,18 +351,18 @@ TEST_F(SettingsTest, UnreadableFileIsReportedAndNotOverwritten) {
   fs::create_directory(Path());
   LoadSettings(Path());
   EXPECT_EQ(notes_.messages.size(), 1u);
-  EXPECT_EQ(Text(Settings), Text(TSettings()));
+  EXPECT_EQ(Text(Settings), Text(ProgramSettings()));
   EXPECT_FALSE(SaveSettings(Path()));
   EXPECT_EQ(notes_.messages.size(), 2u);
   EXPECT_TRUE(fs::is_directory(Path()));
 }
 
 TEST_F(SettingsTest, ValueWithALineBreakIsReportedAndTheRestSaved) {
-  Settings.FCFoldersL[0] = "/tmp/two\nlines";
-  Settings.AFH = 444;
-  TIniFile saved = SavedFile();
+  Settings.LeftFolderHistory[0] = "/tmp/two\nlines";
+  Settings.MainWindowHeight = 444;
+  IniFile saved = SavedFile();
   ASSERT_EQ(notes_.messages.size(), 1u);
-  EXPECT_EQ(notes_.messages[0].kind, TMsgKind::Warning);
+  EXPECT_EQ(notes_.messages[0].kind, MessageKind::Warning);
   EXPECT_NE(notes_.messages[0].text.find("FCFoldersL[0]"), std::string::npos);
   EXPECT_EQ(saved.ReadInteger(" Velloran ", "AFH", 0), 444);
 }
@@ -378,25 +378,25 @@ TEST_F(SettingsTest, DeleteIniSectionActsOnTheFileAtOnce) {
 }
 
 TEST_F(SettingsTest, SnapshotIsAFrozenCopy) {
-  Settings.BCHEXBytes = 24;
-  std::shared_ptr<const TSettings> snap = SettingsSnapshot();
-  Settings.BCHEXBytes = 8;
-  Settings.FCFoldersL[0] = "/changed";
-  EXPECT_EQ(snap->BCHEXBytes, 24);
-  EXPECT_EQ(snap->FCFoldersL[0], "");
+  Settings.BinaryBytesPerLine = 24;
+  std::shared_ptr<const ProgramSettings> snap = SettingsSnapshot();
+  Settings.BinaryBytesPerLine = 8;
+  Settings.LeftFolderHistory[0] = "/changed";
+  EXPECT_EQ(snap->BinaryBytesPerLine, 24);
+  EXPECT_EQ(snap->LeftFolderHistory[0], "");
 }
 
 TEST_F(SettingsTest, WithoutAPathTheFileComesFromTheProgramPaths) {
-  PrgDir = std::make_unique<TPrgDir>("/opt/tarvik/tarvik",
-                                     std::vector<std::string>{"/IniFile=" + Path("cfg.ini")});
+  PrgDir = std::make_unique<ProgramDir>("/opt/tarvik/tarvik",
+                                        std::vector<std::string>{"/IniFile=" + Path("cfg.ini")});
   EXPECT_EQ(SettingsIniPath(), Path("cfg.ini"));
-  Settings.AFW = 1234;
+  Settings.MainWindowWidth = 1234;
   EXPECT_TRUE(SaveSettings());
-  Settings = TSettings();
+  Settings = ProgramSettings();
   LoadSettings();
-  EXPECT_EQ(Settings.AFW, 1234);
+  EXPECT_EQ(Settings.MainWindowWidth, 1234);
   EXPECT_TRUE(DeleteIniSection("Debug"));
-  TIniFile ini;
+  IniFile ini;
   ASSERT_TRUE(ini.LoadFromFile(Path("cfg.ini")));
   EXPECT_FALSE(ini.HasSection("Debug"));
   PrgDir.reset();

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/FileInfo.h"
+#include "foundation/LastError.h"
+#include "foundation/NameMasks.h"
 #include "foundation/NetPath.h"
-#include "foundation/ffFileInfo.h"
-#include "foundation/ffLastError.h"
-#include "foundation/ffMasks.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(ThreadsFileOptions, NameTestsSeeWholeMaskSets) {
 TEST(ThreadsFileOptions, TimeOptionsAreReadWhole) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
-  const TFileTime t = UnixTimeToFileTime(1709647629, 0);  // 2024-03-05 14:07:09 UTC
+  const FileTimeStamp t = UnixTimeToFileTime(1709647629, 0);  // 2024-03-05 14:07:09 UTC
   std::atomic<int> wrong{0};
   ReadWhileWriting(
       [&] {
@@ -87,7 +87,7 @@ TEST(ThreadsFileOptions, PingOptionsAreReadWhole) {
   std::atomic<int> torn{0};
   ReadWhileWriting(
       [&] {
-        const TffPingOptions o = ffPingOptions();
+        const PingOptions o = ffPingOptions();
         if (o.TimeoutMs != 500 + 100 * o.Tries || o.Enabled != (o.Tries % 2 == 1)) ++torn;
       },
       [](int i) { SetPingOptions(i % 2 == 1, i % 20, 500 + 100 * (i % 20)); }, 3000);

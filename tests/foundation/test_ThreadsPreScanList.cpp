@@ -11,15 +11,15 @@
 namespace {
 
 TEST(ThreadsPreScanList, AReaderFollowsTheFillerAcrossChunks) {
-  constexpr std::size_t kItems = 3 * TPreScanItems::ChunkItems + 17;
-  TPreScanList list;
+  constexpr std::size_t kItems = 3 * PreScanItemStore::ChunkItems + 17;
+  PreScanList list;
   std::vector<std::string> seen;
-  std::vector<const TPreScanItem*> places;
+  std::vector<const PreScanItem*> places;
   std::size_t endedAt = 0;
   std::thread reader([&] {
     std::size_t i = 0;
     for (; list.WaitForItem(i); ++i) {
-      const TPreScanItem& item = list.Items[i];
+      const PreScanItem& item = list.Items[i];
       seen.push_back(item.Name + "/" + std::to_string(item.Size) + "/" + std::to_string(item.Flag));
       places.push_back(&item);
     }
@@ -45,7 +45,7 @@ TEST(ThreadsPreScanList, AReaderFollowsTheFillerAcrossChunks) {
 }
 
 TEST(ThreadsPreScanList, AWaitingReaderWakesWhenTheWalkEndsWithoutItems) {
-  TPreScanList list;
+  PreScanList list;
   bool got = true;
   std::thread reader([&] { got = list.WaitForItem(0); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -10,23 +10,23 @@
 #include <QTimer>
 #include <vector>
 
-class TShownBoxes : public QObject {
+class ShownBoxes : public QObject {
  public:
-  struct TBox {
+  struct ShownBox {
     QString Title;
     QString Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
   };
-  std::vector<TBox> Boxes;
+  std::vector<ShownBox> Boxes;
 
-  TShownBoxes() {
+  ShownBoxes() {
     Timer_.setInterval(5);
     connect(&Timer_, &QTimer::timeout, this, [this] { Poll(); });
     Timer_.start();
   }
 
   bool AnyContains(const QString& part) const {
-    for (const TBox& b : Boxes)
+    for (const ShownBox& b : Boxes)
       if (b.Text.contains(part)) return true;
     return false;
   }

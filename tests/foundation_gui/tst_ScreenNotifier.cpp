@@ -16,11 +16,11 @@ class TstScreenNotifier : public QObject {
 
  private slots:
   void eachKindIsABoxWithItsCaption() {
-    TScreenNotifier screen;
-    TShownBoxes shown;
-    NotifyMessage(TMsgKind::Error, "Tarvik", "The content cannot be loaded");
-    NotifyMessage(TMsgKind::Warning, " Velloran ", "Failed to open/write the Logfile");
-    NotifyMessage(TMsgKind::Info, "ffHandles in use:", "ff  : No open files!");
+    ScreenNotifier screen;
+    ShownBoxes shown;
+    NotifyMessage(MessageKind::Error, "Tarvik", "The content cannot be loaded");
+    NotifyMessage(MessageKind::Warning, " Velloran ", "Failed to open/write the Logfile");
+    NotifyMessage(MessageKind::Info, "ffHandles in use:", "ff  : No open files!");
     QCOMPARE(shown.Boxes.size(), std::size_t(3));
     QCOMPARE(shown.Boxes[0].Title, QString("Tarvik"));
     QCOMPARE(shown.Boxes[0].Text, QString("The content cannot be loaded"));
@@ -31,7 +31,7 @@ class TstScreenNotifier : public QObject {
   }
 
   void aBoxStandsOverTheActiveDialog() {
-    TScreenNotifier screen;
+    ScreenNotifier screen;
     QDialog dialog;
     QWidget* owner = nullptr;
     QTimer::singleShot(0, &dialog, [&] {
@@ -41,16 +41,16 @@ class TstScreenNotifier : public QObject {
         if (box) box->reject();
         dialog.reject();
       });
-      NotifyMessage(TMsgKind::Error, "Tarvik", "x");
+      NotifyMessage(MessageKind::Error, "Tarvik", "x");
     });
     dialog.exec();
     QCOMPARE(owner, &dialog);
   }
 
   void aWorkerThreadsMessageIsShownByTheWindowThread() {
-    TScreenNotifier screen;
-    TShownBoxes shown;
-    std::thread worker([] { NotifyMessage(TMsgKind::Warning, " Velloran ", "from the copy"); });
+    ScreenNotifier screen;
+    ShownBoxes shown;
+    std::thread worker([] { NotifyMessage(MessageKind::Warning, " Velloran ", "from the copy"); });
     worker.join();  // the worker never waits for the box
     QTRY_COMPARE(shown.Boxes.size(), std::size_t(1));
     QCOMPARE(shown.Boxes[0].Text, QString("from the copy"));
@@ -59,7 +59,7 @@ class TstScreenNotifier : public QObject {
   void theReceiverBeforeComesBack() {
     INotifier* before = &Notifier();
     {
-      TScreenNotifier screen;
+      ScreenNotifier screen;
       QCOMPARE(&Notifier(), static_cast<INotifier*>(&screen));
     }
     QCOMPARE(&Notifier(), before);
@@ -67,8 +67,8 @@ class TstScreenNotifier : public QObject {
 
   void aSettingsFileThatCannotBeSavedIsTold() {
     QTemporaryDir dir;
-    TScreenNotifier screen;
-    TShownBoxes shown;
+    ScreenNotifier screen;
+    ShownBoxes shown;
     const std::string path = dir.filePath("no/such/folder/Tarvik.ini").toStdString();
     QVERIFY(!SaveSettings(path));
     QCOMPARE(shown.Boxes.size(), std::size_t(1));

@@ -27,21 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   auto next = std::make_shared<size_t>(0);
-  TFPLLineReader reader = [&lines, next](std::string& line) {
+  PairListLineReader reader = [&lines, next](std::string& line) {
     size_t n = (*next)++;
     if (n < lines.size() && lines[n] == "\x01") return 23;
     line = n < lines.size() ? lines[n] : std::string();
     return n + 1 >= lines.size() ? 38 : 0;
   };
-  TFolderPairList fpl;
+  FolderPairs fpl;
   bool ok = fpl.Load(params, reader);
   if (!ok && fpl.Count() != 0) std::abort();
-  if (fpl.Count() > TFolderPairList::MaxInstructionLines) std::abort();
-  TFolderPair pair;
+  if (fpl.Count() > FolderPairs::MaxInstructionLines) std::abort();
+  FolderPair pair;
   int guard = 0;
-  while (fpl.ParseFPLLine(pair) == TFPLLineResult::Valid) {
+  while (fpl.ParseFPLLine(pair) == PairListLineResult::Valid) {
     if (pair.FolderL.empty() || pair.FolderL[0] != '/' || pair.FolderR.back() != '/') std::abort();
-    if (++guard > TFolderPairList::MaxInstructionLines) std::abort();
+    if (++guard > FolderPairs::MaxInstructionLines) std::abort();
   }
   return 0;
 }

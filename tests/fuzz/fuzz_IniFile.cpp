@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view key = Take(in, 16);
   const std::string_view value = Take(in, 64);
 
-  TIniFile ini;
+  IniFile ini;
   ini.Parse(in);
   const std::string text = ini.Text();
   // A file that is only read is written out byte for byte.
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ini.WriteString(section, key, value)) {
     Check(ini.ReadString(section, key, "\n") == value);
     Check(ini.LineCount() >= lines);
-    TIniFile back;
+    IniFile back;
     back.Parse(ini.Text());
     Check(back.ReadString(section, key, "\n") == value);
     back.DeleteSection(section);

@@ -37,11 +37,11 @@ QByteArray OnePageFile(const QByteArray& records) {
   page.append(static_cast<char>(cs >> 8));
   page.append(static_cast<char>(cs & 0xFF));
   page.append(records);
-  TMetafileList none;
+  MetafileList none;
   QByteArray out;
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
-  WritePaperHeader(buf, TPaperHeader{});
+  WritePaperHeader(buf, PaperHeader{});
   buf.write(kPageListMagic, 6);
   const auto le32 = [&buf](std::int32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (records && (data[0] & 0x80)) bytes = OnePageFile(bytes);
   QBuffer in(&bytes);
   in.open(QIODevice::ReadOnly);
-  TMetafileList pages;
+  MetafileList pages;
   pages.SetCacheSize(1 + data[0] % 4);
-  TPaperHeader header;
+  PaperHeader header;
   try {
     if (!LoadPageFile(in, header, pages)) return 0;
     QImage img(64, 64, QImage::Format_RGB32);

@@ -8,10 +8,10 @@
 #include "foundation/RtfReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TRtfDocument d = ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size));
+  RtfDocument d = ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size));
   // The runs cover the text without gaps or overlaps.
   size_t covered = 0;
-  for (const TRtfRun& r : d.Runs) {
+  for (const RtfRun& r : d.Runs) {
     if (r.Start != covered || r.Length == 0) std::abort();
     covered += r.Length;
   }

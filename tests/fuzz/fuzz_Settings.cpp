@@ -16,19 +16,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  TIniFile ini;
+  IniFile ini;
   ini.Parse(bytes);
-  TSettings s;
+  ProgramSettings s;
   ReadSettings(s, ini);
-  TIniFile written;
+  IniFile written;
   WriteSettings(s, written);
-  TSettings again;
+  ProgramSettings again;
   ReadSettings(again, written);
-  TIniFile rewritten;
+  IniFile rewritten;
   WriteSettings(again, rewritten);
   if (rewritten.Text() != written.Text()) std::abort();
 
-  const TSessionState state = ParseSessionData(bytes);
+  const FolderSessionState state = ParseSessionData(bytes);
   if (ParseSessionData(BuildSessionData(state)) != state) std::abort();
   return 0;
 }

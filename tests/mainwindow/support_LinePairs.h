@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
+#include "foundation/ViewModel.h"
 
-struct TLinePair {
+struct LinePair {
   std::string left;
   std::string right;
   bool differs = false;
 };
 
-inline void MakeLinePairs(const std::vector<TLinePair>& pairs) {
+inline void MakeLinePairs(const std::vector<LinePair>& pairs) {
   InitViewData();
   FolderView = false;
   const int n = static_cast<int>(pairs.size());
@@ -25,7 +25,7 @@ inline void MakeLinePairs(const std::vector<TLinePair>& pairs) {
     for (int side = 1; side <= 2; ++side) {
       const std::string& text = side == 1 ? pairs[i].left : pairs[i].right;
       if (text == "~") continue;
-      TViewEntry* rec = NewViewEntry();
+      ViewEntry* rec = NewViewEntry();
       rec->Text = text;
       rec->Number = ++number[side];
       rec->Differs = pairs[i].differs ? 1 : 0;

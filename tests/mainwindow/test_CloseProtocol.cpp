@@ -3,16 +3,16 @@
 #include "mainwindow/CloseProtocol.h"
 
 TEST(CloseProtocol, FifthRequestStopsEverythingButStillAsks) {
-  TCloseState busy;
+  CloseState busy;
   busy.SettingsOpen = busy.FolderCompareOpen = busy.CompareRunning = busy.ColorEditorOpen = true;
   int countdown = 5;
   for (int i = 1; i <= 4; ++i) {
-    TCloseDecision d = FormCloseQuery(countdown, busy);
+    CloseDecision d = DecideClose(countdown, busy);
     EXPECT_TRUE(d.Defer) << "request " << i;
     EXPECT_FALSE(d.AskSaveModified) << "request " << i;
   }
   for (int i = 5; i <= 7; ++i) {  // the fifth and every later one
-    TCloseDecision d = FormCloseQuery(countdown, busy);
+    CloseDecision d = DecideClose(countdown, busy);
     EXPECT_FALSE(d.Defer) << "request " << i;
     EXPECT_TRUE(d.CancelSettings && d.CancelFolderCompare && d.AbortCompare && d.CancelColorEditor)
         << "request " << i;
@@ -23,7 +23,7 @@ TEST(CloseProtocol, FifthRequestStopsEverythingButStillAsks) {
 
 TEST(CloseProtocol, StepsInTheirOrder) {
   struct Case {
-    TCloseState state;
+    CloseState state;
     bool cancelColors, cancelSettings, cancelFolder, abort, ask, defer;
   } cases[] = {
       {{false, false, false, false}, false, false, false, false, true, false},
@@ -34,7 +34,7 @@ TEST(CloseProtocol, StepsInTheirOrder) {
   };
   for (const Case& c : cases) {
     int countdown = 5;
-    TCloseDecision d = FormCloseQuery(countdown, c.state);
+    CloseDecision d = DecideClose(countdown, c.state);
     EXPECT_EQ(countdown, 4);
     EXPECT_EQ(d.CancelColorEditor, c.cancelColors);
     EXPECT_EQ(d.CancelSettings, c.cancelSettings);

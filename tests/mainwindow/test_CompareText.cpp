@@ -6,11 +6,11 @@
 
 #include "engines/CompareText.h"
 #include "engines/CrcCollision.h"
-#include "engines/Diff_New.h"
 #include "engines/HashUnit.h"
+#include "engines/MyersDiff.h"
 #include "foundation/CompactLines.h"
-#include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/ViewLineCompare.h"
 
@@ -20,8 +20,8 @@ class CompareText : public ::testing::Test {
  protected:
   void SetUp() override {
     InitViewData();
-    Settings = TSettings{};
-    Settings.TCIgnLeadBl = false;
+    Settings = ProgramSettings{};
+    Settings.TextIgnoreLeadingBlanks = false;
   }
   void TearDown() override {
     InitViewData();
@@ -30,7 +30,7 @@ class CompareText : public ::testing::Test {
   static void Load(int side, const std::vector<std::string>& lines) {
     GrowLineSlots(static_cast<int>(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i) {
-      TViewEntry* e = NewViewEntry();
+      ViewEntry* e = NewViewEntry();
       e->Number = static_cast<int>(i) + 1;
       e->Text = lines[i];
       Lines[side][i] = e;
@@ -42,17 +42,17 @@ class CompareText : public ::testing::Test {
     return Lines[side][row] == FillerRec ? "<filler>" : Lines[side][row]->Text;
   }
   // The compare of the loaded lines with the settings' ignore options.
-  TTextCompareResult CompareLoaded(ICompareProgress* progress = nullptr) {
+  TextCompareResult CompareLoaded(ICompareProgress* progress = nullptr) {
     return CompareViewLines(comparer_, FilePairOptionsOf(Settings).Lines, progress, stats_);
   }
   TextComparer comparer_;
-  TTextStats stats_;
+  TextCompareStats stats_;
 };
 
 TEST_F(CompareText, IdenticalFilesHaveNoFillersAndNoCounts) {
   Load(1, {"a", "b", "c"});
   Load(2, {"a", "b", "c"});
-  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TextCompareResult::Done);
   EXPECT_EQ(LineCount, 3);
   for (int r = 0; r < 3; ++r) {
     EXPECT_NE(Lines[1][r], FillerRec);
@@ -66,7 +66,7 @@ TEST_F(CompareText, IdenticalFilesHaveNoFillersAndNoCounts) {
 
 TEST_F(CompareText, LeftEmptyGivesAddedRows) {
   Load(2, {"x", "y"});
-  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TextCompareResult::Done);
   EXPECT_EQ(LineCount, 2);
   EXPECT_EQ(Lines[1][0], FillerRec);
   EXPECT_EQ(Lines[1][1], FillerRec);
@@ -81,7 +81,7 @@ TEST_F(CompareText, LeftEmptyGivesAddedRows) {
 TEST_F(CompareText, RowsFlagsAndCounts) {
   Load(1, {"keep", "old text here", "gone", "same"});
   Load(2, {"keep", "old text HERE", "same", "new"});
-  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TextCompareResult::Done);
   // keep | old~HERE modified | gone deleted | same | new added
   ASSERT_EQ(LineCount, 5);
   EXPECT_EQ(RowText(1, 1), "old text here");
@@ -98,7 +98,7 @@ TEST_F(CompareText, RowsFlagsAndCounts) {
   EXPECT_EQ(RowText(2, 4), "new");
   // Ignoring case makes the pair equal.
   InitViewData();
-  Settings.TCIgnCase = true;
+  Settings.TextIgnoreCase = true;
   Load(1, {"keep", "old text here"});
   Load(2, {"keep", "old text HERE"});
   CompareLoaded();
@@ -109,7 +109,7 @@ TEST_F(CompareText, LinesWithTheSameChecksumDoNotAlign) {
   const auto [x, y] = CrcCollision("text ");
   Load(1, {"top", x, "bottom"});
   Load(2, {"top", y, "bottom"});
-  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TextCompareResult::Done);
   EXPECT_EQ(stats_.Mod, 1);
   EXPECT_EQ(Lines[1][1]->Differs, 1);
 }
@@ -135,8 +135,8 @@ TEST_F(CompareText, AnAbortedCompareIsReportedAsAborted) {
   Load(2, r);
   AbortingProgress p(comparer_);
   comparer_.Engine().PollInterval = std::chrono::milliseconds(0);
-  const TTextCompareResult res = CompareLoaded(&p);
-  EXPECT_EQ(res, TTextCompareResult::Aborted);
+  const TextCompareResult res = CompareLoaded(&p);
+  EXPECT_EQ(res, TextCompareResult::Aborted);
   EXPECT_TRUE(comparer_.Aborted());
   EXPECT_EQ(p.Total, 4500);
   // Every line stays in its loaded row.
@@ -159,7 +159,7 @@ TEST_F(CompareText, FillerRowsPastTheLoadLimitKeepEveryLine) {
   for (int i = 0; r.size() < static_cast<size_t>(n); ++i) r.push_back(l[i]);
   Load(1, l);
   Load(2, r);
-  EXPECT_EQ(CompareLoaded(), TTextCompareResult::Done);
+  EXPECT_EQ(CompareLoaded(), TextCompareResult::Done);
   const int rows = added + n;
   ASSERT_EQ(LineCount, rows);
   EXPECT_EQ(stats_.Add, added);
@@ -178,26 +178,26 @@ TEST_F(CompareText, FillerRowsPastTheLoadLimitKeepEveryLine) {
 // the options, and the counts are those of the flagged rows.
 TEST_F(CompareText, NoDifferingRowPairsTwoEquivalentLines) {
   const char* words[] = {"alpha", "beta", "Gamma", "  delta", "eps"};
-  const uint64_t budgets[] = {0, 1, 50, 5000, TDiffNew::kDefaultWorkBudget};
+  const uint64_t budgets[] = {0, 1, 50, 5000, MyersDiff::kDefaultWorkBudget};
   std::mt19937 rng(4242);
   for (int run = 0; run < 60; ++run) {
     SCOPED_TRACE(run);
-    Settings.TCIgnCase = run % 3 == 1;
-    Settings.TCIgnLeadBl = run % 4 == 2;
-    TCompactLines side[2];
-    for (TCompactLines& c : side) {
+    Settings.TextIgnoreCase = run % 3 == 1;
+    Settings.TextIgnoreLeadingBlanks = run % 4 == 2;
+    CompactLines side[2];
+    for (CompactLines& c : side) {
       // Some sides long enough for the default budget to run out.
       const int n = 1 + static_cast<int>(rng() % (run % 4 == 0 ? 30000 : 2000));
       for (int i = 0; i < n; ++i) c.Add(words[rng() % 5]);
     }
     comparer_.Engine().WorkBudget = budgets[run % 5];
-    TAlignedRows rows;
-    const TTextCompareResult res =
-        comparer_.Compare(TLineSource{{&side[0], &side[1]}}, side[0].Count(), side[1].Count(),
+    AlignedRows rows;
+    const TextCompareResult res =
+        comparer_.Compare(LineSource{{&side[0], &side[1]}}, side[0].Count(), side[1].Count(),
                           FilePairOptionsOf(Settings).Lines, nullptr, rows, stats_);
-    ASSERT_EQ(res, TTextCompareResult::Done);
+    ASSERT_EQ(res, TextCompareResult::Done);
     int flagged = 0;
-    for (const TRowPair& r : rows.Rows) {
+    for (const RowPair& r : rows.Rows) {
       const int32_t l = r.Line[0], rt = r.Line[1];
       if (l == kNoLine || rt == kNoLine) {
         ++flagged;
@@ -206,8 +206,8 @@ TEST_F(CompareText, NoDifferingRowPairsTwoEquivalentLines) {
       const bool differs = rows.Differs[0][l] || rows.Differs[1][rt];
       flagged += differs;
       if (differs) {
-        ASSERT_FALSE(LinesEquivalent(side[0][l], side[1][rt], Settings.TCIgnCase,
-                                     Settings.TCIgnLeadBl, false))
+        ASSERT_FALSE(LinesEquivalent(side[0][l], side[1][rt], Settings.TextIgnoreCase,
+                                     Settings.TextIgnoreLeadingBlanks, false))
             << "row pairs line " << l << " \"" << side[0][l] << "\" with line " << rt;
       }
     }

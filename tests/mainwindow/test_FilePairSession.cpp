@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "engines/CompareBin.h"
-#include "foundation/FCData.h"
+#include "engines/EnhancedBinaryCompare.h"
 #include "foundation/Settings.h"
-#include "foundation/ffIo.h"
+#include "foundation/SystemIo.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/SidePicture.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 struct NoPrompt : IErrorPrompter {
   int asked = 0;
-  TErrorDecision answer = edNo;
-  TErrorDecision Ask(const TErrorQuestion&) override {
+  ErrorDecision answer = edNo;
+  ErrorDecision Ask(const ErrorQuestion&) override {
     ++asked;
     return answer;
   }
@@ -46,7 +46,7 @@ struct RecordingView : IFilePairView {
 };
 
 // Fails every block read past a given offset, as a disk with a bad sector would.
-struct FailingReads : IffIo {
+struct FailingReads : ISystemIo {
   off_t failFrom;
   explicit FailingReads(off_t from) : failFrom(from) {}
   ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
@@ -65,7 +65,7 @@ class FilePairSessionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitViewData(); }
   void SetUp() override {
-    Settings = TSettings{};
+    Settings = ProgramSettings{};
     session_.PictureLoader = LoadSidePicture;  // as the window has it
     dir_ = fs::temp_directory_path() /
            ("tarvik_session_" + std::to_string(::getpid()) + "_" +
@@ -94,15 +94,15 @@ class FilePairSessionTest : public ::testing::Test {
 
   fs::path dir_;
   NoPrompt prompter_;
-  TRetryPolicy retry_{prompter_, [](int) {}, [](int) { return 0; }};
+  RetryPolicy retry_{prompter_, [](int) {}, [](int) { return 0; }};
   RecordingView view_;
-  TFilePairSession session_{view_, retry_};
+  FilePairSession session_{view_, retry_};
 };
 
 }  // namespace
 
 TEST_F(FilePairSessionTest, TextPairCountsAndRowMap) {
-  Settings.TCDifOnly = true;
+  Settings.TextDifferencesOnly = true;
   Compare(Write("a.txt", "one\ntwo\nthree\n"), Write("b.txt", "one\n2\nthree\nfour\n"));
   EXPECT_TRUE(session_.LoadResult(1).Whole());
   EXPECT_TRUE(session_.LoadResult(2).Whole());
@@ -133,10 +133,10 @@ TEST_F(FilePairSessionTest, IgnoreOptionsDecideEquality) {
       {false, false, false, false, "x\x1Ay\n", "x\x1Az\n", 1},
   };
   for (const Case& c : cases) {
-    Settings.TCIgnCase = c.ignCase;
-    Settings.TCIgnAllBl = c.ignAll;
-    Settings.TCIgnLeadBl = c.ignLead;
-    Settings.TCIgnTrailBl = c.ignTrail;
+    Settings.TextIgnoreCase = c.ignCase;
+    Settings.TextIgnoreAllBlanks = c.ignAll;
+    Settings.TextIgnoreLeadingBlanks = c.ignLead;
+    Settings.TextIgnoreTrailingBlanks = c.ignTrail;
     Compare(Write("l.txt", c.left), Write("r.txt", c.right));
     EXPECT_EQ(session_.DiffCount, c.diffs) << c.left << " / " << c.right;
   }
@@ -174,7 +174,7 @@ TEST_F(FilePairSessionTest, ReadErrorMidwayIsNotAWholeLoad) {
 }
 
 TEST_F(FilePairSessionTest, ReadErrorRetriedAsThePolicyAllows) {
-  Settings.ESMaxRetry = 2;
+  Settings.RetryCount = 2;
   retry_.SetSettings({2, 0, 0, true});
   prompter_.answer = edYes;
   std::string big(200000, 'a');
@@ -203,7 +203,7 @@ TEST_F(FilePairSessionTest, MoreLinesThanTheLimitIsTruncated) {
 }
 
 TEST_F(FilePairSessionTest, EnhancedBinaryGateBoundaries) {
-  const std::int64_t limit = EbcSizeLimit(Settings.BCMaxEBCFSize);
+  const std::int64_t limit = EbcSizeLimit(Settings.EnhancedBinaryMaxSize);
   ASSERT_EQ(limit, 262144);
   struct Case {
     std::int64_t left, right;
@@ -226,7 +226,7 @@ TEST_F(FilePairSessionTest, EnhancedBinaryGateBoundaries) {
 }
 
 TEST_F(FilePairSessionTest, GateFollowsTheSetting) {
-  Settings.BCMaxEBCFSize = 4;  // KiB
+  Settings.EnhancedBinaryMaxSize = 4;  // KiB
   std::string a = RandomBytes(4096, 3);
   a[0] = '\0';
   Compare(Write("a.bin", a), Write("b.bin", a.substr(0, 4095)));
@@ -240,7 +240,7 @@ TEST_F(FilePairSessionTest, SameLengthBinariesThatDifferAreNotEqual) {
   a[0] = '\0';
   std::string b = a;
   b[300000] ^= 0x55;
-  Settings.BCDifOnly = true;
+  Settings.BinaryDifferencesOnly = true;
   Compare(Write("a.bin", a), Write("b.bin", b));
   EXPECT_FALSE(EbcDone);
   EXPECT_TRUE(HexPair);
@@ -283,10 +283,10 @@ TEST_F(FilePairSessionTest, BrokenImageIsALoadError) {
 TEST_F(FilePairSessionTest, CompareLineAppliesTheIgnoreOptions) {
   Compare(Write("a.txt", "  Hello World\n"), Write("b.txt", "x\n"));
   TextFilter = vfAll;
-  Settings.TCIgnLeadBl = true;
-  Settings.TCIgnCase = true;
+  Settings.TextIgnoreLeadingBlanks = true;
+  Settings.TextIgnoreCase = true;
   EXPECT_EQ(session_.GetCompareLine(1, 0), "hello world");
-  Settings.TCIgnAllBl = true;
+  Settings.TextIgnoreAllBlanks = true;
   EXPECT_EQ(session_.GetCompareLine(1, 0), "helloworld");
   EXPECT_EQ(session_.GetCompareLine(1, 99), "");  // outside the map: guarded
 }
@@ -308,21 +308,21 @@ TEST_F(FilePairSessionTest, LineWidthCountsCharacters) {
 }
 
 TEST_F(FilePairSessionTest, LoadRecordsReadChangesAndLineEnd) {
-  Settings.TCIgnTrailBl = true;
+  Settings.TextIgnoreTrailingBlanks = true;
   Compare(Write("a.txt", "a\tb\nplain  \r\n"), Write("b.txt", "one\r\ntwo\r\n"));
-  const TSideLoadResult& left = session_.LoadResult(1);
+  const SideLoadResult& left = session_.LoadResult(1);
   EXPECT_EQ(left.ReadChanges, unsigned(ffLineEndsChanged));  // LF first, then CR LF
   EXPECT_EQ(GetLineRowText(1, 0), "a\tb");                   // the TAB stays in the line
   EXPECT_TRUE(left.BlanksStripped);
-  EXPECT_EQ(left.LineEnd, TffLineEnd::Lf);
-  const TSideLoadResult& right = session_.LoadResult(2);
+  EXPECT_EQ(left.LineEnd, LineEndStyle::Lf);
+  const SideLoadResult& right = session_.LoadResult(2);
   EXPECT_EQ(right.ReadChanges, 0u);
   EXPECT_FALSE(right.BlanksStripped);
-  EXPECT_EQ(right.LineEnd, TffLineEnd::CrLf);
+  EXPECT_EQ(right.LineEnd, LineEndStyle::CrLf);
   session_.MarkSideSaved(1);
   EXPECT_EQ(session_.LoadResult(1).ReadChanges, 0u);
   EXPECT_FALSE(session_.LoadResult(1).BlanksStripped);
-  EXPECT_EQ(session_.LoadResult(1).LineEnd, TffLineEnd::Lf);  // the file keeps its line end
+  EXPECT_EQ(session_.LoadResult(1).LineEnd, LineEndStyle::Lf);  // the file keeps its line end
 }
 
 TEST_F(FilePairSessionTest, EachLoadShowsItsPathAndStartsTheErrorDialogAfresh) {
@@ -360,7 +360,7 @@ TEST_F(FilePairSessionTest, ImageAgainstTextCountsOneDifference) {
 }
 
 TEST_F(FilePairSessionTest, ALoneFileShowsAllItsLinesWithDifferencesOnlyPreferred) {
-  Settings.TCDifOnly = true;
+  Settings.TextDifferencesOnly = true;
   session_.SetSideFile(1, dir_.string() + "/", Write("a.txt", "a\nb\nc\n"));
   session_.SetSideFile(2, "", "");
   session_.CompareFilePair(true);

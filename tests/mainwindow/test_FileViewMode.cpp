@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/FileViewMode.h"
 
 namespace {
@@ -14,7 +14,7 @@ void Fill(const std::string& left) {
   int number = 0;
   for (std::size_t i = 0; i < left.size(); ++i) {
     if (left[i] == 'f') continue;
-    TViewEntry* rec = NewViewEntry();
+    ViewEntry* rec = NewViewEntry();
     rec->Text = std::string(1, left[i]);
     rec->Number = ++number;
     rec->Differs = 1;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/FindText.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "tests/foundation/ViewModelTestTree.h"
 #include "tests/mainwindow/support_LinePairs.h"
 
 TEST(FindText, MatchesWithAndWithoutCaseAndWholeWords) {
@@ -35,9 +35,9 @@ TEST(FindText, SearchesDownAndUpOverBothSides) {
                  {"three", "three"},
                  {"needle", "four", true},
                  {"five", "five"}});
-  TFindOptions down;
+  FindOptions down;
   // From nowhere (FindRow 0): the right side of row 1 holds the first hit.
-  TFindHit hit = SearchRows("needle", 0, down, true);
+  FindHit hit = SearchRows("needle", 0, down, true);
   EXPECT_EQ(hit.Row, 1);
   EXPECT_EQ(hit.Side, 2);
   // The next search starts after the hit (FindRow = row + 1).
@@ -46,12 +46,12 @@ TEST(FindText, SearchesDownAndUpOverBothSides) {
   EXPECT_EQ(hit.Side, 1);
   EXPECT_FALSE(SearchRows("needle", 4, down, true).Found());
   // Match case: only the right side's "Needle".
-  TFindOptions exact;
+  FindOptions exact;
   exact.MatchCase = true;
   EXPECT_EQ(SearchRows("Needle", 0, exact, true).Row, 1);
   EXPECT_FALSE(SearchRows("Needle", 0, exact, false).Found());  // left side alone
   // Up from the hit in row 3 (FindRow 4) goes to row 1.
-  TFindOptions up;
+  FindOptions up;
   up.Down = false;
   hit = SearchRows("needle", 4, up, true);
   EXPECT_EQ(hit.Row, 1);
@@ -67,14 +67,14 @@ TEST(FindText, OpensCollapsedFoldersOnTheWay) {
   MakeTree({{"/a.txt"}, {"/sub", true}, {"/sub/hidden.txt"}, {"/z.txt"}});
   BuildFolderRowMap();
   ASSERT_EQ(FolderRowCount, 3);
-  TFindOptions down;
-  TFindHit hit = SearchRows("hidden", 0, down, true);
+  FindOptions down;
+  FindHit hit = SearchRows("hidden", 0, down, true);
   EXPECT_EQ(hit.Row, 2);
   EXPECT_EQ(FolderRowCount, 4);
   // Going up from the end, a collapsed folder's contents are searched first.
   CollapseAllFolders();
   ASSERT_EQ(FolderRowCount, 3);
-  TFindOptions up;
+  FindOptions up;
   up.Down = false;
   hit = SearchRows("hidden", 4, up, true);
   EXPECT_EQ(hit.Row, 2);

@@ -14,7 +14,7 @@ int Width(const std::string& s) { return 7 * static_cast<int>(QString::fromStdSt
 }  // namespace
 
 TEST(HoverLines, FittingTextIsOneLine) {
-  const THoverLines h = WrapHoverText("hello", 100, 1000, Width);
+  const HoverLines h = WrapHoverText("hello", 100, 1000, Width);
   ASSERT_EQ(h.Lines.size(), 1u);
   EXPECT_EQ(h.Width, 35 + 5);
 }
@@ -22,7 +22,7 @@ TEST(HoverLines, FittingTextIsOneLine) {
 TEST(HoverLines, LongTextWrapsIntoAtMostSevenLines) {
   // 200 pixels left: 27 characters fit (27 x 7 + 5 = 194), heads step by 2 from 200.
   const std::string text(1000, 'x');
-  const THoverLines h = WrapHoverText(text, 800, 1000, Width);
+  const HoverLines h = WrapHoverText(text, 800, 1000, Width);
   EXPECT_EQ(h.Width, 200);
   ASSERT_EQ(h.Lines.size(), 7u);
   for (const std::string& line : h.Lines) {
@@ -30,7 +30,7 @@ TEST(HoverLines, LongTextWrapsIntoAtMostSevenLines) {
     EXPECT_GE(line.size(), 26u);
   }
   // A short remainder is kept whole as the last line.
-  const THoverLines two = WrapHoverText(std::string(40, 'y'), 800, 1000, Width);
+  const HoverLines two = WrapHoverText(std::string(40, 'y'), 800, 1000, Width);
   ASSERT_EQ(two.Lines.size(), 2u);
   EXPECT_EQ(two.Lines[0].size() + two.Lines[1].size(), 40u);
 }
@@ -38,7 +38,7 @@ TEST(HoverLines, LongTextWrapsIntoAtMostSevenLines) {
 TEST(HoverLines, NeverCutsInsideACharacter) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "é";
-  const THoverLines h = WrapHoverText(text, 900, 1000, Width);
+  const HoverLines h = WrapHoverText(text, 900, 1000, Width);
   for (const std::string& line : h.Lines) EXPECT_TRUE(QString::fromStdString(line).isValidUtf16());
   std::string joined;
   for (const std::string& line : h.Lines) joined += line;
@@ -49,18 +49,18 @@ TEST(KeyCommands, FormKeys) {
   struct Case {
     int key;
     bool ctrl;
-    TKeyCommand want;
+    KeyAction want;
   } cases[] = {
-      {Qt::Key_F5, false, TKeyCommand::NextDifference},
-      {Qt::Key_F6, false, TKeyCommand::PreviousDifference},
-      {Qt::Key_F2, false, TKeyCommand::CenterSplitter},
-      {Qt::Key_Escape, false, TKeyCommand::Abort},
-      {Qt::Key_End, false, TKeyCommand::LastPage},
-      {Qt::Key_Home, false, TKeyCommand::FirstPage},
-      {Qt::Key_A, true, TKeyCommand::SelectAll},
-      {Qt::Key_M, true, TKeyCommand::ExpandToDeepest},
-      {Qt::Key_A, false, TKeyCommand::None},
-      {Qt::Key_F5, true, TKeyCommand::None},
+      {Qt::Key_F5, false, KeyAction::NextDifference},
+      {Qt::Key_F6, false, KeyAction::PreviousDifference},
+      {Qt::Key_F2, false, KeyAction::CenterSplitter},
+      {Qt::Key_Escape, false, KeyAction::Abort},
+      {Qt::Key_End, false, KeyAction::LastPage},
+      {Qt::Key_Home, false, KeyAction::FirstPage},
+      {Qt::Key_A, true, KeyAction::SelectAll},
+      {Qt::Key_M, true, KeyAction::ExpandToDeepest},
+      {Qt::Key_A, false, KeyAction::None},
+      {Qt::Key_F5, true, KeyAction::None},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyCommand(c.key, c.ctrl), c.want) << c.key;
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/Navigation.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "tests/foundation/ViewModelTestTree.h"
 #include "tests/mainwindow/support_LinePairs.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::string SelectedOn(int side) {
 TEST(Navigation, NextAndPreviousDifferenceWalkTheBlocks) {
   TwoBlocks();
   // From nowhere (top row 1 gives start 0) without a user command: the first block.
-  TDiffBlock b = FindNextDifference(0, false);
+  DiffBlock b = FindNextDifference(0, false);
   EXPECT_EQ(b.First, 1);
   EXPECT_EQ(b.Last, 3);
   SelectDiffBlock(b);
@@ -69,7 +69,7 @@ TEST(Navigation, NextDifferenceOpensCollapsedFoldersInTheTree) {
             {"/z.txt", false, true}});
   BuildFolderRowMap();
   ASSERT_EQ(FolderRowCount, 3);  // a.txt, sub (collapsed), z.txt
-  const TDiffBlock b = FindNextDifference(0, true);
+  const DiffBlock b = FindNextDifference(0, true);
   // The folder row itself is never a difference; its differing file is.
   ASSERT_TRUE(b.Found());
   EXPECT_EQ(FolderRowCount, 5);
@@ -122,7 +122,7 @@ TEST(Navigation, NextAndPreviousFileRowsOpenFoldersOnTheWay) {
   EXPECT_EQ(NextFileRow(-1, true), -1);
   RootFolder[1] = "/l/";
   RootFolder[2] = "/r";
-  const TPairPaths p = PairFromRow(y);
+  const PairPaths p = PairFromRow(y);
   EXPECT_EQ(p.Folder[1], "/l/sub/");
   EXPECT_EQ(p.Name[1], "y.txt");
   EXPECT_EQ(p.Folder[2], "/r/sub/");
@@ -142,13 +142,13 @@ TEST(Navigation, GotoLineFindsRowsAndChecksTheFilter) {
   EXPECT_EQ(RowOfLineNumber(1, 4), 3);
   EXPECT_EQ(RowOfLineNumber(2, 4), 4);  // the right side has a gap at row 3
   EXPECT_EQ(RowOfLineNumber(2, 9), -1);
-  EXPECT_EQ(CheckGotoLine(0, 7, 1), TGotoCheck::OutOfRange);
-  EXPECT_EQ(CheckGotoLine(8, 7, 1), TGotoCheck::OutOfRange);
-  EXPECT_EQ(CheckGotoLine(1, 7, 1), TGotoCheck::Ok);
+  EXPECT_EQ(CheckGotoLine(0, 7, 1), GoToLineCheck::OutOfRange);
+  EXPECT_EQ(CheckGotoLine(8, 7, 1), GoToLineCheck::OutOfRange);
+  EXPECT_EQ(CheckGotoLine(1, 7, 1), GoToLineCheck::Ok);
   // With the "different" filter line 1 is not shown.
   BuildLineRowMap(vfDiff);
-  EXPECT_EQ(CheckGotoLine(1, 7, 1), TGotoCheck::NotInFilter);
-  EXPECT_EQ(CheckGotoLine(2, 7, 1), TGotoCheck::Ok);
+  EXPECT_EQ(CheckGotoLine(1, 7, 1), GoToLineCheck::NotInFilter);
+  EXPECT_EQ(CheckGotoLine(2, 7, 1), GoToLineCheck::Ok);
   EXPECT_EQ(RowOfLineNumber(1, 6), 3);
   InitViewData();
 }
@@ -160,6 +160,6 @@ TEST(Navigation, FolderViewLineNumbersAreRows) {
   BuildFolderRowMap();
   EXPECT_EQ(RowOfLineNumber(1, 3), 2);
   EXPECT_EQ(RowOfLineNumber(2, 4), -1);
-  EXPECT_EQ(CheckGotoLine(4, 3, 1), TGotoCheck::OutOfRange);
+  EXPECT_EQ(CheckGotoLine(4, 3, 1), GoToLineCheck::OutOfRange);
   InitViewData();
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-TLayoutInput TextInput() {
-  TLayoutInput in;
+LayoutInput TextInput() {
+  LayoutInput in;
   in.ClientWidth = 1000;
   in.CharWidth = 8;
   in.NumberTextWidth = 32;
@@ -18,7 +18,7 @@ TLayoutInput TextInput() {
 }  // namespace
 
 TEST(PaneLayout, TextPairColumnsWorkedByHand) {
-  TPaneLayout l;
+  PaneLayout l;
   l.LayoutColumns(TextInput());
   EXPECT_EQ(l.DiffBarWidth, 22);
   EXPECT_EQ(l.PaneRight, 984);
@@ -34,8 +34,8 @@ TEST(PaneLayout, TextPairColumnsWorkedByHand) {
 }
 
 TEST(PaneLayout, OptionsMoveTheColumns) {
-  TPaneLayout l;
-  TLayoutInput in = TextInput();
+  PaneLayout l;
+  LayoutInput in = TextInput();
   in.LineNr = false;
   l.LayoutColumns(in);
   EXPECT_EQ(l.TextLeftX, 23);  // right after the difference bar
@@ -65,8 +65,8 @@ TEST(PaneLayout, OptionsMoveTheColumns) {
 }
 
 TEST(PaneLayout, LongLinesAreNotCappedAt255Characters) {
-  TPaneLayout l;
-  TLayoutInput in = TextInput();
+  PaneLayout l;
+  LayoutInput in = TextInput();
   in.ClientWidth = 6000;
   in.CharWidth = 7;
   l.LayoutColumns(in);
@@ -74,8 +74,8 @@ TEST(PaneLayout, LongLinesAreNotCappedAt255Characters) {
 }
 
 TEST(PaneLayout, FolderTreeInfoColumns) {
-  TPaneLayout l;
-  TLayoutInput in = TextInput();
+  PaneLayout l;
+  LayoutInput in = TextInput();
   in.Mode = DisplayMode::Folder;
   in.TreeMode = true;
   in.MaxFolderDepth = 3;
@@ -90,10 +90,10 @@ TEST(PaneLayout, FolderTreeInfoColumns) {
 }
 
 TEST(PaneLayout, VerticalAndBorderDrag) {
-  TPaneLayout l;
+  PaneLayout l;
   l.SetFontMetrics(8, 16);
   EXPECT_EQ(l.HeadRowHeight, 22);
-  TVerticalInput v;
+  VerticalInput v;
   v.ClientHeight = 600;
   v.HeadRowHeight = 22;
   v.StatusBarHeight = 21;
@@ -112,8 +112,8 @@ TEST(PaneLayout, VerticalAndBorderDrag) {
 }
 
 TEST(PaneLayout, PrintPageColumnsWorkedByHand) {
-  TPaneLayout l;
-  TLayoutInput in = TextInput();
+  PaneLayout l;
+  LayoutInput in = TextInput();
   in.CharWidth = 10;
   in.NumberTextWidth = 40;
   l.LayoutPrintColumns(in, 100, 1100);

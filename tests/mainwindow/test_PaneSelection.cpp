@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/PaneSelection.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "tests/foundation/ViewModelTestTree.h"
 #include "tests/mainwindow/support_LinePairs.h"
 
 namespace {
@@ -110,7 +110,7 @@ TEST(PaneSelection, ClipboardTextOfSelectedRows) {
 
 TEST(PaneSelection, FilterDropsOnlySelectionsItHides) {
   struct Case {
-    TViewFilter filter;
+    ViewFilter filter;
     const char* kept;
   } cases[] = {
       {vfAll, "111111"},    {vfDiff, "011100"},     {vfEqual, "100011"},

@@ -9,17 +9,17 @@
 
 namespace {
 
-struct TShown {
+struct ShownMessage {
   std::string Tab, Message;
 };
 
-struct TCase {
+struct CaseRow {
   const char* Text;
   const char* Caption;
   int Expected;  // -1: refused
 };
 
-int Check(const std::string& text, const std::string& caption, std::vector<TShown>& shown,
+int Check(const std::string& text, const std::string& caption, std::vector<ShownMessage>& shown,
           const std::string& tab = "\"General\"") {
   return CheckRangeField(text, tab, caption, [&](const std::string& t, const std::string& m) {
     shown.push_back({t, m});
@@ -29,7 +29,7 @@ int Check(const std::string& text, const std::string& caption, std::vector<TShow
 }  // namespace
 
 TEST(RangeCheck, TableOfValues) {
-  const TCase cases[] = {
+  const CaseRow cases[] = {
       {"43", "Thumbnail bar width (Range: 10..43):", 43},
       {"10", "Thumbnail bar width (Range: 10..43):", 10},
       {"9", "Thumbnail bar width (Range: 10..43):", -1},
@@ -48,15 +48,15 @@ TEST(RangeCheck, TableOfValues) {
       {"25920001", "Time difference (sec) to ignore:(Range: 0..25920000)", -1},
       {"500", "Minimal random delay (Range: 1 0..10 000):", 500},  // blanks in the bounds
   };
-  for (const TCase& c : cases) {
-    std::vector<TShown> shown;
+  for (const CaseRow& c : cases) {
+    std::vector<ShownMessage> shown;
     EXPECT_EQ(Check(c.Text, c.Caption, shown), c.Expected) << c.Text << " / " << c.Caption;
     EXPECT_EQ(shown.size(), c.Expected < 0 ? 1u : 0u) << c.Text << " / " << c.Caption;
   }
 }
 
 TEST(RangeCheck, MessageNamesFieldAndRange) {
-  std::vector<TShown> shown;
+  std::vector<ShownMessage> shown;
   Check("9", "Thumbnail bar width (Range: 10..43):", shown);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Tab, "\"General\"");
@@ -66,7 +66,7 @@ TEST(RangeCheck, MessageNamesFieldAndRange) {
 }
 
 TEST(RangeCheck, EmptyTabSizeShowsNothingBetweenBrackets) {
-  std::vector<TShown> shown;
+  std::vector<ShownMessage> shown;
   Check("", "Tab size:(Range: 1..16)", shown, "Text Compare");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Tab, "Text Compare");
@@ -75,7 +75,7 @@ TEST(RangeCheck, EmptyTabSizeShowsNothingBetweenBrackets) {
 }
 
 TEST(RangeCheck, HintWithColonLosesIt) {
-  std::vector<TShown> shown;
+  std::vector<ShownMessage> shown;
   Check("3", " Left page margin: (Range: 4..50) ", shown);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Message,
@@ -85,7 +85,7 @@ TEST(RangeCheck, HintWithColonLosesIt) {
 TEST(RangeCheck, MalformedPatternIsAnInternalError) {
   for (const char* caption : {"Tab size:", "Tab size:(Range: 1-16)", "Tab size:(Range: 1..)",
                               "x (Range: 20..10)", "x (Range: 1..16"}) {
-    std::vector<TShown> shown;
+    std::vector<ShownMessage> shown;
     EXPECT_EQ(Check("5", caption, shown), -1) << caption;
     ASSERT_EQ(shown.size(), 1u) << caption;
     EXPECT_EQ(

@@ -4,18 +4,18 @@
 
 namespace {
 
-TFilePairHistoryEntry Pair(const std::string& tag, const std::string& nameR = "") {
+FilePairHistoryEntry Pair(const std::string& tag, const std::string& nameR = "") {
   return {"/l/" + tag + "/", "/r/" + tag + "/", tag + ".txt", nameR.empty() ? tag + ".txt" : nameR};
 }
 
 // A full history: entry i is the pair "p<i>".
-TFilePairHistory Full() {
-  TFilePairHistory h{};
+FilePairHistory Full() {
+  FilePairHistory h{};
   for (int i = 0; i < kHistoryCount; ++i) h[i] = Pair("p" + std::to_string(i));
   return h;
 }
 
-std::string Tags(const TFilePairHistory& h) {
+std::string Tags(const FilePairHistory& h) {
   std::string s;
   for (const auto& e : h)
     s += (e.NameL.empty() ? std::string("-") : e.NameL.substr(0, e.NameL.find('.'))) + " ";
@@ -25,23 +25,23 @@ std::string Tags(const TFilePairHistory& h) {
 }  // namespace
 
 TEST(RecentPairs, DecisionTable) {
-  const TFilePairHistory h = Full();
+  const FilePairHistory h = Full();
   struct Case {
-    TFilePairHistoryEntry pair;
-    THistoryAction want;
+    FilePairHistoryEntry pair;
+    HistoryAction want;
     const char* why;
   } cases[] = {
-      {Pair("p0"), THistoryAction::Nothing, "already the newest"},
-      {Pair("p4"), THistoryAction::StoreNow, "found further down: moved at once"},
-      {Pair("new"), THistoryAction::StoreNow, "equal names: stored at once"},
-      {Pair("new", "other.txt"), THistoryAction::Wait, "different names: waits"},
-      {{"/l/", "", "a", "b"}, THistoryAction::Nothing, "a folder missing"},
-      {{"/l/", "/r/", "a", ""}, THistoryAction::Nothing, "a name missing"},
+      {Pair("p0"), HistoryAction::Nothing, "already the newest"},
+      {Pair("p4"), HistoryAction::StoreNow, "found further down: moved at once"},
+      {Pair("new"), HistoryAction::StoreNow, "equal names: stored at once"},
+      {Pair("new", "other.txt"), HistoryAction::Wait, "different names: waits"},
+      {{"/l/", "", "a", "b"}, HistoryAction::Nothing, "a folder missing"},
+      {{"/l/", "/r/", "a", ""}, HistoryAction::Nothing, "a name missing"},
       {{"/L/p0/", "/r/p0/", "p0.txt", "p0.txt"},
-       THistoryAction::StoreNow,
+       HistoryAction::StoreNow,
        "folders compare bytewise"},
       {{"/l/p0/", "/r/p0/", "P0.txt", "p0.txt"},
-       THistoryAction::Wait,
+       HistoryAction::Wait,
        "names compare case-sensitively"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecideHistoryStore(h, c.pair), c.want) << c.why;
@@ -49,7 +49,7 @@ TEST(RecentPairs, DecisionTable) {
 
 TEST(RecentPairs, StoreMovesTable) {
   struct Case {
-    TFilePairHistoryEntry pair;
+    FilePairHistoryEntry pair;
     const char* want;
   } cases[] = {
       // Moves to the front, all the others keep their order; only a new
@@ -60,14 +60,14 @@ TEST(RecentPairs, StoreMovesTable) {
       {Pair("new"), "new p0 p1 p2 p3 p4 p5 p6 p7 p8 "},
   };
   for (const Case& c : cases) {
-    TFilePairHistory h = Full();
+    FilePairHistory h = Full();
     EXPECT_TRUE(StoreFilePair(h, c.pair));
     EXPECT_EQ(Tags(h), c.want);
   }
 }
 
 TEST(RecentPairs, StoreSkipsEntriesWithoutNamesAndIncompletePairs) {
-  TFilePairHistory h{};
+  FilePairHistory h{};
   h[0] = Pair("a");
   h[1] = {"/l/", "/r/", "", "x"};
   h[2] = Pair("b");

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/ffFileOps.h"
-#include "foundation/ffIo.h"
+#include "foundation/FileOps.h"
+#include "foundation/SystemIo.h"
 #include "mainwindow/SaveSide.h"
 
 namespace fs = std::filesystem;
@@ -17,15 +17,15 @@ namespace {
 
 struct Prompter : IErrorPrompter {
   int asked = 0;
-  TErrorDecision answer = edNo;
-  TErrorDecision Ask(const TErrorQuestion&) override {
+  ErrorDecision answer = edNo;
+  ErrorDecision Ask(const ErrorQuestion&) override {
     ++asked;
     return answer;
   }
 };
 
 // Block writes fail (a full disk) until failures runs out.
-struct FailingWrites : IffIo {
+struct FailingWrites : ISystemIo {
   int failures;
   explicit FailingWrites(int n) : failures(n) {}
   ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
@@ -53,18 +53,18 @@ class SaveSideTest : public ::testing::Test {
   }
   void TearDown() override {
     ffSetIo(nullptr);
-    for (TViewEntry* rec : lines_) FreeViewEntry(rec);
+    for (ViewEntry* rec : lines_) FreeViewEntry(rec);
     fs::remove_all(dir_);
   }
   void SetLines(std::initializer_list<const char*> texts) {
-    for (TViewEntry* rec : lines_) FreeViewEntry(rec);
+    for (ViewEntry* rec : lines_) FreeViewEntry(rec);
     lines_.clear();
     for (const char* t : texts) {
       if (!t) {
         lines_.push_back(FillerRec);
         continue;
       }
-      TViewEntry* rec = NewViewEntry();
+      ViewEntry* rec = NewViewEntry();
       rec->Text = t;
       lines_.push_back(rec);
     }
@@ -78,7 +78,7 @@ class SaveSideTest : public ::testing::Test {
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  TSideSaveResult Save(const std::string& name, const TSideWriteFormat& f) {
+  SideSaveResult Save(const std::string& name, const SideFileFormat& f) {
     return WriteSideFile(folder_, name, lines_, f, retry_);
   }
   // Names in the folder other than the given ones (left-over temporary files).
@@ -93,9 +93,9 @@ class SaveSideTest : public ::testing::Test {
 
   fs::path dir_;
   std::string folder_;
-  std::vector<TViewEntry*> lines_;
+  std::vector<ViewEntry*> lines_;
   Prompter prompter_;
-  TRetryPolicy retry_{prompter_, [](int) {}, [](int) { return 0; }};
+  RetryPolicy retry_{prompter_, [](int) {}, [](int) { return 0; }};
 };
 
 }  // namespace
@@ -104,23 +104,23 @@ TEST_F(SaveSideTest, EncodingAndLineEndByteExact) {
   // "café", a filler (never written), the euro sign.
   SetLines({"plain", "caf\xC3\xA9", nullptr, "\xE2\x82\xAC"});
   struct Case {
-    TFileKind kind;
-    TffLineEnd end;
+    FileKind kind;
+    LineEndStyle end;
     std::string bytes;
   } cases[] = {
-      {2, TffLineEnd::CrLf, "plain\r\ncaf\xE9\r\n\x80\r\n"},
-      {2, TffLineEnd::Lf, "plain\ncaf\xE9\n\x80\n"},
-      {4, TffLineEnd::CrLf, "plain\r\ncaf\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
-      {4, TffLineEnd::Lf, "plain\ncaf\xC3\xA9\n\xE2\x82\xAC\n"},
-      {3, TffLineEnd::Lf, "\xEF\xBB\xBFplain\ncaf\xC3\xA9\n\xE2\x82\xAC\n"},
-      {6, TffLineEnd::Lf, std::string("p\0l\0a\0i\0n\0\n\0c\0a\0f\0\xE9\0\n\0\xAC\x20\n\0", 26)},
-      {5, TffLineEnd::CrLf,
+      {2, LineEndStyle::CrLf, "plain\r\ncaf\xE9\r\n\x80\r\n"},
+      {2, LineEndStyle::Lf, "plain\ncaf\xE9\n\x80\n"},
+      {4, LineEndStyle::CrLf, "plain\r\ncaf\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
+      {4, LineEndStyle::Lf, "plain\ncaf\xC3\xA9\n\xE2\x82\xAC\n"},
+      {3, LineEndStyle::Lf, "\xEF\xBB\xBFplain\ncaf\xC3\xA9\n\xE2\x82\xAC\n"},
+      {6, LineEndStyle::Lf, std::string("p\0l\0a\0i\0n\0\n\0c\0a\0f\0\xE9\0\n\0\xAC\x20\n\0", 26)},
+      {5, LineEndStyle::CrLf,
        std::string("\xFF\xFEp\0l\0a\0i\0n\0\r\0\n\0c\0a\0f\0\xE9\0\r\0\n\0\xAC\x20\r\0\n\0", 34)},
   };
   for (const Case& c : cases) {
     const std::string name =
-        "k" + std::to_string(c.kind) + (c.end == TffLineEnd::Lf ? "lf" : "crlf");
-    TSideSaveResult r = Save(name, SideWriteFormat(c.kind, c.end));
+        "k" + std::to_string(c.kind) + (c.end == LineEndStyle::Lf ? "lf" : "crlf");
+    SideSaveResult r = Save(name, SideWriteFormat(c.kind, c.end));
     ASSERT_TRUE(r.Saved) << name;
     EXPECT_EQ(Read(dir_ / name), c.bytes) << name;
   }
@@ -129,11 +129,11 @@ TEST_F(SaveSideTest, EncodingAndLineEndByteExact) {
   // Big-endian UTF-16 keeps its order and mark; a plain ASCII ANSI side takes
   // UTF-8 for characters typed into it; a file without a last line end gets none.
   SetLines({"a", "\xE2\x82\xAC"});
-  TSideSaveResult r = Save("be", SideWriteFormat(fkUtf16Bom, TffLineEnd::Lf, false, true));
+  SideSaveResult r = Save("be", SideWriteFormat(fkUtf16Bom, LineEndStyle::Lf, false, true));
   ASSERT_TRUE(r.Saved);
   EXPECT_EQ(Read(dir_ / "be"), std::string("\xFE\xFF\0a\0\n\x20\xAC\0\n", 10));
-  TSideWriteFormat ascii = SideWriteFormat(fkAnsi, TffLineEnd::Lf, false);
-  EXPECT_EQ(ascii.Encoding, TffEncoding::Utf8);
+  SideFileFormat ascii = SideWriteFormat(fkAnsi, LineEndStyle::Lf, false);
+  EXPECT_EQ(ascii.Encoding, FileEncoding::Utf8);
   ascii.FinalLineEnd = false;
   ASSERT_TRUE(Save("ascii", ascii).Saved);
   EXPECT_EQ(Read(dir_ / "ascii"), "a\n\xE2\x82\xAC");
@@ -141,13 +141,13 @@ TEST_F(SaveSideTest, EncodingAndLineEndByteExact) {
 
 TEST_F(SaveSideTest, Windows1252SideThatCannotHoldATypedCharacter) {
   SetLines({"caf\xC3\xA9", nullptr, "\xE2\x82\xAC"});
-  const TSideWriteFormat ansi = SideWriteFormat(fkAnsi, TffLineEnd::CrLf, true);
-  EXPECT_EQ(ansi.Encoding, TffEncoding::Win1252);
+  const SideFileFormat ansi = SideWriteFormat(fkAnsi, LineEndStyle::CrLf, true);
+  EXPECT_EQ(ansi.Encoding, FileEncoding::Win1252);
   EXPECT_TRUE(SideTextFits(lines_, ansi));  // the euro sign is 0x80 there
   SetLines({"caf\xC3\xA9", "\xE2\x86\x92 \xE2\x9C\x93"});
   EXPECT_FALSE(SideTextFits(lines_, ansi));
-  for (TFileKind kind : {fkUtf8, fkUtf8Bom, fkUtf16, fkUtf16Bom})
-    EXPECT_TRUE(SideTextFits(lines_, SideWriteFormat(kind, TffLineEnd::CrLf))) << int(kind);
+  for (FileKind kind : {fkUtf8, fkUtf8Bom, fkUtf16, fkUtf16Bom})
+    EXPECT_TRUE(SideTextFits(lines_, SideWriteFormat(kind, LineEndStyle::CrLf))) << int(kind);
   EXPECT_NE(UnfitCharactersQuestion(2).find("right pane"), std::string::npos);
   EXPECT_NE(UnfitCharactersQuestion(1).find("UTF-8"), std::string::npos);
 }
@@ -158,7 +158,7 @@ TEST_F(SaveSideTest, SaveKeepsModeAndRotatesBackups) {
   for (int v = 1; v <= 3; ++v) {
     const std::string text = "v" + std::to_string(v);
     SetLines({text.c_str()});
-    ASSERT_TRUE(Save("f.txt", SideWriteFormat(2, TffLineEnd::Lf)).Saved);
+    ASSERT_TRUE(Save("f.txt", SideWriteFormat(2, LineEndStyle::Lf)).Saved);
   }
   EXPECT_EQ(Read(dir_ / "f.txt"), "v3\n");
   EXPECT_EQ(Read(ffBackupName((dir_ / "f.txt").string(), 1)), "v2\n");
@@ -173,7 +173,7 @@ TEST_F(SaveSideTest, FailedWriteLeavesTheOriginalAndReports) {
   SetLines({"new"});
   FailingWrites io(1000);
   ffSetIo(&io);
-  TSideSaveResult r = Save("f.txt", SideWriteFormat(2, TffLineEnd::CrLf));
+  SideSaveResult r = Save("f.txt", SideWriteFormat(2, LineEndStyle::CrLf));
   ffSetIo(nullptr);
   EXPECT_FALSE(r.Saved);
   EXPECT_EQ(r.ErrorCode, 112);
@@ -189,7 +189,7 @@ TEST_F(SaveSideTest, ReadOnlyFileIsNotReplaced) {
   fs::create_directories(dir_ / "dir.txt");
   SetLines({"new"});
   for (const char* name : {"ro.txt", "dir.txt"}) {
-    TSideSaveResult r = Save(name, SideWriteFormat(2, TffLineEnd::Lf));
+    SideSaveResult r = Save(name, SideWriteFormat(2, LineEndStyle::Lf));
     EXPECT_FALSE(r.Saved) << name;
     EXPECT_EQ(r.ErrorCode, 5) << name;
     EXPECT_EQ(r.Operation, ffoOpenWrite) << name;
@@ -206,7 +206,7 @@ TEST_F(SaveSideTest, RetriedWriteStartsAnewAndSucceeds) {
   prompter_.answer = edYes;
   FailingWrites io(1);
   ffSetIo(&io);
-  TSideSaveResult r = Save("f.txt", SideWriteFormat(2, TffLineEnd::Lf));
+  SideSaveResult r = Save("f.txt", SideWriteFormat(2, LineEndStyle::Lf));
   ffSetIo(nullptr);
   EXPECT_TRUE(r.Saved);
   EXPECT_EQ(prompter_.asked, 1);
@@ -218,14 +218,14 @@ TEST_F(SaveSideTest, AbortedSaveLeavesTheOriginal) {
   Put("f.txt", "original\n");
   lines_.clear();
   for (int i = 0; i < 300; ++i) {
-    TViewEntry* rec = NewViewEntry();
+    ViewEntry* rec = NewViewEntry();
     rec->Text = "line";
     lines_.push_back(rec);
   }
   int pumps = 0;
-  TSideSaveHooks hooks{[&] { ++pumps; }, [&] { return pumps >= 1; }};
-  TSideSaveResult r =
-      WriteSideFile(folder_, "f.txt", lines_, SideWriteFormat(2, TffLineEnd::Lf), retry_, hooks);
+  SideSaveHooks hooks{[&] { ++pumps; }, [&] { return pumps >= 1; }};
+  SideSaveResult r =
+      WriteSideFile(folder_, "f.txt", lines_, SideWriteFormat(2, LineEndStyle::Lf), retry_, hooks);
   EXPECT_FALSE(r.Saved);
   EXPECT_TRUE(r.Aborted);
   EXPECT_EQ(Read(dir_ / "f.txt"), "original\n");
@@ -234,15 +234,15 @@ TEST_F(SaveSideTest, AbortedSaveLeavesTheOriginal) {
 
 TEST_F(SaveSideTest, NewFileInMissingFolderAndThroughALink) {
   SetLines({"x"});
-  ASSERT_TRUE(
-      WriteSideFile(folder_ + "a/b/", "new.txt", lines_, SideWriteFormat(2, TffLineEnd::Lf), retry_)
-          .Saved);
+  ASSERT_TRUE(WriteSideFile(folder_ + "a/b/", "new.txt", lines_,
+                            SideWriteFormat(2, LineEndStyle::Lf), retry_)
+                  .Saved);
   EXPECT_EQ(Read(dir_ / "a/b/new.txt"), "x\n");
   EXPECT_FALSE(fs::exists(dir_ / "a/b/new.txt.~1~"));
 
   fs::create_symlink(dir_ / "a/b/new.txt", dir_ / "link.txt");
   SetLines({"y"});
-  ASSERT_TRUE(Save("link.txt", SideWriteFormat(2, TffLineEnd::Lf)).Saved);
+  ASSERT_TRUE(Save("link.txt", SideWriteFormat(2, LineEndStyle::Lf)).Saved);
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
   EXPECT_EQ(Read(dir_ / "a/b/new.txt"), "y\n");
 }
@@ -250,8 +250,8 @@ TEST_F(SaveSideTest, NewFileInMissingFolderAndThroughALink) {
 TEST_F(SaveSideTest, FolderThatCannotBeMadeIsReported) {
   Put("plain", "file, not a folder");
   SetLines({"x"});
-  TSideSaveResult r = WriteSideFile(folder_ + "plain/sub/", "f.txt", lines_,
-                                    SideWriteFormat(2, TffLineEnd::Lf), retry_);
+  SideSaveResult r = WriteSideFile(folder_ + "plain/sub/", "f.txt", lines_,
+                                   SideWriteFormat(2, LineEndStyle::Lf), retry_);
   EXPECT_FALSE(r.Saved);
   EXPECT_EQ(r.Operation, ffoCreateDir);
   EXPECT_EQ(Read(dir_ / "plain"), "file, not a folder");
@@ -272,7 +272,7 @@ TEST(SaveModified, AnswersDecideTheCaller) {
       {false, false, 0, 0, true, true, false, false, 0},
   };
   for (const Case& c : cases) {
-    TPerSide<bool> modified{false, c.left, c.right};
+    PerSide<bool> modified{false, c.left, c.right};
     int asked = 0;
     std::vector<std::string> questions;
     bool r = AskSaveModifiedSides(
@@ -297,7 +297,7 @@ TEST(SaveModified, AnswersDecideTheCaller) {
 
 TEST(SaveModified, ReadChangesQuestionNamesEachChange) {
   EXPECT_EQ(ReadChangesQuestion(1, {}), "");
-  TReadChanges c;
+  ReadChangeBits c;
   c.Bits = ffLineEndsChanged;
   c.Truncated = true;
   std::string q = ReadChangesQuestion(2, c);

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FCData.h"
+#include "foundation/FileInfo.h"
+#include "foundation/LineFile.h"
 #include "foundation/NetPath.h"
 #include "foundation/Settings.h"
-#include "foundation/ffAccess32.h"
-#include "foundation/ffFileInfo.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/SettingsApply.h"
 
 namespace {
 
-class TRecorder : public ISettingsTarget {
+class SettingsRecorder : public ISettingsTarget {
  public:
   std::vector<std::string> Calls;
   std::vector<std::string> Messages;
@@ -44,9 +44,9 @@ class TRecorder : public ISettingsTarget {
 };
 
 // A form as the dialog fills it, with the captions it shows.
-TSettingsForm FormOf(const TSettings& s) {
-  TSettingsForm f = FormFromSettings(s);
-  f.TNBarWidth.Caption = "Thumbnail bar width (Range: 10..43):";
+SettingsForm FormOf(const ProgramSettings& s) {
+  SettingsForm f = FormFromSettings(s);
+  f.ThumbBarWidth.Caption = "Thumbnail bar width (Range: 10..43):";
   f.Left.Caption = " Left page margin: (Range: 4..50) ";
   f.Top.Caption = " Top page margin: (Range: 12..50) ";
   f.Right.Caption = " Right page margin: (Range: 5..50) ";
@@ -60,11 +60,12 @@ TSettingsForm FormOf(const TSettings& s) {
   f.PingTimeOut.Caption = "TimeOut value for the echo reply  (Range: 500..10000):";
   f.MaxRetry.Caption =
       "Maximum number of retry attempts on failed file operations  (Range: 0..20):";
-  f.MinRDelay.Caption = "Minimal random delay for automatic retries  (Range: 0..10000):";
-  f.MaxRDelay.Caption = "Maximal random delay for automatic retries  (Range: 10..10000):";
-  f.NumOfDB.Caption = "Number of data buffers used for copy operations (Range: 100..500):";
-  f.EqualB.Caption = "Synchron after ... equal chars (Range: 10..500)";
-  f.NEqualB.Caption = "After maximal ... lines stop the pattern matching search (Range: 10..999)";
+  f.MinDelayMs.Caption = "Minimal random delay for automatic retries  (Range: 0..10000):";
+  f.MaxDelayMs.Caption = "Maximal random delay for automatic retries  (Range: 10..10000):";
+  f.DataBufferCount.Caption = "Number of data buffers used for copy operations (Range: 100..500):";
+  f.SyncChars.Caption = "Synchron after ... equal chars (Range: 10..500)";
+  f.SearchLines.Caption =
+      "After maximal ... lines stop the pattern matching search (Range: 10..999)";
   f.TabSize.Caption = "Tab size:(Range: 1..16)";
   return f;
 }
@@ -84,98 +85,98 @@ class SettingsApplyTest : public ::testing::Test {
     ffSetTabWidth(4);
     SetTimeTolerance(0);
   }
-  TSettings S;
-  TRecorder Target;
+  ProgramSettings S;
+  SettingsRecorder Target;
 };
 
 }  // namespace
 
 TEST_F(SettingsApplyTest, UnchangedFormNeitherReloadsNorRecompares) {
-  const TSettings before = S;
+  const ProgramSettings before = S;
   for (int run = 0; run < 2; ++run) {
-    TRecorder target;
-    const TApplyResult r = ApplySettingsForm(FormOf(S), S, target);
+    SettingsRecorder target;
+    const ApplyResult r = ApplySettingsForm(FormOf(S), S, target);
     EXPECT_TRUE(r.Ok);
     EXPECT_FALSE(r.ReloadNeeded);
     EXPECT_FALSE(r.RecompareNeeded);
     EXPECT_TRUE(target.Called("invalidate"));
     EXPECT_FALSE(target.Called("firstpage"));
-    EXPECT_EQ(target.BarWidth, S.GSTNBarWidth);  // the bar gets its width at once
+    EXPECT_EQ(target.BarWidth, S.ThumbnailBarWidth);  // the bar gets its width at once
   }
-  EXPECT_EQ(S.GSExtEditor, before.GSExtEditor);
-  EXPECT_EQ(S.TCTabSize, before.TCTabSize);
+  EXPECT_EQ(S.ExternalEditor, before.ExternalEditor);
+  EXPECT_EQ(S.TextTabSize, before.TextTabSize);
 }
 
 TEST_F(SettingsApplyTest, ValuesReachSettingsAndFileLayer) {
-  TSettingsForm f = FormOf(S);
+  SettingsForm f = FormOf(S);
   f.TimeDif.Text = "7";
   f.PingTimeOut.Text = "600";
   f.MaxPingRetry.Text = "3";
-  f.ESUsePing = true;
-  f.NumOfDB.Text = "1 2 0";
+  f.PingBeforeAccess = true;
+  f.DataBufferCount.Text = "1 2 0";
   f.DateFormatChoice = 2;
   f.ExtEditor = "/usr/bin/gedit";
   f.AutoUpdate = 4;
-  f.TSLargeFetch = true;
+  f.LargeFetch = true;
   ASSERT_TRUE(ApplySettingsForm(f, S, Target).Ok);
-  EXPECT_EQ(S.FCIgnTimeDif, 7);
+  EXPECT_EQ(S.FolderTimeTolerance, 7);
   const std::int64_t tolerance = ffTimeTolerance();
   SetTimeTolerance(7);
   EXPECT_EQ(tolerance, ffTimeTolerance());
   SetTimeTolerance(2);
   EXPECT_NE(tolerance, ffTimeTolerance());
-  EXPECT_EQ(S.ESPingTimeOut, 600);
+  EXPECT_EQ(S.PingTimeout, 600);
   EXPECT_EQ(ffPingOptions().TimeoutMs, 600);
   EXPECT_EQ(ffPingOptions().Tries, 3);
-  EXPECT_EQ(S.CSNumDatBuf, 120);
-  EXPECT_EQ(S.GSDateTimeFmt, 2);
+  EXPECT_EQ(S.CopyBufferCount, 120);
+  EXPECT_EQ(S.DateTimeFormat, 2);
   EXPECT_EQ(ffDateFormatIndex(), 2);
-  EXPECT_EQ(S.GSExtEditor, "/usr/bin/gedit");
-  EXPECT_EQ(S.SUAutoUpdate, 4);
-  EXPECT_TRUE(S.TSLargeFetch);
+  EXPECT_EQ(S.ExternalEditor, "/usr/bin/gedit");
+  EXPECT_EQ(S.UpdateCheckInterval, 4);
+  EXPECT_TRUE(S.LargeFetch);
   SetDateFormatIndex(0);
 }
 
 TEST_F(SettingsApplyTest, RefusedFieldKeepsEarlierValuesAndStoresNothingAfter) {
-  TSettingsForm f = FormOf(S);
+  SettingsForm f = FormOf(S);
   f.PingTimeOut.Text = "900";  // checked before the delays
-  f.MinRDelay.Text = "500";
-  f.MaxRDelay.Text = "400";
-  f.NumOfDB.Text = "300";  // checked after them
+  f.MinDelayMs.Text = "500";
+  f.MaxDelayMs.Text = "400";
+  f.DataBufferCount.Text = "300";  // checked after them
   f.TabSize.Text = "8";
-  f.IgnCase = !S.TCIgnCase;
-  const TApplyResult r = ApplySettingsForm(f, S, Target);
+  f.IgnCase = !S.TextIgnoreCase;
+  const ApplyResult r = ApplySettingsForm(f, S, Target);
   EXPECT_FALSE(r.Ok);
   ASSERT_EQ(Target.Messages.size(), 1u);
   EXPECT_EQ(Target.Messages[0],
             "Error handling:|The maximal random delay cannot be less\rthan the minimum random "
             "delay!");
-  EXPECT_EQ(S.ESPingTimeOut, 900);
-  EXPECT_EQ(S.ESMinRDelay, 100);
-  EXPECT_EQ(S.ESMaxRDelay, 1000);
-  EXPECT_EQ(S.CSNumDatBuf, 200);
-  EXPECT_EQ(S.TCTabSize, 4);
-  EXPECT_EQ(S.TCIgnCase, TSettings().TCIgnCase);
+  EXPECT_EQ(S.PingTimeout, 900);
+  EXPECT_EQ(S.RetryMinDelay, 100);
+  EXPECT_EQ(S.RetryMaxDelay, 1000);
+  EXPECT_EQ(S.CopyBufferCount, 200);
+  EXPECT_EQ(S.TextTabSize, 4);
+  EXPECT_EQ(S.TextIgnoreCase, ProgramSettings().TextIgnoreCase);
   EXPECT_FALSE(Target.Called("reload") || Target.Called("recompare") ||
                Target.Called("invalidate"));
 }
 
 TEST_F(SettingsApplyTest, OutOfRangeFieldIsRefusedWithItsPage) {
   struct {
-    TRangeField TSettingsForm::*Field;
+    RangeField SettingsForm::*Field;
     const char* Text;
     const char* Tab;
   } cases[] = {
-      {&TSettingsForm::TNBarWidth, "9", "\"General\""},
-      {&TSettingsForm::Top, "11", "\"Display & Printer\""},
-      {&TSettingsForm::HEX, "49", "\"Binary Compare\""},
-      {&TSettingsForm::NumOfDB, "99", "Copy"},
-      {&TSettingsForm::TabSize, "", "Text Compare"},
+      {&SettingsForm::ThumbBarWidth, "9", "\"General\""},
+      {&SettingsForm::Top, "11", "\"Display & Printer\""},
+      {&SettingsForm::HEX, "49", "\"Binary Compare\""},
+      {&SettingsForm::DataBufferCount, "99", "Copy"},
+      {&SettingsForm::TabSize, "", "Text Compare"},
   };
   for (const auto& c : cases) {
-    TSettings s;
-    TRecorder target;
-    TSettingsForm f = FormOf(s);
+    ProgramSettings s;
+    SettingsRecorder target;
+    SettingsForm f = FormOf(s);
     (f.*c.Field).Text = c.Text;
     EXPECT_FALSE(ApplySettingsForm(f, s, target).Ok) << c.Text;
     ASSERT_EQ(target.Messages.size(), 1u) << c.Text;
@@ -184,15 +185,15 @@ TEST_F(SettingsApplyTest, OutOfRangeFieldIsRefusedWithItsPage) {
 }
 
 TEST_F(SettingsApplyTest, TabWidthReloadsIgnoreCaseOnlyRecompares) {
-  TSettingsForm f = FormOf(S);
+  SettingsForm f = FormOf(S);
   f.IgnCase = true;
-  TApplyResult r = ApplySettingsForm(f, S, Target);
+  ApplyResult r = ApplySettingsForm(f, S, Target);
   EXPECT_TRUE(r.RecompareNeeded);
   EXPECT_FALSE(r.ReloadNeeded);
   EXPECT_TRUE(Target.Called("recompare"));
   EXPECT_FALSE(Target.Called("reload"));
 
-  TRecorder second;
+  SettingsRecorder second;
   f.TabSize.Text = "8";
   r = ApplySettingsForm(f, S, second);
   EXPECT_TRUE(r.ReloadNeeded);
@@ -203,9 +204,9 @@ TEST_F(SettingsApplyTest, TabWidthReloadsIgnoreCaseOnlyRecompares) {
 TEST_F(SettingsApplyTest, NothingIsReloadedInTheFolderView) {
   FolderView = true;
   CurrentDisplayMode = DisplayMode::Folder;
-  TSettingsForm f = FormOf(S);
+  SettingsForm f = FormOf(S);
   f.TabSize.Text = "2";
-  const TApplyResult r = ApplySettingsForm(f, S, Target);
+  const ApplyResult r = ApplySettingsForm(f, S, Target);
   EXPECT_TRUE(r.ReloadNeeded);
   EXPECT_FALSE(Target.Called("reload"));
   EXPECT_TRUE(Target.Called("invalidate"));
@@ -214,38 +215,38 @@ TEST_F(SettingsApplyTest, NothingIsReloadedInTheFolderView) {
 TEST_F(SettingsApplyTest, TextDifOnlyWhileHexShownSetsOnlyTheTextFilter) {
   HexPair = true;
   CurrentDisplayMode = DisplayMode::Hex;
-  TSettingsForm f = FormOf(S);
-  f.TCDifOnly = true;
+  SettingsForm f = FormOf(S);
+  f.TextDifferencesOnly = true;
   ApplySettingsForm(f, S, Target);
   EXPECT_EQ(TextFilter, vfDiff);
   EXPECT_EQ(HexFilter, vfAll);
   EXPECT_FALSE(Target.Called("filter"));
 
   // The hex page's default switches the hex view that is on screen.
-  f.BCDifOnly = true;
-  TRecorder second;
+  f.BinaryDifferencesOnly = true;
+  SettingsRecorder second;
   ApplySettingsForm(f, S, second);
   EXPECT_EQ(second.Filter, 1);
 }
 
 TEST_F(SettingsApplyTest, MarginsAndOrientationRestartPrintDefaults) {
-  TSettingsForm f = FormOf(S);
+  SettingsForm f = FormOf(S);
   f.Left.Text = "20";
   ApplySettingsForm(f, S, Target);
-  EXPECT_EQ(S.PRLeft, 20);
+  EXPECT_EQ(S.PrintMarginLeft, 20);
   EXPECT_TRUE(Target.Called("firstpage"));
 
-  TRecorder second;
+  SettingsRecorder second;
   f = FormOf(S);
-  f.Landscape = !S.PRLandscape;
+  f.Landscape = !S.PrintLandscapeDefault;
   ApplySettingsForm(f, S, second);
   EXPECT_TRUE(second.Called("firstpage"));
 }
 
 TEST_F(SettingsApplyTest, UnknownDetectionLevelBecomesCharacters) {
-  S.TCDiffDetect = 7;
-  TSettingsForm f = FormOf(S);  // no detection button checked
-  const TApplyResult r = ApplySettingsForm(f, S, Target);
-  EXPECT_EQ(S.TCDiffDetect, 2);
+  S.TextInlineDetail = 7;
+  SettingsForm f = FormOf(S);  // no detection button checked
+  const ApplyResult r = ApplySettingsForm(f, S, Target);
+  EXPECT_EQ(S.TextInlineDetail, 2);
   EXPECT_TRUE(r.RecompareNeeded);
 }

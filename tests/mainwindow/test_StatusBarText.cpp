@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engines/ImageLoader.h"
-#include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "mainwindow/StatusBarText.h"
 
 namespace {
 
-TStatusBarState TextState() {
-  TStatusBarState s;
+StatusBarState TextState() {
+  StatusBarState s;
   s.Mode = DisplayMode::Text;
   s.RowCount = 10;
   s.BothNamesEmpty = false;
@@ -22,28 +22,28 @@ TStatusBarState TextState() {
 TEST(StatusBarText, Cases) {
   struct Case {
     const char* name;
-    TStatusBarState state;
+    StatusBarState state;
     const char* expected;
   };
   std::vector<Case> cases;
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.DiffCount = 1;
     cases.push_back({"one difference", s, "   1:01 | 1 different line (Lines: Mod=1 Add=0 Del=0)"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.TopRow = 7;
-    s.HScrollPos = 3;
+    s.HorizontalScrollPos = 3;
     s.DiffCount = 4;
     cases.push_back({"position", s, "   7:03 | 4 different lines (Lines: Mod=1 Add=0 Del=0)"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     cases.push_back({"identical", s, "   1:01 |  Files are identical (Lines: Mod=1 Add=0 Del=0)"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.DiffCount = 2;
     s.Filter = 2;  // only equal rows shown: the files still differ
     s.CompareStats.clear();
@@ -52,7 +52,7 @@ TEST(StatusBarText, Cases) {
     cases.push_back({"equal filter, folders", s, "   1:01 | 2 different files"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.SideCut = true;  // equal as far as read
     s.CompareStats.clear();
     cases.push_back({"cut, no difference read", s,
@@ -70,7 +70,7 @@ TEST(StatusBarText, Cases) {
                      "completely: the rest was not compared"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.DiffCount = 2;
     s.SelectedCount = 1;
     s.ActiveSide = 2;
@@ -81,7 +81,7 @@ TEST(StatusBarText, Cases) {
          "   1:01 | 2 different lines | Right file is modified | 1 selected line (right)"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.Mode = DisplayMode::Hex;
     s.HexPair = true;
     s.EbcDone = true;
@@ -93,7 +93,7 @@ TEST(StatusBarText, Cases) {
     cases.push_back({"standard binary", s, "   1:01 | 3 different lines"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.Mode = DisplayMode::Picture;
     s.DiffCount = 1;
     s.Zoom = 800;
@@ -103,19 +103,19 @@ TEST(StatusBarText, Cases) {
         {"image", s, "   1:01 | Files are different | Zoom: 800%  => MaxZoom is reached!"});
   }
   {
-    TStatusBarState s = TextState();
+    StatusBarState s = TextState();
     s.FileViewMode = true;
     s.LeftModified = true;
     cases.push_back({"file view", s, "   1:01 | View Mode | File is modified"});
   }
   {
-    TStatusBarState s;
+    StatusBarState s;
     s.Mode = DisplayMode::Text;
     s.RowCount = 1;
     cases.push_back({"nothing loaded", s, "   1:01 | "});
   }
   {
-    TStatusBarState s;
+    StatusBarState s;
     s.Mode = DisplayMode::Folder;
     s.RowCount = 5;
     s.DiffCount = 1;
@@ -124,7 +124,7 @@ TEST(StatusBarText, Cases) {
   }
   {
     // A cancelled folder compare says so and never "identical".
-    TStatusBarState s;
+    StatusBarState s;
     s.Mode = DisplayMode::Folder;
     s.RowCount = 5;
     s.NotCompared = 3;
@@ -147,7 +147,7 @@ TEST(StatusBarText, SideInfo) {
   FileTimeText[1] = "2024-01-02 03:04:05";
   FileType[1] = fkUtf8;
   for (int i = 0; i < 3; ++i) {
-    TViewEntry* rec = NewViewEntry();
+    ViewEntry* rec = NewViewEntry();
     rec->Number = i + 1;
     Lines[1][i] = rec;
   }

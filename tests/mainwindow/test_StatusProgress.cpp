@@ -28,7 +28,7 @@ struct FakeView : IStatusView {
 struct Fixture {
   FakeView view;
   std::chrono::steady_clock::time_point now{};
-  TStatusProtocol status{view, [this] { return now; }};
+  StatusWindowProtocol status{view, [this] { return now; }};
 };
 
 }  // namespace
@@ -46,7 +46,7 @@ TEST(ProgressRun, PercentTable) {
       {1000, {-5, 995}, {-1, 100}},      // negative positions count as 0
   };
   for (const Case& c : cases) {
-    TProgressRun run;
+    ProgressRun run;
     run.StartProgress(c.total);
     for (size_t i = 0; i < c.steps.size(); ++i)
       EXPECT_EQ(run.StepProgress(c.steps[i]), c.expected[i])
@@ -55,7 +55,7 @@ TEST(ProgressRun, PercentTable) {
 }
 
 TEST(ProgressRun, EndsAtHundredUntilRestarted) {
-  TProgressRun run;
+  ProgressRun run;
   run.StartProgress(100);
   EXPECT_EQ(run.StepProgress(99), 99);
   EXPECT_EQ(run.StepProgress(100), 100);

@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint32_t kRed = 0x0000FF;
 
 // A bar of 502 pixels (bar height 500) and 22 wide.
-TNBar Bar(std::function<std::uint32_t(int)> colour = {}) {
-  TNBar bar;
+ThumbnailBar Bar(std::function<std::uint32_t(int)> colour = {}) {
+  ThumbnailBar bar;
   bar.SetPanelSize(22, 502);
   bar.SetColors(0xFFFFFF, 0x808080);
   bar.GetColor = std::move(colour);
@@ -22,7 +22,7 @@ bool IsRed(const QImage& image, int y) { return image.pixel(10, y) == qRgb(0xFF,
 }  // namespace
 
 TEST(ThumbnailBar, FewRowsGetWholePixelsAndAThumb) {
-  TNBar bar = Bar([](int row) { return row == 10 ? kRed : 0u; });
+  ThumbnailBar bar = Bar([](int row) { return row == 10 ? kRed : 0u; });
   bar.Rebuild(50, 20, 16);
   EXPECT_DOUBLE_EQ(bar.Scale, 10.0);
   EXPECT_EQ(bar.PixelsPerRowInt, 10);
@@ -39,7 +39,7 @@ TEST(ThumbnailBar, FewRowsGetWholePixelsAndAThumb) {
 }
 
 TEST(ThumbnailBar, ManyRowsKeepAThumbOfEightPixels) {
-  TNBar bar = Bar();
+  ThumbnailBar bar = Bar();
   bar.Rebuild(100000, 30, 16);
   EXPECT_EQ(bar.ThumbHeight, 8);
   EXPECT_EQ(bar.PixelsPerRowInt, 0);
@@ -48,7 +48,7 @@ TEST(ThumbnailBar, ManyRowsKeepAThumbOfEightPixels) {
 
 TEST(ThumbnailBar, MarksPaintAtTheirHeightsAndTheLastRowStaysVisible) {
   // Rows 0, 250 and 999 of 1000 differ on a 500-pixel bar: half a pixel per row.
-  TNBar bar = Bar([](int row) { return row == 0 || row == 250 || row == 999 ? kRed : 0u; });
+  ThumbnailBar bar = Bar([](int row) { return row == 0 || row == 250 || row == 999 ? kRed : 0u; });
   bar.Rebuild(1000, 40, 16);
   bar.Paint(-1);
   const QImage& image = bar.Image;
@@ -65,7 +65,7 @@ TEST(ThumbnailBar, MarksPaintAtTheirHeightsAndTheLastRowStaysVisible) {
 }
 
 TEST(ThumbnailBar, ThumbFollowsTheTopRowAndTheGripStaysUnderTheMouse) {
-  TNBar bar = Bar();
+  ThumbnailBar bar = Bar();
   bar.Rebuild(1000, 100, 16);  // scale 0.5, thumb 50 pixels
   bar.Paint(200);
   EXPECT_EQ(bar.ThumbTop, 101);
@@ -86,7 +86,7 @@ TEST(ThumbnailBar, ThumbFollowsTheTopRowAndTheGripStaysUnderTheMouse) {
 
 TEST(ThumbnailBar, DifferencesInTheFirstRowsOfALongViewShow) {
   // 100000 rows on 500 pixels: the first hundred rows round to pixel row 0.
-  TNBar bar = Bar([](int row) { return row == 40 ? kRed : 0u; });
+  ThumbnailBar bar = Bar([](int row) { return row == 40 ? kRed : 0u; });
   bar.Rebuild(100000, 30, 16);
   bar.Paint(-1);
   EXPECT_TRUE(IsRed(bar.Image, 1));
@@ -94,27 +94,27 @@ TEST(ThumbnailBar, DifferencesInTheFirstRowsOfALongViewShow) {
 
 TEST(ThumbnailBar, MarkedRowNearFindsTheStripeUnderTheClick) {
   // 76 rows: the last rows' stripes lie below any thumb-centred top row.
-  TNBar few = Bar([](int row) { return row == 74 ? kRed : 0u; });
+  ThumbnailBar few = Bar([](int row) { return row == 74 ? kRed : 0u; });
   few.Rebuild(76, 30, 16);
   const int y = static_cast<int>(std::nearbyint(74 * few.Scale)) + 1;
   EXPECT_EQ(few.MarkedRowNear(y), 74);
   EXPECT_EQ(few.MarkedRowNear(few.BarHeight + 1), 74);
   EXPECT_EQ(few.MarkedRowNear(10), -1);  // nothing near the top
   // 100000 rows: a pixel stands for 200 rows; the last row is found at the bottom.
-  TNBar many = Bar([](int row) { return row == 99999 || row == 50000 ? kRed : 0u; });
+  ThumbnailBar many = Bar([](int row) { return row == 99999 || row == 50000 ? kRed : 0u; });
   many.Rebuild(100000, 30, 16);
   EXPECT_EQ(many.MarkedRowNear(many.BarHeight + 1), 99999);
   EXPECT_EQ(many.MarkedRowNear(250), 50000);
   EXPECT_EQ(many.MarkedRowNear(252), 50000);
   // The nearer of two marks wins.
-  TNBar two = Bar([](int row) { return row == 20 || row == 26 ? kRed : 0u; });
+  ThumbnailBar two = Bar([](int row) { return row == 20 || row == 26 ? kRed : 0u; });
   two.Rebuild(50, 20, 16);  // 10 pixels per row
   EXPECT_EQ(two.MarkedRowNear(245), 26);
   EXPECT_EQ(two.MarkedRowNear(215), 20);
 }
 
 TEST(ThumbnailBar, DegenerateSizesStaySafe) {
-  TNBar bar;
+  ThumbnailBar bar;
   bar.SetPanelSize(22, 1);  // no room for a bar
   bar.Rebuild(100, 10, 16);
   EXPECT_EQ(bar.RowAtY(50, false), 0);

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TVersionCase {
+struct VersionCase {
   const char* Own;
   const char* Other;
   bool Newer;
@@ -54,14 +54,14 @@ class InstallTest : public ::testing::Test {
 }  // namespace
 
 TEST(UpdateCheck, VersionOrder) {
-  const TVersionCase cases[] = {
+  const VersionCase cases[] = {
       {"6.3.2.0", "6.3.10.0", true, true},  {"6.3.2.0", "6.3.2.0", false, true},
       {"6.3.2.0", "6.3", false, true},      {"6.3", "6.3.1", false, true},
       {"6.3.2", "6.2.5", false, true},      {"1.0.0", "2.0.0", true, true},
       {"6.3.2.0", "6.3.x.0", false, false}, {"6.3.2.0", "", false, true},
       {"1.0.0", "1..1", false, false},      {"1.0.0", "-2.0", false, false},
   };
-  for (const TVersionCase& c : cases) {
+  for (const VersionCase& c : cases) {
     bool valid = true;
     EXPECT_EQ(CompareVersions(c.Own, c.Other, valid), c.Newer) << c.Own << " vs " << c.Other;
     EXPECT_EQ(valid, c.Valid) << c.Own << " vs " << c.Other;
@@ -123,7 +123,7 @@ TEST_F(InstallTest, NewProgramReplacesOldWhichIsKept) {
   WriteAll(Backup,
            "\x7f"
            "ELF older backup");
-  const TInstallResult r = InstallUpdate(Program, Update, Backup);
+  const InstallResult r = InstallUpdate(Program, Update, Backup);
   ASSERT_TRUE(r.Ok) << r.Text;
   EXPECT_EQ(ReadAll(Program),
             "\x7f"
@@ -138,7 +138,7 @@ TEST_F(InstallTest, NewProgramReplacesOldWhichIsKept) {
 TEST_F(InstallTest, InvalidDownloadMovesNothing) {
   for (const std::string& bytes : {std::string(), std::string("<html>404</html>")}) {
     WriteAll(Update, bytes);
-    const TInstallResult r = InstallUpdate(Program, Update, Backup);
+    const InstallResult r = InstallUpdate(Program, Update, Backup);
     EXPECT_FALSE(r.Ok);
     EXPECT_NE(r.Error, 0);
     EXPECT_EQ(ReadAll(Program),
@@ -160,11 +160,11 @@ TEST_F(InstallTest, FailedPlacementRestoresOldProgram) {
            "\x7f"
            "ELF new program");
   int calls = 0;
-  const TRenameFn failSecond = [&](const std::string& from, const std::string& to) {
+  const RenameFn failSecond = [&](const std::string& from, const std::string& to) {
     if (++calls == 2) return 5;  // the new program cannot be moved in
     return RenameNoReplace(from, to);
   };
-  const TInstallResult r = InstallUpdate(Program, Update, Backup, failSecond);
+  const InstallResult r = InstallUpdate(Program, Update, Backup, failSecond);
   EXPECT_FALSE(r.Ok);
   EXPECT_TRUE(r.Restored);
   EXPECT_EQ(r.Error, 5);
@@ -182,7 +182,7 @@ TEST_F(InstallTest, MissingProgramIsReportedBeforeAnythingMoves) {
            "\x7f"
            "ELF new program");
   fs::remove(Program);
-  const TInstallResult r = InstallUpdate(Program, Update, Backup);
+  const InstallResult r = InstallUpdate(Program, Update, Backup);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Error, 2);
   EXPECT_TRUE(fs::exists(Update));

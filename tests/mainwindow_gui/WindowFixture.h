@@ -9,15 +9,15 @@
 #include <QTest>
 #include <memory>
 
-#include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/MainWindow.h"
 
-class TWindowFixture {
+class WindowFixture {
  protected:
   QTemporaryDir Dir_;
-  std::unique_ptr<TF_Main> W_;
+  std::unique_ptr<MainWindow> W_;
 
   QString Write(const char* name, const QByteArray& bytes) {
     const QString path = Dir_.filePath(name);
@@ -27,22 +27,22 @@ class TWindowFixture {
     return path;
   }
 
-  TF_Main& Window() { return *W_; }
+  MainWindow& Window() { return *W_; }
 
   // The settings every window test starts from: defaults, a known font and
   // window size.
   static void ResetWindowSettings() {
-    Settings = TSettings();
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-    Settings.AFW = 1000;
-    Settings.AFH = 600;
+    Settings = ProgramSettings();
+    Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 10, 0};
+    Settings.MainWindowWidth = 1000;
+    Settings.MainWindowHeight = 600;
   }
 
   // A new window on the current settings, shown; false when it never appears.
   bool OpenWindow() {
     InstallPaletteColorResolver();
     InitViewData();
-    W_ = std::make_unique<TF_Main>();
+    W_ = std::make_unique<MainWindow>();
     W_->show();
     return QTest::qWaitForWindowExposed(W_.get());
   }

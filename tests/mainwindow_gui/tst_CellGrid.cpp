@@ -11,16 +11,16 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
-#include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/HoverText.h"
+#include "mainwindow/gui/HoverTextWindow.h"
+#include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string SpacedLine() {
 
 // Where one text row lies in an image: cell 0's left edge, cell width, top
 // and height.
-struct TRowGeometry {
+struct RowGeometry {
   int X0 = 0;
   int CharWidth = 8;
   int Top = 0;
@@ -58,7 +58,7 @@ int Ink(const QImage& image, const QRect& rect, const QColor& background) {
 
 // Each letter of SpacedLine() has ink in its cell, no blank cell has any,
 // over the first `cells` cells.
-void CheckSpacedLine(const QImage& image, const TRowGeometry& g, const QColor& background,
+void CheckSpacedLine(const QImage& image, const RowGeometry& g, const QColor& background,
                      const char* where, int cells = 80) {
   for (int cell = 0; cell < cells; ++cell) {
     const int ink = Ink(image, cell % 2 ? g.Inner(cell) : g.Cell(cell), background);
@@ -72,30 +72,30 @@ void CheckSpacedLine(const QImage& image, const TRowGeometry& g, const QColor& b
 
 }  // namespace
 
-class TstCellGrid : public QObject, protected TWindowFixture {
+class TstCellGrid : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
   QImage Grab(int side) {
-    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().PaneL) : Window().PaneR;
+    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().LeftPane) : Window().RightPane;
     return pane->grab().toImage();
   }
 
   // Row `row` of a pane in the pane's own coordinates.
-  TRowGeometry PaneRow(int side, int row) {
-    TF_Main& w = Window();
-    const int paneX = side == 1 ? w.PaneL->x() : w.PaneR->x();
+  RowGeometry PaneRow(int side, int row) {
+    MainWindow& w = Window();
+    const int paneX = side == 1 ? w.LeftPane->x() : w.RightPane->x();
     return {(side == 1 ? w.TextLeftX : w.TextRightX) + 1 - paneX, w.CharWidth, row * w.RowHeight,
             w.RowHeight};
   }
 
-  const TColorSet& Colours() { return Window().ActiveColors(); }
+  const ColorSet& Colours() { return Window().ActiveColors(); }
 
  private slots:
   void init() {
     ResetWindowSettings();
-    Settings.AFW = 1600;
-    Settings.TCSelFirstDif = false;
+    Settings.MainWindowWidth = 1600;
+    Settings.TextSelectFirstDifference = false;
     QVERIFY(OpenWindow());
     // Wide enough for 80 cells a side at every size tried.
     Window().resize(2200, 600);
@@ -109,7 +109,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     const std::string line = SpacedLine();
     bool fractional = false;
     for (int size : {9, 10, 11, 12, 13}) {
-      Settings.AFFont = TFontData{"DejaVu Sans Mono", size, 0};
+      Settings.PaneFont = FontSpec{"DejaVu Sans Mono", size, 0};
       Window().ApplyPaneFont();
       QFont font("DejaVu Sans Mono");
       font.setPointSize(size);
@@ -128,8 +128,8 @@ class TstCellGrid : public QObject, protected TWindowFixture {
   // A mark far out in a dense line lands on exactly the characters that
   // differ: the difference colour inside them and nowhere else.
   void InLineMarkOnAFarCharacterCoversExactlyIt() {
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
-    Settings.TCDiffDetect = 2;
+    Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
+    Settings.TextInlineDetail = 2;
     Window().ApplyPaneFont();
     std::string left = "alpha beta gamma delta epsilon zeta eta theta iota gamma R-EDIT kappa";
     std::string right = left;
@@ -142,7 +142,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     const QColor diff = ToQColor(Colours().DiffCol);
     for (int side = 1; side <= 2; ++side) {
       const QImage pane = Grab(side);
-      const TRowGeometry g = PaneRow(side, 0);
+      const RowGeometry g = PaneRow(side, 0);
       QVERIFY(CountNear(pane, g.Cell(at), diff, 40) > 0);
       QCOMPARE(CountNear(pane, g.Cell(0, at).adjusted(0, 0, -1, 0), diff, 40), 0);
       QCOMPARE(CountNear(pane, g.Cell(at + 1, 79 - at).adjusted(1, 0, 0, 0), diff, 40), 0);
@@ -154,8 +154,8 @@ class TstCellGrid : public QObject, protected TWindowFixture {
   // A hex line of 16 bytes differing in its last one: the box lies on the
   // cells of that byte's group and character, its digits inside it.
   void HexBoxesCoverTheirCells() {
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
-    Settings.BCHEXBytes = 16;
+    Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
+    Settings.BinaryBytesPerLine = 16;
     Window().ApplyPaneFont();
     QByteArray a, b;
     a = QByteArray("\x00\x01", 2);
@@ -164,12 +164,12 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     b[15] = 'Z';
     Window().OpenSideFile(1, Write("a.bin", a).toStdString());
     Window().OpenSideFile(2, Write("b.bin", b).toStdString());
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QVERIFY(HexPair);
     ClearSelection(3);
     QCOMPARE(GetRowText(2, 0).substr(45, 2), std::string("5A"));
     const QImage right = Grab(2);
-    const TRowGeometry g = PaneRow(2, 0);
+    const RowGeometry g = PaneRow(2, 0);
     const QColor box = ToQColor(Colours().DiffBgCol);
     // The row's top pixels hold no ink: there the box shows whole.
     for (int x = g.X0 - w.CharWidth; x < g.X0 + 65 * w.CharWidth; ++x) {
@@ -183,8 +183,8 @@ class TstCellGrid : public QObject, protected TWindowFixture {
   // Wide characters take two cells, combining marks none; what follows them
   // keeps its cell, also scrolled sideways.
   void WideCharactersAndCombiningMarksKeepTheGrid() {
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
-    Settings.TCDiffDetect = 2;
+    Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
+    Settings.TextInlineDetail = 2;
     Window().ApplyPaneFont();
     // Cells: 日 0-1, 本 2-3, blank 4, a b c 5-7, blank 8, emoji 9-10, blank
     // 11, c a f e+accent 12-15, blank 16, x 17.
@@ -192,12 +192,12 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     const std::string right = "\xE6\x97\xA5\xE6\x9C\xAC abd \xF0\x9F\x99\x82 cafe\xCC\x81 y";
     Compare(QByteArray::fromStdString(left + "\n"), QByteArray::fromStdString(right + "\n"));
     ClearSelection(3);
-    TF_Main& w = Window();
-    QCOMPARE(Utf8LineCells(left, Settings.TCTabSize), std::size_t(18));
+    MainWindow& w = Window();
+    QCOMPARE(Utf8LineCells(left, Settings.TextTabSize), std::size_t(18));
     const QColor bg = ToQColor(Colours().TextBgCol);
     const QColor diff = ToQColor(Colours().DiffCol);
     const QImage pane = Grab(1);
-    const TRowGeometry g = PaneRow(1, 0);
+    const RowGeometry g = PaneRow(1, 0);
     for (int cell : {0, 2, 5, 9, 12, 15, 17})
       QVERIFY2(Ink(pane, g.Cell(cell, cell == 0 || cell == 2 || cell == 9 ? 2 : 1), bg) > 0,
                QByteArray::number(cell));
@@ -208,7 +208,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     QCOMPARE(CountNear(pane, g.Cell(8, 9).adjusted(1, 0, -1, 0), diff, 40), 0);
     // One cell scrolled: the half of 日 left in view is not drawn over the
     // row's first cell, and 本 stands at cells 1-2.
-    w.HScrollPos = 2;
+    w.HorizontalScrollPos = 2;
     const QImage scrolled = Grab(1);
     QCOMPARE(Ink(scrolled, g.Cell(0).adjusted(0, 0, -1, 0), bg), 0);
     QVERIFY(Ink(scrolled, g.Cell(1, 2), bg) > 0);
@@ -217,13 +217,13 @@ class TstCellGrid : public QObject, protected TWindowFixture {
 
   // The hover window shows a row on the same grid as its pane.
   void HoverWindowKeepsTheGrid() {
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 9, 0};
+    Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
     Window().ApplyPaneFont();
-    TF_HoverText& hover = *Window().F_HoverText;
+    HoverTextWindow& hover = *Window().HoverWindow;
     hover.ShowHoverText(0, 0, SpacedLine());
     QCOMPARE(hover.LineCount, 1);
     const QImage image = hover.grab().toImage();
-    const TRowGeometry g{hover.TextLeft, Window().CharWidth, 1, hover.LineHeight - 2};
+    const RowGeometry g{hover.TextLeft, Window().CharWidth, 1, hover.LineHeight - 2};
     CheckSpacedLine(image, g, image.pixelColor(image.width() - 3, image.height() / 2), "hover");
     hover.HideHoverText();
   }
@@ -236,7 +236,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     Compare(QByteArray::fromStdString(text), QByteArray::fromStdString(text));
     Window().ApplyFilter(vfAll);
     ClearSelection(3);
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QImage sheet(2970, 2100, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter canvas(&sheet);
@@ -246,7 +246,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     const QRect body(100, 150, 2700, 1800);
     QVERIFY(w.PrintPage(canvas, body, 100000) < GetRowCount());
     QVERIFY(w.Printing);  // the job goes on: the page's layout is still set
-    const TRowGeometry g{w.TextLeftX + 1, w.CharWidth, body.top(), w.RowHeight};
+    const RowGeometry g{w.TextLeftX + 1, w.CharWidth, body.top(), w.RowHeight};
     canvas.end();
     // As much of the line as the left half of the page holds.
     QVERIFY(w.VisibleCharsL > 40);
@@ -276,7 +276,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     b[5] = 1;
     Window().OpenSideFile(1, Write("a.bin", a).toStdString());
     Window().OpenSideFile(2, Write("b.bin", b).toStdString());
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QVERIFY(HexPair);
     w.ApplyFilter(vfAll);
     QImage sheet(2970, 2100, QImage::Format_RGB32);
@@ -310,8 +310,8 @@ class TstCellGrid : public QObject, protected TWindowFixture {
   // The folder list compares only the information columns character by
   // character: a name counts as different from its first character on.
   void FolderListNameDiffersFromItsFirstCharacter() {
-    TF_Main& w = Window();
-    Settings.FCTreeView = false;
+    MainWindow& w = Window();
+    Settings.FolderTreeView = false;
     TreeMode = false;
     MakeTree({{"/alpha.txt", false, true}});
     RowMapDirty = true;
@@ -324,7 +324,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     const int nameCell = TextCells(text.substr(0, text.find("/alpha.txt")));
     QCOMPARE(nameCell, InfoColWidth - 1);
     const QImage left = Grab(1);
-    const TRowGeometry g = PaneRow(1, 0);
+    const RowGeometry g = PaneRow(1, 0);
     const QColor diff = ToQColor(Colours().DiffCol);
     const QColor same = ToQColor(Colours().TextColL);
     QVERIFY(Distance(diff, same) > 100);
@@ -338,10 +338,10 @@ class TstCellGrid : public QObject, protected TWindowFixture {
   // The attribute column of the tree holds its five letters whole, at the
   // size that cut the last one.
   void FolderTreeShowsTheWholeAttributeText() {
-    Settings.AFFont = TFontData{"DejaVu Sans Mono", 10, 0};
-    TF_Main& w = Window();
+    Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 10, 0};
+    MainWindow& w = Window();
     w.ApplyPaneFont();
-    Settings.FCTreeView = true;
+    Settings.FolderTreeView = true;
     TreeMode = true;
     MakeTree({{"/a.txt", false, true}});
     RowMapDirty = true;
@@ -350,7 +350,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     ClearSelection(3);
     const QImage left = Grab(1);
     const int cw = w.CharWidth;
-    const int columnLeft = w.ColumnX[4] - w.PaneL->x();
+    const int columnLeft = w.ColumnX[4] - w.LeftPane->x();
     const int columnRight = columnLeft + w.SectionWidth[4];  // the next rule
     const int x0 = columnLeft + std::max(cw / 2, 2);
     QVERIFY(x0 + 5 * cw < columnRight - 1);
@@ -363,8 +363,8 @@ class TstCellGrid : public QObject, protected TWindowFixture {
   // On a narrow page the size column is only as wide as the sizes shown,
   // so the names keep the room the fixed column would have taken.
   void PrintedTreeNamesKeepTheRoomTheSizesLeave() {
-    TF_Main& w = Window();
-    Settings.FCTreeView = true;
+    MainWindow& w = Window();
+    Settings.FolderTreeView = true;
     TreeMode = true;
     MakeTree({{"/a_rather_long_file_name_of_thirty.txt", false, true},
               {"/b.txt", false, true},
@@ -390,7 +390,7 @@ class TstCellGrid : public QObject, protected TWindowFixture {
     QCOMPARE(w.SectionWidth[2], (sizeCells + 1) * cw);
     const int nameCells = (w.ColumnX[2] - w.ColumnX[1]) / cw - 3;  // less the icon's cells
     QVERIFY2(nameCells >= 15, QByteArray::number(nameCells));
-    const TRowGeometry g{w.TextLeftX + 3 * cw, cw, body.top(), w.RowHeight};
+    const RowGeometry g{w.TextLeftX + 3 * cw, cw, body.top(), w.RowHeight};
     canvas.end();
     QVERIFY(Ink(sheet, g.Cell(14), Qt::white) > 0);  // the 'f' of "file"
     QImage rest(2100, 2970, QImage::Format_RGB32);

@@ -25,25 +25,25 @@
 #include <memory>
 
 #include "../CaptionCheck.h"
-#include "foundation/FCData.h"
+#include "foundation/FileInfo.h"
 #include "foundation/Notifier.h"
-#include "foundation/PrgDir.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
-#include "foundation/VersInfo.h"
-#include "foundation/ffFileInfo.h"
-#include "foundation/gui/Colors.h"
-#include "foundation/gui/HelpWnd.h"
+#include "foundation/VersionInfo.h"
+#include "foundation/ViewModel.h"
+#include "foundation/gui/ColorSetEditor.h"
+#include "foundation/gui/HelpTextWindow.h"
 #include "foundation/gui/PaneColors.h"
 #include "foundation/gui/ScreenNotifier.h"
-#include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/FC_SettingNew.h"
-#include "mainwindow/gui/Info.h"
-#include "mainwindow/gui/Properties.h"
+#include "mainwindow/gui/AboutDialog.h"
+#include "mainwindow/gui/MainWindow.h"
+#include "mainwindow/gui/PropertiesDialog.h"
+#include "mainwindow/gui/SettingsDialog.h"
 #include "tests/foundation_gui/ShownBoxes.h"
 
 namespace {
 
-class TRecordingTarget : public ISettingsTarget {
+class RecordingTarget : public ISettingsTarget {
  public:
   int Reloads = 0, Recompares = 0, BarWidth = -1;
   void ShowInvalidValue(const std::string&, const std::string&) override {}
@@ -77,34 +77,34 @@ class TstDialogs : public QObject {
     QVERIFY(Dir_.isValid());
     InitViewData();
   }
-  void init() { Settings = TSettings(); }
+  void init() { Settings = ProgramSettings(); }
 
   void aboutBoxShowsVersion() {
     QWidget owner;
-    TProgrammInfo* box = ShowAboutBox(&owner);
+    AboutDialog* box = ShowAboutBox(&owner);
     QVERIFY(box->isVisible());
     QCOMPARE(box->InfoPrgName->text(), QString("Tarvik"));
     QCOMPARE(box->InfoVers->text(), QString::fromStdString("Version " + GetFileVersionString()));
     QVERIFY(box->InfoDate->text().startsWith("Release date: 20"));
-    QCOMPARE(box->lAddInfo->text(), QString("Special thanks to:"));
-    QVERIFY(box->Timer1.isActive());
-    QCOMPARE(box->Timer1.interval(), 60000);
+    QCOMPARE(box->AcknowledgementsTitle->text(), QString("Special thanks to:"));
+    QVERIFY(box->DelayTimer.isActive());
+    QCOMPARE(box->DelayTimer.interval(), 60000);
     // Esc closes it; the next showing comes back where it was.
     box->move(123, 77);
     QTest::keyClick(box, Qt::Key_Escape);
     QVERIFY(!box->isVisible());
-    TProgrammInfo* again = ShowAboutBox(&owner);
+    AboutDialog* again = ShowAboutBox(&owner);
     QCOMPARE(again, box);
     QCOMPARE(again->pos(), QPoint(123, 77));
   }
 
   void helpWindowShowsTextWithBreaksAndColours() {
     QWidget owner;
-    TF_Help* help = HelpWindow(&owner);
+    HelpTextWindow* help = HelpWindow(&owner);
     help->ShowHelp("", "first line\rsecond {\\cf2 red} line");
     QCOMPARE(help->windowTitle(), QString("Help"));
-    QCOMPARE(help->RE_Help->toPlainText(), QString("first line\nsecond red line"));
-    const QTextBlock second = help->RE_Help->document()->findBlockByNumber(1);
+    QCOMPARE(help->HelpText->toPlainText(), QString("first line\nsecond red line"));
+    const QTextBlock second = help->HelpText->document()->findBlockByNumber(1);
     bool red = false;
     for (auto it = second.begin(); !it.atEnd(); ++it)
       if (it.fragment().text() == "red")
@@ -113,7 +113,7 @@ class TstDialogs : public QObject {
     help->ShowHelp("Folder Pair Lists", "other text");
     QCOMPARE(HelpWindow(&owner), help);
     QCOMPARE(help->windowTitle(), QString("Help: Folder Pair Lists"));
-    QCOMPARE(help->RE_Help->toPlainText(), QString("other text"));
+    QCOMPARE(help->HelpText->toPlainText(), QString("other text"));
   }
 
   void propertiesRenameNeverReplaces() {
@@ -122,16 +122,16 @@ class TstDialogs : public QObject {
     WriteFile(a, "alpha");
     WriteFile(b, "beta");
     std::vector<std::string> renamed;
-    TfProperties dialog;
+    PropertiesDialog dialog;
     dialog.OnRenamed = [&](int, const std::string& name) { renamed.push_back(name); };
     dialog.Fill(4, a.toStdString(), 0);
-    QCOMPARE(dialog.lType->text(), QString("File"));
-    QCOMPARE(dialog.eName->text(), QString("a.txt"));
-    QVERIFY(!dialog.bCancel->isEnabled());
-    dialog.eName->setText("b.txt");  // taken: refused, and the user is told
+    QCOMPARE(dialog.TypeLabel->text(), QString("File"));
+    QCOMPARE(dialog.NameEdit->text(), QString("a.txt"));
+    QVERIFY(!dialog.PropertiesCancelButton->isEnabled());
+    dialog.NameEdit->setText("b.txt");  // taken: refused, and the user is told
     {
-      TScreenNotifier screen;
-      TShownBoxes shown;
+      ScreenNotifier screen;
+      ShownBoxes shown;
       dialog.ApplyChanges();
       QCOMPARE(shown.Boxes.size(), size_t(1));
       QCOMPARE(shown.Boxes[0].Title, QString("Error 183"));
@@ -142,8 +142,8 @@ class TstDialogs : public QObject {
     QVERIFY(renamed.empty());
 
     dialog.Fill(4, a.toStdString(), 0);
-    QTest::keyClicks(dialog.eName, "x");  // "a.txtx"
-    QVERIFY(dialog.bCancel->isEnabled());
+    QTest::keyClicks(dialog.NameEdit, "x");  // "a.txtx"
+    QVERIFY(dialog.PropertiesCancelButton->isEnabled());
     dialog.ApplyChanges();
     QVERIFY(!QFile::exists(a));
     QCOMPARE(ReadAll(Dir_.filePath("a.txtx")), QByteArray("alpha"));
@@ -151,7 +151,7 @@ class TstDialogs : public QObject {
 
     // A name with a folder part would move the file: refused.
     dialog.Fill(4, Dir_.filePath("a.txtx").toStdString(), 0);
-    dialog.eName->setText("../moved.txt");
+    dialog.NameEdit->setText("../moved.txt");
     dialog.ApplyChanges();
     QVERIFY(QFile::exists(Dir_.filePath("a.txtx")));
     QCOMPARE(renamed.size(), size_t(1));
@@ -162,20 +162,20 @@ class TstDialogs : public QObject {
     const QString f = Dir_.filePath("keep.txt");
     WriteFile(f, "k");
     std::vector<std::string> renamed;
-    TfProperties dialog;
+    PropertiesDialog dialog;
     dialog.OnRenamed = [&](int, const std::string& name) { renamed.push_back(name); };
-    auto editAndPress = [&dialog](QPushButton* TfProperties::*button) {
+    auto editAndPress = [&dialog](QPushButton* PropertiesDialog::*button) {
       QTimer::singleShot(20, &dialog, [&dialog, button] {
-        dialog.eName->setText("gone.txt");
-        dialog.cbReadOnlyClick();
+        dialog.NameEdit->setText("gone.txt");
+        dialog.ReadOnlyToggled();
         (dialog.*button)->click();
       });
     };
-    editAndPress(&TfProperties::bCancel);
+    editAndPress(&PropertiesDialog::PropertiesCancelButton);
     dialog.Execute(QPoint(10, 10), 3, f.toStdString(), 0);
     QVERIFY(QFile::exists(f));
     QVERIFY(renamed.empty());
-    editAndPress(&TfProperties::bOK);
+    editAndPress(&PropertiesDialog::PropertiesOkButton);
     dialog.Execute(QPoint(10, 10), 3, f.toStdString(), 0);
     QVERIFY(!QFile::exists(f));
     QVERIFY(QFile::exists(Dir_.filePath("gone.txt")));
@@ -187,9 +187,9 @@ class TstDialogs : public QObject {
     WriteFile(f, "x");
     std::vector<int> attrs;
     int times = 0;
-    TfProperties dialog;
+    PropertiesDialog dialog;
     dialog.OnAttrChanged = [&](int, int attr) { attrs.push_back(attr); };
-    dialog.OnTimeChanged = [&](int, TFileTime) { ++times; };
+    dialog.OnTimeChanged = [&](int, FileTimeStamp) { ++times; };
     dialog.OnRenamed = [&](int, const std::string&) { ++times; };
     // Nothing changed: nothing applied, no callback.
     dialog.Fill(1, f.toStdString(), 0);
@@ -198,8 +198,8 @@ class TstDialogs : public QObject {
     QCOMPARE(times, 0);
 
     dialog.Fill(1, f.toStdString(), 0);
-    QVERIFY(!dialog.cbReadOnly->isChecked());
-    dialog.cbReadOnly->setChecked(true);
+    QVERIFY(!dialog.ReadOnlyCheck->isChecked());
+    dialog.ReadOnlyCheck->setChecked(true);
     QCOMPARE(dialog.NewAttr & ffAttrReadOnly, ffAttrReadOnly);
     dialog.ApplyChanges();
     QCOMPARE(attrs, std::vector<int>{dialog.NewAttr});
@@ -207,8 +207,8 @@ class TstDialogs : public QObject {
     QCOMPARE(::stat(f.toLocal8Bit().constData(), &st), 0);
     QCOMPARE(st.st_mode & 0222, 0u);
     dialog.Fill(1, f.toStdString(), 0);
-    QVERIFY(dialog.cbReadOnly->isChecked());
-    dialog.cbReadOnly->setChecked(false);
+    QVERIFY(dialog.ReadOnlyCheck->isChecked());
+    dialog.ReadOnlyCheck->setChecked(false);
     dialog.ApplyChanges();
     QVERIFY(::stat(f.toLocal8Bit().constData(), &st) == 0 && (st.st_mode & 0200));
   }
@@ -216,20 +216,20 @@ class TstDialogs : public QObject {
   void propertiesModifiedTime() {
     const QString f = Dir_.filePath("t.txt");
     WriteFile(f, "x");
-    TFileTime reported = 0;
-    TfProperties dialog;
-    dialog.OnTimeChanged = [&](int, TFileTime t) { reported = t; };
+    FileTimeStamp reported = 0;
+    PropertiesDialog dialog;
+    dialog.OnTimeChanged = [&](int, FileTimeStamp t) { reported = t; };
     dialog.Fill(1, f.toStdString(), 0);
-    dialog.dModified->setDate(QDate(2020, 5, 17));
-    dialog.tModified->setTime(QTime(8, 30, 15));
+    dialog.ModifiedDate->setDate(QDate(2020, 5, 17));
+    dialog.ModifiedTime->setTime(QTime(8, 30, 15));
     dialog.ApplyChanges();
     QVERIFY(reported != 0);
     std::int64_t size = 0;
     int attr = 0;
-    TFileTime c = 0, a = 0, m = 0;
+    FileTimeStamp c = 0, a = 0, m = 0;
     ffGetFileDetails(Dir_.path().toStdString() + "/", "t.txt", size, attr, c, a, m);
     QCOMPARE(ToString(m), ToString(reported));
-    const TLocalDateTime local = FileTimeToLocalDateTime(m);
+    const LocalDateTime local = FileTimeToLocalDateTime(m);
     QCOMPARE(local.Year, 2020);
     QCOMPARE(local.Hour, 8);
     QCOMPARE(local.Second, 15);
@@ -238,17 +238,17 @@ class TstDialogs : public QObject {
   void propertiesRenameAndTimeTogether() {
     const QString f = Dir_.filePath("both.txt");
     WriteFile(f, "x");
-    TfProperties dialog;
+    PropertiesDialog dialog;
     dialog.Fill(1, f.toStdString(), 0);
-    dialog.eName->setText("both2.txt");
-    dialog.dModified->setDate(QDate(2019, 1, 2));
-    TScreenNotifier screen;
-    TShownBoxes shown;
+    dialog.NameEdit->setText("both2.txt");
+    dialog.ModifiedDate->setDate(QDate(2019, 1, 2));
+    ScreenNotifier screen;
+    ShownBoxes shown;
     dialog.ApplyChanges();
     // The time reaches the file under its new name.
     std::int64_t size = 0;
     int attr = 0;
-    TFileTime c = 0, a = 0, m = 0;
+    FileTimeStamp c = 0, a = 0, m = 0;
     ffGetFileDetails(Dir_.path().toStdString() + "/", "both2.txt", size, attr, c, a, m);
     QCOMPARE(FileTimeToLocalDateTime(m).Year, 2019);
     QVERIFY(shown.Boxes.empty());
@@ -257,7 +257,7 @@ class TstDialogs : public QObject {
 
   void helpWindowStopsAboveScreenBottom() {
     QWidget owner;
-    TF_Help* help = HelpWindow(&owner);
+    HelpTextWindow* help = HelpWindow(&owner);
     std::string text;
     for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r";
     help->ShowHelp("long", text);
@@ -272,7 +272,7 @@ class TstDialogs : public QObject {
     // Six paragraphs that each wrap into several lines: with room on the
     // screen the whole text shows without scrolling.
     QWidget owner;
-    TF_Help* help = HelpWindow(&owner);
+    HelpTextWindow* help = HelpWindow(&owner);
     std::string text;
     for (int i = 0; i < 6; ++i) {
       text += "Paragraph " + std::to_string(i) + ":";
@@ -282,38 +282,39 @@ class TstDialogs : public QObject {
     help->ShowHelp("wrapped", text);
     QCoreApplication::processEvents();
     QVERIFY(help->height() < help->maximumHeight());
-    QCOMPARE(help->RE_Help->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(help->HelpText->verticalScrollBar()->maximum(), 0);
   }
 
   void propertiesOfFolderAndRoot() {
     QVERIFY(QDir(Dir_.path()).mkpath("sub/inner"));
     WriteFile(Dir_.filePath("sub/one.txt"), "12345");
-    TfProperties dialog;
+    PropertiesDialog dialog;
     dialog.Fill(0, Dir_.filePath("sub").toStdString(), 1);
-    QCOMPARE(dialog.lType->text(), QString("Folder"));
-    QVERIFY(dialog.eName->isReadOnly());
-    QVERIFY(!dialog.cbArchive->isEnabled());
-    QVERIFY(!dialog.cbArchive->isChecked());
-    QCOMPARE(dialog.lContains->text(), QString("1 Files, 1 Folders"));
+    QCOMPARE(dialog.TypeLabel->text(), QString("Folder"));
+    QVERIFY(dialog.NameEdit->isReadOnly());
+    QVERIFY(!dialog.ArchiveCheck->isEnabled());
+    QVERIFY(!dialog.ArchiveCheck->isChecked());
+    QCOMPARE(dialog.ContainsLabel->text(), QString("1 Files, 1 Folders"));
     dialog.Fill(0, "/", 1);
-    QCOMPARE(dialog.lType->text(), QString("Root"));
-    QVERIFY(!dialog.cbReadOnly->isEnabled());
+    QCOMPARE(dialog.TypeLabel->text(), QString("Root"));
+    QVERIFY(!dialog.ReadOnlyCheck->isEnabled());
     // A missing item shows the error instead of values.
     dialog.Fill(0, Dir_.filePath("missing.txt").toStdString(), 0);
-    QVERIFY(!dialog.lError->isHidden());
-    QVERIFY(dialog.lError->text().contains("File not found"));
+    QVERIFY(!dialog.PropertiesErrorLabel->isHidden());
+    QVERIFY(dialog.PropertiesErrorLabel->text().contains("File not found"));
   }
 
   void colourEditorChangesUserSetAndDeletesIt() {
     const QString ini = Dir_.filePath("colors.ini");
     WriteFile(ini, "[ColorSets]\nCOSetName5=Mine\n[ColorSet:Mine]\nTextColL=255\n[Keep]\nK=1\n");
-    PrgDir = std::make_unique<TPrgDir>(Dir_.filePath("tarvik").toStdString(),
-                                       std::vector<std::string>{"/IniFile=" + ini.toStdString()});
+    PrgDir =
+        std::make_unique<ProgramDir>(Dir_.filePath("tarvik").toStdString(),
+                                     std::vector<std::string>{"/IniFile=" + ini.toStdString()});
     Settings.ColorSetNames[5] = "Mine";
     Settings.ColorSets[5] = BuiltInColorSet(0);
-    Settings.COSetIdx = 5;
+    Settings.ActiveColorSet = 5;
     std::vector<int> applied;
-    TfColors colors;
+    ColorSetEditor colors;
     colors.OnColorSet = [&](int i) { applied.push_back(i); };
     colors.PickColor = [](std::uint32_t& c, const std::string& title) {
       c = 0x00123456;
@@ -321,46 +322,46 @@ class TstDialogs : public QObject {
     };
     colors.AskYesNo = [](const std::string&, const std::string&) { return true; };
     colors.ShowColors(QPoint(0, 0), true);
-    QCOMPARE(colors.CB_ColorSet->currentText(), QString("Mine"));
-    QVERIFY(colors.B_DelColSet->isEnabled());
+    QCOMPARE(colors.ColorSetCombo->currentText(), QString("Mine"));
+    QVERIFY(colors.DeleteColorSetButton->isEnabled());
     colors.SampleClick(2);  // TextBgCol
     QCOMPARE(colors.EditedColors().TextBgCol, 0x00123456u);
     QVERIFY(colors.Model().Dirty);
     QCOMPARE(Settings.ColorSets[5].TextBgCol, BuiltInColorSet(0).TextBgCol);  // not stored yet
-    colors.B_ApplyClick();
+    colors.ApplyClicked();
     QCOMPARE(Settings.ColorSets[5].TextBgCol, 0x00123456u);
     QCOMPARE(applied, std::vector<int>{5});
 
-    colors.B_DelColSetClick();
+    colors.DeleteColorSet();
     const QByteArray text = ReadAll(ini);
     QVERIFY2(!text.contains("ColorSet:Mine"), text.constData());
     QVERIFY(text.contains("[Keep]"));
     QCOMPARE(Settings.ColorSetNames[5], std::string("-"));
-    QCOMPARE(colors.CB_ColorSet->itemText(5), QString("-"));
-    QCOMPARE(colors.CB_ColorSet->currentIndex(), 0);
+    QCOMPARE(colors.ColorSetCombo->itemText(5), QString("-"));
+    QCOMPARE(colors.ColorSetCombo->currentIndex(), 0);
     QCOMPARE(applied.back(), 0);
     PrgDir.reset();
   }
 
   void colourEditorBuiltInNeedsNewNameAndCancelReapplies() {
     std::vector<int> applied;
-    TfColors colors;
+    ColorSetEditor colors;
     colors.OnColorSet = [&](int i) { applied.push_back(i); };
     colors.PickColor = [](std::uint32_t& c, const std::string&) {
       c = 0x00010203;
       return true;
     };
     colors.ShowColors(QPoint(0, 0), false);
-    QCOMPARE(colors.CB_ColorSet->currentText(), QString("Sky Blue"));
-    QVERIFY(colors.B_Ok->isEnabled());
-    QVERIFY(!colors.B_Apply->isEnabled());  // not allowed by the caller
+    QCOMPARE(colors.ColorSetCombo->currentText(), QString("Sky Blue"));
+    QVERIFY(colors.OkButton->isEnabled());
+    QVERIFY(!colors.ApplyButton->isEnabled());  // not allowed by the caller
     colors.SampleClick(0);
-    QVERIFY(!colors.B_Ok->isEnabled());
-    QVERIFY(!colors.B_SaveColSet->isEnabled());
-    colors.CB_ColorSet->setEditText("My Blue");
-    QVERIFY(colors.B_Ok->isEnabled());
-    QVERIFY(colors.B_SaveColSet->isEnabled());
-    colors.B_CancelClick();
+    QVERIFY(!colors.OkButton->isEnabled());
+    QVERIFY(!colors.SaveColorSetButton->isEnabled());
+    colors.ColorSetCombo->setEditText("My Blue");
+    QVERIFY(colors.OkButton->isEnabled());
+    QVERIFY(colors.SaveColorSetButton->isEnabled());
+    colors.CancelClicked();
     QCOMPARE(applied, std::vector<int>{2});
     QCOMPARE(Settings.ColorSetNames[5], std::string("-"));
   }
@@ -368,7 +369,7 @@ class TstDialogs : public QObject {
   void colourEditorShowsTextsOnTheirBackgrounds() {
     // Light text colours stay readable: each text sample stands on the
     // background it has in the window, not on the dialog's grey.
-    TfColors colors;
+    ColorSetEditor colors;
     colors.PickColor = [](std::uint32_t& c, const std::string&) {
       c = 0x00204060;
       return true;
@@ -379,7 +380,7 @@ class TstDialogs : public QObject {
       QLabel* sample = colors.Samples[key][twin];
       return sample->grab().toImage().pixelColor(1, 1);
     };
-    const TColorSet& set = colors.EditedColors();
+    const ColorSet& set = colors.EditedColors();
     const struct {
       int key, twin;
       std::uint32_t background;
@@ -393,14 +394,14 @@ class TstDialogs : public QObject {
   }
 
   void settingsDialogPagesAndLabels() {
-    TRecordingTarget target;
-    auto* dialog = new TF_SettingsNew(nullptr, target);
-    QCOMPARE(F_SettingsNew, dialog);
-    QCOMPARE(dialog->TV_Select->topLevelItemCount(), 9);  // no "Tweaks" without "tweak"
+    RecordingTarget target;
+    auto* dialog = new SettingsDialog(nullptr, target);
+    QCOMPARE(OpenSettingsDialog, dialog);
+    QCOMPARE(dialog->PageTree->topLevelItemCount(), 9);  // no "Tweaks" without "tweak"
     QCOMPARE(dialog->SelectedPage(), 1);
-    QCOMPARE(dialog->P_Title->text(), QString("   General"));
+    QCOMPARE(dialog->PageTitle->text(), QString("   General"));
     QCOMPARE(dialog->Label("L_MaxEBCSizeRange")->text(), QString("KiB (Range: 0..256)"));
-    QCOMPARE(dialog->L_Version->text(),
+    QCOMPARE(dialog->VersionLabel->text(),
              QString::fromStdString("Version " + GetFileVersionString()));
     QVERIFY(dialog->Radio("RB_DTF0")->text().startsWith(" "));
     // The thumbnail width follows its check box.
@@ -408,61 +409,61 @@ class TstDialogs : public QObject {
     QVERIFY(!dialog->Edit("E_GSTNBarWidth")->isEnabled());
     // Titles show as the tree names them; the support note stays hidden.
     dialog->SelectPage(2);
-    QCOMPARE(dialog->P_Title->text(), QString("   Display & Printer"));
-    QCOMPARE(dialog->P_Title->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog->PageTitle->text(), QString("   Display & Printer"));
+    QCOMPARE(dialog->PageTitle->textFormat(), Qt::PlainText);
     dialog->SelectPage(0);
     QVERIFY(dialog->Label("L_W7")->isHidden());
     dialog->SelectPage(7);  // "Copy"
-    QCOMPARE(dialog->P_Title->text(), QString("   Copy"));
-    dialog->B_CancelClick();
-    QCOMPARE(F_SettingsNew, nullptr);
+    QCOMPARE(dialog->PageTitle->text(), QString("   Copy"));
+    dialog->CancelClicked();
+    QCOMPARE(OpenSettingsDialog, nullptr);
     QCOMPARE(SettingsLastPageIndex, 7);
-    Settings.GSBinaryUnits = false;
-    auto* second = new TF_SettingsNew(nullptr, target);
+    Settings.UseBinaryUnits = false;
+    auto* second = new SettingsDialog(nullptr, target);
     QCOMPARE(second->SelectedPage(), 7);
     QCOMPARE(second->Label("L_MaxEBCSizeRange")->text(), QString("KiB (Range: 0..262)"));
-    second->B_CancelClick();
+    second->CancelClicked();
     SettingsLastPageIndex = 1;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void settingsDialogShowsEveryCaptionInFull() {
-    TRecordingTarget target;
-    auto* dialog = new TF_SettingsNew(nullptr, target);
+    RecordingTarget target;
+    auto* dialog = new SettingsDialog(nullptr, target);
     dialog->show();
-    for (int page = 0; page < dialog->TV_Select->topLevelItemCount(); ++page) {
+    for (int page = 0; page < dialog->PageTree->topLevelItemCount(); ++page) {
       dialog->SelectPage(page);
       QCoreApplication::processEvents();
       const QStringList cut = CutCaptions(dialog);
-      QVERIFY2(cut.isEmpty(), qPrintable(dialog->P_Title->text() + ": " + cut.join(" | ")));
+      QVERIFY2(cut.isEmpty(), qPrintable(dialog->PageTitle->text() + ": " + cut.join(" | ")));
     }
-    dialog->B_CancelClick();
+    dialog->CancelClicked();
     SettingsLastPageIndex = 1;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void settingsDialogRefusesOutOfRange() {
-    TRecordingTarget target;
+    RecordingTarget target;
     std::vector<std::string> warnings;
-    auto* dialog = new TF_SettingsNew(nullptr, target);
+    auto* dialog = new SettingsDialog(nullptr, target);
     dialog->ShowWarning = [&](const std::string& title, const std::string& message) {
       warnings.push_back(title + "|" + message);
     };
     dialog->Edit("E_Top")->setText("11");
     dialog->Edit("E_GSTNBarWidth")->setText("43");
-    dialog->B_OkClick(true);
-    QCOMPARE(F_SettingsNew, dialog);  // stays open
+    dialog->OkClicked(true);
+    QCOMPARE(OpenSettingsDialog, dialog);  // stays open
     QCOMPARE(warnings.size(), size_t(1));
     QCOMPARE(warnings[0], std::string("Invalid value on Tab: \"Display & Printer\"|Invalid entry "
                                       "(11) in field:\r\" Top page margin\" \r\rThe valid range "
                                       "is: 12..50"));
-    QCOMPARE(Settings.GSTNBarWidth, 43);  // checked before the margin
+    QCOMPARE(Settings.ThumbnailBarWidth, 43);  // checked before the margin
     QCOMPARE(target.BarWidth, 43);
 
     dialog->Edit("E_Top")->setText("12");
     dialog->Edit("E_TabSize")->setText("");
     warnings.clear();
-    dialog->B_OkClick(false);
+    dialog->OkClicked(false);
     QCOMPARE(warnings.size(), size_t(1));
     QCOMPARE(warnings[0], std::string("Invalid value on Tab: Text Compare|Invalid entry () in "
                                       "field:\r\"Tab size\"\r\rThe valid range is: 1..16"));
@@ -470,48 +471,48 @@ class TstDialogs : public QObject {
     // Valid values: Apply stores them and keeps the dialog; OK closes it.
     dialog->Edit("E_TabSize")->setText("1 6");
     dialog->Check("CB_IgnoreCase")->setChecked(true);
-    dialog->B_OkClick(false);
-    QCOMPARE(Settings.TCTabSize, 16);
-    QVERIFY(Settings.TCIgnCase);
+    dialog->OkClicked(false);
+    QCOMPARE(Settings.TextTabSize, 16);
+    QVERIFY(Settings.TextIgnoreCase);
     QCOMPARE(target.Reloads, 1);  // the tab width reads the pair again
-    QCOMPARE(F_SettingsNew, dialog);
-    dialog->B_OkClick(true);
+    QCOMPARE(OpenSettingsDialog, dialog);
+    dialog->OkClicked(true);
     QCOMPARE(target.Reloads, 1);  // nothing changed since Apply
     QCOMPARE(target.Recompares, 0);
-    QCOMPARE(F_SettingsNew, nullptr);
+    QCOMPARE(OpenSettingsDialog, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void mainWindowOpensAndClosesSettings() {
-    TF_Main window;
-    window.BB_SETINGSClick();
-    QVERIFY(F_SettingsNew != nullptr);
-    QVERIFY(!window.Options1->isEnabled() || !window.menuBar()->isEnabled());
+    MainWindow window;
+    window.OpenSettings();
+    QVERIFY(OpenSettingsDialog != nullptr);
+    QVERIFY(!window.OptionsMenu->isEnabled() || !window.menuBar()->isEnabled());
     // Apply reaches the window: the difference bar takes the new width.
-    F_SettingsNew->Edit("E_GSTNBarWidth")->setText("30");
-    F_SettingsNew->B_OkClick(true);
-    QCOMPARE(F_SettingsNew, nullptr);
-    QCOMPARE(window.P_DiffBar->width(), 31);
+    OpenSettingsDialog->Edit("E_GSTNBarWidth")->setText("30");
+    OpenSettingsDialog->OkClicked(true);
+    QCOMPARE(OpenSettingsDialog, nullptr);
+    QCOMPARE(window.DiffBarWidget->width(), 31);
     QVERIFY(window.menuBar()->isEnabled());
     // Closing the dialog by its title bar is Cancel: the window is usable again.
-    window.BB_SETINGSClick();
-    F_SettingsNew->Edit("E_GSTNBarWidth")->setText("20");
-    QVERIFY(F_SettingsNew->close());
-    QCOMPARE(F_SettingsNew, nullptr);
+    window.OpenSettings();
+    OpenSettingsDialog->Edit("E_GSTNBarWidth")->setText("20");
+    QVERIFY(OpenSettingsDialog->close());
+    QCOMPARE(OpenSettingsDialog, nullptr);
     QVERIFY(window.menuBar()->isEnabled());
-    QCOMPARE(Settings.GSTNBarWidth, 30);
+    QCOMPARE(Settings.ThumbnailBarWidth, 30);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The colour editor makes its set the active one.
-    window.Colors1Click();
-    QVERIFY(window.fColors->isVisible());
-    window.fColors->CB_ColorSetSelect(4);
-    window.fColors->B_OkClick();
-    QCOMPARE(Settings.COSetIdx, 4);
+    window.OpenColorSets();
+    QVERIFY(window.ColorEditor->isVisible());
+    window.ColorEditor->ColorSetSelected(4);
+    window.ColorEditor->OkClicked();
+    QCOMPARE(Settings.ActiveColorSet, 4);
     // Closing the window cancels an open settings dialog.
-    window.BB_SETINGSClick();
-    QVERIFY(F_SettingsNew != nullptr);
+    window.OpenSettings();
+    QVERIFY(OpenSettingsDialog != nullptr);
     window.close();
-    QCOMPARE(F_SettingsNew, nullptr);
+    QCOMPARE(OpenSettingsDialog, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -523,7 +524,7 @@ class TstDialogs : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write("one  \ntwo\n");
     }
-    TF_Main window;
+    MainWindow window;
     int asked = 0;
     window.MessageHook = [&asked](const std::string&, int) {
       ++asked;
@@ -533,11 +534,11 @@ class TstDialogs : public QObject {
     window.OpenSideFile(2, folder + "b.txt");
     Lines[2][1]->Text = "edited";
     Modified[2] = true;
-    window.BB_SETINGSClick();
-    QVERIFY(F_SettingsNew != nullptr);
-    QCheckBox* trailing = F_SettingsNew->Check("CB_IgnTrailBl");
+    window.OpenSettings();
+    QVERIFY(OpenSettingsDialog != nullptr);
+    QCheckBox* trailing = OpenSettingsDialog->Check("CB_IgnTrailBl");
     trailing->setChecked(!trailing->isChecked());  // a change that re-reads the files
-    F_SettingsNew->B_OkClick(true);
+    OpenSettingsDialog->OkClicked(true);
     QCOMPARE(asked, 1);
     QVERIFY(Modified[2]);
     QCOMPARE(Lines[2][1]->Text, std::string("edited"));
@@ -547,37 +548,38 @@ class TstDialogs : public QObject {
   // Dialogs never placed open just inside the left file name header; once
   // placed they keep their place. Opening the settings ends a Compare-To.
   void dialogsOpenAtTheHeaderThenWhereTheyWere() {
-    TF_Main window;
+    MainWindow window;
     window.setGeometry(60, 50, 640, 420);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QPoint header = window.P_FN1->mapToGlobal(QPoint(10, window.P_FN1->height() / 2));
+    const QPoint header =
+        window.LeftFileNameLabel->mapToGlobal(QPoint(10, window.LeftFileNameLabel->height() / 2));
     SettingsLastLeft = SettingsLastTop = -1;
     window.CompareToMode = true;
-    window.BB_SETINGSClick();
+    window.OpenSettings();
     QVERIFY(!window.CompareToMode);
-    QVERIFY(F_SettingsNew != nullptr);
-    QCOMPARE(F_SettingsNew->pos(), header);
-    F_SettingsNew->B_CancelClick();
+    QVERIFY(OpenSettingsDialog != nullptr);
+    QCOMPARE(OpenSettingsDialog->pos(), header);
+    OpenSettingsDialog->CancelClicked();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SettingsLastLeft = 300;
     SettingsLastTop = 200;
-    window.BB_SETINGSClick();
-    QCOMPARE(F_SettingsNew->pos(), QPoint(300, 200));
-    F_SettingsNew->B_CancelClick();
+    window.OpenSettings();
+    QCOMPARE(OpenSettingsDialog->pos(), QPoint(300, 200));
+    OpenSettingsDialog->CancelClicked();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    window.Colors1Click();
-    QCOMPARE(window.fColors->pos(), header);
-    window.fColors->hide();
-    window.fColors->move(250, 150);
-    window.Colors1Click();
-    QCOMPARE(window.fColors->pos(), QPoint(250, 150));
-    window.fColors->hide();
+    window.OpenColorSets();
+    QCOMPARE(window.ColorEditor->pos(), header);
+    window.ColorEditor->hide();
+    window.ColorEditor->move(250, 150);
+    window.OpenColorSets();
+    QCOMPARE(window.ColorEditor->pos(), QPoint(250, 150));
+    window.ColorEditor->hide();
   }
 
  private:
-  static QString ToString(TFileTime t) { return QString::number(t / 10000000); }
+  static QString ToString(FileTimeStamp t) { return QString::number(t / 10000000); }
 };
 
 QTEST_MAIN(TstDialogs)

@@ -17,16 +17,16 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/AboutDialog.h"
 #include "mainwindow/gui/GradientToolBar.h"
-#include "mainwindow/gui/HoverText.h"
-#include "mainwindow/gui/Info.h"
+#include "mainwindow/gui/HoverTextWindow.h"
+#include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ constexpr std::int64_t kMinutes = 60LL * 10'000'000;  // in file-time units
 
 // Which way the arrow of a row slot of the middle strip points: 1 right,
 // -1 left, 0 none. A triangle is widest at its base.
-int ArrowOf(TF_Main& w, int slot) {
-  const QImage strip = w.P_MID->grab().toImage();
+int ArrowOf(MainWindow& w, int slot) {
+  const QImage strip = w.MiddleStrip->grab().toImage();
   const QColor colour = ToQColor(w.ActiveColors().DiffCol);
   const int mid = strip.width() / 2;
   const QRect row(0, slot * w.RowHeight, strip.width(), w.RowHeight);
@@ -59,15 +59,15 @@ QAction* ItemOf(QMenu* menu, const char* text) {
 
 }  // namespace
 
-class TstHeadAndStrip : public QObject, protected TWindowFixture {
+class TstHeadAndStrip : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
   // A folder list of two differing files, a differing folder and an equal file.
-  void FolderList(bool tree, const std::vector<TTreeItem>& items) {
-    TF_Main& w = Window();
+  void FolderList(bool tree, const std::vector<TreeItem>& items) {
+    MainWindow& w = Window();
     InitViewData();
-    Settings.FCTreeView = tree;
+    Settings.FolderTreeView = tree;
     TreeMode = tree;
     FolderView = true;
     MakeTree(items);
@@ -82,9 +82,10 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
  private slots:
   void init() {
     ResetWindowSettings();
-    Settings.TCSelFirstDif = false;
-    Settings.GSLineNr = true;
-    Settings.FCDifOnly = Settings.TCDifOnly = Settings.BCDifOnly = false;
+    Settings.TextSelectFirstDifference = false;
+    Settings.ShowLineNumbers = true;
+    Settings.FolderDifferencesOnly = Settings.TextDifferencesOnly = Settings.BinaryDifferencesOnly =
+        false;
     QVERIFY(OpenWindow());
   }
 
@@ -93,11 +94,11 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
   // At the window's default size the information line of a large file
   // shows in full: size, time, line count and kind.
   void HeaderInfoLineShowsInFull() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(w.width(), 1000);
     const QByteArray lines(999'999, '\n');
     Compare(lines, lines + "x\n");
-    for (QLabel* info : {w.P_AI1, w.P_AI2}) {
+    for (QLabel* info : {w.LeftInfoLabel, w.RightInfoLabel}) {
       QVERIFY2(info->text().contains(" Lines| ANSI"), qPrintable(info->text()));
       QVERIFY2(info->width() >= info->sizeHint().width(), qPrintable(info->text()));
       QVERIFY(info->height() >= info->fontMetrics().height());
@@ -105,45 +106,50 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
   }
 
   void HeaderButtonsSitInTheHeaderAndRunTheirCommands() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     Compare("a\nb\nc\nd\n", "a\nB\nc\nD\ne\n");
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     const int h = w.HeadRowHeight;
     // The swap button fills the gap between the panes; the selection buttons
     // stand under the open buttons, "d" 20 pixels right of "a".
-    QCOMPARE(w.BB_SWAP->geometry(), QRect(w.ColumnX[5], 0, 37, 2 * h + 1));
-    QCOMPARE(w.B_OpenFolderR->x(), w.ColumnX[5] + 37);
-    for (auto [all, news, open] : {std::tuple{w.B_LSelAll, w.B_LSelNew, w.B_OpenFolderL},
-                                   std::tuple{w.B_RSelAll, w.B_RSelNew, w.B_OpenFolderR}}) {
+    QCOMPARE(w.SwapButton->geometry(), QRect(w.ColumnX[5], 0, 37, 2 * h + 1));
+    QCOMPARE(w.OpenRightFolderButton->x(), w.ColumnX[5] + 37);
+    for (auto [all, news, open] :
+         {std::tuple{w.SelectAllLeftButton, w.SelectNewerLeftButton, w.OpenLeftFolderButton},
+          std::tuple{w.SelectAllRightButton, w.SelectNewerRightButton, w.OpenRightFolderButton}}) {
       QCOMPARE(all->y(), open->geometry().bottom() + 1);
       QCOMPARE(all->x(), open->x());
       QCOMPARE(news->x(), all->x() + 20);
       QVERIFY(all->isVisible() && news->isVisible());
     }
-    QVERIFY(w.P_FN1->x() > w.B_LSelNew->geometry().right());
-    QVERIFY(w.P_FN2->x() > w.B_RSelNew->geometry().right());
+    QVERIFY(w.LeftFileNameLabel->x() > w.SelectNewerLeftButton->geometry().right());
+    QVERIFY(w.RightFileNameLabel->x() > w.SelectNewerRightButton->geometry().right());
 
-    QCOMPARE(w.B_LSelAll->text(), QString("a"));
-    QCOMPARE(w.B_LSelNew->text(), QString("d"));
-    QCOMPARE(w.B_LSelNew->toolTip(), QString(" Select all different lines in left pane "));
-    QCOMPARE(w.B_RSelNew->toolTip(), QString(" Select all different lines in right pane "));
-    QCOMPARE(w.BB_SWAP->toolTip(), QString(" Swap files "));
-    QVERIFY(w.BB_SWAP->isEnabled());
+    QCOMPARE(w.SelectAllLeftButton->text(), QString("a"));
+    QCOMPARE(w.SelectNewerLeftButton->text(), QString("d"));
+    QCOMPARE(w.SelectNewerLeftButton->toolTip(),
+             QString(" Select all different lines in left pane "));
+    QCOMPARE(w.SelectNewerRightButton->toolTip(),
+             QString(" Select all different lines in right pane "));
+    QCOMPARE(w.SwapButton->toolTip(), QString(" Swap files "));
+    QVERIFY(w.SwapButton->isEnabled());
 
     // They are off while the commands are, whatever the view offers.
     w.DisableUI(false);
     w.UpdateUIState();
-    for (QToolButton* b : {w.B_LSelAll, w.B_LSelNew, w.B_RSelAll, w.B_RSelNew, w.BB_SWAP})
+    for (QToolButton* b : {w.SelectAllLeftButton, w.SelectNewerLeftButton, w.SelectAllRightButton,
+                           w.SelectNewerRightButton, w.SwapButton})
       QVERIFY(!b->isEnabled());
     w.EnableUI();
-    for (QToolButton* b : {w.B_LSelAll, w.B_LSelNew, w.B_RSelAll, w.B_RSelNew, w.BB_SWAP})
+    for (QToolButton* b : {w.SelectAllLeftButton, w.SelectNewerLeftButton, w.SelectAllRightButton,
+                           w.SelectNewerRightButton, w.SwapButton})
       QVERIFY(b->isEnabled());
 
     // "d" selects the differing lines of its side, "a" all rows of its side.
-    QTest::mouseClick(w.B_LSelNew, Qt::LeftButton);
+    QTest::mouseClick(w.SelectNewerLeftButton, Qt::LeftButton);
     for (int row : {0, 1, 2, 3}) QCOMPARE(IsRowSelected(1, row), row % 2 == 1);
     QCOMPARE(w.ActiveSideFile, 1);
-    QTest::mouseClick(w.B_RSelAll, Qt::LeftButton);
+    QTest::mouseClick(w.SelectAllRightButton, Qt::LeftButton);
     for (int row : {0, 2, 4}) QVERIFY(IsRowSelected(2, row));
     QCOMPARE(w.ActiveSideFile, 2);
     QVERIFY(!IsRowSelected(1, 1));
@@ -151,49 +157,51 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
     // The swap button exchanges the files like the menu item.
     const std::string left = FileName[1];
     const std::string right = FileName[2];
-    QTest::mouseClick(w.BB_SWAP, Qt::LeftButton);
+    QTest::mouseClick(w.SwapButton, Qt::LeftButton);
     QCOMPARE(FileName[1], right);
     QCOMPARE(FileName[2], left);
 
     // The file view mode shows one side: no swapping, no right buttons.
-    w.BB_VIEWMODEClick();
+    w.ToggleViewMode();
     QVERIFY(FileViewMode);
-    QVERIFY(!w.BB_SWAP->isVisible());
-    QVERIFY(!w.B_RSelAll->isVisible() && !w.B_RSelNew->isVisible());
-    QVERIFY(w.B_LSelAll->isVisible());
-    w.BB_VIEWMODEClick();
-    QVERIFY(w.BB_SWAP->isVisible());
+    QVERIFY(!w.SwapButton->isVisible());
+    QVERIFY(!w.SelectAllRightButton->isVisible() && !w.SelectNewerRightButton->isVisible());
+    QVERIFY(w.SelectAllLeftButton->isVisible());
+    w.ToggleViewMode();
+    QVERIFY(w.SwapButton->isVisible());
 
     // The folder view: newer files, folders swapped.
     FolderList(false, {{"/a.txt", false, true}, {"/b.txt", false, true}});
     Entries[2][0]->Time += kMinutes;  // a.txt is newer on the right
-    QCOMPARE(w.B_LSelNew->text(), QString("n"));
-    QCOMPARE(w.B_LSelNew->toolTip(), QString(" Select all newer files in left pane "));
-    QCOMPARE(w.B_RSelNew->toolTip(), QString(" Select all newer files in right pane "));
-    QCOMPARE(w.BB_SWAP->toolTip(), QString(" Swap folders "));
-    QTest::mouseClick(w.B_RSelNew, Qt::LeftButton);
+    QCOMPARE(w.SelectNewerLeftButton->text(), QString("n"));
+    QCOMPARE(w.SelectNewerLeftButton->toolTip(), QString(" Select all newer files in left pane "));
+    QCOMPARE(w.SelectNewerRightButton->toolTip(),
+             QString(" Select all newer files in right pane "));
+    QCOMPARE(w.SwapButton->toolTip(), QString(" Swap folders "));
+    QTest::mouseClick(w.SelectNewerRightButton, Qt::LeftButton);
     QVERIFY(IsRowSelected(2, RowOfEntry(0)));
     QVERIFY(!IsRowSelected(2, RowOfEntry(1)));
   }
 
   void TitlePictureOpensTheAboutBox() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCoreApplication::processEvents();
-    QVERIFY(w.imgTitle->isVisible());
+    QVERIFY(w.TitlePicture->isVisible());
     // It takes the bar's free end and covers no button.
-    QCOMPARE(w.imgTitle->geometry().right(), w.ToolBar1->width() - 1);
-    const QWidget* last = w.ToolBar1->widgetForAction(w.TB_DELETE);
-    QVERIFY(w.imgTitle->x() > last->geometry().right());
-    QVERIFY(!w.findChild<TProgrammInfo*>());
-    QTest::mouseClick(w.imgTitle, Qt::LeftButton, Qt::NoModifier, w.imgTitle->rect().center());
-    TProgrammInfo* about = w.findChild<TProgrammInfo*>();
+    QCOMPARE(w.TitlePicture->geometry().right(), w.MainToolBar->width() - 1);
+    const QWidget* last = w.MainToolBar->widgetForAction(w.DeleteTool);
+    QVERIFY(w.TitlePicture->x() > last->geometry().right());
+    QVERIFY(!w.findChild<AboutDialog*>());
+    QTest::mouseClick(w.TitlePicture, Qt::LeftButton, Qt::NoModifier,
+                      w.TitlePicture->rect().center());
+    AboutDialog* about = w.findChild<AboutDialog*>();
     QVERIFY(about);
     QVERIFY(about->isVisible());
     about->close();
   }
 
   void MiddleStripPointsToTheNewerFile() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     // Folder list: two differing files, newer on the right and on the left,
     // one differing with equal times, a differing folder, an orphan.
     FolderList(true, {{"/a.txt", false, true},
@@ -213,9 +221,9 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
                qPrintable(QString("entry %1").arg(entry)));
 
     // The arrows go with the line numbers.
-    Settings.GSLineNr = false;
+    Settings.ShowLineNumbers = false;
     QCOMPARE(ArrowOf(w, RowOfEntry(0)), 0);
-    Settings.GSLineNr = true;
+    Settings.ShowLineNumbers = true;
 
     // The file views: the differing rows, from the files' times.
     Compare("a\nb\nc\n", "a\nB\nc\n");
@@ -227,13 +235,13 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
   }
 
   void MarkedFoldersShowAMarkedIcon() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     FolderList(true, {{"/plain", true}, {"/\xC2\xA0xmarked", true}});
     QCOMPARE(FolderRowCount, 2);
-    const QImage pane = w.PaneL->grab().toImage();
+    const QImage pane = w.LeftPane->grab().toImage();
     const QColor mark = ToQColor(w.ActiveColors().DiffCol);
     auto iconCell = [&](int row) {
-      return QRect(w.TextLeftX - w.PaneL->x(), row * w.RowHeight, 3 * w.CharWidth, w.RowHeight);
+      return QRect(w.TextLeftX - w.LeftPane->x(), row * w.RowHeight, 3 * w.CharWidth, w.RowHeight);
     };
     const int marked = RowToEntry(0) == 1 ? 0 : 1;
     QVERIFY(CountNear(pane, iconCell(marked), mark) > 4);
@@ -241,24 +249,24 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
   }
 
   void HoverWindowTakesThePaneFont() {
-    TF_Main& w = Window();
-    QCOMPARE(w.F_HoverText->font().family(), QString("DejaVu Sans Mono"));
-    QCOMPARE(w.F_HoverText->font().pointSize(), 10);
-    Settings.AFFont.Size = 16;
+    MainWindow& w = Window();
+    QCOMPARE(w.HoverWindow->font().family(), QString("DejaVu Sans Mono"));
+    QCOMPARE(w.HoverWindow->font().pointSize(), 10);
+    Settings.PaneFont.Size = 16;
     w.ApplyPaneFont();
-    QCOMPARE(w.F_HoverText->font().pointSize(), 16);
-    QCOMPARE(w.F_HoverText->LineHeight, QFontMetrics(w.F_HoverText->font()).height());
+    QCOMPARE(w.HoverWindow->font().pointSize(), 16);
+    QCOMPARE(w.HoverWindow->LineHeight, QFontMetrics(w.HoverWindow->font()).height());
   }
 
   void FolderPopupItemsNeedExactlyOneItem() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     FolderList(true, {{"/a.txt", false, true}, {"/b.txt", false, true}, {"/d", true, true}});
     w.ActiveSideFolder = 1;
-    QAction* compare = ItemOf(w.pmFile, "Compare files");
-    QAction* compareTo = ItemOf(w.pmFile, "Compare To ...");
-    QAction* editor = ItemOf(w.pmFile, "Open in external Editor");
-    QAction* properties = ItemOf(w.pmFile, "Properties ...");
-    QAction* selFiles = ItemOf(w.pmFile, "Select all files in this folder");
+    QAction* compare = ItemOf(w.FileContextMenu, "Compare files");
+    QAction* compareTo = ItemOf(w.FileContextMenu, "Compare To ...");
+    QAction* editor = ItemOf(w.FileContextMenu, "Open in external Editor");
+    QAction* properties = ItemOf(w.FileContextMenu, "Properties ...");
+    QAction* selFiles = ItemOf(w.FileContextMenu, "Select all files in this folder");
     QVERIFY(compare && compareTo && editor && properties && selFiles);
     struct Case {
       const char* name;
@@ -282,20 +290,21 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
       ClearSelection(3);
       for (int row : c.selected) SetRowSelected(1, row, true);
       w.CurrentRowFolder = c.current;
-      Settings.GSExtEditor = c.editor;
-      emit w.pmLine->aboutToShow();
-      emit w.pmFile->aboutToShow();
+      Settings.ExternalEditor = c.editor;
+      emit w.LineMenu->aboutToShow();
+      emit w.FileContextMenu->aboutToShow();
       QVERIFY2(compare->isEnabled() == c.fileItems, c.name);
       QVERIFY2(compareTo->isEnabled() == c.fileItems, c.name);
       QVERIFY2(editor->isEnabled() == (c.fileItems && *c.editor), c.name);
       QVERIFY2(properties->isEnabled() == (c.fileItems || c.folderItems), c.name);
       QVERIFY2(selFiles->isEnabled() == c.folderItems, c.name);
-      QVERIFY2(ItemOf(w.pmLine, "Open in external Editor")->isEnabled() == bool(*c.editor), c.name);
+      QVERIFY2(ItemOf(w.LineMenu, "Open in external Editor")->isEnabled() == bool(*c.editor),
+               c.name);
     }
   }
 
   void FontDialogAppliesWithoutClosing() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     bool applied = false;
     bool stayedOpen = false;
     QString title;
@@ -310,30 +319,30 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
       QPushButton* apply = box ? box->button(QDialogButtonBox::Apply) : nullptr;
       if (apply) apply->click();
       applied =
-          Settings.AFFont.Size == 15 && w.CharWidth == QFontMetrics(font).horizontalAdvance(' ');
+          Settings.PaneFont.Size == 15 && w.CharWidth == QFontMetrics(font).horizontalAdvance(' ');
       stayedOpen = dialog->isVisible();
       dialog->reject();
     });
-    w.Font1Click();
+    w.ChoosePaneFont();
     QCOMPARE(title, QString(" Select Display Font "));
     QVERIFY(applied);
     QVERIFY(stayedOpen);
-    QCOMPARE(Settings.AFFont.Size, 15);  // what was applied stays
+    QCOMPARE(Settings.PaneFont.Size, 15);  // what was applied stays
   }
 
   // Both font dialogs list fixed-pitch families only and open on the font
   // in use, also where the stored family is not installed.
   void FontDialogsOfferFixedPitchFontsFromTheCurrentOne() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     struct Case {
       const char* name;
-      TFontData font;
+      FontSpec font;
       bool printer;
     } cases[] = {{"screen", {"DejaVu Sans Mono", 12, 0}, false},
                  {"printer", {"DejaVu Sans Mono", 14, 0}, true},
                  {"printer, missing family", {"No Such Font Family", 11, 0}, true}};
     for (const Case& c : cases) {
-      (c.printer ? Settings.APFont : Settings.AFFont) = c.font;
+      (c.printer ? Settings.PrintFont : Settings.PaneFont) = c.font;
       w.ApplyPaneFont();
       QStringList families;
       QFont shown;
@@ -347,7 +356,7 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
             families << lists[0]->model()->index(i, 0).data().toString();
         dialog->reject();
       });
-      c.printer ? w.PrinterFont1Click() : w.Font1Click();
+      c.printer ? w.ChoosePrinterFont() : w.ChoosePaneFont();
       QVERIFY2(families.contains("DejaVu Sans Mono"), c.name);
       QVERIFY2(!families.contains("DejaVu Serif") && !families.contains("DejaVu Sans"), c.name);
       for (const QString& family : families)
@@ -358,7 +367,8 @@ class TstHeadAndStrip : public QObject, protected TWindowFixture {
       else
         QVERIFY2(families.contains(shown.family()), qPrintable(shown.family()));
       QVERIFY2(shown.pointSize() == c.font.Size, c.name);
-      QCOMPARE((c.printer ? Settings.APFont : Settings.AFFont).Name, c.font.Name);  // cancelled
+      QCOMPARE((c.printer ? Settings.PrintFont : Settings.PaneFont).Name,
+               c.font.Name);  // cancelled
     }
   }
 };

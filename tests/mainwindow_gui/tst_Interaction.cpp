@@ -21,17 +21,17 @@
 
 #include "WindowFixture.h"
 #include "foldercompare/gui/CopyList.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/FileOps.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
-#include "foundation/ffFileOps.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
-#include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/FindDlg.h"
-#include "mainwindow/gui/GotoLine.h"
-#include "mainwindow/gui/HoverText.h"
+#include "mainwindow/gui/FindDialog.h"
+#include "mainwindow/gui/GoToLineDialog.h"
+#include "mainwindow/gui/HoverTextWindow.h"
+#include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ bool RecordTrash(const std::string& name) {
 }
 
 // What the folder view hands to the copy, one text per item.
-struct TCopyRecorder : ICopyList {
+struct CopyRecorder : ICopyList {
   int Side = 0;
   int Runs = 0;
   std::vector<std::string> Items;
@@ -98,7 +98,7 @@ struct TCopyRecorder : ICopyList {
 
 }  // namespace
 
-class TstInteraction : public QObject, protected TWindowFixture {
+class TstInteraction : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
@@ -116,7 +116,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     Write("r/b.txt", "one\nTWO\n");
     InitViewData();
     FolderView = true;
-    Settings.FCTreeView = false;
+    Settings.FolderTreeView = false;
     TreeMode = false;
     MakeTree({{"/a.txt"}, {"/b.txt", false, true}});
     RootFolder[1] = Dir_.path().toStdString() + "/l/";
@@ -141,50 +141,50 @@ class TstInteraction : public QObject, protected TWindowFixture {
 
   void NextAndPreviousDifferenceByKeys() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     // The compare selects its first block.
     QCOMPARE(w.CurrentDiff, 1);
     QCOMPARE(w.CurrentRowFile, 1);
     const int side = w.ActiveSideFile;
     QCOMPARE(SelectedOn(side).substr(0, 5), std::string("01110"));
-    QVERIFY(w.NextDifference1->isEnabled());
-    w.FormKeyDown(Qt::Key_F5, Qt::NoModifier);
+    QVERIFY(w.NextDifferenceAction->isEnabled());
+    w.HandleKey(Qt::Key_F5, Qt::NoModifier);
     QCOMPARE(w.CurrentDiff, 5);
     QCOMPARE(w.CurrentRowFile, 5);
     // F5 on the last difference: nothing moves.
-    w.FormKeyDown(Qt::Key_F5, Qt::NoModifier);
+    w.HandleKey(Qt::Key_F5, Qt::NoModifier);
     QCOMPARE(w.CurrentRowFile, 5);
-    w.FormKeyDown(Qt::Key_F6, Qt::NoModifier);
+    w.HandleKey(Qt::Key_F6, Qt::NoModifier);
     QCOMPARE(w.CurrentRowFile, 1);
     QVERIFY(IsRowSelected(w.ActiveSideFile, 3));
     // The line editors show the block's first row, and an edit goes there.
     QCOMPARE(w.CurrentDiff, 1);
-    QCOMPARE(w.E_Line1->text(), QString("b"));
-    w.E_LineEnter();
-    w.E_LineChange(1, "b2");
+    QCOMPARE(w.LeftLineEditor->text(), QString("b"));
+    w.CommitLineEdit();
+    w.LineEditChanged(1, "b2");
     QCOMPARE(GetLineRowText(1, 1), std::string("b2"));
     QCOMPARE(GetLineRowText(1, 5), std::string("f"));
     // F6 at the first block: nothing above it.
-    w.FormKeyDown(Qt::Key_F6, Qt::NoModifier);
+    w.HandleKey(Qt::Key_F6, Qt::NoModifier);
     QCOMPARE(w.CurrentRowFile, 1);
     // While the window is busy the keys do nothing.
     w.DisableUI(false);
-    w.FormKeyDown(Qt::Key_F5, Qt::NoModifier);
+    w.HandleKey(Qt::Key_F5, Qt::NoModifier);
     QCOMPARE(w.CurrentRowFile, 1);
     // Esc still asks the work to stop.
-    w.FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    w.HandleKey(Qt::Key_Escape, Qt::NoModifier);
     QVERIFY(w.AbortRequested);
     w.EnableUI();
     // Ctrl+A selects every row of the active side.
     w.ActiveSideFile = 2;
-    w.FormKeyDown(Qt::Key_A, Qt::ControlModifier);
+    w.HandleKey(Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(SelectedOn(2), std::string(LineRowCount, '1'));
     QCOMPARE(SelectedOn(1), std::string(LineRowCount, '0'));
   }
 
   void FindForwardBackwardAndNotFound() {
     Compare("one\ntwo\nNeedle\nfour\nneedle\n", "one\ntwo\nthree\nfour\nfive\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     ClearSelection(3);
     w.FindText = "needle";
     w.FindRow = 0;
@@ -192,20 +192,20 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(w.CurrentRowFile, 2);  // case ignored
     QCOMPARE(w.FindRow, 3);
     QVERIFY(IsRowSelected(1, 2));
-    w.FindNext1Click();
+    w.FindNext();
     QCOMPARE(w.CurrentRowFile, 4);
     QCOMPARE(SelectedOn(1), std::string("00001"));
     // Up from the last hit with match case: only "Needle" on row 2 fits.
-    w.Find1Click();
-    TFindDialog* dialog = w.FindDialog1;
+    w.OpenFindDialog();
+    FindDialog* dialog = w.FindWindow;
     QVERIFY(dialog && dialog->isVisible());
     // The label's ampersand is its mnemonic, not a character shown.
     const auto* what = qobject_cast<QLabel*>(
         static_cast<QGridLayout*>(dialog->layout())->itemAtPosition(0, 0)->widget());
     QVERIFY(what);
-    QCOMPARE(what->buddy(), static_cast<QWidget*>(dialog->E_Text));
-    dialog->RB_Up->setChecked(true);
-    dialog->CB_MatchCase->setChecked(true);
+    QCOMPARE(what->buddy(), static_cast<QWidget*>(dialog->SearchTextEdit));
+    dialog->UpRadio->setChecked(true);
+    dialog->MatchCaseCheck->setChecked(true);
     w.FindRow = 5;
     w.FindText = "Needle";
     w.SearchText();
@@ -225,60 +225,60 @@ class TstInteraction : public QObject, protected TWindowFixture {
   // and from the top of the page when nothing is selected.
   void FindNextStartsAtTheSelectedRow() {
     Compare("needle\nx\nneedle\ny\nneedle\n", "a\nb\nc\nd\ne\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     ClearSelection(3);
     w.FindText = "needle";
     w.FindRow = 0;
     w.SearchText();
     QCOMPARE(w.CurrentRowFile, 0);
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
     QCOMPARE(SelectedOn(1), std::string("00010"));
-    w.FindNext1Click();
+    w.FindNext();
     QCOMPARE(w.CurrentRowFile, 4);
     ClearSelection(3);
     QString shown;
     CloseNextBox(shown);
-    w.FindNext1Click();
+    w.FindNext();
     QCOMPARE(w.CurrentRowFile, 0);
     QVERIFY(shown.isEmpty());
     // A text searched from the dialog and not found is still the one F3 looks for.
     w.FindText.clear();
     w.UpdateUIState();
-    QVERIFY(!w.FindNext1->isEnabled());
-    w.Find1Click();
-    w.FindDialog1->E_Text->setText("absent");
+    QVERIFY(!w.FindNextAction->isEnabled());
+    w.OpenFindDialog();
+    w.FindWindow->SearchTextEdit->setText("absent");
     CloseNextBox(shown);
-    w.FindDialog1Find();
+    w.FindFromDialog();
     QCOMPARE(shown, QString("'absent' not found!"));
-    QVERIFY(w.FindNext1->isEnabled());
-    w.FindDialog1->close();
+    QVERIFY(w.FindNextAction->isEnabled());
+    w.FindWindow->close();
   }
 
   void GotoLineChecksAndGoes() {
     TwoBlocks();
-    TF_Main& w = Window();
-    TfGotoLine dialog(&w);
+    MainWindow& w = Window();
+    GoToLineDialog dialog(&w);
     dialog.MaxLeft = 7;
     dialog.MaxRight = 6;
     dialog.ApplySide();
-    QCOMPARE(dialog.L_Range->text(), QString("Range: 1 .. 7"));
-    dialog.eLineNo->setText("0");
-    QVERIFY(!dialog.B_Goto->isEnabled());
-    QCOMPARE(dialog.L_NotInView->text(), QString("Line number is out of range!"));
-    dialog.eLineNo->setText("8");
-    QVERIFY(!dialog.B_Goto->isEnabled());
-    dialog.eLineNo->setText("7");
-    QVERIFY(dialog.B_Goto->isEnabled());
-    dialog.rbGTR->setChecked(true);
-    QCOMPARE(dialog.L_Range->text(), QString("Range: 1 .. 6"));
-    QVERIFY(!dialog.B_Goto->isEnabled());
+    QCOMPARE(dialog.RangeLabel->text(), QString("Range: 1 .. 7"));
+    dialog.LineNumberEdit->setText("0");
+    QVERIFY(!dialog.GoToButton->isEnabled());
+    QCOMPARE(dialog.NotInViewLabel->text(), QString("Line number is out of range!"));
+    dialog.LineNumberEdit->setText("8");
+    QVERIFY(!dialog.GoToButton->isEnabled());
+    dialog.LineNumberEdit->setText("7");
+    QVERIFY(dialog.GoToButton->isEnabled());
+    dialog.RightSideRadio->setChecked(true);
+    QCOMPARE(dialog.RangeLabel->text(), QString("Range: 1 .. 6"));
+    QVERIFY(!dialog.GoToButton->isEnabled());
     // A line the filter hides.
     w.ApplyFilter(vfDiff);
-    dialog.rbGTL->setChecked(true);
-    dialog.eLineNo->setText("1");
-    QCOMPARE(dialog.L_NotInView->text(),
+    dialog.LeftSideRadio->setChecked(true);
+    dialog.LineNumberEdit->setText("1");
+    QCOMPARE(dialog.NotInViewLabel->text(),
              QString("Line number is not available in current filter!"));
-    QVERIFY(!dialog.B_Goto->isEnabled());
+    QVERIFY(!dialog.GoToButton->isEnabled());
     w.ApplyFilter(vfAll);
     // Going to line 4 of the right side: row 4, selected on the right only.
     w.GotoLineNumber(2, 4);
@@ -290,63 +290,63 @@ class TstInteraction : public QObject, protected TWindowFixture {
 
   void ClickShiftClickAndCtrlClickSelect() {
     TwoBlocks();
-    TF_Main& w = Window();
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    MainWindow& w = Window();
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
     QCOMPARE(SelectedOn(1), std::string("0100000"));
     QCOMPARE(w.ActiveSideFile, 1);
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::ShiftModifier, RowPoint(4));
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::ShiftModifier, RowPoint(4));
     QCOMPARE(SelectedOn(1), std::string("0111100"));
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::ControlModifier, RowPoint(2));
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::ControlModifier, RowPoint(2));
     QCOMPARE(SelectedOn(1), std::string("0101100"));
     // A click on the other side clears this side's selection.
-    QTest::mouseClick(w.PaneR, Qt::LeftButton, Qt::NoModifier, RowPoint(6));
+    QTest::mouseClick(w.RightPane, Qt::LeftButton, Qt::NoModifier, RowPoint(6));
     QCOMPARE(SelectedOn(1), std::string("0000000"));
     QCOMPARE(SelectedOn(2), std::string("0000001"));
     QCOMPARE(w.ActiveSideFile, 2);
-    QCOMPARE(w.E_Line2->text(), QString("g"));
+    QCOMPARE(w.RightLineEditor->text(), QString("g"));
     // Below the last row: nothing stays selected.
-    QTest::mouseClick(w.PaneR, Qt::LeftButton, Qt::NoModifier, RowPoint(20));
+    QTest::mouseClick(w.RightPane, Qt::LeftButton, Qt::NoModifier, RowPoint(20));
     QCOMPARE(SelectedOn(2), std::string("0000000"));
     // Dragging selects from the pressed row to the row under the mouse.
-    QTest::mousePress(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
-    QMouseEvent move(QEvent::MouseMove, RowPoint(3), w.PaneL->mapToGlobal(RowPoint(3)),
+    QTest::mousePress(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+    QMouseEvent move(QEvent::MouseMove, RowPoint(3), w.LeftPane->mapToGlobal(RowPoint(3)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.PaneL, &move);
-    QTest::mouseRelease(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QApplication::sendEvent(w.LeftPane, &move);
+    QTest::mouseRelease(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
     QCOMPARE(SelectedOn(1), std::string("1111000"));
   }
 
   void CopiesSelectedLinesToTheClipboard() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     ClearSelection(3);
     w.ActiveSideFile = 1;
     for (int row : {0, 1, 3}) SetRowSelected(1, row, true);
-    w.Copy1Click();
+    w.CopySelectionToClipboard();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("a\nb\nd\n"));
     // The right side of row 3 is a filler: an empty line stands for it.
     ClearSelection(3);
     w.ActiveSideFile = 2;
     for (int row : {2, 3, 4}) SetRowSelected(2, row, true);
-    w.Copy1Click();
+    w.CopySelectionToClipboard();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("C\n\ne\n"));
   }
 
   void FiltersChangeTheRowMapAndDropHiddenSelections() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     ClearSelection(3);
     SelectAllRows(1);
-    w.TB_FILTERClick(vfDiff);
+    w.SwitchFilter(vfDiff);
     QCOMPARE(LineRowCount, 4);
     QCOMPARE(CountSelected(false), 4);  // the equal rows are no longer selected
     QCOMPARE(w.windowTitle(), QString(" Velloran   -   Show different lines "));
-    w.TB_FILTERClick(-1);  // the button goes back to all rows
+    w.SwitchFilter(-1);  // the button goes back to all rows
     QCOMPARE(LineRowCount, 7);
     QCOMPARE(TextFilter, vfAll);
-    w.TB_FILTERClick(-1);  // and again to the filter before
+    w.SwitchFilter(-1);  // and again to the filter before
     QCOMPARE(TextFilter, vfDiff);
-    w.TB_FILTERClick(vfOrphan);
+    w.SwitchFilter(vfOrphan);
     QCOMPARE(LineRowCount, 1);
     QCOMPARE(CountSelected(false), 1);
   }
@@ -356,24 +356,24 @@ class TstInteraction : public QObject, protected TWindowFixture {
   // write into; the line clicked next is the one edited.
   void FileViewModeLeavesNoStaleLineForTheEditors() {
     Compare("a\nb\nc\nd\n", "a\nX\nb\nc\nd\n");  // rows a, -/X, b, c, d
-    TF_Main& w = Window();
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
-    QCOMPARE(w.E_Line1->text(), QString("c"));
-    w.BB_VIEWMODEClick();  // rows a, b, c, d
+    MainWindow& w = Window();
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QCOMPARE(w.LeftLineEditor->text(), QString("c"));
+    w.ToggleViewMode();  // rows a, b, c, d
     QVERIFY(FileViewMode);
     QCOMPARE(w.CurrentRowFile, -1);
-    QVERIFY(w.E_Line1->text().isEmpty());
-    w.E_LineEnter();
-    w.E_LineChange(1, "x");
+    QVERIFY(w.LeftLineEditor->text().isEmpty());
+    w.CommitLineEdit();
+    w.LineEditChanged(1, "x");
     QCOMPARE(GetLineRowText(1, 2), std::string("c"));
     QCOMPARE(GetLineRowText(1, 3), std::string("d"));
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
-    QCOMPARE(w.E_Line1->text(), QString("c"));
-    w.E_LineEnter();
-    w.E_LineChange(1, "c2");
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+    QCOMPARE(w.LeftLineEditor->text(), QString("c"));
+    w.CommitLineEdit();
+    w.LineEditChanged(1, "c2");
     QCOMPARE(GetLineRowText(1, 2), std::string("c2"));
     QCOMPARE(GetLineRowText(1, 3), std::string("d"));
-    w.BB_VIEWMODEClick();
+    w.ToggleViewMode();
     QVERIFY(!FileViewMode);
   }
 
@@ -381,23 +381,23 @@ class TstInteraction : public QObject, protected TWindowFixture {
   // editors follow the selected line, and an edit reaches that line.
   void FilterKeepsTheCurrentLineForTheEditors() {
     TwoBlocks();
-    TF_Main& w = Window();
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+    MainWindow& w = Window();
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
     QCOMPARE(w.CurrentDiff, 2);
-    w.TB_FILTERClick(vfDiff);  // rows b, c, d, f
+    w.SwitchFilter(vfDiff);  // rows b, c, d, f
     QCOMPARE(w.CurrentRowFile, 1);
     QCOMPARE(w.CurrentDiff, 1);
-    QCOMPARE(w.E_Line1->text(), QString("c"));
-    w.E_LineEnter();
-    w.E_LineChange(1, "c2");
+    QCOMPARE(w.LeftLineEditor->text(), QString("c"));
+    w.CommitLineEdit();
+    w.LineEditChanged(1, "c2");
     QCOMPARE(GetLineRowText(1, 1), std::string("c2"));
     QCOMPARE(GetLineRowText(1, 2), std::string("d"));
     // With nothing selected there is no current line to edit.
-    w.TB_FILTERClick(vfAll);
+    w.SwitchFilter(vfAll);
     ClearSelection(3);
-    w.TB_FILTERClick(vfDiff);
+    w.SwitchFilter(vfDiff);
     QCOMPARE(w.CurrentDiff, -1);
-    QVERIFY(w.E_Line1->text().isEmpty());
+    QVERIFY(w.LeftLineEditor->text().isEmpty());
   }
 
   void DiffBarMarksAtTheirHeights() {
@@ -406,12 +406,12 @@ class TstInteraction : public QObject, protected TWindowFixture {
       left += "line " + QByteArray::number(i) + "\n";
       right += (i == 250 ? "changed" : "line " + QByteArray::number(i)) + "\n";
     }
-    Settings.TCSelFirstDif = false;
+    Settings.TextSelectFirstDifference = false;
     Compare(left, right);
-    TF_Main& w = Window();
-    QVERIFY(w.P_DiffBar->isVisible());
-    const QImage bar = w.P_DiffBar->grab().toImage();
-    const TNBar& nb = w.DiffBar;
+    MainWindow& w = Window();
+    QVERIFY(w.DiffBarWidget->isVisible());
+    const QImage bar = w.DiffBarWidget->grab().toImage();
+    const ThumbnailBar& nb = w.DiffBar;
     QCOMPARE(nb.RowCount, 300);
     const int y = static_cast<int>(std::nearbyint(249 * nb.Scale)) + 1;
     const QColor diff = ToQColor(w.ActiveColors().DiffCol);
@@ -419,8 +419,8 @@ class TstInteraction : public QObject, protected TWindowFixture {
     // Far from the mark: the background colour.
     QVERIFY(bar.pixelColor(bar.width() / 2, bar.height() * 3 / 4 + 20) != diff);
     // A click on the mark scrolls the difference into the page.
-    w.P_DiffBarMouseDown(y);
-    w.P_DiffBarMouseUp();
+    w.DiffBarMouseDown(y);
+    w.DiffBarMouseUp();
     QVERIFY(w.TopRow() <= 250 && w.TopRow() + w.PageRows > 250);
   }
 
@@ -443,18 +443,18 @@ class TstInteraction : public QObject, protected TWindowFixture {
       left += line;
       right += i == changed ? QByteArray("changed\n") : line;
     }
-    Settings.TCSelFirstDif = false;
+    Settings.TextSelectFirstDifference = false;
     Compare(left, right);
-    TF_Main& w = Window();
-    QVERIFY(w.P_DiffBar->isVisible());
-    const QImage bar = w.P_DiffBar->grab().toImage();
+    MainWindow& w = Window();
+    QVERIFY(w.DiffBarWidget->isVisible());
+    const QImage bar = w.DiffBarWidget->grab().toImage();
     QCOMPARE(w.DiffBar.RowCount, rows);
     QVERIFY(w.PageRows < rows);
     // The stripe's first pixel row (row 0's lies below the frame line).
     const int y = std::max(static_cast<int>(std::nearbyint((changed - 1) * w.DiffBar.Scale)), 1);
     QCOMPARE(bar.pixelColor(bar.width() / 2, y), ToQColor(w.ActiveColors().DiffCol));
-    w.P_DiffBarMouseDown(y);
-    w.P_DiffBarMouseUp();
+    w.DiffBarMouseDown(y);
+    w.DiffBarMouseUp();
     QVERIFY2(w.TopRow() <= changed && w.TopRow() + w.PageRows > changed,
              qPrintable(QString("top %1, page %2").arg(w.TopRow()).arg(w.PageRows)));
   }
@@ -463,54 +463,54 @@ class TstInteraction : public QObject, protected TWindowFixture {
     const QByteArray longLeft = QByteArray(400, 'L') + "\n";
     const QByteArray longRight = QByteArray(400, 'R') + "\n";
     Compare("short\n" + longLeft, "short\n" + longRight);
-    TF_Main& w = Window();
-    QVERIFY(w.F_HoverText);
+    MainWindow& w = Window();
+    QVERIFY(w.HoverWindow);
     // A text that fits: no hover text.
-    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight / 2);
-    QVERIFY(!w.F_HoverText->Timer1.isActive());
+    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight / 2);
+    QVERIFY(!w.HoverWindow->DelayTimer.isActive());
     // The long row on the right: the right side's text, wrapped.
-    w.FormMouseMove(Qt::NoModifier, w.TextRightX + 20, w.PaneTop + w.RowHeight + 2);
-    QVERIFY(w.F_HoverText->Timer1.isActive());
-    QCOMPARE(w.F_HoverText->HoverRow, 1);
+    w.PaneMouseMove(Qt::NoModifier, w.TextRightX + 20, w.PaneTop + w.RowHeight + 2);
+    QVERIFY(w.HoverWindow->DelayTimer.isActive());
+    QCOMPARE(w.HoverWindow->HoverRow, 1);
     std::string joined;
-    for (const std::string& line : w.F_HoverText->Lines) joined += line;
+    for (const std::string& line : w.HoverWindow->Lines) joined += line;
     QVERIFY(!joined.empty());
     QCOMPARE(joined, std::string(joined.size(), 'R'));
-    QVERIFY(w.F_HoverText->LineCount <= 7);
+    QVERIFY(w.HoverWindow->LineCount <= 7);
     // The same row on the left: the left side's text.
-    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight + 2);
-    QCOMPARE(w.F_HoverText->Lines.front().front(), 'L');
+    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight + 2);
+    QCOMPARE(w.HoverWindow->Lines.front().front(), 'L');
   }
 
   void ContextMenuSelectsAndNamesTheTarget() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     ClearSelection(3);
     QCOMPARE(w.CurrentRowFile, 1);
-    QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QTest::mouseClick(w.LeftPane, Qt::RightButton, Qt::NoModifier, RowPoint(2));
     QVERIFY(IsRowSelected(1, 2));
     QCOMPARE(w.CurrentRowFile, 2);  // the menu's commands act on the clicked row
-    QCOMPARE(w.pmCopyLines->text(), QString("Copy line to right pane ..."));
-    w.pmLine->close();
+    QCOMPARE(w.CopyLinesAction->text(), QString("Copy line to right pane ..."));
+    w.LineMenu->close();
     SetRowSelected(1, 1, true);
-    QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QTest::mouseClick(w.LeftPane, Qt::RightButton, Qt::NoModifier, RowPoint(2));
     QCOMPARE(SelectedOn(1), std::string("0110000"));  // a selected row keeps the selection
-    QCOMPARE(w.pmCopyLines->text(), QString("Copy lines to right pane ..."));
-    QVERIFY(w.pmCopyLines->isEnabled());
-    w.pmLine->close();
+    QCOMPARE(w.CopyLinesAction->text(), QString("Copy lines to right pane ..."));
+    QVERIFY(w.CopyLinesAction->isEnabled());
+    w.LineMenu->close();
     // Read-only pairs take no copied lines, from the menu as from the button.
-    Settings.TCReadOnly = true;
-    QTest::mouseClick(w.PaneL, Qt::RightButton, Qt::NoModifier, RowPoint(2));
-    QVERIFY(!w.pmCopyLines->isEnabled());
-    w.pmLine->close();
-    Settings.TCReadOnly = false;
+    Settings.TextReadOnly = true;
+    QTest::mouseClick(w.LeftPane, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QVERIFY(!w.CopyLinesAction->isEnabled());
+    w.LineMenu->close();
+    Settings.TextReadOnly = false;
   }
 
   // However a row comes to be selected, the line editors show it, the status
   // line tells the new selection, and an edit goes into the row shown.
   void EveryWayOfSelectingARowRefreshesTheEditorsAndStatusLine() {
     TwoBlocks();  // left rows: a b c d e f g
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     struct Way {
@@ -519,51 +519,51 @@ class TstInteraction : public QObject, protected TWindowFixture {
       int row;
     };
     const std::vector<Way> ways = {
-        {"click", [&] { QTest::mouseClick(w.PaneL, Qt::LeftButton, {}, RowPoint(1)); }, 1},
+        {"click", [&] { QTest::mouseClick(w.LeftPane, Qt::LeftButton, {}, RowPoint(1)); }, 1},
         {"right-click",
          [&] {
-           QTest::mouseClick(w.PaneL, Qt::RightButton, {}, RowPoint(0));
-           w.pmLine->close();
+           QTest::mouseClick(w.LeftPane, Qt::RightButton, {}, RowPoint(0));
+           w.LineMenu->close();
          },
          0},
-        {"previous difference key", [&] { w.FormKeyDown(Qt::Key_F6, Qt::NoModifier); }, 5},
+        {"previous difference key", [&] { w.HandleKey(Qt::Key_F6, Qt::NoModifier); }, 5},
         {"find",
          [&] {
            w.FindText = "g";
-           w.FindNext1Click();
+           w.FindNext();
          },
          6},
         {"go to line", [&] { w.GotoLineNumber(1, 3); }, 2},
     };
     for (const Way& way : ways) {
       // From three selected rows, the editor on the last of them.
-      QTest::mouseClick(w.PaneL, Qt::LeftButton, {}, RowPoint(4));
-      QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::ShiftModifier, RowPoint(6));
-      QCOMPARE(w.E_Line1->text(), QString::fromStdString(GetLineRowText(1, 6)));
-      const QString before = w.P_StatusBar->text();
+      QTest::mouseClick(w.LeftPane, Qt::LeftButton, {}, RowPoint(4));
+      QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::ShiftModifier, RowPoint(6));
+      QCOMPARE(w.LeftLineEditor->text(), QString::fromStdString(GetLineRowText(1, 6)));
+      const QString before = w.StatusBarLabel->text();
       QVERIFY(before.contains("3 selected lines"));
       const std::string text = GetLineRowText(1, way.row);
       way.select();
       QVERIFY2(IsRowSelected(w.ActiveSideFile, way.row), way.name);
-      QVERIFY2(w.E_Line1->text() == QString::fromStdString(text), way.name);
-      const QString shown = w.P_StatusBar->text();
+      QVERIFY2(w.LeftLineEditor->text() == QString::fromStdString(text), way.name);
+      const QString shown = w.StatusBarLabel->text();
       QVERIFY2(shown != before, way.name);
       w.UpdateStatusBar();
-      QVERIFY2(w.P_StatusBar->text() == shown, way.name);
-      w.E_Line1->setFocus();
-      QTRY_VERIFY(w.E_Line1->hasFocus());
-      w.E_Line1->end(false);
-      QTest::keyClicks(w.E_Line1, "!");
+      QVERIFY2(w.StatusBarLabel->text() == shown, way.name);
+      w.LeftLineEditor->setFocus();
+      QTRY_VERIFY(w.LeftLineEditor->hasFocus());
+      w.LeftLineEditor->end(false);
+      QTest::keyClicks(w.LeftLineEditor, "!");
       QVERIFY2(GetLineRowText(1, way.row) == text + "!", way.name);
       QCOMPARE(GetLineRowText(1, 4), std::string("e"));
     }
   }
 
   void DeleteMovesFilesToTheTrashAndUpdatesTheRows() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     InitViewData();
     FolderView = true;
-    Settings.FCTreeView = false;
+    Settings.FolderTreeView = false;
     TreeMode = false;
     MakeTree({{"/same.txt"}, {"/only-left.txt", false, true, esOK, esFileNotFound}, {"/z.txt"}});
     // z.txt is listed but gone from the disk.
@@ -582,12 +582,12 @@ class TstInteraction : public QObject, protected TWindowFixture {
     w.ActiveSideFolder = 1;
     for (int row = 0; row < 3; ++row) SetRowSelected(1, row, true);
     AnswerNextBox(QMessageBox::No);
-    w.TB_DELETEClick();
+    w.DeleteFilesOrClosePair();
     QVERIFY(Trashed.empty());  // refused: nothing goes
     AnswerNextBox(QMessageBox::Yes);
     QString failure;
     QTimer::singleShot(50, [&failure] { AnswerNextBox(QMessageBox::Ok, &failure); });
-    w.TB_DELETEClick();
+    w.DeleteFilesOrClosePair();
     ffSetTrashFunction(nullptr);
     QCOMPARE(Trashed, (std::vector<std::string>{root + "same.txt", root + "only-left.txt"}));
     QCOMPARE(int(GetRowStatus(1, 0)), int(esDeleted));
@@ -604,15 +604,15 @@ class TstInteraction : public QObject, protected TWindowFixture {
   }
 
   void CopiedRowsMatchTheirSource() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     InitViewData();
     FolderView = true;
-    Settings.FCTreeView = false;
+    Settings.FolderTreeView = false;
     TreeMode = false;
     MakeTree({{"/sub", true, true, esFolder, esPathNotFound},
               {"/sub/new.txt", false, true, esOK, esPathNotFound},
               {"/same.txt"}});
-    Settings.FCDifOnly = false;
+    Settings.FolderDifferencesOnly = false;
     RowMapDirty = true;
     w.SetDisplayMode(DisplayMode::Folder);
     int row = -1;
@@ -635,10 +635,10 @@ class TstInteraction : public QObject, protected TWindowFixture {
   }
 
   void CopyToHandsTheSelectedFilesToTheCopy() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     InitViewData();
     FolderView = true;
-    Settings.FCTreeView = false;
+    Settings.FolderTreeView = false;
     TreeMode = false;
     MakeTree({{"/a.txt"},
               {"/new.txt", false, true, esOK, esFileNotFound},
@@ -648,11 +648,11 @@ class TstInteraction : public QObject, protected TWindowFixture {
     RowMapDirty = true;
     w.SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(FolderRowCount, 3);
-    TCopyRecorder copy;
+    CopyRecorder copy;
     w.CopyList = &copy;
     w.ActiveSideFolder = 2;
     for (int row = 0; row < 3; ++row) SetRowSelected(2, row, true);
-    w.pmCopy->trigger();
+    w.CopyFilesAction->trigger();
     // From the right: the file missing there is left out and deselected; a
     // missing target has no size.
     QCOMPARE(copy.Runs, 1);
@@ -664,7 +664,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
     RootFolder[2] = "/l/";
     copy.Items.clear();
     for (int row = 0; row < 3; ++row) SetRowSelected(2, row, true);
-    w.BB_COPYTOClick();
+    w.CopyToOtherSide();
     QVERIFY(copy.Items.empty());
     QCOMPARE(copy.Runs, 1);
     QCOMPARE(CountSelected(false), 0);
@@ -674,7 +674,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
   void CopyingLinesIntoTheOtherFile() {
     // Plain ASCII sides read as ANSI, which may be changed.
     Compare("first\nold\nonly left\nend\n", "first\nnew\nend\nextra\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(int(FileType[1]), 2);
     QCOMPARE(int(FileType[2]), 2);
     ClearSelection(3);
@@ -719,7 +719,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
   }
 
   void NextAndPreviousFileOfTheFolderResult() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     FolderResultOfTwoFiles();
     w.NextPrevFile(true);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
@@ -727,8 +727,8 @@ class TstInteraction : public QObject, protected TWindowFixture {
     QCOMPARE(FileFolder[2], RootFolder[2]);
     QCOMPARE(w.CurrentRowFolder, 1);
     QCOMPARE(GetLineRowText(2, 1), std::string("TWO"));
-    QVERIFY(w.TB_PREVFILE->isEnabled());
-    QVERIFY(!w.TB_NEXTFILE->isEnabled());
+    QVERIFY(w.PreviousFileTool->isEnabled());
+    QVERIFY(!w.NextFileTool->isEnabled());
     w.NextPrevFile(false);
     QCOMPARE(FileName[1], std::string("a.txt"));
     QCOMPARE(w.CurrentRowFolder, 0);
@@ -739,7 +739,7 @@ class TstInteraction : public QObject, protected TWindowFixture {
   }
 
   void ReloadingCommandsAskAboutAnEditedPaneFirst() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     FolderResultOfTwoFiles();
     w.NextPrevFile(true);
     QCOMPARE(FileName[1], std::string("b.txt"));
@@ -754,10 +754,10 @@ class TstInteraction : public QObject, protected TWindowFixture {
     // The edit stays while the question is cancelled: neither the hex view
     // nor the previous file replaces the lines.
     Modified[2] = true;
-    w.TB_HEX->trigger();
+    w.HexTool->trigger();
     QCOMPARE(asked, 1);
     QVERIFY(!w.HexMode);
-    QVERIFY(!w.TB_HEX->isChecked());
+    QVERIFY(!w.HexTool->isChecked());
     QVERIFY(Modified[2]);
     w.NextPrevFile(false);
     QCOMPARE(asked, 2);
@@ -777,28 +777,29 @@ class TstInteraction : public QObject, protected TWindowFixture {
     picture.fill(QColor(200, 40, 40));
     QVERIFY(picture.save(Dir_.filePath("a.png")));
     QVERIFY(picture.save(Dir_.filePath("b.png")));
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.OpenSideFile(1, Dir_.filePath("a.png").toStdString());
     w.OpenSideFile(2, Dir_.filePath("b.png").toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
-    QVERIFY(w.TB_XOR_L->isEnabled());
-    w.TB_1to1Click();
-    QCOMPARE(w.HScrollPos, 100);
-    const QRect before = w.P_LImage->ImageRect();
-    const QRect beforeRight = w.P_RImage->ImageRect();
+    QVERIFY(w.XorLeftTool->isEnabled());
+    w.ZoomOneToOne();
+    QCOMPARE(w.HorizontalScrollPos, 100);
+    const QRect before = w.LeftImagePanel->ImageRect();
+    const QRect beforeRight = w.RightImagePanel->ImageRect();
     // Dragging moves both pictures by the mouse's way.
     w.ImageMouseDown(1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     w.ImageMouseMove(QPoint(110, 105));
-    QCOMPARE(w.P_LImage->ImageRect().topLeft(), before.topLeft() + QPoint(10, 5));
-    QCOMPARE(w.P_RImage->ImageRect().topLeft(), beforeRight.topLeft() + QPoint(10, 5));
+    QCOMPARE(w.LeftImagePanel->ImageRect().topLeft(), before.topLeft() + QPoint(10, 5));
+    QCOMPARE(w.RightImagePanel->ImageRect().topLeft(), beforeRight.topLeft() + QPoint(10, 5));
     QCOMPARE(w.ImageOffset, QPoint(10, 5));
     // Ctrl+click: equal pixels turn black on the clicked side only.
     w.ImageMouseDown(1, Qt::LeftButton, Qt::ControlModifier, QPoint(0, 0));
-    const QRect r = w.P_LImage->ImageRect();
-    QCOMPARE(w.P_LImage->grab().toImage().pixelColor(r.center()), QColor(Qt::black));
-    QCOMPARE(w.P_RImage->grab().toImage().pixelColor(w.P_RImage->ImageRect().center()),
-             QColor(200, 40, 40));
-    w.TB_1to1Click();
+    const QRect r = w.LeftImagePanel->ImageRect();
+    QCOMPARE(w.LeftImagePanel->grab().toImage().pixelColor(r.center()), QColor(Qt::black));
+    QCOMPARE(
+        w.RightImagePanel->grab().toImage().pixelColor(w.RightImagePanel->ImageRect().center()),
+        QColor(200, 40, 40));
+    w.ZoomOneToOne();
     QCOMPARE(w.ImageOffset, QPoint(0, 0));
     // A right click closes the pair.
     w.ImageMouseDown(2, Qt::RightButton, Qt::NoModifier, QPoint(0, 0));
@@ -808,125 +809,125 @@ class TstInteraction : public QObject, protected TWindowFixture {
   void DragPastThePaneScrollsAndMiddleButtonPans() {
     QByteArray text;
     for (int i = 1; i <= 200; ++i) text += "line " + QByteArray::number(i) + "\n";
-    Settings.TCSelFirstDif = false;
+    Settings.TextSelectFirstDifference = false;
     Compare(text, text);
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     const int rh = w.RowHeight;
-    w.FormMouseDown(Qt::LeftButton, Qt::NoModifier, w.TextLeftX + 10, w.PaneTop + 2);
+    w.PaneMouseDown(Qt::LeftButton, Qt::NoModifier, w.TextLeftX + 10, w.PaneTop + 2);
     QVERIFY(w.DragSelecting);
     // Three rows below the pane: four rows per tick downwards.
-    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 10, w.PaneBottom + 3 * rh);
-    QCOMPARE(w.WheelTag, -4);
-    QVERIFY(w.T_WHEEL.isActive());
-    w.T_WHEELTimer();
-    w.T_WHEELTimer();
+    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 10, w.PaneBottom + 3 * rh);
+    QCOMPARE(w.WheelStep, -4);
+    QVERIFY(w.WheelTimer.isActive());
+    w.WheelTimerTick();
+    w.WheelTimerTick();
     QCOMPARE(w.TopRow(), 9);
     const int last = w.TopRow() + w.PageRows - 2;
     QVERIFY(IsRowSelected(1, 0) && IsRowSelected(1, last));
     QVERIFY(!IsRowSelected(1, last + 1));
-    w.FormMouseUp();
-    QVERIFY(!w.T_WHEEL.isActive());
+    w.PaneMouseUp();
+    QVERIFY(!w.WheelTimer.isActive());
     QVERIFY(!w.DragSelecting);
     // The middle button: 50 pixels above the anchor scrolls up five rows a tick.
     w.ScrollTopTo(50);
-    w.FormMouseDown(Qt::MiddleButton, Qt::NoModifier, w.TextLeftX + 10, 300);
+    w.PaneMouseDown(Qt::MiddleButton, Qt::NoModifier, w.TextLeftX + 10, 300);
     QVERIFY(w.MiddlePanning);
-    w.FormMouseMove(Qt::NoModifier, w.TextLeftX + 10, 250);
-    w.T_WHEELTimer();
+    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 10, 250);
+    w.WheelTimerTick();
     QCOMPARE(w.TopRow(), 45);
-    w.FormMouseUp();
+    w.PaneMouseUp();
     QVERIFY(!w.MiddlePanning);
   }
 
   void GotoLineDialogRunsFromTheCommand() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QTimer::singleShot(20, [&w] {
-      QVERIFY(w.fGotoLine && w.fGotoLine->isVisible());
-      w.fGotoLine->eLineNo->setText("6");
-      QMetaObject::invokeMethod(w.fGotoLine->B_Goto, "click", Qt::QueuedConnection);
+      QVERIFY(w.GoToLineWindow && w.GoToLineWindow->isVisible());
+      w.GoToLineWindow->LineNumberEdit->setText("6");
+      QMetaObject::invokeMethod(w.GoToLineWindow->GoToButton, "click", Qt::QueuedConnection);
     });
-    w.GotoLine1Click();
+    w.OpenGoToLineDialog();
     QCOMPARE(w.CurrentRowFile, 5);
     QVERIFY(IsRowSelected(1, 5));
     // Moved by the user, the dialog opens there the next time.
     const QPoint placed(123, 77);
-    w.fGotoLine->move(placed);
+    w.GoToLineWindow->move(placed);
     QPoint shownAt;
     QTimer::singleShot(20, [&w, &shownAt] {
-      shownAt = w.fGotoLine->pos();
-      QMetaObject::invokeMethod(w.fGotoLine->B_Cancel, "click", Qt::QueuedConnection);
+      shownAt = w.GoToLineWindow->pos();
+      QMetaObject::invokeMethod(w.GoToLineWindow->CancelButton, "click", Qt::QueuedConnection);
     });
-    w.GotoLine1Click();
+    w.OpenGoToLineDialog();
     QCOMPARE(shownAt, placed);
   }
 
   // A line longer than the editor shows from its start, where it is read.
   void LineEditorsShowTheStartOfALongLine() {
-    Settings.TCSelFirstDif = true;
-    TF_Main& w = Window();
+    Settings.TextSelectFirstDifference = true;
+    MainWindow& w = Window();
     const QByteArray tail(400, 'x');
     Compare("a\nstart of left " + tail + "\nc\n", "a\nstart of right " + tail + "\nc\n");
     QCOMPARE(w.CurrentDiff, 1);
-    QVERIFY(w.E_Line1->text().startsWith("start of left"));
-    for (QLineEdit* e : {w.E_Line1, w.E_Line2}) QCOMPARE(e->cursorPosition(), 0);
+    QVERIFY(w.LeftLineEditor->text().startsWith("start of left"));
+    for (QLineEdit* e : {w.LeftLineEditor, w.RightLineEditor}) QCOMPARE(e->cursorPosition(), 0);
   }
 
   // Every load and mode change leaves the line editors and the status line
   // about what is shown now, not about an earlier pair.
   void LoadsAndModeChangesRefreshEditorsAndStatus() {
-    Settings.TCSelFirstDif = true;
-    TF_Main& w = Window();
+    Settings.TextSelectFirstDifference = true;
+    MainWindow& w = Window();
     TwoBlocks();
-    QCOMPARE(w.E_Line1->text(), QString("b"));
-    QVERIFY(w.P_StatusBar->text().contains("(Lines: Mod="));
+    QCOMPARE(w.LeftLineEditor->text(), QString("b"));
+    QVERIFY(w.StatusBarLabel->text().contains("(Lines: Mod="));
     // Hex mode with the right file gone: nothing of the text rows stays.
     QVERIFY(QFile::remove(Dir_.filePath("right.txt")));
-    w.BB_HEXClick();
+    w.ToggleHexView();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
-    QVERIFY(w.E_Line1->text().isEmpty());
-    QVERIFY(w.E_Line2->text().isEmpty());
-    w.BB_HEXClick();
+    QVERIFY(w.LeftLineEditor->text().isEmpty());
+    QVERIFY(w.RightLineEditor->text().isEmpty());
+    w.ToggleHexView();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
-    QVERIFY2(!w.P_StatusBar->text().contains("(Lines:"), qPrintable(w.P_StatusBar->text()));
-    QVERIFY(w.E_Line1->text().isEmpty());
+    QVERIFY2(!w.StatusBarLabel->text().contains("(Lines:"), qPrintable(w.StatusBarLabel->text()));
+    QVERIFY(w.LeftLineEditor->text().isEmpty());
     // An identical pair: no difference, no line in the editors.
     TwoBlocks();
-    QCOMPARE(w.E_Line2->text(), QString("B"));
+    QCOMPARE(w.RightLineEditor->text(), QString("B"));
     Compare("same\n", "same\n");
-    QVERIFY(w.E_Line1->text().isEmpty());
-    QVERIFY(w.E_Line2->text().isEmpty());
+    QVERIFY(w.LeftLineEditor->text().isEmpty());
+    QVERIFY(w.RightLineEditor->text().isEmpty());
     // "Treat file as" reads the side again: the editors follow.
     TwoBlocks();
     w.ActiveSideFile = 1;
-    QCOMPARE(w.E_Line1->text(), QString("b"));
-    w.pmAnsifile1Click(0);
-    QVERIFY(w.E_Line1->text().isEmpty());
+    QCOMPARE(w.LeftLineEditor->text(), QString("b"));
+    w.TreatFileAs(0);
+    QVERIFY(w.LeftLineEditor->text().isEmpty());
   }
 
   // Hex lines past the end of the shorter left file hold no left byte: the
   // left side counts and offers only its own lines.
   void HexWithALongerRightFileCountsTheLinesThatExist() {
-    Settings.BCHEXBytes = 16;
-    Settings.BCOffsetAddr = true;
-    Settings.BCSelFirstDif = false;
-    TF_Main& w = Window();
+    Settings.BinaryBytesPerLine = 16;
+    Settings.BinaryHexOffsets = true;
+    Settings.BinarySelectFirstDifference = false;
+    MainWindow& w = Window();
     w.OpenSideFile(1, Write("a.bin", QByteArray(20, '\x01')).toStdString());
     w.OpenSideFile(2, Write("b.bin", QByteArray(100, '\x02')).toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(HexPair);
-    QVERIFY2(w.P_AI1->text().contains("| 2 Lines|"), qPrintable(w.P_AI1->text()));
-    QVERIFY2(w.P_AI2->text().contains("| 7 Lines|"), qPrintable(w.P_AI2->text()));
+    QVERIFY2(w.LeftInfoLabel->text().contains("| 2 Lines|"), qPrintable(w.LeftInfoLabel->text()));
+    QVERIFY2(w.RightInfoLabel->text().contains("| 7 Lines|"), qPrintable(w.RightInfoLabel->text()));
     QString leftRange, rightRange;
     QTimer::singleShot(20, [&] {
-      QVERIFY(w.fGotoLine && w.fGotoLine->isVisible());
-      leftRange = w.fGotoLine->L_Range->text();
-      w.fGotoLine->rbGTR->setChecked(true);
-      rightRange = w.fGotoLine->L_Range->text();
-      w.fGotoLine->eLineNo->setText("7");
-      QMetaObject::invokeMethod(w.fGotoLine->B_Goto, "click", Qt::QueuedConnection);
+      QVERIFY(w.GoToLineWindow && w.GoToLineWindow->isVisible());
+      leftRange = w.GoToLineWindow->RangeLabel->text();
+      w.GoToLineWindow->RightSideRadio->setChecked(true);
+      rightRange = w.GoToLineWindow->RangeLabel->text();
+      w.GoToLineWindow->LineNumberEdit->setText("7");
+      QMetaObject::invokeMethod(w.GoToLineWindow->GoToButton, "click", Qt::QueuedConnection);
     });
-    w.GotoLine1Click();
+    w.OpenGoToLineDialog();
     QCOMPARE(leftRange, QString("Range: 1 .. 2"));
     QCOMPARE(rightRange, QString("Range: 1 .. 7"));
     QCOMPARE(w.CurrentRowFile, 6);
@@ -935,11 +936,11 @@ class TstInteraction : public QObject, protected TWindowFixture {
 
   void SwapExchangesTheSidesWithTheirLines() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     const int diffs = w.DiffCount;
     const int rows = LineRowCount;
     const int active = w.ActiveSideFile;
-    w.SwapFiles1Click();
+    w.SwapPaneSides();
     QCOMPARE(FileName[1], std::string("right.txt"));
     QCOMPARE(FileName[2], std::string("left.txt"));
     QCOMPARE(GetLineRowText(1, 1), std::string("B"));
@@ -954,79 +955,79 @@ class TstInteraction : public QObject, protected TWindowFixture {
   // that now shows the clicked row while its edits would be dropped.
   void ClickOnARowLeavesTheLineEditor() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
-    w.E_Line1->setFocus();
-    QTRY_VERIFY(w.E_Line1->hasFocus());
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    w.LeftLineEditor->setFocus();
+    QTRY_VERIFY(w.LeftLineEditor->hasFocus());
     QVERIFY(DiffSelected);
-    QTest::mouseClick(w.PaneL, Qt::LeftButton, Qt::NoModifier, RowPoint(4));
-    QVERIFY(!w.E_Line1->hasFocus());
-    QCOMPARE(w.E_Line1->text(), QString("e"));
+    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(4));
+    QVERIFY(!w.LeftLineEditor->hasFocus());
+    QCOMPARE(w.LeftLineEditor->text(), QString("e"));
     // Into the editor again: it edits the row it shows.
-    w.E_Line1->setFocus();
-    QTRY_VERIFY(w.E_Line1->hasFocus());
-    w.E_Line1->setCursorPosition(1);
-    QTest::keyClicks(w.E_Line1, "2");
+    w.LeftLineEditor->setFocus();
+    QTRY_VERIFY(w.LeftLineEditor->hasFocus());
+    w.LeftLineEditor->setCursorPosition(1);
+    QTest::keyClicks(w.LeftLineEditor, "2");
     QCOMPARE(GetLineRowText(1, 4), std::string("e2"));
   }
 
   void LineEditorChangesTheCurrentLine() {
     Compare("first\nold\nend\n", "first\nnew\nend\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(w.CurrentDiff, 1);
-    QVERIFY(!w.E_Line2->isReadOnly());
-    QCOMPARE(w.E_Line2->text(), QString("new"));
+    QVERIFY(!w.RightLineEditor->isReadOnly());
+    QCOMPARE(w.RightLineEditor->text(), QString("new"));
     const int before = w.DiffCount;
     QVERIFY(before > 0);
-    w.E_LineEnter();
+    w.CommitLineEdit();
     QVERIFY(DiffSelected);
-    w.E_LineChange(2, "old");
+    w.LineEditChanged(2, "old");
     QCOMPARE(GetLineRowText(2, 1), std::string("old"));
     QVERIFY(Modified[2]);
     QVERIFY(!LineRowDiffers(1));
     QCOMPARE(w.DiffCount, before - 1);
-    QCOMPARE(w.NextDifference1->isEnabled(), w.DiffCount > 0);  // F5 follows the count
+    QCOMPARE(w.NextDifferenceAction->isEnabled(), w.DiffCount > 0);  // F5 follows the count
     // Typing on to something else makes the row differ again (through the
     // editor itself, so its signal must reach the window).
-    w.E_Line2->setText("old");  // no signal: as the window shows the row
-    w.E_Line2->setCursorPosition(3);
-    QTest::keyClicks(w.E_Line2, "!");
+    w.RightLineEditor->setText("old");  // no signal: as the window shows the row
+    w.RightLineEditor->setCursorPosition(3);
+    QTest::keyClicks(w.RightLineEditor, "!");
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     QVERIFY(LineRowDiffers(1));
     QCOMPARE(w.DiffCount, before);
-    QVERIFY(w.NextDifference1->isEnabled());
+    QVERIFY(w.NextDifferenceAction->isEnabled());
     // Without a current line nothing is written.
     w.CurrentDiff = -1;
-    w.E_LineChange(2, "nothing");
+    w.LineEditChanged(2, "nothing");
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     // Read only with the setting; a UTF-8 side may be edited like an ANSI one.
-    Settings.TCReadOnly = true;
+    Settings.TextReadOnly = true;
     w.UpdateUIState();
-    QVERIFY(w.E_Line1->isReadOnly() && w.E_Line2->isReadOnly());
-    Settings.TCReadOnly = false;
+    QVERIFY(w.LeftLineEditor->isReadOnly() && w.RightLineEditor->isReadOnly());
+    Settings.TextReadOnly = false;
     Compare("\xc3\xa9t\xc3\xa9\nb\n", "plain\nc\n");
-    QVERIFY(!w.E_Line1->isReadOnly());
-    QVERIFY(!w.E_Line2->isReadOnly());
+    QVERIFY(!w.LeftLineEditor->isReadOnly());
+    QVERIFY(!w.RightLineEditor->isReadOnly());
   }
 
   void LineEditorShowsTabsAsBlanksAndKeepsThem() {
-    Settings.TCTabSize = 4;
+    Settings.TextTabSize = 4;
     Compare("first\n\tx\tend\n", "first\nother\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(w.CurrentDiff, 1);
-    QCOMPARE(w.E_Line1->text(), QString("    x    end"));
-    w.E_LineEnter();
+    QCOMPARE(w.LeftLineEditor->text(), QString("    x    end"));
+    w.CommitLineEdit();
     // Typed behind the text: both TABs stay.
-    w.E_Line1->setCursorPosition(12);
-    QTest::keyClicks(w.E_Line1, "!");
+    w.LeftLineEditor->setCursorPosition(12);
+    QTest::keyClicks(w.LeftLineEditor, "!");
     QCOMPARE(GetLineRowText(1, 1), std::string("\tx\tend!"));
     // Typed inside the first TAB's blanks: only that TAB becomes what is shown.
-    w.E_Line1->setCursorPosition(2);
-    QTest::keyClicks(w.E_Line1, "y");
+    w.LeftLineEditor->setCursorPosition(2);
+    QTest::keyClicks(w.LeftLineEditor, "y");
     QCOMPARE(GetLineRowText(1, 1), std::string("  y  x\tend!"));
-    QCOMPARE(w.E_Line1->text(), QString("  y  x    end!"));
+    QCOMPARE(w.LeftLineEditor->text(), QString("  y  x    end!"));
   }
 };
 

@@ -13,17 +13,17 @@
 #include <QTimer>
 #include <memory>
 
-#include "foldercompare/CompFolder.h"
-#include "foldercompare/gui/CmpFolderDlg.h"
+#include "foldercompare/FolderCompareRun.h"
+#include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindows.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
-#include "foundation/ffIo.h"
-#include "foundation/gui/ErrorDlg.h"
-#include "mainwindow/gui/BrenumMain.h"
-#include "mainwindow/gui/FC_SettingNew.h"
-#include "mainwindow/gui/StatWin.h"
+#include "foundation/SystemIo.h"
+#include "foundation/ViewModel.h"
+#include "foundation/gui/ErrorDialog.h"
+#include "mainwindow/gui/MainWindow.h"
+#include "mainwindow/gui/SettingsDialog.h"
+#include "mainwindow/gui/StatusWindow.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 // Answers the window's message boxes from a list and records the texts.
-struct TAnswers {
+struct ScriptedAnswers {
   std::vector<int> Replies;
   std::vector<std::string> Texts;
   std::function<int(const std::string&, int)> Hook() {
@@ -55,7 +55,7 @@ struct TAnswers {
 };
 
 // Every block write fails as on a full disk.
-struct TFullDisk : IffIo {
+struct FullDisk : ISystemIo {
   ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
     return ffSystemIo().PRead(fd, buf, count, offset);
   }
@@ -73,15 +73,15 @@ class TstMainFiles : public QObject {
  private:
   QTemporaryDir Dir_;
   std::string Path(const QString& name) const { return (Dir_.path() + "/" + name).toStdString(); }
-  std::unique_ptr<TF_Main> NewWindow(TAnswers& answers) {
-    auto w = std::make_unique<TF_Main>();
+  std::unique_ptr<MainWindow> NewWindow(ScriptedAnswers& answers) {
+    auto w = std::make_unique<MainWindow>();
     w->MessageHook = answers.Hook();
     return w;
   }
   // The folder windows attached to w as the program attaches them, their
   // logs in the test folder.
-  std::unique_ptr<TFolderWindows> AttachFolderWindows(TF_Main& w) {
-    auto windows = std::make_unique<TFolderWindows>(&w);
+  std::unique_ptr<FolderWindows> AttachFolderWindows(MainWindow& w) {
+    auto windows = std::make_unique<FolderWindows>(&w);
     windows->Logs.SetLogFileBase(Path("log"));
     windows->Attach(w);
     return windows;
@@ -90,28 +90,28 @@ class TstMainFiles : public QObject {
  private slots:
   void initTestCase() { QVERIFY(Dir_.isValid()); }
   void init() {
-    Settings = TSettings{};
+    Settings = ProgramSettings{};
     InitViewData();
   }
 
   void savesAModifiedSideWithItsLineEnd() {
     WriteFile(Dir_.path() + "/l.txt", "one\r\ntwo\r\n");
     WriteFile(Dir_.path() + "/r.txt", "one\nTWO\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("l.txt"));
     w->OpenSideFile(2, Path("r.txt"));
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
-    QVERIFY(!w->N2SaveFile->isEnabled());
+    QVERIFY(!w->SaveRightAction->isEnabled());
     // The right pane gets the left line, as copying lines does.
     for (int slot = 0; slot < LineCount; ++slot)
       if (!Lines[2][slot]->Filler && Lines[2][slot]->Text == "TWO") Lines[2][slot]->Text = "two";
     Modified[2] = true;
     w->UpdateSaveItems();
-    QVERIFY(w->N2SaveFile->isEnabled());
-    w->N1SaveFileClick(2);
+    QVERIFY(w->SaveRightAction->isEnabled());
+    w->SaveFile(2);
     QVERIFY(!Modified[2]);
-    QVERIFY(!w->N2SaveFile->isEnabled());
+    QVERIFY(!w->SaveRightAction->isEnabled());
     QCOMPARE(ReadAll(Dir_.path() + "/r.txt"), QByteArray("one\ntwo\n"));
     QCOMPARE(ReadAll(Dir_.path() + "/r.txt.~1~"), QByteArray("one\nTWO\n"));
     QVERIFY(answers.Texts.empty());
@@ -125,7 +125,7 @@ class TstMainFiles : public QObject {
     }
     WriteFile(Dir_.path() + "/big1.txt", left);
     WriteFile(Dir_.path() + "/big2.txt", right);
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("big1.txt"));
     w->OpenSideFile(2, Path("big2.txt"));
@@ -139,12 +139,12 @@ class TstMainFiles : public QObject {
   void failedSaveKeepsFileAndEditsAndSaysSo() {
     WriteFile(Dir_.path() + "/f1.txt", "a\n");
     WriteFile(Dir_.path() + "/f2.txt", "b\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("f1.txt"));
     w->OpenSideFile(2, Path("f2.txt"));
     Modified[2] = true;
-    TFullDisk disk;
+    FullDisk disk;
     ffSetIo(&disk);
     answers.Replies = {QMessageBox::Yes, QMessageBox::Ok};
     const bool go = w->AskSaveModified();  // as opening another file would ask
@@ -162,46 +162,48 @@ class TstMainFiles : public QObject {
   void fileViewModeAsksAboutAModifiedRightSide() {
     WriteFile(Dir_.path() + "/v1.txt", "a\n");
     WriteFile(Dir_.path() + "/v2.txt", "b\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("v1.txt"));
     w->OpenSideFile(2, Path("v2.txt"));
     Modified[2] = true;
     answers.Replies = {QMessageBox::Cancel};
-    w->BB_VIEWMODEClick();
+    w->ToggleViewMode();
     QVERIFY(!FileViewMode);
     QVERIFY(Modified[2]);
     answers.Replies = {QMessageBox::No};
-    w->BB_VIEWMODEClick();
+    w->ToggleViewMode();
     QVERIFY(FileViewMode);
     QVERIFY(!Modified[2]);
     QCOMPARE(answers.Texts.size(), std::size_t(2));
-    w->BB_VIEWMODEClick();
+    w->ToggleViewMode();
     QVERIFY(!FileViewMode);
   }
 
   void recentFolderPairs() {
-    Settings.FCFoldersL[0] = "/Data/Left";
-    Settings.FCFoldersR[0] = "/Data/Right";
-    TAnswers answers;
+    Settings.LeftFolderHistory[0] = "/Data/Left";
+    Settings.RightFolderHistory[0] = "/Data/Right";
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
-    QCOMPARE(w->Lastusedfolders1->title(), QString("Recent compared folders"));
-    QCOMPARE(w->Lastusedfiles1->title(), QString("Recent compared files"));
-    QCOMPARE(w->Lastusedfolders1->actions().size(), 1);
-    QAction* item = w->Lastusedfolders1->actions().first();
+    QCOMPARE(w->RecentFoldersMenu->title(), QString("Recent compared folders"));
+    QCOMPARE(w->RecentFilesMenu->title(), QString("Recent compared files"));
+    QCOMPARE(w->RecentFoldersMenu->actions().size(), 1);
+    QAction* item = w->RecentFoldersMenu->actions().first();
     QCOMPARE(item->objectName(), QString("DP0"));
     QVERIFY(item->text().contains("/Data/Left   =>?<=   /Data/Right"));
-    QCOMPARE(Settings.FCFoldersL[0], std::string("/Data/Left"));  // the stored pair keeps its case
+    QCOMPARE(Settings.LeftFolderHistory[0],
+             std::string("/Data/Left"));  // the stored pair keeps its case
     // The item opens the folder compare with its pair.
     auto windows = AttachFolderWindows(*w);
-    TCmpFolder& dialog = *windows->CmpFolder;
+    FolderCompareDialog& dialog = *windows->CompareDialog;
     QString opened;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &dialog, [&] {
       if (!dialog.isVisible() || CmpFolderState != cfsWaiting) return;
-      opened = dialog.CB_Folder1->currentText() + " | " + dialog.CB_Folder2->currentText();
-      dialog.B_Cancel->click();
+      opened =
+          dialog.LeftFolderCombo->currentText() + " | " + dialog.RightFolderCombo->currentText();
+      dialog.CancelButton->click();
     });
     poll.start();
     item->trigger();
@@ -212,7 +214,7 @@ class TstMainFiles : public QObject {
   void sideChangedByReadingIsSavedOnlyWhenAgreed() {
     WriteFile(Dir_.path() + "/mixed.txt", "a\r\nb\n");
     WriteFile(Dir_.path() + "/o.txt", "x\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("mixed.txt"));
     w->OpenSideFile(2, Path("o.txt"));
@@ -270,13 +272,13 @@ class TstMainFiles : public QObject {
     WriteFile(Dir_.path() + "/other.txt", "other\n");
     for (const Case& c : cases) {
       WriteFile(Dir_.path() + "/" + c.name, c.bytes);
-      TAnswers answers;
+      ScriptedAnswers answers;
       auto w = NewWindow(answers);
       w->OpenSideFile(1, Path(c.name));
       w->OpenSideFile(2, Path("other.txt"));
       bool edited = false;
       for (int slot = 0; slot < LineCount; ++slot) {
-        TViewEntry* rec = Lines[1][slot];
+        ViewEntry* rec = Lines[1][slot];
         if (!rec->Filler && rec->Text == c.from) rec->Text = c.to, edited = true;
       }
       QVERIFY2(edited, c.name);
@@ -290,7 +292,7 @@ class TstMainFiles : public QObject {
   void characterTheEncodingCannotHoldIsAskedAbout() {
     WriteFile(Dir_.path() + "/w.txt", "caf\xE9\nold\n");
     WriteFile(Dir_.path() + "/o.txt", "x\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("w.txt"));
     w->OpenSideFile(2, Path("o.txt"));
@@ -317,7 +319,7 @@ class TstMainFiles : public QObject {
   }
 
   void everyCloseRequestWithEditsAsks() {
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
     Modified[1] = true;
@@ -337,7 +339,7 @@ class TstMainFiles : public QObject {
 
   void closeAnsweredNoDropsTheEdits() {
     WriteFile(Dir_.path() + "/keep.txt", "k\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
     FileFolder[1] = Dir_.path().toStdString() + "/";
@@ -350,7 +352,7 @@ class TstMainFiles : public QObject {
   }
 
   void closeWhileComparingIsDeferred() {
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
     w->CompareRunning = true;
@@ -365,7 +367,7 @@ class TstMainFiles : public QObject {
   void openFileCancelledAtTheSaveQuestionChangesNothing() {
     WriteFile(Dir_.path() + "/o1.txt", "a\n");
     WriteFile(Dir_.path() + "/o2.txt", "b\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("o1.txt"));
     w->OpenSideFile(2, Path("o2.txt"));
@@ -375,7 +377,7 @@ class TstMainFiles : public QObject {
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     answers.Replies = {QMessageBox::Cancel};
-    w->N1OpenFileClick(2);
+    w->OpenFile(2);
     QCOMPARE(answers.Texts.size(), std::size_t(1));
     QVERIFY(Modified[1]);
     QCOMPARE(FileName[2], std::string("o2.txt"));
@@ -384,13 +386,13 @@ class TstMainFiles : public QObject {
   }
 
   void closeWithSettingsOpenCancelsThemFirst() {
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
-    w->BB_SETINGSClick();
-    QVERIFY(F_SettingsNew != nullptr);
+    w->OpenSettings();
+    QVERIFY(OpenSettingsDialog != nullptr);
     QVERIFY(!w->close());
-    QVERIFY(F_SettingsNew == nullptr);
+    QVERIFY(OpenSettingsDialog == nullptr);
     QTRY_VERIFY(!w->isVisible());
     QCOMPARE(w->CloseCountdown, 3);
   }
@@ -400,30 +402,30 @@ class TstMainFiles : public QObject {
     QDir(Dir_.path()).mkpath("other");
     WriteFile(Dir_.path() + "/other/same.txt", "t\n");
     WriteFile(Dir_.path() + "/a.txt", "a\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
-    QVERIFY(w->Lastusedfiles1->actions().first()->text() == "Empty");
+    QVERIFY(w->RecentFilesMenu->actions().first()->text() == "Empty");
     w->OpenSideFile(1, Path("same.txt"));
     w->OpenSideFile(2, Path("other/same.txt"));
     // Equal names: stored at once.
-    QCOMPARE(Settings.AFHist[0].NameL, std::string("same.txt"));
+    QCOMPARE(Settings.RecentFilePairs[0].NameL, std::string("same.txt"));
     QVERIFY(!w->HistoryPending);
-    QCOMPARE(w->Lastusedfiles1->actions().size(), 1);
-    QCOMPARE(w->Lastusedfiles1->actions().first()->objectName(), QString("FP0"));
+    QCOMPARE(w->RecentFilesMenu->actions().size(), 1);
+    QCOMPARE(w->RecentFilesMenu->actions().first()->objectName(), QString("FP0"));
 
     w->OpenSideFile(2, Path("a.txt"));
     QVERIFY(w->HistoryPending);  // different names wait
-    QVERIFY(w->T_HIST.isActive());
-    QCOMPARE(Settings.AFHist[1].NameL, std::string());
-    w->T_HISTTimer();
+    QVERIFY(w->HistoryTimer.isActive());
+    QCOMPARE(Settings.RecentFilePairs[1].NameL, std::string());
+    w->HistoryTimerTick();
     QVERIFY(!w->HistoryPending);
-    QCOMPARE(Settings.AFHist[0].NameR, std::string("a.txt"));
-    QCOMPARE(Settings.AFHist[1].NameR, std::string("same.txt"));
+    QCOMPARE(Settings.RecentFilePairs[0].NameR, std::string("a.txt"));
+    QCOMPARE(Settings.RecentFilePairs[1].NameR, std::string("same.txt"));
 
     // The older pair, re-opened from the menu, comes to the front and is loaded.
-    w->FPClick1(1, true);
-    QCOMPARE(Settings.AFHist[0].NameR, std::string("same.txt"));
-    QCOMPARE(Settings.AFHist[1].NameR, std::string("a.txt"));
+    w->OpenRecentFilePair(1, true);
+    QCOMPARE(Settings.RecentFilePairs[0].NameR, std::string("same.txt"));
+    QCOMPARE(Settings.RecentFilePairs[1].NameR, std::string("a.txt"));
     QCOMPARE(FileName[2], std::string("same.txt"));
     QCOMPARE(GetSidePathName(2), Path("other/same.txt"));
   }
@@ -432,9 +434,9 @@ class TstMainFiles : public QObject {
     WriteFile(Dir_.path() + "/s1.txt", "1\n");
     WriteFile(Dir_.path() + "/s2.txt", "2\n");
     const std::string folder = Dir_.path().toStdString() + "/";
-    Settings.AFHist[0] = {folder, folder, "s1.txt", "s2.txt"};
-    Settings.SUAutoLoad = 1;
-    TAnswers answers;
+    Settings.RecentFilePairs[0] = {folder, folder, "s1.txt", "s2.txt"};
+    Settings.StartAction = 1;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     QTRY_VERIFY(w->StartupDone);
     QCOMPARE(FileName[1], std::string("s1.txt"));
@@ -451,7 +453,7 @@ class TstMainFiles : public QObject {
     WriteFile(Dir_.path() + "/R/d/f.txt", "same\n");
     WriteFile(Dir_.path() + "/L/d/g.txt", "left g\n");
     WriteFile(Dir_.path() + "/R/d/G2.txt", "right g\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     RootFolder[1] = Path("L") + "/";
     RootFolder[2] = Path("R") + "/";
@@ -465,17 +467,17 @@ class TstMainFiles : public QObject {
     SetEntryMark(2, 4);
     FolderList[FolderListCount++] = 0;
     EntryCount = 3;
-    Settings.FCTreeView = true;
+    Settings.FolderTreeView = true;
     RowMapDirty = true;
     w->SetDisplayMode(DisplayMode::Folder);
     w->DiffCount = 1;
     QCOMPARE(FolderRowCount, 1);  // a new row map starts collapsed
-    w->pmOpenAllFoldersClick();
+    w->OpenAllFolders();
     QCOMPARE(FolderRowCount, 3);
 
     // Compare files of a row.
     w->CurrentRowFolder = 1;
-    w->pmCompareFilesClick();
+    w->CompareRowFiles();
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
     QCOMPARE(GetSidePathName(2), Path("R/d/f.txt"));
@@ -528,19 +530,19 @@ class TstMainFiles : public QObject {
     };
     w->ActiveSideFolder = 1;
     w->CurrentRowFolder = 0;
-    QVERIFY(w->pmExploreClick(0));
+    QVERIFY(w->ShowInFileManager(0));
     w->CurrentRowFolder = 1;
     QFile::remove(Dir_.path() + "/L/d/f.txt");
-    QVERIFY(!w->pmExploreClick(1));
+    QVERIFY(!w->ShowInFileManager(1));
     QCOMPARE(opened, std::vector<std::string>{Path("L/d")});
 
     // Collapse and expand all.
-    w->pmCloseAllFoldersClick();
+    w->CloseAllFolders();
     QCOMPARE(FolderRowCount, 1);
-    w->pmOpenAllFoldersClick();
+    w->OpenAllFolders();
     QCOMPARE(FolderRowCount, 3);
     w->CurrentRowFolder = 0;
-    w->Selectallfilesinthisfolder1Click();
+    w->SelectAllFilesInFolder();
     QVERIFY(IsRowSelected(1, 1));
     QVERIFY(IsRowSelected(1, 2));
     QVERIFY(!IsRowSelected(1, 0));
@@ -549,13 +551,13 @@ class TstMainFiles : public QObject {
   void treatFileAsRereadsTheSide() {
     WriteFile(Dir_.path() + "/u.txt", QByteArray("A\0B\0", 4));
     WriteFile(Dir_.path() + "/v.txt", "AB\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("u.txt"));
     w->OpenSideFile(2, Path("v.txt"));
     w->ActiveSideFile = 1;
-    w->pmAnsifile1Click(6);
-    QCOMPARE(FileType[1], TFileKind(6));
+    w->TreatFileAs(6);
+    QCOMPARE(FileType[1], FileKind(6));
     QCOMPARE(Lines[1][0]->Text, std::string("AB"));
     QCOMPARE(w->DiffCount, 0);
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
@@ -564,19 +566,19 @@ class TstMainFiles : public QObject {
   void folderCompareAsksAboutEditedPanesFirst() {
     WriteFile(Dir_.path() + "/f1.txt", "a\n");
     WriteFile(Dir_.path() + "/f2.txt", "b\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     // Every time the folder-compare dialog opens counts as a run; it is
     // cancelled at once.
     auto windows = AttachFolderWindows(*w);
-    TCmpFolder& dialog = *windows->CmpFolder;
+    FolderCompareDialog& dialog = *windows->CompareDialog;
     int runs = 0;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &dialog, [&] {
       if (!dialog.isVisible() || CmpFolderState != cfsWaiting) return;
       ++runs;
-      dialog.B_Cancel->click();
+      dialog.CancelButton->click();
     });
     poll.start();
     w->OpenSideFile(1, Path("f1.txt"));
@@ -599,7 +601,7 @@ class TstMainFiles : public QObject {
   }
 
   void closeWithFolderCompareOpenCancelsItFirst() {
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
     auto windows = AttachFolderWindows(*w);
@@ -619,21 +621,21 @@ class TstMainFiles : public QObject {
     QVERIFY(cancelled);
     QCOMPARE(tag, 2);
     QTRY_VERIFY(!w->isVisible());  // the next tick closes it
-    QVERIFY(!windows->CmpFolder->isVisible());
+    QVERIFY(!windows->CompareDialog->isVisible());
     QCOMPARE(w->CloseCountdown, 3);
   }
 
   void closingAPairShowsTheFolderCountAgain() {
     WriteFile(Dir_.path() + "/c1.txt", "a\n");
     WriteFile(Dir_.path() + "/c2.txt", "b\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     auto windows = AttachFolderWindows(*w);
     windows->SetDiffCount(3);
     w->OpenSideFile(1, Path("c1.txt"));
     w->OpenSideFile(2, Path("c2.txt"));
     QCOMPARE(w->DiffCount, 1);
-    w->TB_DELETEClick();
+    w->DeleteFilesOrClosePair();
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Folder);
     QCOMPARE(w->DiffCount, 3);
     QVERIFY(answers.Texts.empty());
@@ -654,7 +656,7 @@ class TstMainFiles : public QObject {
     for (const Case& c : cases) {
       WriteFile(Dir_.path() + "/m1.txt", "new\n");
       WriteFile(Dir_.path() + "/m2.txt", "old\n");
-      TAnswers answers;
+      ScriptedAnswers answers;
       auto w = NewWindow(answers);
       w->OpenSideFile(1, Path("m1.txt"));
       w->OpenSideFile(2, Path("m2.txt"));
@@ -662,7 +664,7 @@ class TstMainFiles : public QObject {
         if (!Lines[2][slot]->Filler) Lines[2][slot]->Text = "new";
       Modified[2] = true;
       answers.Replies = {c.reply};
-      w->TB_DELETEClick();
+      w->DeleteFilesOrClosePair();
       QCOMPARE(answers.Texts.size(), std::size_t(1));
       QCOMPARE(answers.Texts[0],
                std::string("The file in the right pane is modified!\r\nDo you want to save it?"));
@@ -678,9 +680,9 @@ class TstMainFiles : public QObject {
   void loadingAsksTheErrorDialogPlacedForIt() {
     WriteFile(Dir_.path() + "/plain", "p");
     WriteFile(Dir_.path() + "/e2.txt", "r\n");
-    Settings.ESMaxRetry = 3;
-    Settings.ESErrorBox = true;
-    TAnswers answers;
+    Settings.RetryCount = 3;
+    Settings.ShowErrorBox = true;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->setGeometry(50, 40, 600, 400);
     int asked = 0;
@@ -688,10 +690,10 @@ class TstMainFiles : public QObject {
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-      if (!w->F_ErrorDlg->isVisible()) return;
+      if (!w->ErrorWindow->isVisible()) return;
       ++asked;
-      askedAt = w->F_ErrorDlg->pos();
-      w->F_ErrorDlg->B_No->click();
+      askedAt = w->ErrorWindow->pos();
+      w->ErrorWindow->AnswerNoButton->click();
     });
     poll.start();
     w->OpenSideFile(2, Path("e2.txt"));
@@ -700,22 +702,22 @@ class TstMainFiles : public QObject {
     QVERIFY(asked > 0);
     w->OpenSideFile(1, Path("plain/e1.txt"));
     // In the middle of the window, 150 pixels below its top.
-    QCOMPARE(askedAt, QPoint(w->x() + 300 - w->F_ErrorDlg->width() / 2, w->y() + 150));
+    QCOMPARE(askedAt, QPoint(w->x() + 300 - w->ErrorWindow->width() / 2, w->y() + 150));
   }
 
   void treatFileAsIsOffInHexMode() {
     WriteFile(Dir_.path() + "/h1.txt", "a\n");
     WriteFile(Dir_.path() + "/h2.txt", "b\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("h1.txt"));
     w->OpenSideFile(2, Path("h2.txt"));
-    QVERIFY(w->pmTreatAs->menuAction()->isEnabled());
-    w->BB_HEXClick();
+    QVERIFY(w->TreatAsMenu->menuAction()->isEnabled());
+    w->ToggleHexView();
     QVERIFY(w->HexMode);
-    QVERIFY(!w->pmTreatAs->menuAction()->isEnabled());
-    w->BB_HEXClick();
-    QVERIFY(w->pmTreatAs->menuAction()->isEnabled());
+    QVERIFY(!w->TreatAsMenu->menuAction()->isEnabled());
+    w->ToggleHexView();
+    QVERIFY(w->TreatAsMenu->menuAction()->isEnabled());
   }
 
   void statusShortensALongPath() {
@@ -724,13 +726,13 @@ class TstMainFiles : public QObject {
     QVERIFY(QDir().mkpath(folder));
     WriteFile(folder + "/s1.txt", "a\n");
     WriteFile(folder + "/s2.txt", "b\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, (folder + "/s1.txt").toStdString());
     w->OpenSideFile(2, (folder + "/s2.txt").toStdString());
     Modified[2] = true;
     QVERIFY(w->SaveSide(2));  // its status text stays in the hidden window
-    const QLabel* line = w->StatusWin->L_TextLine1;
+    const QLabel* line = w->StatusWin->FirstLineLabel;
     const QString text = line->text();
     QVERIFY2(text.startsWith("Saving right file: "), qPrintable(text));
     QVERIFY2(text.endsWith("s2.txt"), qPrintable(text));
@@ -740,11 +742,11 @@ class TstMainFiles : public QObject {
     // The CR LF file had a lone LF when it was read; the LF file not.
     WriteFile(Dir_.path() + "/crlf.txt", "one\r\ntwo\n");
     WriteFile(Dir_.path() + "/lf.txt", "one\nTWO\n");
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("crlf.txt"));
     w->OpenSideFile(2, Path("lf.txt"));
-    w->SwapFiles1Click();
+    w->SwapPaneSides();
     QCOMPARE(FileName[1], std::string("lf.txt"));
     for (int slot = 0; slot < LineCount; ++slot)
       if (!Lines[1][slot]->Filler && Lines[1][slot]->Text == "TWO") Lines[1][slot]->Text = "two";
@@ -761,7 +763,7 @@ class TstMainFiles : public QObject {
     QCOMPARE(ReadAll(Dir_.path() + "/crlf.txt"), QByteArray("one\r\ntwo\n"));
   }
   void closeKeepsTheNormalPlaceOfAMaximizedWindow() {
-    TAnswers answers;
+    ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
     w->setGeometry(40, 50, 700, 500);
@@ -769,9 +771,11 @@ class TstMainFiles : public QObject {
     const QRect normal = w->normalGeometry();
     w->showMaximized();
     QTRY_VERIFY(w->isMaximized());
-    w->FormClose();
-    QVERIFY(Settings.AFZ);
-    QCOMPARE(QRect(Settings.AFL, Settings.AFT, Settings.AFW, Settings.AFH), normal);
+    w->FinishClose();
+    QVERIFY(Settings.MainWindowMaximized);
+    QCOMPARE(QRect(Settings.MainWindowLeft, Settings.MainWindowTop, Settings.MainWindowWidth,
+                   Settings.MainWindowHeight),
+             normal);
   }
 };
 

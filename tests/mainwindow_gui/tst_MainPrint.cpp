@@ -11,15 +11,15 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/PaneWidgets.h"
-#include "printing/gui/Preview.h"
-#include "printing/gui/Print.h"
-#include "printing/gui/Thumbnails.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "printing/gui/PagePreview.h"
+#include "printing/gui/PageThumbnails.h"
+#include "printing/gui/PrintWindow.h"
+#include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ int Inked(const QImage& image, const QRect& rect) {
 
 // An A4 landscape sheet in 0.1 mm with the print font on its canvas, as the
 // print window hands it to the page callback.
-struct TSheet {
+struct PrintedSheet {
   QImage Image{2970, 2100, QImage::Format_RGB32};
   QPainter Canvas;
-  TSheet() {
+  PrintedSheet() {
     Image.fill(Qt::white);
     Canvas.begin(&Image);
     Canvas.setFont(Font());
@@ -56,7 +56,7 @@ struct TSheet {
 };
 
 // The screen layout values a print job must leave as it found them.
-std::array<int, 17> ScreenLayout(const TF_Main& w) {
+std::array<int, 17> ScreenLayout(const MainWindow& w) {
   std::array<int, 17> v{w.RowHeight, w.CharWidth, w.PaneTop, w.PaneBottom, w.TextRightX};
   for (int i = 0; i < kSectionCount; ++i) v[5 + i] = w.ColumnX[i];
   return v;
@@ -64,14 +64,16 @@ std::array<int, 17> ScreenLayout(const TF_Main& w) {
 
 }  // namespace
 
-class TstMainPrint : public QObject, protected TWindowFixture {
+class TstMainPrint : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  const TColorSet& Colours() { return Window().ActiveColors(); }
+  const ColorSet& Colours() { return Window().ActiveColors(); }
 
   // A body exactly `rows` printed rows high.
-  static QRect Body(int rows) { return QRect(100, 150, 2700, rows * TSheet::LineHeight() + 1); }
+  static QRect Body(int rows) {
+    return QRect(100, 150, 2700, rows * PrintedSheet::LineHeight() + 1);
+  }
 
   QString WriteImage(const char* name, QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGB32);
@@ -115,17 +117,17 @@ class TstMainPrint : public QObject, protected TWindowFixture {
           1, Write(c.mode == DisplayMode::Text ? "l.txt" : "l.bin", c.left).toStdString());
       Window().OpenSideFile(
           2, Write(c.mode == DisplayMode::Text ? "r.txt" : "r.bin", c.right).toStdString());
-      TF_Main& w = Window();
+      MainWindow& w = Window();
       w.ApplyFilter(vfAll);
       QVERIFY2(w.GetDisplayMode() == c.mode, c.name);
       QCOMPARE(GetRowCount(), 25);
       const auto screen = ScreenLayout(w);
-      const QImage before = w.PaneL->grab().toImage();
+      const QImage before = w.LeftPane->grab().toImage();
 
       const QRect body = Body(10);
       std::vector<int> nexts;
       for (int first = 0; first < 25 && nexts.size() < 10;) {
-        TSheet sheet;
+        PrintedSheet sheet;
         first = w.PrintPage(sheet.Canvas, body, first);
         nexts.push_back(first);
         if (first < 25) {
@@ -133,27 +135,28 @@ class TstMainPrint : public QObject, protected TWindowFixture {
           QVERIFY2(w.Printing, c.name);
           QCOMPARE(w.PaneTop, body.top());
           QCOMPARE(w.ColumnX[0], body.left());
-          QVERIFY(w.VisibleCharsL <= (c.mode == DisplayMode::Hex ? Settings.BCHEXBytes * 4 : 255));
+          QVERIFY(w.VisibleCharsL <=
+                  (c.mode == DisplayMode::Hex ? Settings.BinaryBytesPerLine * 4 : 255));
         }
       }
       // Slots past the last row count too: the last page names row 30.
       QCOMPARE(nexts, (std::vector<int>{10, 20, 30}));
       QVERIFY2(!w.Printing, c.name);
       QVERIFY2(ScreenLayout(w) == screen, c.name);
-      QVERIFY2(w.PaneL->grab().toImage() == before, c.name);
+      QVERIFY2(w.LeftPane->grab().toImage() == before, c.name);
     }
   }
 
   void PageShowsTheRowsFromFirstLineInsideTheBody() {
-    Settings.TCSelFirstDif = false;
+    Settings.TextSelectFirstDifference = false;
     Compare("same\nold line\nkeep\nend\n", "same\nnew text\nkeep\nend\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     ClearSelection(3);
     QCOMPARE(GetRowCount(), 4);
-    const TColorSet& c = Colours();
-    const int h = TSheet::LineHeight();
+    const ColorSet& c = Colours();
+    const int h = PrintedSheet::LineHeight();
     const QRect body = Body(20);
-    TSheet sheet;
+    PrintedSheet sheet;
     QCOMPARE(w.PrintPage(sheet.Canvas, body, 1), 21);
     QVERIFY(!w.Printing);
     const QImage page = sheet.Done();
@@ -173,7 +176,7 @@ class TstMainPrint : public QObject, protected TWindowFixture {
     // page's first row: its first number is the second of a page from row 0.
     const QRect number(body.left() + 2, body.top() + 2, 140, h - 2);
     QVERIFY(CountNear(page, number, ToQColor(c.LNumBgCol), 0) > 0);
-    TSheet fromTop;
+    PrintedSheet fromTop;
     w.PrintPage(fromTop.Canvas, body, 0);
     const QImage top = fromTop.Done();
     QVERIFY(page.copy(number) == top.copy(number.translated(0, h)));
@@ -185,8 +188,8 @@ class TstMainPrint : public QObject, protected TWindowFixture {
   }
 
   void FolderTreePrintsItsRowsAndColumns() {
-    TF_Main& w = Window();
-    Settings.FCTreeView = true;
+    MainWindow& w = Window();
+    Settings.FolderTreeView = true;
     TreeMode = true;
     MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}, {"/z.txt", false, false}});
     RowMapDirty = true;
@@ -195,17 +198,17 @@ class TstMainPrint : public QObject, protected TWindowFixture {
     w.RefreshAll();
     QCOMPARE(GetRowCount(), 3);
     const auto screen = ScreenLayout(w);
-    const int h = TSheet::LineHeight();
+    const int h = PrintedSheet::LineHeight();
     const QRect body = Body(8);
-    TSheet sheet;
+    PrintedSheet sheet;
     // Fewer rows than fit: one page, and the job is over.
     QCOMPARE(w.PrintPage(sheet.Canvas, body, 0), 8);
     QVERIFY(!w.Printing);
     QVERIFY(ScreenLayout(w) == screen);
     const QImage page = sheet.Done();
-    const TColorSet& c = Colours();
+    const ColorSet& c = Colours();
     // The file one level in, its name two cells further right than the folder's.
-    const QFontMetrics fm(TSheet::Font(), &page);
+    const QFontMetrics fm(PrintedSheet::Font(), &page);
     const int cw = fm.horizontalAdvance(' ');
     const int textX = body.left() + fm.horizontalAdvance(QString(LineNumWidth, '8')) + cw + 2;
     const QRect fileName(textX + 5 * cw, body.top() + h, 5 * cw, h);
@@ -222,12 +225,12 @@ class TstMainPrint : public QObject, protected TWindowFixture {
     // A small picture and a wide one.
     Window().OpenSideFile(1, WriteImage("a.png", QSize(40, 30), Qt::red).toStdString());
     Window().OpenSideFile(2, WriteImage("b.png", QSize(3000, 200), Qt::blue).toStdString());
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     w.SetZoom(400);  // the wide one now far larger than a page
     const auto screen = ScreenLayout(w);
     const QRect body = Body(30);
-    TSheet sheet;
+    PrintedSheet sheet;
     QCOMPARE(w.PrintPage(sheet.Canvas, body, 0), kPrintNothingLeft);
     QVERIFY(!w.Printing);
     QVERIFY(ScreenLayout(w) == screen);
@@ -245,8 +248,10 @@ class TstMainPrint : public QObject, protected TWindowFixture {
 
     // Through the print window: exactly one page.
     int pages = 0;
-    w.PrintWindowHook = [&pages](TF_Print& window) { pages = window.PrintPreview->TotalPages(); };
-    w.mPrintClick();
+    w.PrintWindowHook = [&pages](PrintWindow& window) {
+      pages = window.PrintPreview->TotalPages();
+    };
+    w.PrintView();
     QCOMPARE(pages, 1);
   }
 
@@ -254,12 +259,12 @@ class TstMainPrint : public QObject, protected TWindowFixture {
   // and comes to its end.
   void BodyTooSmallForARowStillMovesOn() {
     Compare("a\nb\nc\n", "a\nx\nc\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     const auto screen = ScreenLayout(w);
-    const QRect body(100, 150, 2700, TSheet::LineHeight() / 2);
+    const QRect body(100, 150, 2700, PrintedSheet::LineHeight() / 2);
     std::vector<int> nexts;
     for (int first = 0; first < 3 && nexts.size() < 10;) {
-      TSheet sheet;
+      PrintedSheet sheet;
       first = w.PrintPage(sheet.Canvas, body, first);
       nexts.push_back(first);
     }
@@ -275,34 +280,34 @@ class TstMainPrint : public QObject, protected TWindowFixture {
       right += (i % 10 ? "line " : "changed ") + QByteArray::number(i) + "\n";
     }
     Compare(left, right);
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.ApplyFilter(vfAll);
     QCOMPARE(GetRowCount(), 200);
     const auto screen = ScreenLayout(w);
-    QVERIFY(w.File1->actions().contains(w.mPrint));
-    QCOMPARE(w.mPrint->text(), QString("PrintPreview && Print ..."));
-    QVERIFY(w.mPrint->isEnabled());
+    QVERIFY(w.FileMenu->actions().contains(w.PrintAction));
+    QCOMPARE(w.PrintAction->text(), QString("PrintPreview && Print ..."));
+    QVERIFY(w.PrintAction->isEnabled());
 
-    Settings.PRLandscape = false;
-    Settings.APL = 30;
-    Settings.APT = 40;
-    Settings.APW = 850;
-    Settings.APH = 650;
+    Settings.PrintLandscapeDefault = false;
+    Settings.PrintWindowLeft = 30;
+    Settings.PrintWindowTop = 40;
+    Settings.PrintWindowWidth = 850;
+    Settings.PrintWindowHeight = 650;
     QVERIFY(w.FirstPrintPage);
     std::vector<int> nexts;
-    TPrinterOrientation orientation = poLandscape;
+    PrinterOrientation orientation = poLandscape;
     int pages = 0;
-    w.PrintWindowHook = [&](TF_Print& window) {
+    w.PrintWindowHook = [&](PrintWindow& window) {
       orientation = window.PrintPreview->Orientation();
       pages = window.PrintPreview->TotalPages();
       QCOMPARE(window.geometry(), QRect(30, 40, 850, 650));
-      QCOMPARE(window.TitleLeft, w.P_FN1->text().toStdString());
-      QCOMPARE(window.TitleRight, w.P_FN2->text().toStdString());
+      QCOMPARE(window.TitleLeft, w.LeftFileNameLabel->text().toStdString());
+      QCOMPARE(window.TitleRight, w.RightFileNameLabel->text().toStdString());
       QCOMPARE(window.LineCount, 200);
       QCOMPARE(window.ThumbnailPreview->palette().color(QPalette::Base),
-               w.P_DiffBar->palette().color(QPalette::Window));
+               w.DiffBarWidget->palette().color(QPalette::Window));
       // The pages once more, watching what each one names as its next row.
-      TPrintPageFunc page = window.OnPrintPage;
+      PrintPageFunc page = window.OnPrintPage;
       window.OnPrintPage = [&nexts, page](QPainter& canvas, const QRect& rect, int first) {
         nexts.push_back(page(canvas, rect, first));
         return nexts.back();
@@ -310,7 +315,7 @@ class TstMainPrint : public QObject, protected TWindowFixture {
       window.CreatePages();
       QCOMPARE(window.PrintPreview->TotalPages(), pages);
     };
-    w.mPrint->trigger();
+    w.PrintAction->trigger();
     QCOMPARE(orientation, poPortrait);
     QVERIFY(!w.FirstPrintPage);
     QVERIFY(nexts.size() >= 2);
@@ -325,12 +330,14 @@ class TstMainPrint : public QObject, protected TWindowFixture {
 
     // The next window keeps the orientation of the last one until the
     // default is taken again.
-    Settings.PRLandscape = true;
-    w.PrintWindowHook = [&](TF_Print& window) { orientation = window.PrintPreview->Orientation(); };
-    w.mPrintClick();
+    Settings.PrintLandscapeDefault = true;
+    w.PrintWindowHook = [&](PrintWindow& window) {
+      orientation = window.PrintPreview->Orientation();
+    };
+    w.PrintView();
     QCOMPARE(orientation, poPortrait);
     w.FirstPrintPage = true;
-    w.mPrintClick();
+    w.PrintView();
     QCOMPARE(orientation, poLandscape);
     QVERIFY(!w.FirstPrintPage);
   }
@@ -341,20 +348,20 @@ class TstMainPrint : public QObject, protected TWindowFixture {
     QByteArray text;
     for (int i = 1; i <= 100; ++i) text += "line " + QByteArray::number(i) + "\n";
     Compare(text, text + "more\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.ApplyFilter(vfAll);
     const auto screen = ScreenLayout(w);
     bool midJob = false;
-    w.PrintWindowHook = [&](TF_Print& window) {
-      TSheet sheet;
+    w.PrintWindowHook = [&](PrintWindow& window) {
+      PrintedSheet sheet;
       window.OnPrintPage(sheet.Canvas, Body(10), 0);
       midJob = w.Printing;
       // A relayout that comes meanwhile (a resize) waits for the job's end.
       w.Relayout();
       QCOMPARE(w.PaneTop, Body(10).top());
-      QVERIFY(w.resizeTimer.isActive());
+      QVERIFY(w.ResizeTimer.isActive());
     };
-    w.mPrintClick();
+    w.PrintView();
     QVERIFY(midJob);
     QVERIFY(!w.Printing);
     QVERIFY(ScreenLayout(w) == screen);

@@ -16,45 +16,45 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
-#include "foundation/FCDataText.h"
+#include "foundation/RowMaps.h"
+#include "foundation/RowTexts.h"
 #include "foundation/Settings.h"
 #include "foundation/Utf8Cells.h"
-#include "foundation/gui/ErrorDlg.h"
+#include "foundation/ViewModel.h"
+#include "foundation/gui/ErrorDialog.h"
 #include "foundation/gui/PaneColors.h"
-#include "mainwindow/gui/BrenumMain.h"
+#include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
-#include "mainwindow/gui/StatWin.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "mainwindow/gui/StatusWindow.h"
+#include "tests/foundation/ViewModelTestTree.h"
 
 namespace {}  // namespace
 
-class TstMainWindow : public QObject, protected TWindowFixture {
+class TstMainWindow : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
   // The pane of a side as painted, in its own coordinates (y 0 = PaneTop).
   QImage Grab(int side) {
-    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().PaneL) : Window().PaneR;
+    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().LeftPane) : Window().RightPane;
     return pane->grab().toImage();
   }
 
   // Rectangle of cells [first, first + count) of a row in a pane's coordinates.
   QRect CellRect(int side, int row, int first, int count) {
-    TF_Main& w = Window();
-    const int paneX = side == 1 ? w.PaneL->x() : w.PaneR->x();
+    MainWindow& w = Window();
+    const int paneX = side == 1 ? w.LeftPane->x() : w.RightPane->x();
     const int x = (side == 1 ? w.TextLeftX : w.TextRightX) + 1 + first * w.CharWidth - paneX;
     return QRect(x, row * w.RowHeight, count * w.CharWidth, w.RowHeight);
   }
 
   // A point of a row's background right of any text.
   QPoint Background(int side, int row) {
-    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().PaneL) : Window().PaneR;
+    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().LeftPane) : Window().RightPane;
     return QPoint(pane->width() - 6, row * Window().RowHeight + Window().RowHeight / 2);
   }
 
-  const TColorSet& Colours() { return Window().ActiveColors(); }
+  const ColorSet& Colours() { return Window().ActiveColors(); }
 
  private slots:
   void init() {
@@ -66,16 +66,16 @@ class TstMainWindow : public QObject, protected TWindowFixture {
 
   // Every part of the window adds its File items; Exit stays the last one.
   void ExitEndsTheFileMenu() {
-    const QList<QAction*> items = Window().File1->actions();
+    const QList<QAction*> items = Window().FileMenu->actions();
     QVERIFY(items.size() > 5);
-    QCOMPARE(items.last(), Window().Exit1);
+    QCOMPARE(items.last(), Window().ExitAction);
     QVERIFY(items[items.size() - 2]->isSeparator());
   }
 
   void DisplayModeAndFilterReset() {
-    Settings.TCDifOnly = true;
+    Settings.TextDifferencesOnly = true;
     Compare("a\nb\nc\nd\n", "a\nB\nc\nd\ne\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(int(TextFilter), int(vfDiff));
     QCOMPARE(LineRowCount, 2);  // the changed line and the added one
@@ -108,7 +108,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
   }
 
   void LayoutForKnownFont() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     const QFontMetrics fm(QFont("DejaVu Sans Mono", 10));
     QCOMPARE(w.CharWidth, fm.horizontalAdvance(' '));
     QCOMPARE(w.RowHeight, fm.height());
@@ -120,12 +120,12 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QCOMPARE(w.ColumnX[11], w.PaneRight - 2);
     QCOMPARE(w.TextRightX, w.ColumnX[7] + 2);
     QCOMPARE(w.VisibleCharsL, (w.ColumnX[5] - w.ColumnX[1] - 2) / w.CharWidth + 1);
-    QCOMPARE(w.DiffBarWidth, Settings.GSTNBarWidth + 1);
-    QCOMPARE(w.PaneL->x(), w.DiffBarWidth);
-    QCOMPARE(w.PaneR->x() + w.PaneR->width(), w.PaneRight);
+    QCOMPARE(w.DiffBarWidth, Settings.ThumbnailBarWidth + 1);
+    QCOMPARE(w.LeftPane->x(), w.DiffBarWidth);
+    QCOMPARE(w.RightPane->x() + w.RightPane->width(), w.PaneRight);
     // The row area ends above the status line and the line editors.
     QCOMPARE(w.PaneTop, 2 * w.HeadRowHeight + 1);
-    QVERIFY(w.PaneBottom <= w.P_StatusBar->y());
+    QVERIFY(w.PaneBottom <= w.StatusBarLabel->y());
     QCOMPARE(w.PageRows, w.RowSlots());
 
     // Dragging the border moves it, but never closer than 32 pixels to the
@@ -135,25 +135,25 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     w.BorderDragTo(centre + 100);
     w.BorderDragEnd();
     QVERIFY(w.SplitX > centre + 90 && w.SplitX < centre + 110);
-    QCOMPARE(w.PaneR->x(), w.ColumnX[5] + 2 * kMidHalfWidth);
+    QCOMPARE(w.RightPane->x(), w.ColumnX[5] + 2 * kMidHalfWidth);
     w.BorderDragStart();
     w.BorderDragTo(0);
     QCOMPARE(w.SplitOffset, w.TextLeftX + 32 - w.PaneRight / 2);
     w.BorderDragTo(100000);
     QCOMPARE(w.SplitOffset, w.PaneRight - 64 - w.PaneRight / 2);
     w.BorderDragEnd();
-    w.Center1Click();
+    w.CenterDivider();
     QCOMPARE(w.SplitX, centre);
 
     // Without line numbers the text starts right after the difference bar.
-    Settings.GSLineNr = false;
+    Settings.ShowLineNumbers = false;
     w.LayoutPanes(w.GetDisplayMode());
     QCOMPARE(w.TextLeftX, w.DiffBarWidth + 1);
   }
 
   void MissingPaneFontFallsBackToAFixedOne() {
-    Settings.AFFont = TFontData{"No Such Font Family", 11, 0};
-    TF_Main& w = Window();
+    Settings.PaneFont = FontSpec{"No Such Font Family", 11, 0};
+    MainWindow& w = Window();
     w.ApplyPaneFont();
     QVERIFY(w.FontIsFixedPitch());
     QVERIFY(w.CharWidth > 0);
@@ -161,13 +161,13 @@ class TstMainWindow : public QObject, protected TWindowFixture {
 
   void DifferingAndFillerRowsPaintInTheirColours() {
     Compare("same\nold line\nkeep\n", "same\nnew text\nkeep\nextra\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     // The compare selects its first difference; the unselected colours are looked at here.
     QVERIFY(IsRowSelected(1, 1) || IsRowSelected(2, 1));
     ClearSelection(3);
     QCOMPARE(LineRowCount, 4);
     QCOMPARE(w.TopRow(), 1);
-    const TColorSet& c = Colours();
+    const ColorSet& c = Colours();
     QVERIFY(ToQColor(c.AddBgCol) != ToQColor(c.TextBgCol));
     const QImage left = Grab(1);
     const QImage right = Grab(2);
@@ -189,16 +189,16 @@ class TstMainWindow : public QObject, protected TWindowFixture {
   }
 
   void InLineMarksLandOnCells() {
-    Settings.TCDiffDetect = 2;
+    Settings.TextInlineDetail = 2;
     // 'ï' takes two bytes: a mark placed by bytes would land one cell late.
     Compare("na\xC3\xAFve caf\xC3\xA9 x\n", "na\xC3\xAFve cafe x\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QVERIFY(LineRowHasMarkup(0));
     const std::vector<std::uint8_t>& marks = GetLineMarkup(1, 0);
     QCOMPARE(marks.size(), Utf8CellCount("na\xC3\xAFve caf\xC3\xA9 x") + 1);
     QCOMPARE(int(marks[9]), 0);  // 'é'
     QCOMPARE(int(marks[8]), 1);  // 'f'
-    const TColorSet& c = Colours();
+    const ColorSet& c = Colours();
     const QColor diff = ToQColor(c.DiffCol);
     const QColor text = ToQColor(c.TextColL);
     QVERIFY(Distance(diff, text) > 100);
@@ -209,19 +209,19 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     }
     QVERIFY(CountNear(left, CellRect(1, 0, 2, 1), text) > 0);
     // Scrolled sideways by three columns, 'é' moves three cells to the left.
-    w.HScrollPos = 4;
+    w.HorizontalScrollPos = 4;
     const QImage scrolled = Grab(1);
     QVERIFY(CountNear(scrolled, CellRect(1, 0, 6, 1), diff) > 0);
     QCOMPARE(CountNear(scrolled, CellRect(1, 0, 5, 1), diff), 0);
   }
 
   void HexRowsMarkDifferingByteGroups() {
-    Settings.BCHEXBytes = 4;
+    Settings.BinaryBytesPerLine = 4;
     const QByteArray a("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
     const QByteArray b("\x01\x02\x33\x04\x05\x06\x07\x08", 8);
     Window().OpenSideFile(1, Write("a.bin", a).toStdString());
     Window().OpenSideFile(2, Write("b.bin", b).toStdString());
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(HexPair);
     // Never more than four characters per byte of a line.
@@ -231,7 +231,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QVERIFY(group != std::string::npos);
     const int cell = static_cast<int>(Utf8ByteToCell(row0, group));
     const QImage left = Grab(1);
-    const TColorSet& c = Colours();
+    const ColorSet& c = Colours();
     QVERIFY(CountNear(left, CellRect(1, 0, cell, 2), ToQColor(c.DiffBgCol), 0) > 0);
     QCOMPARE(CountNear(left, CellRect(1, 0, 0, 2), ToQColor(c.DiffBgCol), 0), 0);
   }
@@ -242,11 +242,11 @@ class TstMainWindow : public QObject, protected TWindowFixture {
       left += "line " + QByteArray::number(i) + "\n";
       right += (i == 150 ? "changed" : "line " + QByteArray::number(i)) + "\n";
     }
-    Settings.TCSelFirstDif = false;
+    Settings.TextSelectFirstDifference = false;
     Compare(left, right);
-    TF_Main& w = Window();
-    QVERIFY(w.vScrollBar->isVisible());
-    QCOMPARE(w.vScrollBar->maximum(), 200 - w.PageRows + 1);
+    MainWindow& w = Window();
+    QVERIFY(w.VerticalScrollBar->isVisible());
+    QCOMPARE(w.VerticalScrollBar->maximum(), 200 - w.PageRows + 1);
     QCOMPARE(w.TopRow(), 1);
     // One notch of 120 scrolls WheelLines rows; the top never leaves its range.
     w.WheelLines = 3;
@@ -257,7 +257,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     };
     wheel(-120);
     QCOMPARE(w.TopRow(), 4);
-    QCOMPARE(w.vScrollBar->value(), 4);
+    QCOMPARE(w.VerticalScrollBar->value(), 4);
     wheel(240);
     QCOMPARE(w.TopRow(), 1);
     for (int i = 0; i < 100; ++i) wheel(-120);
@@ -266,7 +266,7 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QCOMPARE(w.TopRow(), 1);
     QTest::keyClick(&w, Qt::Key_End);
     QCOMPARE(w.TopRow(), 200 - w.PageRows + 1);
-    w.vScrollBar->setValue(50);
+    w.VerticalScrollBar->setValue(50);
     QCOMPARE(w.TopRow(), 50);
     // The painted rows follow the top row: the first slot shows line 50.
     const QImage left1 = Grab(1);
@@ -277,14 +277,14 @@ class TstMainWindow : public QObject, protected TWindowFixture {
   void LongLineScrollsSidewaysToItsEnd() {
     const QByteArray longLine(600, 'x');
     Compare("short\n" + longLine + "y\n", "short\n" + longLine + "z\n");
-    TF_Main& w = Window();
-    QVERIFY(w.HScrollNeeded);
-    QVERIFY(w.hScrollBar->isVisible());
+    MainWindow& w = Window();
+    QVERIFY(w.HorizontalScrollNeeded);
+    QVERIFY(w.HorizontalScrollBar->isVisible());
     // The last character can be brought into view, however long the line.
-    const int last = w.hScrollBar->maximum();
+    const int last = w.HorizontalScrollBar->maximum();
     QVERIFY(last - 1 + w.FitCharsLeft() >= 601);
-    w.hScrollBar->setValue(last);
-    QCOMPARE(w.HScrollPos, last);
+    w.HorizontalScrollBar->setValue(last);
+    QCOMPARE(w.HorizontalScrollPos, last);
     const QImage left = Grab(1);
     const int cell = 600 - (last - 1);  // 'y' at 0-based character 600
     QVERIFY(cell >= 0 && cell < w.VisibleCharsL);
@@ -301,24 +301,25 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QVERIFY(a.save(pa) && b.save(pb));
     Window().OpenSideFile(1, pa.toStdString());
     Window().OpenSideFile(2, pb.toStdString());
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
-    QVERIFY(w.P_LImage->isVisible() && w.P_RImage->isVisible());
+    QVERIFY(w.LeftImagePanel->isVisible() && w.RightImagePanel->isVisible());
     QCOMPARE(w.DiffCount, 1);  // different file sizes
     // Both fitted into their panels: the wide picture sets the zoom.
-    QVERIFY(w.HScrollPos < 100);
-    QVERIFY(w.P_RImage->ImageRect().width() <= w.P_RImage->width());
-    const QImage right = w.P_RImage->grab().toImage();
-    QCOMPARE(right.pixelColor(w.P_RImage->ImageRect().center()), QColor(Qt::blue));
-    const QImage left = w.P_LImage->grab().toImage();
-    QCOMPARE(left.pixelColor(w.P_LImage->ImageRect().center()), QColor(Qt::red));
-    QVERIFY(w.P_StatusBar->text().contains("Zoom: " + QString::number(w.HScrollPos) + "%"));
+    QVERIFY(w.HorizontalScrollPos < 100);
+    QVERIFY(w.RightImagePanel->ImageRect().width() <= w.RightImagePanel->width());
+    const QImage right = w.RightImagePanel->grab().toImage();
+    QCOMPARE(right.pixelColor(w.RightImagePanel->ImageRect().center()), QColor(Qt::blue));
+    const QImage left = w.LeftImagePanel->grab().toImage();
+    QCOMPARE(left.pixelColor(w.LeftImagePanel->ImageRect().center()), QColor(Qt::red));
+    QVERIFY(
+        w.StatusBarLabel->text().contains("Zoom: " + QString::number(w.HorizontalScrollPos) + "%"));
     // The wheel zooms by at least one percent and stays within 1..1000.
-    const int before = w.HScrollPos;
+    const int before = w.HorizontalScrollPos;
     QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
     w.WheelOnPanes(&up);
-    QVERIFY(w.HScrollPos > before);
+    QVERIFY(w.HorizontalScrollPos > before);
   }
 
   // A text opened beside a picture (or a picture beside a text) empties the
@@ -329,45 +330,45 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     const QString picture = Dir_.filePath("a.png");
     QVERIFY(a.save(picture));
     const QString text = Write("right.txt", "one\ntwo\nthree\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.OpenSideFile(1, picture.toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     w.OpenSideFile(2, text.toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY(FileName[1].empty());
     QVERIFY(!ImageLoaded[1]);
-    QVERIFY(w.P_LImage->isHidden());
-    QVERIFY2(w.P_AI1->text().isEmpty(), qPrintable(w.P_AI1->text()));
-    QVERIFY(w.P_AI2->text().contains("3 Lines| "));
+    QVERIFY(w.LeftImagePanel->isHidden());
+    QVERIFY2(w.LeftInfoLabel->text().isEmpty(), qPrintable(w.LeftInfoLabel->text()));
+    QVERIFY(w.RightInfoLabel->text().contains("3 Lines| "));
     QCOMPARE(GetRowText(2, 2), std::string("three"));
     // And the other way round: a picture beside the text.
     w.OpenSideFile(1, picture.toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     QVERIFY(FileName[2].empty());
     QVERIFY(ImageLoaded[1]);
-    QVERIFY(w.P_AI2->text().isEmpty());
+    QVERIFY(w.RightInfoLabel->text().isEmpty());
   }
 
   void FolderTreeRowsPaintWithIndentAndColours() {
-    TF_Main& w = Window();
-    Settings.FCTreeView = true;
+    MainWindow& w = Window();
+    Settings.FolderTreeView = true;
     TreeMode = true;
     MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}});
     RowMapDirty = true;
     w.SetDisplayMode(DisplayMode::Folder);
     ExpandAllFolders();
     w.RefreshAll();
-    QVERIFY(w.HC1->isVisible());
+    QVERIFY(w.ColumnHeader->isVisible());
     QCOMPARE(GetRowCount(), 2);
     const QImage left = Grab(1);
-    const TColorSet& c = Colours();
+    const ColorSet& c = Colours();
     // The file sits one level in: its name starts 2 cells further right.
     const int indentCells = 1 * 2 + 3;
-    const int x = indentCells * w.CharWidth + w.TextLeftX - w.PaneL->x();
+    const int x = indentCells * w.CharWidth + w.TextLeftX - w.LeftPane->x();
     const QRect name(x, w.RowHeight, 5 * w.CharWidth, w.RowHeight);
     QVERIFY(CountNear(left, name, ToQColor(c.DiffCol)) > 0);
     // Size column of the file row holds its size text.
-    const QRect size(w.ColumnX[2] - w.PaneL->x(), w.RowHeight, w.SectionWidth[2], w.RowHeight);
+    const QRect size(w.ColumnX[2] - w.LeftPane->x(), w.RowHeight, w.SectionWidth[2], w.RowHeight);
     QVERIFY(CountNear(left, size, ToQColor(c.TextColL)) > 0);
   }
 
@@ -379,22 +380,22 @@ class TstMainWindow : public QObject, protected TWindowFixture {
       if (i == 60) right += "new 1\nnew 2\nnew 3\nnew 4\nnew 5\n";
     }
     Compare(left, right);
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(LineRowCount, 105);
     QVERIFY(LineIsFiller(1, 61));
     w.TopRowFile = 62;  // inside the run of fillers
-    w.BB_VIEWMODEClick();
+    w.ToggleViewMode();
     QVERIFY(FileViewMode);
-    QVERIFY(!w.PaneR->isVisible());
+    QVERIFY(!w.RightPane->isVisible());
     QCOMPARE(LineRowCount, 100);
     QCOMPARE(w.TopRowFile, 61);  // the next real line, left line 61
     QCOMPARE(GetLineRowText(1, 60), std::string("line 61"));
-    QVERIFY(w.P_StatusBar->text().contains("View Mode"));
+    QVERIFY(w.StatusBarLabel->text().contains("View Mode"));
     QVERIFY(!LineRowDiffers(60));
 
-    w.BB_VIEWMODEClick();
+    w.ToggleViewMode();
     QVERIFY(!FileViewMode);
-    QVERIFY(w.PaneR->isVisible());
+    QVERIFY(w.RightPane->isVisible());
     QCOMPARE(LineRowCount, 105);
     QCOMPARE(w.DiffCount, 5);
     QCOMPARE(w.TopRowFile, 66);
@@ -404,37 +405,37 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     QCOMPARE(w.CurrentRowFile, 60);
     QCOMPARE(FirstSelectedRow(), 60);
     QCOMPARE(CountSelected(false), 5);
-    QCOMPARE(w.E_Line2->text(), QString("new 1"));
+    QCOMPARE(w.RightLineEditor->text(), QString("new 1"));
   }
 
   void FileViewModeShowsTheWholeLeftFileWithDifferencesOnlyPreferred() {
-    Settings.TCDifOnly = true;
+    Settings.TextDifferencesOnly = true;
     Compare("a\nb\nc\n", "a\nB\nc\n");
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(LineRowCount, 1);  // a new compare starts with the preferred filter
-    w.TB_FILTERClick(vfAll);
-    QVERIFY(w.TB_VIEWMODE->isEnabled());
-    w.BB_VIEWMODEClick();
+    w.SwitchFilter(vfAll);
+    QVERIFY(w.ViewModeTool->isEnabled());
+    w.ToggleViewMode();
     QVERIFY(FileViewMode);
     // The left file alone has no differences to filter by: all its lines
     // show, and the mode can be left again.
     QCOMPARE(int(TextFilter), int(vfAll));
     QCOMPARE(LineRowCount, 3);
     QCOMPARE(GetLineRowText(1, 1), std::string("b"));
-    QVERIFY(w.TB_VIEWMODE->isEnabled());
-    w.BB_VIEWMODEClick();
+    QVERIFY(w.ViewModeTool->isEnabled());
+    w.ToggleViewMode();
     QVERIFY(!FileViewMode);
     QCOMPARE(w.DiffCount, 1);
-    Settings.TCDifOnly = false;
+    Settings.TextDifferencesOnly = false;
   }
 
   void StatusLineAndHeadersAfterCompare() {
     Compare("a\nb\n", "a\nc\n");
-    TF_Main& w = Window();
-    const QString status = w.P_StatusBar->text();
+    MainWindow& w = Window();
+    const QString status = w.StatusBarLabel->text();
     QVERIFY2(status.startsWith("   1:01 | 1 different line (Lines: "), qPrintable(status));
-    QVERIFY(w.P_FN1->text().endsWith("left.txt"));
-    QVERIFY(w.P_AI1->text().contains("2 Lines| "));
+    QVERIFY(w.LeftFileNameLabel->text().endsWith("left.txt"));
+    QVERIFY(w.LeftInfoLabel->text().contains("2 Lines| "));
   }
 
   // Files longer than the line limit that differ only past it: the window
@@ -445,15 +446,15 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     many.reserve((MaxTextLines + 2) * 2);
     for (int i = 0; i < MaxTextLines; ++i) many += "x\n";
     Compare(many + "left\n", many + "right\n");
-    TF_Main& w = Window();
-    QString status = w.P_StatusBar->text();
+    MainWindow& w = Window();
+    QString status = w.StatusBarLabel->text();
     QVERIFY2(!status.contains("identical"), qPrintable(status));
     QVERIFY2(status.contains("No differences in the lines read"), qPrintable(status));
     QVERIFY2(status.contains("Files cut after 999999 lines"), qPrintable(status));
 
     Compare("a\nb\nc\n", "a\nB\nc\n");
     w.ApplyFilter(2);  // show equal lines only
-    status = w.P_StatusBar->text();
+    status = w.StatusBarLabel->text();
     QVERIFY2(status.contains("1 different line"), qPrintable(status));
     QVERIFY2(!status.contains("identical"), qPrintable(status));
     QVERIFY2(!status.contains("cut"), qPrintable(status));
@@ -464,10 +465,10 @@ class TstMainWindow : public QObject, protected TWindowFixture {
     const QString right = Write("right.txt", "x\n");
     Window().OpenSideFile(2, right.toStdString());
     Window().OpenSideFile(1, Dir_.filePath("nothere.txt").toStdString());
-    TF_Main& w = Window();
-    QVERIFY(!w.M_LOpenErr->isHidden());
-    QVERIFY(w.M_LOpenErr->toPlainText().contains("nothere.txt"));
-    QVERIFY(w.P_AI1->text().isEmpty());
+    MainWindow& w = Window();
+    QVERIFY(!w.LeftOpenError->isHidden());
+    QVERIFY(w.LeftOpenError->toPlainText().contains("nothere.txt"));
+    QVERIFY(w.LeftInfoLabel->text().isEmpty());
   }
 
   void StatusWindowWaitsForLongWork() {
@@ -478,10 +479,10 @@ class TstMainWindow : public QObject, protected TWindowFixture {
 
     // The protocol with a clock of our own: shown once the delay has passed.
     auto now = std::chrono::steady_clock::time_point{};
-    TStatusWin win(Window().centralWidget());
-    TStatusProtocol protocol(win, [&now] { return now; });
+    StatusWindow win(Window().centralWidget());
+    StatusWindowProtocol protocol(win, [&now] { return now; });
     protocol.ShowStatus("Comparing both files");
-    QCOMPARE(win.L_TextLine1->text(), QString("Comparing both files"));
+    QCOMPARE(win.FirstLineLabel->text(), QString("Comparing both files"));
     now += std::chrono::milliseconds(799);
     protocol.TimerTick();
     QVERIFY(!win.isVisible());
@@ -493,15 +494,15 @@ class TstMainWindow : public QObject, protected TWindowFixture {
   }
 
   void ErrorDialogAnswers() {
-    TF_ErrorDlg dlg;
-    TErrorQuestion q =
+    ErrorDialog dlg;
+    ErrorQuestion q =
         BuildErrorQuestion("/tmp/x.txt", "Read failed: no such device", false, dirRead, qkRetry, 3);
     dlg.Prepare(q);
-    QVERIFY(!dlg.B_YesAll->isEnabled());
-    QCOMPARE(dlg.L_RetryCount->text(), QString("Remaining Retries: 3"));
-    QCOMPARE(dlg.L_AskKeep->text(), QString("Retry file Read"));
+    QVERIFY(!dlg.AnswerYesToAllButton->isEnabled());
+    QCOMPARE(dlg.RetryCountLabel->text(), QString("Remaining Retries: 3"));
+    QCOMPARE(dlg.AskKeepLabel->text(), QString("Retry file Read"));
     q.ShowAllButtons = true;
-    QTimer::singleShot(0, &dlg, [&dlg] { dlg.B_NoAll->click(); });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.AnswerNoToAllButton->click(); });
     QCOMPARE(int(dlg.Ask(q)), int(edNoAll));
     QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
     QCOMPARE(int(dlg.Ask(q)), int(edCancelAll));

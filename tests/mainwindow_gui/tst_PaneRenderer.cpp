@@ -9,8 +9,8 @@
 #include <string>
 
 #include "PixelProbe.h"
-#include "foundation/FCData.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/PaneLayout.h"
 #include "mainwindow/gui/CellText.h"
@@ -22,25 +22,25 @@ namespace {
 // The screen's layout of a text pair on a client area of 1000 x 400.
 struct TestPanes {
   QFont Font{"DejaVu Sans Mono"};
-  TPaneLayout Layout;
-  TCellMetrics Cells;
-  TColorSet Colors = TSettings().ColorSets[0];
+  PaneLayout Layout;
+  CellMetrics Cells;
+  ColorSet Colors = ProgramSettings().ColorSets[0];
 
   TestPanes() {
     Font.setPointSize(10);
     const QFontMetrics fm(Font);
     Layout.SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
-    TLayoutInput in;
+    LayoutInput in;
     in.ClientWidth = 1000;
     in.CharWidth = Layout.CharWidth;
     in.NumberTextWidth = fm.horizontalAdvance("8888");
     in.Mode = DisplayMode::Text;
     Layout.LayoutColumns(in);
-    TVerticalInput v;
+    VerticalInput v;
     v.ClientHeight = 400;
     v.HeadRowHeight = Layout.HeadRowHeight;
     Layout.LayoutVertical(v);
-    Cells = TCellMetrics::Of(Font, nullptr, Layout.CharWidth);
+    Cells = CellMetrics::Of(Font, nullptr, Layout.CharWidth);
   }
 
   PaneScene Scene(int hScrollPos) const {
@@ -51,7 +51,7 @@ struct TestPanes {
     scene.Font = &Font;
     scene.Style = QApplication::style();
     scene.Options.TextDiffDetect = 2;
-    scene.HScrollPos = hScrollPos;
+    scene.HorizontalScrollPos = hScrollPos;
     return scene;
   }
 

@@ -14,40 +14,40 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "foundation/FCData.h"
-#include "foundation/FCDataRows.h"
+#include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
-#include "mainwindow/gui/BrenumMain.h"
 #include "mainwindow/gui/GradientToolBar.h"
-#include "tests/foundation/FCDataTestTree.h"
+#include "mainwindow/gui/MainWindow.h"
+#include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
 
-using TButton = QAction* TF_Main::*;
+using ActionMember = QAction* MainWindow::*;
 
 // What one button shows: flags holds 'v' visible, 'e' enabled, 'c' checked
 // for those that are true; image -1 and hint nullptr are not looked at.
-struct TExpect {
-  TButton button;
+struct ExpectedButton {
+  ActionMember button;
   const char* name;
   const char* flags;
   int image = -1;
   const char* hint = nullptr;
 };
 
-#define B(name) &TF_Main::name, #name
+#define B(name) &MainWindow::name, #name
 
-QToolButton* ButtonOf(TF_Main& w, QAction* action) {
-  return qobject_cast<QToolButton*>(w.ToolBar1->widgetForAction(action));
+QToolButton* ButtonOf(MainWindow& w, QAction* action) {
+  return qobject_cast<QToolButton*>(w.MainToolBar->widgetForAction(action));
 }
 
-QString FlagsOf(TF_Main& w, QAction* a) {
+QString FlagsOf(MainWindow& w, QAction* a) {
   QString f;
   // Visible on the bar itself: the action may be hidden, or the bar may
   // hold no button for it.
   QToolButton* button = ButtonOf(w, a);
-  if (a->isVisible() && button && button->isVisibleTo(w.ToolBar1)) f += 'v';
+  if (a->isVisible() && button && button->isVisibleTo(w.MainToolBar)) f += 'v';
   if (a->isEnabled()) f += 'e';
   if (a->isChecked()) f += 'c';
   return f;
@@ -55,7 +55,7 @@ QString FlagsOf(TF_Main& w, QAction* a) {
 
 }  // namespace
 
-class TstToolBar : public QObject, protected TWindowFixture {
+class TstToolBar : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
@@ -64,9 +64,9 @@ class TstToolBar : public QObject, protected TWindowFixture {
 
   // A folder result of a folder with two files and a third file at the top.
   void FolderResult(bool tree) {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     InitViewData();
-    Settings.FCTreeView = tree;
+    Settings.FolderTreeView = tree;
     TreeMode = tree;
     FolderView = true;
     MakeTree({{"/a.txt", false, true}, {"/d", true}, {"/d/b.txt"}, {"/d/c.txt"}});
@@ -89,10 +89,10 @@ class TstToolBar : public QObject, protected TWindowFixture {
     QCOMPARE(Window().GetDisplayMode(), DisplayMode::Picture);
   }
 
-  void Check(const char* scenario, const std::vector<TExpect>& expected) {
-    TF_Main& w = Window();
+  void Check(const char* scenario, const std::vector<ExpectedButton>& expected) {
+    MainWindow& w = Window();
     QCoreApplication::processEvents();  // the bar lays its buttons out
-    for (const TExpect& e : expected) {
+    for (const ExpectedButton& e : expected) {
       QAction* a = w.*e.button;
       const QString where = QString("%1: %2").arg(scenario, e.name);
       QVERIFY2(a, qPrintable(where));
@@ -107,22 +107,38 @@ class TstToolBar : public QObject, protected TWindowFixture {
  private slots:
   void init() {
     ResetWindowSettings();
-    Settings.TCSelFirstDif = false;
-    Settings.FCDifOnly = Settings.TCDifOnly = Settings.BCDifOnly = false;
+    Settings.TextSelectFirstDifference = false;
+    Settings.FolderDifferencesOnly = Settings.TextDifferencesOnly = Settings.BinaryDifferencesOnly =
+        false;
     QVERIFY(OpenWindow());
   }
 
   void cleanup() { CloseWindow(); }
 
   void ButtonsInOrderWithTheirMenuItems() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     // nullptr stands for a separator.
-    const std::vector<QAction*> order = {
-        w.TB_OPENFOLDER, w.TB_SETINGS,  nullptr,     w.TB_VIEWMODE, w.TB_FILTER,
-        w.TB_HEX,        w.TB_COLLAPSE, nullptr,     w.TB_DIFNEXT,  w.TB_DIFPREV,
-        nullptr,         w.TB_COPYTO,   w.TB_DELETE, nullptr,       w.TB_NEXTFILE,
-        w.TB_PREVFILE,   nullptr,       w.TB_XOR_L,  w.TB_XOR_R,    w.TB_1to1};
-    const QList<QAction*> actions = w.ToolBar1->actions();
+    const std::vector<QAction*> order = {w.CompareFoldersTool,
+                                         w.SettingsTool,
+                                         nullptr,
+                                         w.ViewModeTool,
+                                         w.FilterTool,
+                                         w.HexTool,
+                                         w.CollapseFoldersTool,
+                                         nullptr,
+                                         w.NextDifferenceTool,
+                                         w.PreviousDifferenceTool,
+                                         nullptr,
+                                         w.CopyToTool,
+                                         w.DeleteTool,
+                                         nullptr,
+                                         w.NextFileTool,
+                                         w.PreviousFileTool,
+                                         nullptr,
+                                         w.XorLeftTool,
+                                         w.XorRightTool,
+                                         w.OneToOneTool};
+    const QList<QAction*> actions = w.MainToolBar->actions();
     QCOMPARE(actions.size(), qsizetype(order.size()));
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (order[i])
@@ -131,61 +147,61 @@ class TstToolBar : public QObject, protected TWindowFixture {
         QVERIFY2(actions[i]->isSeparator(), qPrintable(QString::number(i)));
     }
     // One action per command: the buttons are the menu items themselves.
-    QCOMPARE(w.TB_OPENFOLDER, w.CompFolder1);
-    QCOMPARE(w.TB_SETINGS, w.Settings1);
-    QCOMPARE(w.TB_DIFNEXT, w.NextDifference1);
-    QCOMPARE(w.TB_DIFPREV, w.PrevDifference1);
-    QVERIFY(w.File1->actions().contains(w.TB_OPENFOLDER));
-    QVERIFY(w.Options1->actions().contains(w.TB_SETINGS));
-    QVERIFY(w.Navigation1->actions().contains(w.TB_DIFNEXT));
-    QVERIFY(w.View1->actions().contains(w.TB_HEX));
-    QVERIFY(w.View1->actions().contains(w.TB_VIEWMODE));
-    QCOMPARE(w.NextDifference1->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(w.CompareFoldersTool, w.CompareFoldersAction);
+    QCOMPARE(w.SettingsTool, w.SettingsAction);
+    QCOMPARE(w.NextDifferenceTool, w.NextDifferenceAction);
+    QCOMPARE(w.PreviousDifferenceTool, w.PreviousDifferenceAction);
+    QVERIFY(w.FileMenu->actions().contains(w.CompareFoldersTool));
+    QVERIFY(w.OptionsMenu->actions().contains(w.SettingsTool));
+    QVERIFY(w.NavigationMenu->actions().contains(w.NextDifferenceTool));
+    QVERIFY(w.ViewMenu->actions().contains(w.HexTool));
+    QVERIFY(w.ViewMenu->actions().contains(w.ViewModeTool));
+    QCOMPARE(w.NextDifferenceAction->shortcut(), QKeySequence(Qt::Key_F5));
     // Every button has a picture; the filter button drops the filter list down.
     for (QAction* a : actions)
       if (!a->isSeparator()) QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
-    QToolButton* filter = ButtonOf(w, w.TB_FILTER);
-    QCOMPARE(filter->menu(), w.pmDiffView);
+    QToolButton* filter = ButtonOf(w, w.FilterTool);
+    QCOMPARE(filter->menu(), w.DiffViewMenu);
     QCOMPARE(filter->popupMode(), QToolButton::MenuButtonPopup);
     // The buttons show the hints exactly, blanks included.
-    QCOMPARE(ButtonOf(w, w.TB_OPENFOLDER)->toolTip(), QString("Compare Folders ..."));
-    QCOMPARE(ButtonOf(w, w.TB_COLLAPSE)->toolTip(), QString(" Collapse all folders "));
+    QCOMPARE(ButtonOf(w, w.CompareFoldersTool)->toolTip(), QString("Compare Folders ..."));
+    QCOMPARE(ButtonOf(w, w.CollapseFoldersTool)->toolTip(), QString(" Collapse all folders "));
     // The pictures the view switches between are different pictures.
     FolderResult(true);
-    const QImage toList = w.TB_VIEWMODE->icon().pixmap(24).toImage();
+    const QImage toList = w.ViewModeTool->icon().pixmap(24).toImage();
     FolderResult(false);
-    QVERIFY(w.TB_VIEWMODE->icon().pixmap(24).toImage() != toList);
+    QVERIFY(w.ViewModeTool->icon().pixmap(24).toImage() != toList);
   }
 
   // The Edit menu's selection captions name what they act on in each view,
   // before any of their submenus was opened.
   void EditMenuCaptionsFollowTheView() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     FolderResult(false);
-    QCOMPARE(w.SelectDiff1->title(), QString("Select all newer files"));
-    QCOMPARE(w.SelectOrphans1->title(), QString("Select all orphaned files"));
+    QCOMPARE(w.SelectDifferentMenu->title(), QString("Select all newer files"));
+    QCOMPARE(w.SelectOrphansMenu->title(), QString("Select all orphaned files"));
     TwoBlocks();
-    QCOMPARE(w.SelectDiff1->title(), QString("Select all different lines"));
-    QCOMPARE(w.SelectOrphans1->title(), QString("Select all additional lines"));
+    QCOMPARE(w.SelectDifferentMenu->title(), QString("Select all different lines"));
+    QCOMPARE(w.SelectOrphansMenu->title(), QString("Select all additional lines"));
   }
 
   void StatesFollowTheView() {
-    TF_Main& w = Window();
-    const std::vector<TExpect> hiddenInFolderView = {
-        {B(TB_NEXTFILE), ""}, {B(TB_PREVFILE), ""}, {B(TB_XOR_L), ""},
-        {B(TB_XOR_R), ""},    {B(TB_1to1), ""},
+    MainWindow& w = Window();
+    const std::vector<ExpectedButton> hiddenInFolderView = {
+        {B(NextFileTool), ""}, {B(PreviousFileTool), ""}, {B(XorLeftTool), ""},
+        {B(XorRightTool), ""}, {B(OneToOneTool), ""},
     };
     FolderResult(false);
-    Check("folder list", {{B(TB_OPENFOLDER), "ve", -1, "Compare Folders ..."},
-                          {B(TB_SETINGS), "ve", -1, "Settings ..."},
-                          {B(TB_VIEWMODE), "ve", 16, " Switch to tree view "},
-                          {B(TB_FILTER), "ve", 20, " Show all files "},
-                          {B(TB_HEX), "v", 24, " Expand all folders "},
-                          {B(TB_COLLAPSE), "v", -1, " Collapse all folders "},
-                          {B(TB_DIFNEXT), "ve", -1, "Goto Next Difference"},
-                          {B(TB_DIFPREV), "ve", -1, "Goto Previous Difference"},
-                          {B(TB_COPYTO), "v", 6, " Copy selected file(s) ... "},
-                          {B(TB_DELETE), "v", 9, " Delete selected files ... "}});
+    Check("folder list", {{B(CompareFoldersTool), "ve", -1, "Compare Folders ..."},
+                          {B(SettingsTool), "ve", -1, "Settings ..."},
+                          {B(ViewModeTool), "ve", 16, " Switch to tree view "},
+                          {B(FilterTool), "ve", 20, " Show all files "},
+                          {B(HexTool), "v", 24, " Expand all folders "},
+                          {B(CollapseFoldersTool), "v", -1, " Collapse all folders "},
+                          {B(NextDifferenceTool), "ve", -1, "Goto Next Difference"},
+                          {B(PreviousDifferenceTool), "ve", -1, "Goto Previous Difference"},
+                          {B(CopyToTool), "v", 6, " Copy selected file(s) ... "},
+                          {B(DeleteTool), "v", 9, " Delete selected files ... "}});
     Check("folder list", hiddenInFolderView);
 
     FolderResult(true);
@@ -194,166 +210,166 @@ class TstToolBar : public QObject, protected TWindowFixture {
     SetRowSelected(2, 0, true);
     w.UpdateUIState();
     Check("folder tree, filtered, one file selected on the right",
-          {{B(TB_VIEWMODE), "ve", 17, " Switch to list view "},
-           {B(TB_FILTER), "ve", 19, " Show different files "},
-           {B(TB_HEX), "ve", 24, " Expand all folders "},
-           {B(TB_COLLAPSE), "ve"},
-           {B(TB_DIFNEXT), "v"},
-           {B(TB_COPYTO), "v", 7},
-           {B(TB_DELETE), "ve", 8, " Delete selected file ... "}});
+          {{B(ViewModeTool), "ve", 17, " Switch to list view "},
+           {B(FilterTool), "ve", 19, " Show different files "},
+           {B(HexTool), "ve", 24, " Expand all folders "},
+           {B(CollapseFoldersTool), "ve"},
+           {B(NextDifferenceTool), "v"},
+           {B(CopyToTool), "v", 7},
+           {B(DeleteTool), "ve", 8, " Delete selected file ... "}});
     SetRowSelected(2, 0, false);
     w.UpdateUIState();
-    Check("folder tree, nothing selected", {{B(TB_DELETE), "v", 9}});
+    Check("folder tree, nothing selected", {{B(DeleteTool), "v", 9}});
 
     TwoBlocks();
-    Check("text", {{B(TB_VIEWMODE), "ve", 2, " Switch to file view mode "},
-                   {B(TB_FILTER), "ve", 20, " Show all lines "},
-                   {B(TB_HEX), "ve", 3, " Switch HEX-Mode ON "},
-                   {B(TB_COLLAPSE), ""},
-                   {B(TB_DIFNEXT), "ve"},
-                   {B(TB_COPYTO), "v", 6, " Copy selected line(s) ... "},
-                   {B(TB_DELETE), "ve", 12, " Close \"file compare\" view"},
-                   {B(TB_NEXTFILE), "v"},
-                   {B(TB_PREVFILE), "v"},
-                   {B(TB_XOR_L), ""},
-                   {B(TB_1to1), ""}});
+    Check("text", {{B(ViewModeTool), "ve", 2, " Switch to file view mode "},
+                   {B(FilterTool), "ve", 20, " Show all lines "},
+                   {B(HexTool), "ve", 3, " Switch HEX-Mode ON "},
+                   {B(CollapseFoldersTool), ""},
+                   {B(NextDifferenceTool), "ve"},
+                   {B(CopyToTool), "v", 6, " Copy selected line(s) ... "},
+                   {B(DeleteTool), "ve", 12, " Close \"file compare\" view"},
+                   {B(NextFileTool), "v"},
+                   {B(PreviousFileTool), "v"},
+                   {B(XorLeftTool), ""},
+                   {B(OneToOneTool), ""}});
 
     w.ActiveSideFile = 2;
     SetRowSelected(2, 1, true);
     w.UpdateUIState();
-    Check("text, a line selected on the right", {{B(TB_COPYTO), "ve", 7}});
-    Settings.TCReadOnly = true;
+    Check("text, a line selected on the right", {{B(CopyToTool), "ve", 7}});
+    Settings.TextReadOnly = true;
     w.UpdateUIState();
-    Check("text, read-only", {{B(TB_COPYTO), "v", 7}});
-    Settings.TCReadOnly = false;
+    Check("text, read-only", {{B(CopyToTool), "v", 7}});
+    Settings.TextReadOnly = false;
 
     w.ApplyFilter(vfDiff);
     Check("text, filtered",
-          {{B(TB_VIEWMODE), "v"}, {B(TB_FILTER), "ve", 19, " Show different lines "}});
+          {{B(ViewModeTool), "v"}, {B(FilterTool), "ve", 19, " Show different lines "}});
     w.ApplyFilter(vfAll);
 
-    w.BB_VIEWMODEClick();
+    w.ToggleViewMode();
     QVERIFY(FileViewMode);
-    Check("file view mode", {{B(TB_VIEWMODE), "ve", 18, " Switch to file compare mode "},
-                             {B(TB_DIFNEXT), "v"},
-                             {B(TB_COPYTO), "v"},
-                             {B(TB_DELETE), "ve", 12, " Close \"file view\""}});
-    QCOMPARE(w.pmDeleteLines->text(), QString(" Close \"file view\""));
-    w.BB_VIEWMODEClick();
+    Check("file view mode", {{B(ViewModeTool), "ve", 18, " Switch to file compare mode "},
+                             {B(NextDifferenceTool), "v"},
+                             {B(CopyToTool), "v"},
+                             {B(DeleteTool), "ve", 12, " Close \"file view\""}});
+    QCOMPARE(w.DeleteLinesAction->text(), QString(" Close \"file view\""));
+    w.ToggleViewMode();
     QVERIFY(!FileViewMode);
 
-    w.BB_HEXClick();
+    w.ToggleHexView();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     w.ActiveSideFile = 1;
     SelectAllRows(1);
     w.UpdateUIState();
-    Check("hex", {{B(TB_HEX), "vec", 3, " Switch HEX-Mode OFF "},
-                  {B(TB_VIEWMODE), "ve", 2},
-                  {B(TB_COPYTO), "v", 6},
-                  {B(TB_DELETE), "ve", 12, " Close \"file compare\" view"}});
-    w.BB_HEXClick();
+    Check("hex", {{B(HexTool), "vec", 3, " Switch HEX-Mode OFF "},
+                  {B(ViewModeTool), "ve", 2},
+                  {B(CopyToTool), "v", 6},
+                  {B(DeleteTool), "ve", 12, " Close \"file compare\" view"}});
+    w.ToggleHexView();
 
     // One line on each side that differs: nothing to step to.
     Compare("a\n", "b\n");
-    Check("every row differs", {{B(TB_DIFNEXT), "v"}, {B(TB_DIFPREV), "v"}});
+    Check("every row differs", {{B(NextDifferenceTool), "v"}, {B(PreviousDifferenceTool), "v"}});
 
     TwoPictures(true);
-    Check("images", {{B(TB_XOR_L), "ve"},
-                     {B(TB_XOR_R), "ve"},
-                     {B(TB_1to1), "ve"},
-                     {B(TB_FILTER), "v"},
-                     {B(TB_HEX), ""},
-                     {B(TB_VIEWMODE), "ve", 2},
-                     {B(TB_COPYTO), "v"},
-                     {B(TB_DIFNEXT), "v"},
-                     {B(TB_DELETE), "ve", 12, " Close \"image compare\" view"}});
-    w.TB_DELETEClick();
+    Check("images", {{B(XorLeftTool), "ve"},
+                     {B(XorRightTool), "ve"},
+                     {B(OneToOneTool), "ve"},
+                     {B(FilterTool), "v"},
+                     {B(HexTool), ""},
+                     {B(ViewModeTool), "ve", 2},
+                     {B(CopyToTool), "v"},
+                     {B(NextDifferenceTool), "v"},
+                     {B(DeleteTool), "ve", 12, " Close \"image compare\" view"}});
+    w.DeleteFilesOrClosePair();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
     Check("closed", hiddenInFolderView);
     TwoPictures(false);
-    Check("one picture", {{B(TB_XOR_L), "v"}, {B(TB_XOR_R), "v"}, {B(TB_1to1), "ve"}});
+    Check("one picture", {{B(XorLeftTool), "v"}, {B(XorRightTool), "v"}, {B(OneToOneTool), "ve"}});
   }
 
   void BusyWindowDisablesTheBar() {
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.DisableUI(false);
-    QVERIFY(!w.ToolBar1->isEnabled());
-    QTest::mouseClick(ButtonOf(w, w.TB_HEX), Qt::LeftButton);
+    QVERIFY(!w.MainToolBar->isEnabled());
+    QTest::mouseClick(ButtonOf(w, w.HexTool), Qt::LeftButton);
     QVERIFY(!w.HexMode);
     QTest::keyClick(&w, Qt::Key_F5);
     QCOMPARE(w.CurrentDiff, -1);
     w.EnableUI();
-    QVERIFY(w.ToolBar1->isEnabled());
+    QVERIFY(w.MainToolBar->isEnabled());
     QTest::keyClick(&w, Qt::Key_F5);
     QCOMPARE(w.CurrentDiff, 1);
   }
 
   void ButtonAndMenuItemAreOneCommand() {
     TwoBlocks();
-    TF_Main& w = Window();
-    QToolButton* hex = ButtonOf(w, w.TB_HEX);
+    MainWindow& w = Window();
+    QToolButton* hex = ButtonOf(w, w.HexTool);
     QTest::mouseClick(hex, Qt::LeftButton);
     QVERIFY(w.HexMode);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(hex->isChecked());
-    QVERIFY(w.TB_HEX->isChecked());  // the menu item is the same action
+    QVERIFY(w.HexTool->isChecked());  // the menu item is the same action
     // The menu item switches back, and the button follows.
-    w.TB_HEX->trigger();
+    w.HexTool->trigger();
     QVERIFY(!w.HexMode);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY(!hex->isChecked());
     QCOMPARE(hex->toolTip(), QString(" Switch HEX-Mode ON "));
-    QCOMPARE(w.TB_HEX->text(), QString("Switch HEX-Mode ON"));
+    QCOMPARE(w.HexTool->text(), QString("Switch HEX-Mode ON"));
 
-    QToolButton* viewMode = ButtonOf(w, w.TB_VIEWMODE);
+    QToolButton* viewMode = ButtonOf(w, w.ViewModeTool);
     QTest::mouseClick(viewMode, Qt::LeftButton);
     QVERIFY(FileViewMode);
-    QCOMPARE(w.TB_VIEWMODE->text(), QString("Switch to file compare mode"));
+    QCOMPARE(w.ViewModeTool->text(), QString("Switch to file compare mode"));
     QTest::mouseClick(viewMode, Qt::LeftButton);
     QVERIFY(!FileViewMode);
 
     // The filter button goes to the filter it shows and then back.
-    QToolButton* filter = ButtonOf(w, w.TB_FILTER);
+    QToolButton* filter = ButtonOf(w, w.FilterTool);
     const QPoint left(4, filter->height() / 2);  // off the drop-down arrow
     QTest::mouseClick(filter, Qt::LeftButton, {}, left);
     QCOMPARE(int(TextFilter), int(vfDiff));
     QCOMPARE(filter->toolTip(), QString(" Show different lines "));
-    QCOMPARE(w.TB_FILTER->property("ImageIndex").toInt(), 19);
+    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19);
     QTest::mouseClick(filter, Qt::LeftButton, {}, left);
     QCOMPARE(int(TextFilter), int(vfAll));
-    QCOMPARE(w.TB_FILTER->property("ImageIndex").toInt(), 20);
+    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 20);
     // A filter from the drop-down list; the button then offers all rows.
-    w.pmDiffView->actions()[vfOrphan]->trigger();
+    w.DiffViewMenu->actions()[vfOrphan]->trigger();
     QCOMPARE(int(TextFilter), int(vfOrphan));
-    QCOMPARE(w.TB_FILTER->property("ImageIndex").toInt(), 19);
+    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19);
     QCOMPARE(filter->toolTip(), QString(" Show inserted and deleted lines "));
     // "all" from the list: the button offers the filter that was on.
-    w.pmDiffView->actions()[vfAll]->trigger();
-    QCOMPARE(w.TB_FILTER->property("ImageIndex").toInt(), 19 + vfOrphan);
+    w.DiffViewMenu->actions()[vfAll]->trigger();
+    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19 + vfOrphan);
     QTest::mouseClick(filter, Qt::LeftButton, {}, left);
     QCOMPARE(int(TextFilter), int(vfOrphan));
 
     // The line popup's close item closes the pair like the button.
-    QCOMPARE(w.pmDeleteLines->text(), QString(" Close \"file compare\" view"));
-    w.pmDeleteLines->trigger();
+    QCOMPARE(w.DeleteLinesAction->text(), QString(" Close \"file compare\" view"));
+    w.DeleteLinesAction->trigger();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
   }
 
   void NewCompareOffersTheFilterItStartsWithout() {
-    Settings.TCDifOnly = true;
+    Settings.TextDifferencesOnly = true;
     TwoBlocks();
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QCOMPARE(int(TextFilter), int(vfDiff));
-    QCOMPARE(w.TB_FILTER->property("ImageIndex").toInt(), 19);
-    Settings.TCDifOnly = false;
+    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19);
+    Settings.TextDifferencesOnly = false;
     TwoBlocks();
     QCOMPARE(int(TextFilter), int(vfAll));
-    QCOMPARE(w.TB_FILTER->property("ImageIndex").toInt(), 20);
+    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 20);
   }
 
   void FileButtonsNameTheirFiles() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     QDir(Dir_.path()).mkpath("l/d");
     QDir(Dir_.path()).mkpath("r/d");
     for (const char* name : {"a.txt", "d/b.txt", "d/c.txt"}) {
@@ -364,23 +380,23 @@ class TstToolBar : public QObject, protected TWindowFixture {
     w.CurrentRowFolder = 0;
     w.NextPrevFile(true);
     QCOMPARE(FileName[1], std::string("b.txt"));
-    QCOMPARE(w.TB_PREVFILE->toolTip(), QString(" Goto previous file:  a.txt "));
-    QCOMPARE(w.TB_NEXTFILE->toolTip(), QString(" Goto next file:  c.txt "));
-    QVERIFY(w.TB_PREVFILE->isEnabled());
-    QVERIFY(w.TB_NEXTFILE->isEnabled());
-    QTest::mouseClick(ButtonOf(w, w.TB_NEXTFILE), Qt::LeftButton);
+    QCOMPARE(w.PreviousFileTool->toolTip(), QString(" Goto previous file:  a.txt "));
+    QCOMPARE(w.NextFileTool->toolTip(), QString(" Goto next file:  c.txt "));
+    QVERIFY(w.PreviousFileTool->isEnabled());
+    QVERIFY(w.NextFileTool->isEnabled());
+    QTest::mouseClick(ButtonOf(w, w.NextFileTool), Qt::LeftButton);
     QCOMPARE(FileName[1], std::string("c.txt"));
-    QVERIFY(!w.TB_NEXTFILE->isEnabled());
-    QCOMPARE(w.TB_PREVFILE->toolTip(), QString(" Goto previous file:  b.txt "));
+    QVERIFY(!w.NextFileTool->isEnabled());
+    QCOMPARE(w.PreviousFileTool->toolTip(), QString(" Goto previous file:  b.txt "));
   }
 
   void BarIsPaintedInTheColourSetsGradient() {
-    TF_Main& w = Window();
+    MainWindow& w = Window();
     w.SetColorSet(1);
     const QColor start = ToQColor(w.ActiveColors().TBStartCol);
     const QColor end = ToQColor(w.ActiveColors().TBEndCol);
     QVERIFY(start != end);
-    const QImage bar = w.ToolBar1->grab().toImage();
+    const QImage bar = w.MainToolBar->grab().toImage();
     const int y = bar.height() / 2;
     // The right end holds no button.
     const QColor right = bar.pixelColor(bar.width() - 1, y);
@@ -395,8 +411,8 @@ class TstToolBar : public QObject, protected TWindowFixture {
   }
 
   void HintsFollowTheSetting() {
-    TF_Main& w = Window();
-    QToolButton* settings = ButtonOf(w, w.TB_SETINGS);
+    MainWindow& w = Window();
+    QToolButton* settings = ButtonOf(w, w.SettingsTool);
     const QPoint at = settings->rect().center();
     auto ask = [&] {
       QToolTip::hideText();
@@ -404,9 +420,9 @@ class TstToolBar : public QObject, protected TWindowFixture {
       QApplication::sendEvent(settings, &help);
       return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    Settings.GSShowHints = false;
+    Settings.ShowToolTips = false;
     QCOMPARE(ask(), QString());
-    Settings.GSShowHints = true;
+    Settings.ShowToolTips = true;
     QCOMPARE(ask(), QString("Settings ..."));
     QToolTip::hideText();
   }

@@ -68,7 +68,7 @@ TEST_F(DeepPathTest, OpensAndStatsBelowPathMax) {
         EXPECT_NE(::stat(p.c_str(), &st), 0);  // the fault these helpers mend
         EXPECT_EQ(errno, ENAMETOOLONG);
       }
-      TUniqueFd fd(OpenDeep(p, O_RDONLY | O_CLOEXEC));
+      UniqueFd fd(OpenDeep(p, O_RDONLY | O_CLOEXEC));
       ASSERT_TRUE(fd.Valid()) << std::strerror(errno);
       EXPECT_EQ(ReadFd(fd.Get()), "bottom " + std::to_string(levels));
       struct stat st {};
@@ -77,10 +77,10 @@ TEST_F(DeepPathTest, OpensAndStatsBelowPathMax) {
       EXPECT_EQ(st.st_size, static_cast<off_t>(("bottom " + std::to_string(levels)).size()));
 
       const std::string folder = p.substr(0, p.size() - 2);
-      TDeepPath deep;
+      DeepPath deep;
       ASSERT_TRUE(ResolveDeep(AT_FDCWD, folder, deep));
       EXPECT_LT(deep.Rest.size(), static_cast<std::size_t>(PATH_MAX));
-      TUniqueFd dir(::openat(deep.Dir, deep.Rest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      UniqueFd dir(::openat(deep.Dir, deep.Rest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       ASSERT_TRUE(dir.Valid());
       EXPECT_EQ(::faccessat(dir.Get(), "f", R_OK, 0), 0);
     }
@@ -92,8 +92,8 @@ TEST_F(DeepPathTest, RelativeToAHandleAndErrors) {
   const std::string path = Chain(150, "x");
   const std::string rel = path.substr(Root_.size() + 1);
   ASSERT_GE(rel.size(), static_cast<std::size_t>(PATH_MAX));
-  TUniqueFd root(::open(Root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  TUniqueFd fd(OpenAtDeep(root.Get(), rel, O_RDONLY | O_CLOEXEC));
+  UniqueFd root(::open(Root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(OpenAtDeep(root.Get(), rel, O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(fd.Valid());
   EXPECT_EQ(ReadFd(fd.Get()), "x");
 
@@ -117,11 +117,11 @@ TEST(UniqueFdTest, ClosesOnceAndHandsOver) {
   int raw = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(raw, 0);
   {
-    TUniqueFd a(raw);
-    TUniqueFd b(std::move(a));
+    UniqueFd a(raw);
+    UniqueFd b(std::move(a));
     EXPECT_FALSE(a.Valid());
     EXPECT_EQ(b.Get(), raw);
-    TUniqueFd c;
+    UniqueFd c;
     c = std::move(b);
     EXPECT_EQ(c.Get(), raw);
   }

@@ -42,8 +42,8 @@ class IniFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TIniFile Parsed(const std::string& text) {
-  TIniFile ini;
+IniFile Parsed(const std::string& text) {
+  IniFile ini;
   ini.Parse(text);
   return ini;
 }
@@ -60,14 +60,14 @@ TEST(IniFileText, UnchangedImageGivesTheSameBytes) {
   };
   for (const std::string& f : files) EXPECT_EQ(Parsed(f).Text(), f);
   // A line added after a last line without its line end gets both ends.
-  TIniFile ini = Parsed("[A]\nx=1");
+  IniFile ini = Parsed("[A]\nx=1");
   ASSERT_TRUE(ini.WriteString("A", "y", "2"));
   EXPECT_EQ(ini.Text(), "[A]\nx=1\ny=2\n");
   EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
 }
 
 TEST(IniFileText, NamesMatchWithoutRegardToCaseAndBlanks) {
-  TIniFile ini = Parsed("[  velloran ]\n  gstnbarwidth =  30  \nPath=  \"  a b  \"  \n");
+  IniFile ini = Parsed("[  velloran ]\n  gstnbarwidth =  30  \nPath=  \"  a b  \"  \n");
   EXPECT_EQ(ini.ReadInteger(" Velloran ", "GSTNBarWidth", 21), 30);
   EXPECT_EQ(ini.ReadInteger("VELLORAN", "gsTNbarWIDTH", 21), 30);
   EXPECT_EQ(ini.ReadString("Velloran", "PATH", "x"), "  a b  ");
@@ -75,36 +75,36 @@ TEST(IniFileText, NamesMatchWithoutRegardToCaseAndBlanks) {
   EXPECT_FALSE(ini.ReadValue("Missing", "Path"));
   EXPECT_EQ(ini.ReadString("Missing", "Path", "dflt"), "dflt");
   // Only ASCII letters fold: bytes above 127 must match exactly.
-  TIniFile raw = Parsed("[S]\n\xc4key=1\n");
+  IniFile raw = Parsed("[S]\n\xc4key=1\n");
   EXPECT_TRUE(raw.HasKey("S", "\xc4KEY"));
   EXPECT_FALSE(raw.HasKey("S", "\xe4key"));
 }
 
 TEST(IniFileText, ChangedKeyIsReplacedInPlaceWithItsNewSpelling) {
-  TIniFile ini = Parsed("[S]\na=1\n  FCAutoClose = 1\nb=2\n[T]\nc=3\n");
+  IniFile ini = Parsed("[S]\na=1\n  FCAutoClose = 1\nb=2\n[T]\nc=3\n");
   ASSERT_TRUE(ini.WriteString("s", "FCAutoCLose", "0"));
   EXPECT_EQ(ini.Text(), "[S]\na=1\nFCAutoCLose=0\nb=2\n[T]\nc=3\n");
 }
 
 TEST(IniFileText, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
-  TIniFile ini = Parsed("[S]\na=1\n; note\n\n[T]\nc=3\n");
+  IniFile ini = Parsed("[S]\na=1\n; note\n\n[T]\nc=3\n");
   ASSERT_TRUE(ini.WriteString("S", "b", "2"));
   ASSERT_TRUE(ini.WriteString("T", "d", "4"));
   ASSERT_TRUE(ini.WriteString("New Section", "e", "5"));
   EXPECT_EQ(ini.Text(), "[S]\na=1\nb=2\n; note\n\n[T]\nc=3\nd=4\n[New Section]\ne=5\n");
   // A section with no key yet gets its first one below its last text line.
-  TIniFile empty = Parsed("[S]\n; only a comment\n\n[T]\n");
+  IniFile empty = Parsed("[S]\n; only a comment\n\n[T]\n");
   ASSERT_TRUE(empty.WriteString("S", "k", "v"));
   EXPECT_EQ(empty.Text(), "[S]\n; only a comment\nk=v\n\n[T]\n");
 }
 
 TEST(IniFileText, LineEndOfTheFileIsKept) {
-  TIniFile ini = Parsed("[S]\r\na=1\r\n");
+  IniFile ini = Parsed("[S]\r\na=1\r\n");
   ASSERT_TRUE(ini.WriteString("S", "b", "2"));
   EXPECT_EQ(ini.Text(), "[S]\r\na=1\r\nb=2\r\n");
   EXPECT_EQ(ini.ReadString("S", "a", ""), "1");  // no CR left in the value
   // A CR LF line in a file of LF lines reads without its CR, too.
-  TIniFile mixed = Parsed("[S]\na=1\r\r\nb= 2 \r\n");
+  IniFile mixed = Parsed("[S]\na=1\r\r\nb= 2 \r\n");
   EXPECT_EQ(mixed.ReadString("S", "a", ""), "1");
   EXPECT_EQ(mixed.ReadString("S", "b", ""), "2");
 }
@@ -112,19 +112,19 @@ TEST(IniFileText, LineEndOfTheFileIsKept) {
 TEST(IniFileText, ByteOrderMarkDoesNotHideTheFirstSection) {
   // An editor may put a UTF-8 byte order mark in front of a hand-edited file.
   const std::string bom = "\xEF\xBB\xBF";
-  TIniFile ini = Parsed(bom + "[ Velloran ]\r\nAFH=600\r\n[Debug]\r\nDFH=2\r\n");
+  IniFile ini = Parsed(bom + "[ Velloran ]\r\nAFH=600\r\n[Debug]\r\nDFH=2\r\n");
   EXPECT_EQ(ini.ReadInteger("Velloran", "AFH", 0), 600);
   EXPECT_EQ(ini.Text(), bom + "[ Velloran ]\r\nAFH=600\r\n[Debug]\r\nDFH=2\r\n");
   ASSERT_TRUE(ini.WriteString(" Velloran ", "AFH", "700"));
   EXPECT_EQ(ini.Text(), bom + "[ Velloran ]\r\nAFH=700\r\n[Debug]\r\nDFH=2\r\n");
   // Only in front of the file: elsewhere the bytes belong to a line.
-  TIniFile later = Parsed("[S]\n" + bom + "k=1\n");
+  IniFile later = Parsed("[S]\n" + bom + "k=1\n");
   EXPECT_FALSE(later.HasKey("S", "k"));
   EXPECT_EQ(later.Text(), "[S]\n" + bom + "k=1\n");
 }
 
 TEST(IniFileText, DeleteSectionRemovesAllItsLinesOnly) {
-  TIniFile ini = Parsed(
+  IniFile ini = Parsed(
       "[Keep]\nx=1\n[ColorSet:Mine]\nTextColL=1\n; its comment\n[keep2]\ny=2\n"
       "[colorset:MINE]\nz=3\n");
   ini.DeleteSection("ColorSet:Mine");
@@ -150,7 +150,7 @@ TEST(IniFileText, ValuesThatReadingWouldChangeRoundTrip) {
       std::string("nul\0inside", 10),
   };
   for (const std::string& v : values) {
-    TIniFile ini;
+    IniFile ini;
     ASSERT_TRUE(ini.WriteString("S", "k", v));
     EXPECT_EQ(Parsed(ini.Text()).ReadString("S", "k", "?"), v) << v;
   }
@@ -160,14 +160,14 @@ TEST(IniFileText, EveryByteButLineBreaksRoundTrips) {
   std::string all;
   for (int b = 1; b < 256; ++b)
     if (b != '\r' && b != '\n') all.push_back(static_cast<char>(b));
-  TIniFile ini;
+  IniFile ini;
   ASSERT_TRUE(ini.WriteString("\xe9t\xe9", "path", all));
-  TIniFile back = Parsed(ini.Text());
+  IniFile back = Parsed(ini.Text());
   EXPECT_EQ(back.ReadString("\xe9t\xe9", "PATH", ""), all);
 }
 
 TEST(IniFileText, WritesThatWouldBreakTheFileAreRefused) {
-  TIniFile ini = Parsed("[S]\nk=old\n");
+  IniFile ini = Parsed("[S]\nk=old\n");
   const std::string before = ini.Text();
   EXPECT_FALSE(ini.WriteString("S", "k", "two\nlines"));
   EXPECT_FALSE(ini.WriteString("S", "k", "carriage\rreturn"));
@@ -203,7 +203,7 @@ TEST(IniFileNumbers, IntegersParseLikeTheProfileFunctions) {
 }
 
 TEST(IniFileNumbers, ReadIntegerTakesTheDefaultOnlyForMissingOrEmptyValues) {
-  TIniFile ini = Parsed("[S]\nempty=\nblank=   \nword=abc\nneg=-16777201\n");
+  IniFile ini = Parsed("[S]\nempty=\nblank=   \nword=abc\nneg=-16777201\n");
   EXPECT_EQ(ini.ReadInteger("S", "missing", 9), 9);
   EXPECT_EQ(ini.ReadInteger("S", "empty", 9), 9);
   EXPECT_EQ(ini.ReadInteger("S", "blank", 9), 9);
@@ -224,19 +224,19 @@ TEST(IniFileNumbers, Int64NeedsAWholeDecimalNumber) {
 }
 
 TEST_F(IniFileTest, SaveAndLoadRoundTripLargeValues) {
-  TIniFile ini;
+  IniFile ini;
   const std::string big(200000, 'x');
   ASSERT_TRUE(ini.WriteString("S", "big", big));
   int err = -1;
   ASSERT_TRUE(ini.SaveToFile(Path("a.ini"), &err));
-  TIniFile back;
+  IniFile back;
   ASSERT_TRUE(back.LoadFromFile(Path("a.ini"), &err));
   EXPECT_EQ(back.ReadString("S", "big", ""), big);
   EXPECT_EQ(EntryCount(), 1u);  // no temporary file left
 }
 
 TEST_F(IniFileTest, MissingFileOrFolderLoadsEmpty) {
-  TIniFile ini = Parsed("[S]\nk=1\n");
+  IniFile ini = Parsed("[S]\nk=1\n");
   EXPECT_TRUE(ini.LoadFromFile(Path("none.ini")));
   EXPECT_EQ(ini.LineCount(), 0u);
   WriteBytes(Path("file"), "x");
@@ -245,7 +245,7 @@ TEST_F(IniFileTest, MissingFileOrFolderLoadsEmpty) {
 
 TEST_F(IniFileTest, UnreadableFileFails) {
   fs::create_directory(Path("folder.ini"));
-  TIniFile ini;
+  IniFile ini;
   int err = 0;
   EXPECT_FALSE(ini.LoadFromFile(Path("folder.ini"), &err));
   EXPECT_EQ(err, EISDIR);
@@ -253,7 +253,7 @@ TEST_F(IniFileTest, UnreadableFileFails) {
 
 TEST_F(IniFileTest, SaveIntoAFolderThatCannotExistFails) {
   WriteBytes(Path("plain"), "not a folder");
-  TIniFile ini = Parsed("[S]\nk=1\n");
+  IniFile ini = Parsed("[S]\nk=1\n");
   int err = 0;
   EXPECT_FALSE(ini.SaveToFile(Path("plain/tarvik.ini"), &err));
   EXPECT_EQ(err, ENOTDIR);
@@ -267,7 +267,7 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileWhole) {
   const std::string path = Path("tarvik.ini");
   const std::string old = "[ Velloran ]\nAFH=700\n; keep me\n";
   WriteBytes(path, old);
-  TIniFile ini;
+  IniFile ini;
   ASSERT_TRUE(ini.LoadFromFile(path));
   ASSERT_TRUE(ini.WriteString(" Velloran ", "FCSessData[0]", std::string(100000, 's')));
 
@@ -293,7 +293,7 @@ TEST_F(IniFileTest, SaveKeepsModeAndFollowsALink) {
   WriteBytes(real, "[S]\nk=1\n");
   ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
   fs::create_symlink(real, Path("link.ini"));
-  TIniFile ini;
+  IniFile ini;
   ASSERT_TRUE(ini.LoadFromFile(Path("link.ini")));
   ASSERT_TRUE(ini.WriteString("S", "k", "2"));
   ASSERT_TRUE(ini.SaveToFile(Path("link.ini")));

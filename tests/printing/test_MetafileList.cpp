@@ -15,17 +15,17 @@ namespace {
 struct Reports {
   std::vector<std::pair<int, int>> ranges;
   std::vector<int> singles;
-  void Attach(TMetafileList& list) {
-    list.OnMultipleChange = [this](TMetafileList&, int s, int e) { ranges.emplace_back(s, e); };
-    list.OnSingleChange = [this](TMetafileList&, int i) { singles.push_back(i); };
+  void Attach(MetafileList& list) {
+    list.OnMultipleChange = [this](MetafileList&, int s, int e) { ranges.emplace_back(s, e); };
+    list.OnSingleChange = [this](MetafileList&, int i) { singles.push_back(i); };
   }
 };
 
-void Fill(TMetafileList& list, int n) {
+void Fill(MetafileList& list, int n) {
   for (int i = 0; i < n; ++i) list.Add(MakePage(10 + i));
 }
 
-std::vector<int> Ids(TMetafileList& list) {
+std::vector<int> Ids(MetafileList& list) {
   std::vector<int> ids;
   for (int i = 0; i < list.Count(); ++i) ids.push_back(PageId(list.Metafiles(i)));
   return ids;
@@ -34,7 +34,7 @@ std::vector<int> Ids(TMetafileList& list) {
 }  // namespace
 
 TEST(MetafileList, PagesBeyondTheCacheLiveInTheFileAndComeBackIntact) {
-  TMetafileList list;
+  MetafileList list;
   list.SetCacheSize(3);
   Fill(list, 8);
   EXPECT_EQ(list.CachedCount(), 3);
@@ -44,7 +44,7 @@ TEST(MetafileList, PagesBeyondTheCacheLiveInTheFileAndComeBackIntact) {
 }
 
 TEST(MetafileList, EqualTouchCountsSendOutTheLatestAddedPage) {
-  TMetafileList list;
+  MetafileList list;
   list.SetCacheSize(3);
   Fill(list, 4);  // adding the fourth makes room by writing out the third
   EXPECT_TRUE(list.Peek(0).Has(msInMemory));
@@ -55,7 +55,7 @@ TEST(MetafileList, EqualTouchCountsSendOutTheLatestAddedPage) {
 }
 
 TEST(MetafileList, RewritingTheLastStoredPageReusesItsPlace) {
-  TMetafileList list;
+  MetafileList list;
   list.SetCacheSize(1);
   Fill(list, 3);  // pages 0 and 1 written out in turn
   const qint64 size = list.DataStreamSize();
@@ -74,7 +74,7 @@ TEST(MetafileList, RewritingTheLastStoredPageReusesItsPlace) {
 }
 
 TEST(MetafileList, DrawingOnAPageReportsItsIndex) {
-  TMetafileList list;
+  MetafileList list;
   Reports r;
   r.Attach(list);
   list.SetCacheSize(1);
@@ -87,7 +87,7 @@ TEST(MetafileList, DrawingOnAPageReportsItsIndex) {
 }
 
 TEST(MetafileList, InsertDeleteMoveReportTheirRanges) {
-  TMetafileList list;
+  MetafileList list;
   Reports r;
   r.Attach(list);
   Fill(list, 3);
@@ -102,7 +102,7 @@ TEST(MetafileList, InsertDeleteMoveReportTheirRanges) {
 }
 
 TEST(MetafileList, DeletingTheOnlyPageDropsTheFile) {
-  TMetafileList list;
+  MetafileList list;
   Reports r;
   list.SetCacheSize(1);
   Fill(list, 2);
@@ -116,7 +116,7 @@ TEST(MetafileList, DeletingTheOnlyPageDropsTheFile) {
 }
 
 TEST(MetafileList, DeletingTheLastStoredPageCutsTheFile) {
-  TMetafileList list;
+  MetafileList list;
   list.SetCacheSize(1);
   Fill(list, 3);
   const qint64 offset = list.Peek(1).Offset;
@@ -126,7 +126,7 @@ TEST(MetafileList, DeletingTheLastStoredPageCutsTheFile) {
 }
 
 TEST(MetafileList, CacheSizeNeverBelowOneAndShrinksAtOnce) {
-  TMetafileList list;
+  MetafileList list;
   Fill(list, 5);
   EXPECT_EQ(list.CachedCount(), 5);
   list.SetCacheSize(0);
@@ -142,7 +142,7 @@ TEST(MetafileList, NoCacheFileLeavesTheListAsItWas) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   qputenv("TMPDIR", QByteArray::fromStdString(blocked + "/sub"));
-  TMetafileList list;
+  MetafileList list;
   list.SetCacheSize(1);
   list.Add(MakePage(10));
   EXPECT_THROW(list.Add(MakePage(11)), EPrintPreviewError);
@@ -164,7 +164,7 @@ TEST(MetafileList, PagesOfAnyDrawingComeBackFromTheCacheFile) {
     g.setColorAt(1, Qt::black);
     p.fillRect(QRect(0, 0, 33, 10), QBrush(g));
   }
-  TMetafileList list;
+  MetafileList list;
   list.SetCacheSize(1);
   list.Add(gradient);
   list.Add(MakePage(12));  // the gradient page goes to the file

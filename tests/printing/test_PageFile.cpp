@@ -18,7 +18,7 @@ QByteArray Le32(std::int32_t v) {
   return b;
 }
 
-QByteArray Save(TMetafileList& list, const TPaperHeader& h = {}) {
+QByteArray Save(MetafileList& list, const PaperHeader& h = {}) {
   QByteArray out;
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
@@ -26,14 +26,14 @@ QByteArray Save(TMetafileList& list, const TPaperHeader& h = {}) {
   return out;
 }
 
-bool Load(const QByteArray& bytes, TMetafileList& list, TPaperHeader& h) {
+bool Load(const QByteArray& bytes, MetafileList& list, PaperHeader& h) {
   QByteArray copy = bytes;
   QBuffer buf(&copy);
   buf.open(QIODevice::ReadOnly);
   return LoadPageFile(buf, h, list);
 }
 
-std::vector<int> Ids(TMetafileList& list) {
+std::vector<int> Ids(MetafileList& list) {
   std::vector<int> ids;
   for (int i = 0; i < list.Count(); ++i) ids.push_back(PageId(list.Metafiles(i)));
   return ids;
@@ -45,7 +45,7 @@ QByteArray Crafted(std::int32_t dataSize, std::int32_t count,
   QByteArray out;
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
-  WritePaperHeader(buf, TPaperHeader{});
+  WritePaperHeader(buf, PaperHeader{});
   buf.write(kPageListMagic, 6);
   buf.write(Le32(dataSize));
   buf.write(Le32(count));
@@ -58,17 +58,17 @@ QByteArray Crafted(std::int32_t dataSize, std::int32_t count,
 
 TEST(PageFile, RoundTripKeepsPaperAndPagesWhetherCachedOrInTheFile) {
   for (int cache : {10, 2}) {
-    TMetafileList list;
+    MetafileList list;
     list.SetCacheSize(cache);
     for (int i = 0; i < 5; ++i) list.Add(MakePage(20 + i));
-    const TPaperHeader paper{poLandscape, pA3, 42000, 29700};
+    const PaperHeader paper{poLandscape, pA3, 42000, 29700};
     const QByteArray bytes = Save(list, paper);
     ASSERT_EQ(bytes.left(6), QByteArray("ZVPIP\x05", 6));
     ASSERT_EQ(bytes.mid(22, 6), QByteArray("ZVPLP\x05", 6));
 
-    TMetafileList back;
+    MetafileList back;
     back.SetCacheSize(cache);
-    TPaperHeader h;
+    PaperHeader h;
     ASSERT_TRUE(Load(bytes, back, h)) << cache;
     EXPECT_EQ(h.Orientation, poLandscape);
     EXPECT_EQ(h.PaperType, pA3);
@@ -82,11 +82,11 @@ TEST(PageFile, RoundTripKeepsPaperAndPagesWhetherCachedOrInTheFile) {
 
 TEST(PageFile, CountEqualToCacheSizeStaysInMemoryOneMoreGoesToTheFile) {
   for (int count : {3, 4}) {
-    TMetafileList list;
+    MetafileList list;
     for (int i = 0; i < count; ++i) list.Add(MakePage(5 + i));
-    TMetafileList back;
+    MetafileList back;
     back.SetCacheSize(3);
-    TPaperHeader h;
+    PaperHeader h;
     ASSERT_TRUE(Load(Save(list), back, h));
     EXPECT_EQ(back.CachedCount(), count == 3 ? 3 : 0);
     EXPECT_EQ(back.HasDataStream(), count == 4);
@@ -94,34 +94,34 @@ TEST(PageFile, CountEqualToCacheSizeStaysInMemoryOneMoreGoesToTheFile) {
 }
 
 TEST(PageFile, EmptyListWritesMagicDataSizeAndCountOnly) {
-  TMetafileList list;
+  MetafileList list;
   const QByteArray bytes = Save(list);
   EXPECT_EQ(bytes.size(), 22 + 6 + 4 + 4);
   EXPECT_EQ(bytes.mid(28), Le32(0) + Le32(0));
-  TMetafileList back;
+  MetafileList back;
   back.Add(MakePage(3));
-  TPaperHeader h;
+  PaperHeader h;
   EXPECT_TRUE(Load(bytes, back, h));
   EXPECT_EQ(back.Count(), 0);
 }
 
 TEST(PageFile, FifthAndVersionBytesOfTheMagicAreNotCompared) {
-  TMetafileList list;
+  MetafileList list;
   list.Add(MakePage(7));
   QByteArray bytes = Save(list);
   bytes[4] = 'X';
   bytes[5] = 9;
   bytes[26] = 'Y';
   bytes[27] = 1;
-  TMetafileList back;
-  TPaperHeader h;
+  MetafileList back;
+  PaperHeader h;
   EXPECT_TRUE(Load(bytes, back, h));
   bytes[2] = 'Q';
   EXPECT_FALSE(Load(bytes, back, h));
 }
 
 TEST(PageFile, MalformedFilesAreRefusedAndLeaveThePagesAlone) {
-  TMetafileList source;
+  MetafileList source;
   source.Add(MakePage(30));
   source.Add(MakePage(31));
   const QByteArray good = Save(source);
@@ -154,10 +154,10 @@ TEST(PageFile, MalformedFilesAreRefusedAndLeaveThePagesAlone) {
       {"garbage page", Crafted(8, 1, {0}, QByteArray("QPICjunk"))},
   };
   for (const Case& c : cases) {
-    TMetafileList list;
+    MetafileList list;
     list.SetCacheSize(1);  // the file path as well as the memory path
     list.Add(MakePage(40));
-    TPaperHeader h{poLandscape, pCustom, 123, 456};
+    PaperHeader h{poLandscape, pCustom, 123, 456};
     EXPECT_FALSE(Load(c.bytes, list, h)) << c.name;
     EXPECT_EQ(Ids(list), std::vector<int>{40}) << c.name;
     EXPECT_EQ(h.Width, 123) << c.name;
@@ -166,19 +166,19 @@ TEST(PageFile, MalformedFilesAreRefusedAndLeaveThePagesAlone) {
 
 TEST(PageFile, FailedSaveLeavesTheOldFileAndNoPartialOne) {
   const std::string path = TempDir() + "/pages.ppv";
-  TMetafileList list;
+  MetafileList list;
   list.Add(MakePage(12));
-  SavePageFileAs(path, TPaperHeader{}, list);
+  SavePageFileAs(path, PaperHeader{}, list);
   QFile f(QString::fromStdString(path));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray before = f.readAll();
   f.close();
   // A folder in place of the file's folder: nothing can be created there.
-  EXPECT_THROW(SavePageFileAs(path + "/inner.ppv", TPaperHeader{}, list), EPrintPreviewError);
+  EXPECT_THROW(SavePageFileAs(path + "/inner.ppv", PaperHeader{}, list), EPrintPreviewError);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
-  TMetafileList back;
-  TPaperHeader h;
+  MetafileList back;
+  PaperHeader h;
   EXPECT_TRUE(Load(before, back, h));
   EXPECT_EQ(Ids(back), std::vector<int>{12});
 }
@@ -204,11 +204,11 @@ class FullDevice : public QIODevice {
 }  // namespace
 
 TEST(PageFile, WriteFailureIsThrownNotSwallowed) {
-  TMetafileList list;
+  MetafileList list;
   list.Add(MakePage(12));
   list.Add(MakePage(13));
   for (qint64 room : {0, 10, 40, 60}) {
     FullDevice dev(room);
-    EXPECT_THROW(SavePageFile(dev, TPaperHeader{}, list), EPrintPreviewError) << room;
+    EXPECT_THROW(SavePageFile(dev, PaperHeader{}, list), EPrintPreviewError) << room;
   }
 }

@@ -9,7 +9,7 @@
 TEST(PreviewUnits, ConversionsRoundTruncateOrPassThrough) {
   struct Case {
     int value, dpi;
-    TUnits in, out;
+    MeasureUnit in, out;
     int want;
   } cases[] = {
       {15, 96, mmHiMetric, mmLoMetric, 1},    // exact step back truncates
@@ -24,7 +24,7 @@ TEST(PreviewUnits, ConversionsRoundTruncateOrPassThrough) {
       {5, 2, mmPixel, mmLoEnglish, 250},
       {1, 96, mmPoints, mmPixel, 1},  // 1.333
       {77, 96, mmPixel, mmPixel, 77},
-      {77, 96, static_cast<TUnits>(42), mmPixel, 77},
+      {77, 96, static_cast<MeasureUnit>(42), mmPixel, 77},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ConvertUnits(c.value, c.dpi, c.in, c.out), c.want)
@@ -53,26 +53,26 @@ TEST(PaperTable, MatchesWholeMillimetresFirstRowWins) {
 
 TEST(ZoomMath, FitStatesFollowTheWindowShape) {
   const QSize a4(794, 1123);  // A4 at 96 dpi
-  const TSheetFrame frame{5, 5};
+  const SheetGeometry frame{5, 5};
   // Wide window: whole page fits the height.
-  TPaperViewSize wide = GetPaperViewSize(zsZoomToFit, 100, {1000, 600}, a4, frame);
+  PaperViewSize wide = GetPaperViewSize(zsZoomToFit, 100, {1000, 600}, a4, frame);
   EXPECT_EQ(wide.Sheet.height(), 600);
   EXPECT_EQ(wide.Zoom, 53);  // 595 * 100 / 1123 = 52.98
   // Tall narrow window: fits the width.
-  TPaperViewSize tall = GetPaperViewSize(zsZoomToFit, 100, {300, 1000}, a4, frame);
+  PaperViewSize tall = GetPaperViewSize(zsZoomToFit, 100, {300, 1000}, a4, frame);
   EXPECT_EQ(tall.Sheet.width(), 300);
   EXPECT_EQ(tall.Sheet.height(), 5 + MulDiv(295, 1123, 794));
   // Other zoom scales the page.
-  TPaperViewSize other = GetPaperViewSize(zsZoomOther, 50, {300, 300}, a4, frame);
+  PaperViewSize other = GetPaperViewSize(zsZoomOther, 50, {300, 300}, a4, frame);
   EXPECT_EQ(other.Sheet, QSize(397 + 5, 562 + 5));
   EXPECT_EQ(other.Zoom, 50);
 }
 
 TEST(ZoomMath, ScrollBarTakesRoomAndTheOtherDirectionIsTestedAgain) {
   const QSize page(800, 1000);
-  const TSheetFrame frame{0, 0};
+  const SheetGeometry frame{0, 0};
   // Fit to width in a short area: vertical scrolling; the bar narrows the sheet.
-  TPaperLayout l = LayoutPaperView(zsZoomToWidth, 100, {500, 300}, page, frame, 16, 16);
+  PaperLayout l = LayoutPaperView(zsZoomToWidth, 100, {500, 300}, page, frame, 16, 16);
   EXPECT_TRUE(l.ScrollV);
   EXPECT_FALSE(l.ScrollH);
   EXPECT_EQ(l.Sheet.width(), 484);
@@ -121,7 +121,7 @@ TEST(Grayscale, WhiteAndBlackStayAtNeutralSettingsAndSettingsShift) {
 }
 
 TEST(PageSetup, MarginsRaisedToMinimumsAndBodyInUnits) {
-  TPageSetupData d;
+  PageSetupData d;
   SetupPageData(d, true, 2, 5, 9, 1);
   EXPECT_EQ(d.PageWidth, 29700);
   EXPECT_EQ(d.PageHeight, 21000);

@@ -24,9 +24,9 @@
 #include "foundation/Settings.h"
 #include "foundation/gui/ScreenNotifier.h"
 #include "printing/gui/PagePainting.h"
-#include "printing/gui/Preview.h"
-#include "printing/gui/Print.h"
-#include "printing/gui/Thumbnails.h"
+#include "printing/gui/PagePreview.h"
+#include "printing/gui/PageThumbnails.h"
+#include "printing/gui/PrintWindow.h"
 #include "tests/foundation_gui/ShownBoxes.h"
 
 namespace {
@@ -46,7 +46,7 @@ int DrawRows(QPainter& c, const QRect& body, int first, int lineCount) {
 }
 
 // The first row of a page, read back from its mark.
-int FirstRowOf(TPrintPreview& preview, int pageNo, const QRect& body) {
+int FirstRowOf(PagePreview& preview, int pageNo, const QRect& body) {
   QImage img(QSize(preview.PaperWidth(), preview.PaperHeight()), QImage::Format_RGB32);
   img.fill(Qt::white);
   {
@@ -115,7 +115,7 @@ class TestPrintWindow : public QObject {
 
   // Runs `then` once the window's pages are made and it waits in its modal
   // loop, then closes the window (it refuses while it makes pages).
-  static void WhenIdleInItsLoop(TF_Print& w, std::function<void()> then) {
+  static void WhenIdleInItsLoop(PrintWindow& w, std::function<void()> then) {
     auto* t = new QTimer(&w);
     t->setInterval(10);
     QObject::connect(t, &QTimer::timeout, &w, [&w, t, then] {
@@ -129,8 +129,8 @@ class TestPrintWindow : public QObject {
   }
 
   // A shown print window whose pages come from DrawRows.
-  std::unique_ptr<TF_Print> Window(int lineCount, bool landscape = true) {
-    auto w = std::make_unique<TF_Print>();
+  std::unique_ptr<PrintWindow> Window(int lineCount, bool landscape = true) {
+    auto w = std::make_unique<PrintWindow>();
     w->OnPrintPage = [lineCount](QPainter& c, const QRect& r, int first) {
       return DrawRows(c, r, first, lineCount);
     };
@@ -153,7 +153,7 @@ class TestPrintWindow : public QObject {
     QCOMPARE(w->PanelText(3), QString("Landscape"));
     QCOMPARE(w->PrintPreview->PaperWidth(), 2970);
     // Margins from the settings, raised to the minimums: the body starts 12 mm down.
-    QCOMPARE(w->PageRect.top(), std::max(120, Settings.PRTop * 10));
+    QCOMPARE(w->PageRect.top(), std::max(120, Settings.PrintMarginTop * 10));
     for (int p = 1; p <= pages; ++p)
       QCOMPARE(FirstRowOf(*w->PrintPreview, p, w->PageRect), (p - 1) * rows);
     QCOMPARE(w->ThumbnailPreview->ItemCount(), pages);
@@ -163,7 +163,7 @@ class TestPrintWindow : public QObject {
   void callbackEndsOrNoneGiveOnePage() {
     struct Case {
       const char* name;
-      TPrintPageFunc func;
+      PrintPageFunc func;
       int lineCount;
     };
     const Case cases[] = {
@@ -173,7 +173,7 @@ class TestPrintWindow : public QObject {
         {"callback that does not move on", [](QPainter&, const QRect&, int f) { return f; }, 1000},
     };
     for (const Case& c : cases) {
-      TF_Print w;
+      PrintWindow w;
       w.OnPrintPage = c.func;
       w.SetupPage(false);
       w.show();
@@ -212,7 +212,7 @@ class TestPrintWindow : public QObject {
     QCOMPARE(PdfPageCount(part), pages - 1);
     bool after = false;
     w->PrintPreview->OnAfterPrint = [&] { after = true; };
-    w->PrintPreview->OnPageProcessing = [](int pageNo, TPageProcessingChoice& c) {
+    w->PrintPreview->OnPageProcessing = [](int pageNo, PageProcessingChoice& c) {
       if (pageNo == 2) c = pcCancellAll;
     };
     w->Printer.setOutputFileName(dir_.filePath("cancel.pdf"));
@@ -238,8 +238,8 @@ class TestPrintWindow : public QObject {
     const int rows = w->PageRect.height() / kRowHeight;
     QCOMPARE(FirstRowOf(*other->PrintPreview, 2, w->PageRect), rows);
 
-    TScreenNotifier screen;
-    TShownBoxes shown;
+    ScreenNotifier screen;
+    ShownBoxes shown;
     QFile bad(dir_.filePath("bad.ppv"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("ZVPIP\x05 this is not a page file at all");
@@ -263,19 +263,19 @@ class TestPrintWindow : public QObject {
     const int rows = w->PageRect.height() / kRowHeight;
     const int pages = w->PrintPreview->TotalPages();
     QVERIFY(pages >= 6);
-    TThumbnailPreview* t = w->ThumbnailPreview;
+    PageThumbnails* t = w->ThumbnailPreview;
     auto* sel = t->selectionModel();
     sel->select(t->model()->index(1, 0), QItemSelectionModel::Select);
     sel->select(t->model()->index(4, 0), QItemSelectionModel::Select);
     QCOMPARE(t->SelectedPages(), (std::vector<int>{2, 5}));
-    w->Deletethispage1->trigger();
+    w->DeleteThisPageAction->trigger();
     QCOMPARE(w->PrintPreview->TotalPages(), pages - 2);
     QCOMPARE(t->ItemCount(), pages - 2);
     const std::vector<int> want{0, 2, 3, 5};
     for (int i = 0; i < 4; ++i)
       QCOMPARE(FirstRowOf(*w->PrintPreview, i + 1, w->PageRect), want[i] * rows);
     // "Delete this page" takes the page shown even with nothing selected.
-    w->btnLastPage->trigger();
+    w->LastPageButton->trigger();
     const int before = w->PrintPreview->TotalPages();
     w->DeleteCurrent->trigger();
     QCOMPARE(w->PrintPreview->TotalPages(), before - 1);
@@ -284,8 +284,8 @@ class TestPrintWindow : public QObject {
     QCOMPARE(w->PrintPreview->TotalPages(), 0);
     QCOMPARE(t->ItemCount(), 0);
     QCOMPARE(t->MarkedPage(), -1);
-    QVERIFY(!w->btnSave->isEnabled());
-    QVERIFY(!w->btnPrint->isEnabled());
+    QVERIFY(!w->SaveButton->isEnabled());
+    QVERIFY(!w->PrintButton->isEnabled());
     w->close();
   }
 
@@ -293,19 +293,19 @@ class TestPrintWindow : public QObject {
     auto w = Window(10);
     w->PrintPreview->SetZoom(80);
     QCOMPARE(w->PanelText(1), QString("%80"));
-    QCOMPARE(w->btnZoom->toolTip(), QString("Zoom to actual size"));
+    QCOMPARE(w->ZoomButton->toolTip(), QString("Zoom to actual size"));
     const char* hints[] = {"Zoom to page width", "Zoom to page height", "Zoom to whole page",
                            "Zoom to actual size"};
-    const TZoomState states[] = {zsZoomOther, zsZoomToWidth, zsZoomToHeight, zsZoomToFit};
+    const ZoomMode states[] = {zsZoomOther, zsZoomToWidth, zsZoomToHeight, zsZoomToFit};
     for (int i = 0; i < 4; ++i) {
-      w->btnZoom->trigger();
+      w->ZoomButton->trigger();
       QCOMPARE(w->PrintPreview->ZoomState(), states[i]);
-      QCOMPARE(w->btnZoom->toolTip(), QString(hints[i]));
+      QCOMPARE(w->ZoomButton->toolTip(), QString(hints[i]));
     }
     QCOMPARE(w->PrintPreview->Zoom(), w->PrintPreview->Zoom());
-    w->btnZoom->trigger();
+    w->ZoomButton->trigger();
     QCOMPARE(w->PrintPreview->Zoom(), 100);
-    w->btnZoomIn->trigger();
+    w->ZoomInButton->trigger();
     QCOMPARE(w->PrintPreview->Zoom(), 110);
     QCOMPARE(w->PrintPreview->ZoomState(), zsZoomOther);
     // The menu's items stay checked when picked again, one at a time.
@@ -327,10 +327,11 @@ class TestPrintWindow : public QObject {
     w->resize(900, 634);
     QTRY_COMPARE(w->width(), 900);
     QCoreApplication::processEvents();
-    const QAction* buttons[] = {
-        w->btnOpen,      w->btnSave,      w->btnPageSetup, w->btnPrinterSetup, w->btnPrintableArea,
-        w->btnPrint,     w->btnZoomOut,   w->btnZoom,      w->btnZoomIn,       w->btnGrayscale,
-        w->btnFirstPage, w->btnPriorPage, w->btnNextPage,  w->btnLastPage};
+    const QAction* buttons[] = {w->OpenButton,         w->SaveButton,          w->PageSetupButton,
+                                w->PrinterSetupButton, w->PrintableAreaButton, w->PrintButton,
+                                w->ZoomOutButton,      w->ZoomButton,          w->ZoomInButton,
+                                w->GrayscaleButton,    w->FirstPageButton,     w->PriorPageButton,
+                                w->NextPageButton,     w->LastPageButton};
     auto inked = [](const QIcon& icon) {
       const QImage image = icon.pixmap(24, 24).toImage();
       int n = 0;
@@ -347,8 +348,8 @@ class TestPrintWindow : public QObject {
     const QAction* items[] = {w->ZoomActualSize, w->ZoomPageWidth, w->ZoomPageHeight,
                               w->ZoomWholePage};
     for (int i = 0; i < 4; ++i) {
-      w->btnZoom->trigger();
-      QVERIFY(inked(w->btnZoom->icon()) > 20);
+      w->ZoomButton->trigger();
+      QVERIFY(inked(w->ZoomButton->icon()) > 20);
       // The four states' pictures differ, so the button tells which comes next.
       for (int k = 0; k < 4; ++k)
         if (k != i)
@@ -364,9 +365,9 @@ class TestPrintWindow : public QObject {
     QVERIFY(block.open(QIODevice::WriteOnly));
     block.close();
     qputenv("TMPDIR", (block.fileName() + "/sub").toUtf8());
-    TScreenNotifier screen;
-    TShownBoxes shown;
-    TF_Print w;
+    ScreenNotifier screen;
+    ShownBoxes shown;
+    PrintWindow w;
     w.OnPrintPage = [](QPainter& c, const QRect& r, int f) { return DrawRows(c, r, f, 500); };
     w.PrintPreview->SetCacheSize(1);
     w.SetupPage(true);
@@ -379,7 +380,7 @@ class TestPrintWindow : public QObject {
     QCOMPARE(shown.Boxes.size(), size_t(1));
     QVERIFY(shown.Boxes[0].Text.contains("page cache file"));
     QCOMPARE(w.PrintPreview->State(), psReady);
-    QVERIFY(w.btnPageSetup->isEnabled());
+    QVERIFY(w.PageSetupButton->isEnabled());
     w.CreatePages();  // works again with a usable folder
     QVERIFY(w.PrintPreview->TotalPages() > 2);
     w.close();
@@ -389,7 +390,7 @@ class TestPrintWindow : public QObject {
     auto w = Window(10);
     w->PrintPreview->SetZoom(100);
     QVERIFY(w->PrintPreview->CanScroll());
-    TThumbnailPreview* t = w->ThumbnailPreview;
+    PageThumbnails* t = w->ThumbnailPreview;
     const QRect item = t->visualRect(t->model()->index(0, 0));
     const QPoint origin(item.left() + (item.width() - t->ThumbnailSize().width()) / 2, item.top());
     const QRect v = w->PrintPreview->VisiblePageRect();
@@ -412,7 +413,7 @@ class TestPrintWindow : public QObject {
   // The strip's menu opens over a thumbnail and over the empty strip below.
   void thumbnailMenuOnPagesAndEmptyStrip() {
     auto w = Window(10);
-    TThumbnailPreview* t = w->ThumbnailPreview;
+    PageThumbnails* t = w->ThumbnailPreview;
     QCOMPARE(t->ItemCount(), 1);
     const QRect item = t->visualRect(t->model()->index(0, 0));
     const QPoint below(item.center().x(), item.bottom() + 20);
@@ -428,15 +429,15 @@ class TestPrintWindow : public QObject {
   }
 
   void closingStoresTheWindowStateAndTheOrientation() {
-    Settings.PRTPZoom = 12;
+    Settings.PreviewThumbnailZoom = 12;
     auto w = Window(10, false);
     QCOMPARE(w->ThumbnailPreview->Zoom(), 12);
     w->EnlargeThumbnailSizeMenuItem->trigger();
     w->ZoomPageHeight->trigger();
     PrintLandscape = true;
     w->close();
-    QCOMPARE(Settings.PRTPZoom, 13);
-    QCOMPARE(Settings.PRPPZoomState, int(zsZoomToHeight));
+    QCOMPARE(Settings.PreviewThumbnailZoom, 13);
+    QCOMPARE(Settings.PreviewZoomState, int(zsZoomToHeight));
     QVERIFY(!PrintLandscape);
     QCOMPARE(w->PrintPreview->TotalPages(), 0);
   }
@@ -444,8 +445,8 @@ class TestPrintWindow : public QObject {
   // The window that PrintDocument shows has a strip wide enough for its
   // thumbnails and the strip's scroll bar: no sideways scrolling.
   void stripShownByThePrintCommandFitsItsThumbnails() {
-    Settings.PRTPZoom = 10;
-    TF_Print w;
+    Settings.PreviewThumbnailZoom = 10;
+    PrintWindow w;
     w.OnPrintPage = [](QPainter& c, const QRect& r, int f) { return DrawRows(c, r, f, 3000); };
     w.SetupPage(true);
     bool vbar = false, hbar = true;
@@ -465,7 +466,7 @@ class TestPrintWindow : public QObject {
   // The pages of the print command are made in the shown, modal window: the
   // rest of the program (which the page callback reads) takes no input then.
   void pagesAreMadeInTheModalWindow() {
-    TF_Print w;
+    PrintWindow w;
     std::vector<bool> seen;
     w.OnPrintPage = [&](QPainter& c, const QRect& r, int f) {
       if (f > 0 && seen.empty())
@@ -485,7 +486,7 @@ class TestPrintWindow : public QObject {
   // Long titles are cut to their half of the page: nothing of them crosses
   // the middle, and short ones are drawn whole.
   void longTitlesStayInTheirHalves() {
-    TF_Print w;
+    PrintWindow w;
     w.SetupPage(false);
     w.show();
     const std::string longPath = "/home/someone/" + std::string(300, 'x') + "/file.txt";
@@ -522,12 +523,12 @@ class TestPrintWindow : public QObject {
   // While pages are made the window pumps messages: the commands that would
   // make or drop pages under the running job are refused.
   void commandsDuringPageMakingLeaveTheJobWhole() {
-    TF_Print w;
+    PrintWindow w;
     std::vector<bool> printerSetupEnabled;
     w.OnPrintPage = [&](QPainter& c, const QRect& r, int first) {
       const int next = DrawRows(c, r, first, 300);
       if (first > 0 && printerSetupEnabled.empty()) {
-        printerSetupEnabled.push_back(w.btnPrinterSetup->isEnabled());
+        printerSetupEnabled.push_back(w.PrinterSetupButton->isEnabled());
         w.CreatePages();  // what printer setup would run
         w.DeleteAllMenuItem->trigger();
       }
@@ -542,7 +543,7 @@ class TestPrintWindow : public QObject {
     QCOMPARE(w.PrintPreview->TotalPages(), pages);
     for (int p = 1; p <= pages; ++p)
       QCOMPARE(FirstRowOf(*w.PrintPreview, p, w.PageRect), (p - 1) * rows);
-    QVERIFY(w.btnPrinterSetup->isEnabled());
+    QVERIFY(w.PrinterSetupButton->isEnabled());
     w.close();
   }
 
@@ -553,15 +554,15 @@ class TestPrintWindow : public QObject {
     const int pages = w->PrintPreview->TotalPages();
     w->Printer.setOutputFormat(QPrinter::PdfFormat);
     w->Printer.setOutputFileName(dir_.filePath("missing/folder/out.pdf"));
-    TScreenNotifier screen;
-    TShownBoxes shown;
+    ScreenNotifier screen;
+    ShownBoxes shown;
     w->PrintAllPages();
     QCOMPARE(shown.Boxes.size(), size_t(1));
     QVERIFY2(shown.Boxes[0].Text.startsWith("The pages cannot be printed: ") &&
                  shown.Boxes[0].Text.contains("missing/folder/out.pdf"),
              qPrintable(shown.Boxes[0].Text));
     QCOMPARE(w->PrintPreview->State(), psReady);
-    QVERIFY(w->btnPrint->isEnabled());
+    QVERIFY(w->PrintButton->isEnabled());
     const QString good = dir_.filePath("after-failure.pdf");
     w->Printer.setOutputFileName(good);
     QCOMPARE(w->Printer.outputFileName(), good);  // the printer was left usable
@@ -584,8 +585,8 @@ class TestPrintWindow : public QObject {
     }
     w->Printer.setOutputFormat(QPrinter::PdfFormat);
     w->Printer.setOutputFileName(pdf);
-    TScreenNotifier screen;
-    TShownBoxes shown;
+    ScreenNotifier screen;
+    ShownBoxes shown;
     {
       const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
       rlimit before{};
@@ -624,11 +625,11 @@ class TestPrintWindow : public QObject {
     w->Printer.setOutputFileName(last);
     bool asked = false;
     AcceptPrintDialog(QString(), &asked, QMessageBox::No);
-    w->Printthispage1->trigger();
+    w->PrintThisPageAction->trigger();
     QVERIFY(asked);
     QCOMPARE(FileBytes(last), QByteArray("the last PDF"));
     AcceptPrintDialog(QString(), &asked, QMessageBox::Yes);
-    w->Printthispage1->trigger();
+    w->PrintThisPageAction->trigger();
     QVERIFY(asked);
     QCOMPARE(PdfPageCount(last), 1);
 
@@ -636,7 +637,7 @@ class TestPrintWindow : public QObject {
     w->ThumbnailPreview->selectionModel()->select(w->ThumbnailPreview->model()->index(1, 0),
                                                   QItemSelectionModel::Select);
     AcceptPrintDialog(picked);
-    w->Printselectedpages1->trigger();
+    w->PrintSelectedPagesAction->trigger();
     QCOMPARE(PdfPageCount(picked), 1);
     w->close();
 
@@ -646,7 +647,7 @@ class TestPrintWindow : public QObject {
       QSKIP("a printer is installed here");
     const QString chosen = dir_.filePath("chosen.pdf");
     AcceptPrintDialog(chosen);
-    fresh->Printthispage1->trigger();
+    fresh->PrintThisPageAction->trigger();
     QCOMPARE(PdfPageCount(chosen), 1);
     fresh->close();
   }
@@ -667,7 +668,7 @@ class TestPrintWindow : public QObject {
     w->Printer.setCollateCopies(true);
     w->Printer.setPageOrder(QPrinter::LastPageFirst);
     std::vector<int> order;
-    w->PrintPreview->OnPageProcessing = [&](int pageNo, TPageProcessingChoice&) {
+    w->PrintPreview->OnPageProcessing = [&](int pageNo, PageProcessingChoice&) {
       order.push_back(pageNo);
     };
     w->PrintAllPages();
@@ -690,7 +691,7 @@ class TestPrintWindow : public QObject {
              QSize(1500, 1000));
     const QString pdf = dir_.filePath("custom.pdf");
     AcceptPrintDialog(pdf);
-    w->btnPrint->trigger();
+    w->PrintButton->trigger();
     QCOMPARE(QSize(w->PrintPreview->PaperWidth(), w->PrintPreview->PaperHeight()),
              QSize(1500, 1000));
     const QByteArray bytes = FileBytes(pdf);
@@ -727,7 +728,7 @@ class TestPrintWindow : public QObject {
         QMetaObject::invokeMethod(dlg.findChild<QPushButton*>("properties"), "click",
                                   Qt::QueuedConnection);
       });
-      w->btnPrint->trigger();
+      w->PrintButton->trigger();
       if (!letter) QCOMPARE(w->PrintPreview->TotalPages(), pagesA4 - 1);
       if (letter) letterPages = PdfPageCount(dir_.filePath("letter.pdf"));
     }
@@ -747,7 +748,7 @@ class TestPrintWindow : public QObject {
   // The thumbnails grow no larger than the settings keep, so the next window
   // comes back with the size this one had.
   void thumbnailsGrowNoLargerThanTheSettingsKeep() {
-    Settings.PRTPZoom = kMaxThumbnailZoom - 1;
+    Settings.PreviewThumbnailZoom = kMaxThumbnailZoom - 1;
     auto w = Window(10);
     w->EnlargeThumbnailSizeMenuItem->trigger();
     QCOMPARE(w->ThumbnailPreview->Zoom(), kMaxThumbnailZoom);
@@ -758,8 +759,8 @@ class TestPrintWindow : public QObject {
     w->ReduceThumbnailSizeMenuItem->trigger();
     QCOMPARE(w->ThumbnailPreview->Zoom(), kMaxThumbnailZoom - 1);
     w->close();
-    QCOMPARE(Settings.PRTPZoom, kMaxThumbnailZoom - 1);
-    Settings.PRTPZoom = 10;
+    QCOMPARE(Settings.PreviewThumbnailZoom, kMaxThumbnailZoom - 1);
+    Settings.PreviewThumbnailZoom = 10;
   }
 
   // The print and printer dialogs offer no page range: the window prints all
@@ -776,9 +777,9 @@ class TestPrintWindow : public QObject {
       });
     };
     inspect();
-    w->btnPrint->trigger();
+    w->PrintButton->trigger();
     inspect();
-    w->btnPrinterSetup->trigger();
+    w->PrinterSetupButton->trigger();
     QCOMPARE(offered, (std::vector<bool>{false, false}));
     w->close();
   }
@@ -793,8 +794,8 @@ class TestPreview : public QObject {
   // A shown preview whose page k carries a bar 10 x k mm wide, 10 mm in from
   // the paper's corner.
   static void DrawMark(QPainter& c, int k) { c.fillRect(QRect(100, 100, 100 * k, 100), Qt::black); }
-  std::unique_ptr<TPrintPreview> MarkedPages(int count) {
-    auto p = std::make_unique<TPrintPreview>();
+  std::unique_ptr<PagePreview> MarkedPages(int count) {
+    auto p = std::make_unique<PagePreview>();
     p->SetUnits(mmLoMetric);
     p->resize(400, 400);
     p->show();
@@ -807,7 +808,7 @@ class TestPreview : public QObject {
     return p;
   }
   // The marks of the pages in their order, read back at 1 pixel per mm.
-  static std::vector<int> Order(TPrintPreview& p) {
+  static std::vector<int> Order(PagePreview& p) {
     std::vector<int> marks;
     for (int page = 1; page <= p.TotalPages(); ++page) {
       QImage img(210, 297, QImage::Format_RGB32);
@@ -823,7 +824,7 @@ class TestPreview : public QObject {
     return marks;
   }
   // Drags thumbnail `page` onto the first or second half of thumbnail `target`.
-  static void DragThumbnail(TThumbnailPreview& t, int page, int target, bool after) {
+  static void DragThumbnail(PageThumbnails& t, int page, int target, bool after) {
     const QRect from = t.visualRect(t.model()->index(page - 1, 0));
     const QRect to = t.visualRect(t.model()->index(target - 1, 0));
     const bool column = t.visualRect(t.model()->index(1, 0)).left() == from.left() ||
@@ -837,8 +838,8 @@ class TestPreview : public QObject {
   }
 
   // A preview with one page: a red block 40 mm in from the paper's corner.
-  std::unique_ptr<TPrintPreview> OnePage(QSize size) {
-    auto p = std::make_unique<TPrintPreview>();
+  std::unique_ptr<PagePreview> OnePage(QSize size) {
+    auto p = std::make_unique<PagePreview>();
     p->SetUnits(mmLoMetric);
     p->resize(size);
     p->show();
@@ -853,7 +854,7 @@ class TestPreview : public QObject {
     auto p = OnePage({500, 700});
     QCOMPARE(p->TotalPages(), 1);
     QCOMPARE(p->CurrentPage(), 1);
-    TPaperPreview* paper = p->PaperViewControl();
+    PaperPreview* paper = p->PaperViewControl();
     QVERIFY(paper->isVisible());
     QImage img(paper->size(), QImage::Format_RGB32);
     img.fill(Qt::green);
@@ -879,7 +880,7 @@ class TestPreview : public QObject {
     auto p = OnePage({500, 700});
     p->OnAnnotation = [](int, QPainter& c) { c.fillRect(QRect(1500, 2500, 300, 300), Qt::blue); };
     p->OnBackground = [](int, QPainter& c) { c.fillRect(QRect(0, 0, 2100, 2970), Qt::yellow); };
-    TPaperPreview* paper = p->PaperViewControl();
+    PaperPreview* paper = p->PaperViewControl();
     const auto render = [&] {
       QImage img(paper->size(), QImage::Format_RGB32);
       paper->render(&img);
@@ -965,7 +966,7 @@ class TestPreview : public QObject {
     p->PaperView().SetPopupMenu(&menu);
     p->SetZoom(200);
     QVERIFY(p->CanScroll());
-    TPaperPreview* sheet = p->PaperViewControl();
+    PaperPreview* sheet = p->PaperViewControl();
     QCOMPARE(sheet->cursor().shape(), Qt::OpenHandCursor);
     const QPoint at(20, 20);
     QMouseEvent press(QEvent::MouseButtonPress, at, sheet->mapToGlobal(at), Qt::LeftButton,
@@ -1022,7 +1023,7 @@ class TestPreview : public QObject {
 
   void thumbnailsReorderPagesByDragging() {
     auto p = MarkedPages(4);
-    TThumbnailPreview t;
+    PageThumbnails t;
     t.SetPrintPreview(p.get());
     t.resize(130, 900);  // one column, as the print window's strip
     t.show();
@@ -1083,7 +1084,7 @@ class TestPreview : public QObject {
 
   void pagesStayWhileThePreviewIsBusy() {
     auto p = MarkedPages(3);
-    TThumbnailPreview t;
+    PageThumbnails t;
     t.SetPrintPreview(p.get());
     t.AllowReorder = true;
     t.resize(130, 900);
@@ -1131,7 +1132,7 @@ class TestPreview : public QObject {
     p->SetPrinter(&printer);
     p->SetDirectPrint(true);
     p->SetOrientation(poLandscape);
-    std::vector<TPreviewState> states;
+    std::vector<PreviewState> states;
     p->OnStateChange = [&] { states.push_back(p->State()); };
     int changes = 0;
     p->OnChange = [&] { ++changes; };
@@ -1153,7 +1154,7 @@ class TestPreview : public QObject {
     }
     p->EndDoc();
 
-    QCOMPARE(states, (std::vector<TPreviewState>{psPrinting, psReady}));
+    QCOMPARE(states, (std::vector<PreviewState>{psPrinting, psReady}));
     QCOMPARE(totals, (std::vector<int>{0, 1, 2}));
     QCOMPARE(p->TotalPages(), 1);  // none of the printed pages was kept
     QCOMPARE(changes, 0);
@@ -1194,7 +1195,7 @@ class TestPreview : public QObject {
   }
 
   void paperSettingsAndDescription() {
-    TPrintPreview p;
+    PagePreview p;
     p.SetUnits(mmLoMetric);
     QCOMPARE(p.PaperType(), pA4);
     QCOMPARE(QSize(p.PaperWidth(), p.PaperHeight()), QSize(2100, 2970));

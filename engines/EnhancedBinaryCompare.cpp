@@ -1,0 +1,305 @@
+#include "engines/EnhancedBinaryCompare.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engines/ByteDiff.h"
+#include "foundation/LastError.h"
+#include "foundation/Settings.h"
+#include "foundation/SystemIo.h"
+#include "foundation/ViewModel.h"
+#include "platform/WindowsErrors.h"
+
+namespace {
+
+constexpr int kMaxEntryLines = 999998;
+constexpr unsigned char kFiller = 0xA0;  // a cell holding the filler character
+
+enum class AbortKind : int { None, User, TooMany };
+
+struct EnhancedBinaryState {
+  std::int32_t Mod = 0, Add = 0, Del = 0;
+  int DiffLines = 0;
+  int Lines = 0;
+  std::atomic<bool> Stop{false};
+  std::atomic<AbortKind> Abort{AbortKind::None};
+  int SideError[3] = {0, 0, 0};
+};
+
+EnhancedBinaryState& State() {
+  static EnhancedBinaryState s;
+  return s;
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+// Reads up to EbcMaxBytes of the file into buf (sized to what was read).
+// Returns 0 or the Windows code of the failure.
+int ReadHead(const std::string& path, std::vector<std::uint8_t>& buf) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MapErrnoForPath(errno, path);
+  // One byte more than the limit tells a file that is too long.
+  buf.resize(static_cast<std::size_t>(EbcMaxBytes) + 1);
+  std::size_t got = 0;
+  int err = 0;
+  while (got < buf.size()) {
+    const ssize_t n = ffIo().PRead(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = MapErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (err == 0 && got > static_cast<std::size_t>(EbcMaxBytes)) err = EbcFileTooLarge;
+  buf.resize(err == 0 ? got : 0);
+  return err;
+}
+
+// ---- Rendering ----------------------------------------------------------------
+
+class EnhancedBinaryRenderer {
+ public:
+  EnhancedBinaryRenderer(int bytesPerLine, bool offsets) : B_(bytesPerLine), Offsets_(offsets) {
+    for (auto& c : Cells_) c.assign(static_cast<std::size_t>(4 * B_), ' ');
+    ResetLine();
+  }
+
+  void Render(const std::vector<EditRecord>& records) {
+    // Only the line limit ends the rendering early: records an aborted engine
+    // made are shown all the same.
+    for (const EditRecord& r : records) {
+      if (LimitReached_) break;
+      Put(r);
+    }
+    if (State().Lines <= 999999 && Left_ < B_) EmitPair();
+  }
+
+  // A last line on both sides (abort text or info row).
+  void AddInfoLine(const std::string& text, EntryStatus status) {
+    for (int side = 1; side <= 2; ++side) {
+      ViewEntry* rec = NewViewEntry();
+      rec->Text = text;
+      rec->Status = status;
+      Store(side, rec);
+    }
+    ++State().Lines;
+  }
+
+ private:
+  void Put(const EditRecord& r) {
+    switch (r.Kind) {
+      case ekEqual:
+        PutByte(0, r.ByteA());
+        PutByte(1, r.ByteB());
+        break;
+      case ekDeleted:
+        PutByte(0, r.ByteA());
+        PutFiller(1);
+        Differs_ = true;
+        break;
+      case ekAdded:
+        PutFiller(0);
+        PutByte(1, r.ByteB());
+        Differs_ = true;
+        break;
+      case ekModified:
+        PutByte(0, r.ByteA());
+        PutByte(1, r.ByteB());
+        Differs_ = true;
+        break;
+    }
+    P_ += 3;
+    C_ += 1;
+    if (--Left_ == 0) EmitPair();
+  }
+
+  void PutByte(int s, std::uint8_t b) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string& cells = Cells_[s];
+    cells[P_ - 1] = kHex[b >> 4];
+    cells[P_] = kHex[b & 0x0F];
+    cells[C_ - 1] = (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
+    ++Count_[s];
+    HasByte_[s] = true;
+  }
+
+  void PutFiller(int s) {
+    std::string& cells = Cells_[s];
+    cells[P_ - 1] = cells[P_] = cells[C_ - 1] = static_cast<char>(kFiller);
+  }
+
+  static std::string Encode(const std::string& cells) {
+    std::string out;
+    out.reserve(cells.size() + 16);
+    for (char ch : cells) {
+      if (static_cast<unsigned char>(ch) == kFiller)
+        out += EbcFillerUtf8;
+      else
+        out += ch;
+    }
+    return out;
+  }
+
+  void EmitPair() {
+    EnhancedBinaryState& st = State();
+    for (int s = 0; s < 2; ++s) {
+      ViewEntry* rec = NewViewEntry();
+      rec->Text = Encode(Cells_[s]);
+      rec->Differs = Differs_ ? 1 : 0;
+      rec->Mark = Differs_ ? 2 : 0;
+      if (Offsets_) {
+        rec->Number = HasByte_[s] ? static_cast<std::int32_t>(LineStart_[s]) : -1;
+        LineStart_[s] = Count_[s];
+      } else {
+        rec->Number = st.Lines + 1;
+      }
+      Store(s + 1, rec);
+    }
+    ++st.Lines;
+    if (Differs_) ++st.DiffLines;
+    ResetLine();
+    if (st.Lines == kMaxEntryLines) {
+      AddInfoLine("==>> MAX-ENTRY reached! <<==", esInfo);
+      st.Stop.store(true, std::memory_order_relaxed);
+      LimitReached_ = true;
+    }
+  }
+
+  void ResetLine() {
+    for (auto& c : Cells_) std::fill(c.begin(), c.end(), ' ');
+    P_ = 1;
+    C_ = 3 * B_ + 1;
+    Left_ = B_;
+    Differs_ = false;
+    HasByte_[0] = HasByte_[1] = false;
+  }
+
+  static void Store(int side, ViewEntry* rec) {
+    const int slot = State().Lines;
+    if (static_cast<std::size_t>(slot) + 1 >= Lines[side].size()) GrowLineSlots(slot + 1);
+    Lines[side][slot] = rec;
+  }
+
+  const int B_;
+  const bool Offsets_;
+  std::string Cells_[2];  // one line per side, one char per cell (kFiller: the filler)
+  int P_ = 1, C_ = 1, Left_ = 0;
+  bool Differs_ = false;
+  bool LimitReached_ = false;
+  bool HasByte_[2] = {false, false};
+  std::int64_t Count_[2] = {0, 0};      // bytes of each side rendered so far
+  std::int64_t LineStart_[2] = {0, 0};  // offset of each side's current line
+};
+
+void ShowStatus(const CompareStatusCallbacks& status, const std::string& text) {
+  if (status.ShowStatus) status.ShowStatus(text);
+}
+
+void Finish(ByteDiff& engine, int bytesPerLine) {
+  EnhancedBinaryState& st = State();
+  engine.Clear();
+  for (int side = 1; side <= 2; ++side) {
+    MaxLineLen[side] = 4 * bytesPerLine - 1;
+    SideLineCount[side] = st.Lines;
+  }
+  LineCount = st.Lines;
+}
+
+void CompareBuffers(ByteDiff& engine, const std::vector<std::uint8_t>& a,
+                    const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets,
+                    const CompareStatusCallbacks& status) {
+  EnhancedBinaryState& st = State();
+  ShowStatus(status, "Executing Enhanced Binary Compare, please wait ...");
+  const std::int64_t m = static_cast<std::int64_t>(std::max(a.size(), b.size()));
+  if (status.StartProgress) status.StartProgress(m + m / 10);
+  if (status.StepProgress) engine.OnProgress = [&status](int value) { status.StepProgress(value); };
+
+  EnhancedBinaryRenderer renderer(bytesPerLine, offsets);
+  // An abort that came before the engine started leaves nothing to render.
+  if (!st.Stop.load()) {
+    const bool done = engine.DiffBytes(a.data(), b.data(), static_cast<std::int32_t>(a.size()),
+                                       static_cast<std::int32_t>(b.size()));
+    // After an abort the engine keeps the records it made: they are shown too.
+    if (done || engine.Aborted()) renderer.Render(engine.Results());
+    if (st.Abort.load() == AbortKind::None && !done && engine.Aborted())
+      st.Abort.store(engine.TooManyDifferences() ? AbortKind::TooMany : AbortKind::User);
+  }
+  engine.OnProgress = nullptr;
+  DiffCounters c;
+  engine.GetCounters(c);
+  st.Mod = c.Modified;
+  st.Add = c.Added;
+  st.Del = c.Deleted;
+
+  const AbortKind why = st.Abort.load();
+  if (why == AbortKind::TooMany)
+    renderer.AddInfoLine("==> Aborted: Too many differences <==", esOK);
+  else if (why == AbortKind::User)
+    renderer.AddInfoLine("==> Aborted by User <==", esOK);
+}
+
+}  // namespace
+
+EnhancedBinaryOptions EnhancedBinaryOptionsOf(const ProgramSettings& s) {
+  return {s.BinaryBytesPerLine, s.BinaryHexOffsets};
+}
+
+int EnhancedBinaryCompare(ByteDiff& engine, const std::string& FileA, const std::string& FileB,
+                          const EnhancedBinaryOptions& options,
+                          const CompareStatusCallbacks& status) {
+  EnhancedBinaryState& st = State();
+  st.Mod = st.Add = st.Del = 0;
+  st.DiffLines = 0;
+  st.Lines = 0;
+  st.Stop.store(false);
+  st.Abort.store(AbortKind::None);
+  const int bytesPerLine =
+      std::clamp<int>(options.BytesPerLine, EbcMinBytesPerLine, EbcMaxBytesPerLine);
+  for (int side = 1; side <= 2; ++side) ClearPane(side, false);
+
+  std::vector<std::uint8_t> a, b;
+  st.SideError[1] = ReadHead(FileA, a);
+  st.SideError[2] = ReadHead(FileB, b);
+  if (st.SideError[1] != 0 || st.SideError[2] != 0) {
+    Finish(engine, bytesPerLine);
+    ffLastError = st.SideError[1] != 0 ? st.SideError[1] : st.SideError[2];
+    return -1;
+  }
+  CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses, status);
+  Finish(engine, bytesPerLine);
+  ffLastError = 0;
+  return st.DiffLines;
+}
+
+int EbcSideError(int side) { return (side == 1 || side == 2) ? State().SideError[side] : 0; }
+
+void GetBinaryStatsText(std::string& S) {
+  const EnhancedBinaryState& st = State();
+  S = "Mod=" + std::to_string(st.Mod) + " Add=" + std::to_string(st.Add) +
+      " Del=" + std::to_string(st.Del);
+}
+
+void SwapBinaryStats() {
+  EnhancedBinaryState& st = State();
+  std::swap(st.Add, st.Del);
+}
+
+void SetCompareAbort(ByteDiff& engine, bool TooMany) {
+  EnhancedBinaryState& st = State();
+  if (TooMany) {
+    engine.SetTooManyDifferences(true);
+    st.Abort.store(AbortKind::TooMany);
+  } else {
+    engine.Abort();
+    if (st.Abort.load() == AbortKind::None) st.Abort.store(AbortKind::User);
+  }
+  st.Stop.store(true);
+}

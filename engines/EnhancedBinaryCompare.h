@@ -1,0 +1,82 @@
+// The enhanced binary compare: two small files compared byte by byte with the
+// iterative diff engine (ByteDiff), the aligned result rendered as pairs of
+// hex-dump lines straight into both sides' Lines of the view data. A byte that
+// only one file has stands opposite filler characters (U+00A0), so the rest of
+// the two dumps stays aligned.
+//
+// Threads: GUI thread only (the engine's poll hook pumps the window's
+// messages, so SetCompareAbort may run in the middle of a compare).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ByteDiff;
+struct ProgramSettings;
+
+// The most bytes the compare reads of each file. The file-pair gate must use
+// EbcSizeLimit, so that no file with bytes past this limit reaches the compare.
+inline constexpr int EbcMaxBytes = 262144;
+
+// The largest file size (bytes) the enhanced compare accepts for a setting of
+// maxKiB (EnhancedBinaryMaxSize): the setting, but never more than EbcMaxBytes.
+inline std::int64_t EbcSizeLimit(int maxKiB) {
+  return std::clamp<std::int64_t>(std::int64_t{maxKiB} * 1024, 0, EbcMaxBytes);
+}
+
+// The code for a file too large for the enhanced compare (the Windows
+// "file too large" error).
+inline constexpr int EbcFileTooLarge = 223;
+
+// Bytes per hex line are kept within these, whatever the settings hold.
+inline constexpr int EbcMinBytesPerLine = 1;
+inline constexpr int EbcMaxBytesPerLine = 64;
+
+// The filler character of a byte that this side does not have (U+00A0, one
+// character cell, two bytes of UTF-8).
+inline constexpr char EbcFillerUtf8[] = "\xC2\xA0";
+
+// The status window as the binary compares see it, given with each compare
+// (unset members are skipped, as in the batch mode).
+struct CompareStatusCallbacks {
+  std::function<void(const std::string& text)> ShowStatus;
+  std::function<void(std::int64_t total)> StartProgress;
+  std::function<void(std::int64_t position)> StepProgress;
+};
+
+// Compares the two files and fills both sides' Lines (from slot 0), their
+// SideLineCount and MaxLineLen, and LineCount. Returns the number of
+// difference lines (lines holding at least one byte that is not equal).
+// ffLastError is 0 afterwards, or the error of the side that could not be
+// opened or read: then nothing is rendered, both sides stay empty and the
+// result is -1 (EbcSideError tells which side failed, and why). A file longer
+// than EbcMaxBytes is refused the same way with EbcFileTooLarge rather than
+// compared in part. After an abort or the time limit, the lines rendered
+// so far stay, followed by the abort line.
+struct EnhancedBinaryOptions {
+  int BytesPerLine = 16;        // kept within EbcMinBytesPerLine..EbcMaxBytesPerLine
+  bool OffsetAddresses = true;  // hex offsets, else line numbers
+};
+// The settings' values (BinaryBytesPerLine, BinaryHexOffsets).
+EnhancedBinaryOptions EnhancedBinaryOptionsOf(const ProgramSettings& s);
+
+// Runs on the engine given (its owner sets its poll hook).
+int EnhancedBinaryCompare(ByteDiff& engine, const std::string& FileA, const std::string& FileB,
+                          const EnhancedBinaryOptions& options,
+                          const CompareStatusCallbacks& status);
+
+// The error of side 1 (left) or 2 (right) in the last compare: 0 when its
+// file was read, else the code of the failed open or read.
+int EbcSideError(int side);
+
+// "Mod=" + Mod + " Add=" + Add + " Del=" + Del of the last compare.
+void GetBinaryStatsText(std::string& S);
+
+// Exchanges Add and Del, to follow swapped sides.
+void SwapBinaryStats();
+
+// Stops a running compare: TooMany (the time limit) as "too many
+// differences", otherwise as an abort by the user.
+void SetCompareAbort(ByteDiff& engine, bool TooMany);

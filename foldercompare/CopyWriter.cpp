@@ -1,0 +1,547 @@
+#include "foldercompare/CopyWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "foldercompare/CopyRun.h"
+#include "foundation/FileErrorText.h"
+#include "foundation/FileOps.h"
+#include "foundation/LastError.h"
+#include "foundation/NetPath.h"
+#include "foundation/NumFormat.h"
+#include "foundation/SystemIo.h"
+#include "platform/DeepPath.h"
+#include "platform/ReplaceFile.h"
+#include "platform/WindowsErrors.h"
+
+namespace {
+
+int SystemOpen(const char* path, int flags, unsigned mode) {
+  return OpenDeep(path, flags, static_cast<mode_t>(mode));
+}
+int SystemClose(int fd) { return ::close(fd); }
+
+std::atomic<int (*)(const char*, int, unsigned)> g_open{&SystemOpen};
+std::atomic<int (*)(int)> g_close{&SystemClose};
+
+int TargetOpen(const std::string& path, int flags, const RingItem& item) {
+  return g_open.load()(path.c_str(), flags | O_CLOEXEC, (item.SourceMode & 0777) | S_IWUSR);
+}
+int TargetClose(int fd) { return g_close.load()(fd); }
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+timespec ToTimespec(FileTimeStamp t) {
+  std::int64_t units = t - ffEpochDelta * 10000000;
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(units / 10000000);
+  ts.tv_nsec = static_cast<long>((units % 10000000) * 100);
+  if (ts.tv_nsec < 0) {
+    ts.tv_nsec += 1000000000;
+    --ts.tv_sec;
+  }
+  return ts;
+}
+
+// True when path is the source itself (one folder reached on both sides, a
+// link or a hard link): opening it for writing would truncate the source
+// while it is being read. Linux has no share modes that would refuse it.
+bool IsSourceFile(const std::string& path, const FileInformation& source) {
+  ffGetFileInfo(path);
+  return ffLastError == 0 && ffFileInformation.FileIndex == source.FileIndex &&
+         ffFileInformation.VolumeSerialNumber == source.VolumeSerialNumber;
+}
+
+}  // namespace
+
+void SetCopyFileHooks(const CopyFileHooks* hooks) {
+  g_open = hooks && hooks->OpenTarget ? hooks->OpenTarget : &SystemOpen;
+  g_close = hooks && hooks->Close ? hooks->Close : &SystemClose;
+}
+
+bool CopyRing::Allocate(int n, int blockSize) {
+  FreeBlocks();
+  N_ = n < 1 ? 1 : (n > MaxRingSlots ? MaxRingSlots : n);
+  B_ = blockSize;
+  for (int i = 0; i < N_; ++i) {
+    void* p = std::aligned_alloc(4096, static_cast<std::size_t>(B_));
+    if (!p) {
+      FreeBlocks();
+      return false;
+    }
+    SlotBuffer[i].reset(static_cast<unsigned char*>(p));
+    SlotCount[i].store(slotFree, std::memory_order_relaxed);
+  }
+  return true;
+}
+
+bool CopyRing::Reblock(int blockSize) {
+  std::array<RingBlock, MaxRingSlots> fresh;
+  for (int i = 0; i < N_; ++i) {
+    fresh[i].reset(
+        static_cast<unsigned char*>(std::aligned_alloc(4096, static_cast<std::size_t>(blockSize))));
+    if (!fresh[i]) return false;
+  }
+  for (int i = 0; i < N_; ++i) SlotBuffer[i] = std::move(fresh[i]);
+  B_ = blockSize;
+  return true;
+}
+
+void CopyRing::FreeBlocks() {
+  for (auto& b : SlotBuffer) b.reset();
+}
+
+std::string GetItemResult(CopyRing& ring, const CopyEntry& item) {
+  std::lock_guard lock(ring.ResultMutex);
+  return item.Result;
+}
+
+void SetItemResult(CopyRing& ring, CopyEntry& item, std::string text) {
+  std::lock_guard lock(ring.ResultMutex);
+  item.Result = std::move(text);
+}
+
+CopyWriter::CopyWriter(CopyRing& ring, std::atomic<std::uint8_t>& copyState)
+    : R_(ring), CopyState_(copyState) {}
+
+CopyWriter::~CopyWriter() {
+  Terminate();
+  Join();
+}
+
+void CopyWriter::Start() {
+  if (Thread_.joinable()) return;
+  R_.WriterDone = false;
+  Thread_ = std::jthread([this] { Execute(); });
+}
+
+void CopyWriter::Terminate() {
+  R_.Terminated = true;
+  R_.Signal.Notify();
+}
+
+void CopyWriter::Join() {
+  if (Thread_.joinable()) Thread_.join();
+}
+
+bool CopyWriter::Running() const { return CopyState_.load() >= cstDraining; }
+
+void CopyWriter::WaitWhileHeld() {
+  R_.Signal.Wait([this] { return !R_.Hold.load() || R_.Terminated.load(); });
+}
+
+void CopyWriter::PostWriterRequest(int code, int op, bool recordOnly) {
+  R_.RequestOp = op;
+  R_.RequestRecordOnly = recordOnly;
+  R_.WriterRequest.store(code, std::memory_order_release);
+  R_.Signal.Notify();
+  R_.Signal.Wait([this] { return R_.WriterRequest.load(std::memory_order_acquire) == 0; });
+}
+
+bool CopyWriter::ReleaseRingSlot() {
+  int idx = R_.WriterDataIndex.load();
+  bool released = R_.SlotCount[idx].load(std::memory_order_acquire) != slotFree;
+  if (released) {
+    ++Taken_;
+    R_.WriterDataIndex.store((idx + 1) % R_.Slots());
+    R_.FilledCount.fetch_sub(1);
+    R_.SlotCount[idx].store(slotFree, std::memory_order_release);
+  }
+  R_.Signal.Notify();
+  return released;
+}
+
+void CopyWriter::Execute() {
+  R_.CopiedOk = 0;
+  R_.DisplayBits = 0;
+  R_.WriterFiles = 0;
+  R_.EmptyDataWaits = 0;
+  R_.EmptyItemWaits = 0;
+  R_.WriterDataIndex = 0;
+  R_.WriterItemIndex = 0;
+  LastTargetFolder_.clear();
+  while (!R_.Terminated.load()) {
+    WaitWhileHeld();
+    if (R_.Terminated.load()) break;
+    RingItem& item = R_.ItemRing[R_.WriterItemIndex.load()];
+    if (item.State.load(std::memory_order_acquire) == risFree) {
+      R_.EmptyItemWaits.fetch_add(1);
+      R_.Signal.Wait(
+          [&] { return item.State.load() != risFree || R_.Terminated.load() || R_.Hold.load(); });
+      continue;
+    }
+    if (item.StartIndex.load() != R_.WriterDataIndex.load()) {
+      ReportBrokenRing();
+      break;
+    }
+    Taken_ = 0;
+    if (!Running()) {
+      GiveUp(item, rqGiveUp);
+      continue;
+    }
+    CopyOneItem(item);
+  }
+  R_.CurrentItem = nullptr;
+  R_.WriterDone = true;
+  R_.Signal.Notify();
+}
+
+void CopyWriter::ReportBrokenRing() {
+  CopyState_ = cstStopped;
+  R_.RingBroken = true;
+  PostWriterRequest(-(R_.WriterDataIndex.load() + 1), opGiveUp);
+}
+
+void CopyWriter::CopyOneItem(RingItem& item) {
+  R_.WriterFiles.fetch_add(1);
+  R_.WriteRetryEpoch.fetch_add(1);
+  R_.CurrentItem = &item;
+  R_.FileBytes = 0;
+  R_.DisplayBits = 1;
+  R_.NewFileShown = true;
+  Fd_ = -1;
+  Code_ = 0;
+  Op_ = opGiveUp;
+  WriteRetryUsed_ = false;
+  PartialWritten_ = false;
+  Temp_.clear();
+  HadTarget_ = false;
+  ProtectCleared_ = false;
+  BlockDone_ = 0;
+  if (!MakeTargetFolder(item)) return GiveUp(item, rqGiveUp);
+  if (!MayReplace(item)) return GiveUp(item, rqSkipped);
+  if (!OpenTarget(item)) return;
+  WriteRingData(item);
+}
+
+bool CopyWriter::MakeTargetFolder(RingItem& item) {
+  std::string folder = FolderOf(item.TargetPath);
+  if (folder == LastTargetFolder_) return LastTargetFolder_ != "--> Invalid <--";
+  LastTargetFolder_ = folder;
+  R_.NewFolderShown = true;
+  if (R_.AttributesOnly || folder.empty() || PathAvailable(folder)) return true;
+  for (;;) {
+    std::string path = folder;
+    if (ForceDirectoriesA(path)) return true;
+    if (!RetryWrite(item, ffLastError, opCreateFolder)) break;
+  }
+  LastTargetFolder_ = "--> Invalid <--";
+  return false;
+}
+
+// An existing target is replaced only as the stored decision or the user's
+// answer says; attribute-only copies change existing targets by design.
+bool CopyWriter::MayReplace(RingItem& item) {
+  if (R_.AttributesOnly || R_.ReplaceDecision[0].load() == rdYesAll) return true;
+  struct stat st {};
+  if (!StatDeep(item.TargetPath, st)) return true;
+  if (R_.ReplaceDecision[0].load() <= rdYes) PostWriterRequest(rqExists, opGiveUp);
+  std::uint8_t d = R_.ReplaceDecision[0].load();
+  return d == rdYes || d == rdYesAll;
+}
+
+bool CopyWriter::OpenTarget(RingItem& item) {
+  for (;;) {
+    int err = winerr::kSharingViolation;
+    if (R_.AttributesOnly) {
+      Fd_ = TargetOpen(item.TargetPath, O_RDONLY, item);
+      if (Fd_ >= 0) return true;
+      err = MapErrnoForPath(errno, item.TargetPath);
+    } else {
+      err = PrepareTarget(item);
+      if (err == 0) err = CreateTemp(item);
+      if (err == 0) return true;
+      if (err == rqSkipped) {
+        GiveUp(item, rqSkipped);
+        return false;
+      }
+    }
+    if (!RetryWrite(item, err, R_.AttributesOnly ? opAttrOnly : opCreateTarget)) {
+      GiveUp(item, rqGiveUp);
+      return false;
+    }
+  }
+}
+
+// Looks at what stands under the target's name. 0 when the copy may go on,
+// rqSkipped, or the error that stops it.
+int CopyWriter::PrepareTarget(RingItem& item) {
+  // The source itself (one folder reached on both sides, a link or a hard
+  // link) is never replaced while it is being read.
+  if (IsSourceFile(item.TargetPath, item.SourceInfo)) return winerr::kSharingViolation;
+  struct stat st {};
+  HadTarget_ = StatDeep(item.TargetPath, st);
+  if (!HadTarget_) return errno == ENOENT ? 0 : MapErrnoForPath(errno, item.TargetPath);
+  if (!S_ISREG(st.st_mode)) return winerr::kAccessDenied;  // a folder, a device ...
+  TargetMode_ = st.st_mode & 07777;
+  TargetUid_ = st.st_uid;
+  TargetGid_ = st.st_gid;
+  if (ProtectCleared_) return 0;
+  return CheckTargetAttributes(ffAttrFromMode(st.st_mode, item.TargetPath));
+}
+
+// The target is protected: asks for each of its protecting attributes and
+// lets the copy replace it only when allowed. 0 or rqSkipped.
+int CopyWriter::CheckTargetAttributes(int attr) {
+  const int bits[3] = {ffAttrReadOnly, ffAttrHidden, ffAttrSystem};
+  for (int k = 0; k < 3; ++k) {
+    // Only write protection stops a copy here: a hidden name (a leading
+    // dot) is no reason, and a "No" to it would skip the file for nothing.
+    if (bits[k] != ffAttrReadOnly) continue;
+    if (!(attr & bits[k])) continue;
+    if (R_.ReplaceDecision[k + 1].load() < rdYesAll) PostWriterRequest(rqReadOnly + k, opGiveUp);
+    std::uint8_t d = R_.ReplaceDecision[k + 1].load();
+    if (d != rdYes && d != rdYesAll) return rqSkipped;
+    ProtectCleared_ = true;
+  }
+  return 0;
+}
+
+// The new content goes into a file of its own beside the target; the old
+// target is not touched before the new one is whole.
+int CopyWriter::CreateTemp(RingItem& item) {
+  for (unsigned attempt = 0;; ++attempt) {
+    Temp_ = TempNameBeside(item.TargetPath, attempt);
+    Fd_ = TargetOpen(Temp_, O_WRONLY | O_CREAT | O_EXCL | R_.WriteFlags, item);
+    if (Fd_ >= 0) return 0;
+    const int err = errno;
+    Temp_.clear();
+    if (err != EEXIST || attempt >= 100) return MapErrnoForPath(err, item.TargetPath);
+  }
+}
+
+void CopyWriter::DiscardTemp() {
+  if (Fd_ >= 0) TargetClose(Fd_);
+  Fd_ = -1;
+  if (!Temp_.empty()) UnlinkDeep(Temp_);
+  Temp_.clear();
+}
+
+bool CopyWriter::RetryWrite(RingItem& item, int code, int op) {
+  WriteRetryUsed_ = true;
+  PostWriterRequest(code, op);
+  Code_ = code;
+  Op_ = op;
+  if (item.ItemError.load() == 0 && !R_.Terminated.load() && CopyState_.load() == cstRunning) {
+    Code_ = 0;
+    return true;
+  }
+  return false;
+}
+
+bool CopyWriter::WriteBlock(const unsigned char* data, int count) {
+  while (BlockDone_ < count) {
+    ssize_t n = ffIo().Write(Fd_, data + BlockDone_, static_cast<std::size_t>(count - BlockDone_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Code_ = n < 0 ? MapErrno(errno) : winerr::kDiskFull;
+      if (Code_ == 0) Code_ = winerr::kCrc;
+      Op_ = opWrite;
+      return false;
+    }
+    BlockDone_ += static_cast<int>(n);
+  }
+  return true;
+}
+
+void CopyWriter::WriteRingData(RingItem& item) {
+  if (R_.AttributesOnly) {
+    FinishTargetFile(item);
+    R_.TotalBytes = R_.WriterFiles.load();
+    R_.DataShown = true;
+    return LogItemResult(item, Code_);
+  }
+  const std::int64_t size = item.SourceInfo.FileSize;
+  for (;;) {
+    if (R_.Terminated.load() || CopyState_.load() < cstDraining) return EndFailedItem(item);
+    WaitWhileHeld();
+    const int idx = R_.WriterDataIndex.load();
+    const int count = R_.SlotCount[idx].load(std::memory_order_acquire);
+    if (count == slotEndMarker) return EndFailedItem(item);
+    if (count == slotFree) {
+      // Nothing more will come for this item: the reader has stopped it.
+      if (item.State.load(std::memory_order_acquire) != risReading && item.EndIndex.load() == idx) {
+        if (R_.FileBytes.load() < size) return EndFailedItem(item);
+        FinishTargetFile(item);
+        return LogItemResult(item, Code_);
+      }
+      R_.EmptyDataWaits.fetch_add(1);
+      R_.Signal.Wait([&] {
+        return R_.SlotCount[idx].load() != slotFree || item.State.load() != risReading ||
+               R_.Terminated.load() || CopyState_.load() < cstDraining;
+      });
+      continue;
+    }
+    R_.WriteRetryEpoch.fetch_add(1);
+    BlockDone_ = 0;
+    WriteRetryUsed_ = false;
+    while (!WriteBlock(R_.SlotBuffer[idx].get(), count)) {
+      if (!RetryWrite(item, Code_, opWrite)) {
+        Code_ = item.ItemError.load() ? item.ItemError.load() : Code_;
+        return EndFailedItem(item);
+      }
+    }
+    ReleaseRingSlot();
+    R_.FileBytes.fetch_add(count);
+    R_.TotalBytes.fetch_add(count);
+    R_.SpeedBytes.fetch_add(count);
+    R_.DisplayBits.fetch_or(2);
+    R_.DataShown = true;
+    if (R_.FileBytes.load() >= size) {
+      FinishTargetFile(item);
+      return LogItemResult(item, Code_);
+    }
+  }
+}
+
+void CopyWriter::FinishAttributesOnly(RingItem& item) {
+  const FileInformation& info = item.SourceInfo;
+  timespec times[2] = {ToTimespec(info.LastAccessTime), ToTimespec(info.LastWriteTime)};
+  if (::futimens(Fd_, times) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    Op_ = opAttrOnly;
+  }
+  if (R_.CopyAttr && Code_ == 0 && ::fchmod(Fd_, item.SourceMode & 0777) != 0) {
+    Code_ = errSetAttr;
+    Op_ = opSetAttr;
+  }
+  if (TargetClose(Fd_) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    if (Code_ == 0) Code_ = winerr::kCrc;
+    Op_ = opClose;
+  }
+  Fd_ = -1;
+}
+
+// Gives the temporary file the source's times and the mode it is to have,
+// flushes it to disk and renames it over the target. On any failure it goes
+// and the old target stays as it was.
+void CopyWriter::FinishTargetFile(RingItem& item) {
+  if (R_.AttributesOnly) return FinishAttributesOnly(item);
+  const FileInformation& info = item.SourceInfo;
+  timespec times[2] = {ToTimespec(info.LastAccessTime), ToTimespec(info.LastWriteTime)};
+  if (::futimens(Fd_, times) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    Op_ = opAttrOnly;
+  }
+  // The replaced file's owner and group where the user may give them (else
+  // the new file is the user's own).
+  if (HadTarget_ && ::fchown(Fd_, TargetUid_, TargetGid_) != 0) errno = 0;
+  // Without "Copy file attributes" a new target keeps the bits it was made
+  // with; a replaced one keeps its own, writable when the user allowed that.
+  unsigned mode = item.SourceMode & 0777;
+  bool setMode = R_.CopyAttr;
+  if (!R_.CopyAttr && HadTarget_) {
+    mode = TargetMode_ | (ProtectCleared_ ? S_IWUSR : 0u);
+    setMode = true;
+  }
+  if (setMode && Code_ == 0 && ::fchmod(Fd_, mode) != 0) {
+    Code_ = errSetAttr;
+    Op_ = opSetAttr;
+  }
+  int synced = ::fsync(Fd_) == 0 ? 0 : errno;
+  if (synced == EINVAL || synced == EROFS) synced = 0;  // nothing to flush there
+  if (synced != 0 && Code_ == 0) {
+    Code_ = MapErrno(synced);
+    Op_ = opClose;
+  }
+  if (TargetClose(Fd_) != 0 && Code_ == 0) {
+    Code_ = MapErrno(errno);
+    if (Code_ == 0) Code_ = winerr::kCrc;
+    Op_ = opClose;
+  }
+  Fd_ = -1;
+  if (Code_ == 0) {
+    if (const int err = RenameDeep(Temp_, item.TargetPath); err != 0) {
+      Code_ = MapErrnoForPath(err, item.TargetPath);
+      Op_ = ffoReName;
+    }
+  }
+  if (Code_ != 0) return DiscardTemp();
+  Temp_.clear();
+  Op_ = R_.CopyAttr ? opSetAttr : opAttrOnly;
+}
+
+void CopyWriter::EndFailedItem(RingItem& item) {
+  bool keep = false;
+  std::uint8_t keepDecision = R_.KeepDecision.load();
+  // A part of a file never takes the place of a whole one: with an old
+  // target the question does not come up, and the old file stays.
+  if (R_.FileBytes.load() > 0 && R_.ErrorBox && keepDecision != 3 && !HadTarget_) {
+    if (keepDecision != 2) PostWriterRequest(rqKeepPartly, Code_ != 0 ? opWrite : 1);
+    keepDecision = R_.KeepDecision.load();
+    keep = keepDecision == 1 || keepDecision == 2;
+  }
+  if (Fd_ < 0) return GiveUp(item, rqGiveUp);
+  if (keep) {
+    PartialWritten_ = true;
+    Code_ = 0;
+    FinishTargetFile(item);
+    return LogItemResult(item, rqGiveUp);
+  }
+  DiscardTemp();
+  GiveUp(item, rqGiveUp);
+}
+
+void CopyWriter::GiveUp(RingItem& item, int code) {
+  DiscardTemp();
+  // The reader stops an item that is still being read.
+  if (item.State.load() == risReading) PostWriterRequest(code, opGiveUp);
+  LogItemResult(item, code);
+}
+
+void CopyWriter::DrainItem(RingItem& item) {
+  for (;;) {
+    std::uint8_t state = item.State.load(std::memory_order_acquire);
+    int filled = item.SlotsFilled.load(std::memory_order_acquire);
+    if (Taken_ < filled && ReleaseRingSlot()) continue;
+    if (Taken_ >= filled && state != risReading) break;
+    if (R_.Terminated.load()) break;
+    R_.Signal.Wait([&] {
+      return item.State.load() != risReading || item.SlotsFilled.load() != filled ||
+             R_.SlotCount[R_.WriterDataIndex.load()].load() != slotFree || R_.Terminated.load();
+    });
+  }
+}
+
+void CopyWriter::LogItemResult(RingItem& item, int code) {
+  DrainItem(item);
+  CopyEntry& ci = *item.CopyItem;
+  const FileInformation& info = item.SourceInfo;
+  if (code == 0) {
+    R_.CopiedOk.fetch_add(1);
+    std::string text = " OK!";
+    if (!R_.AttributesOnly) text += " FileSize: " + Int64ToStrEx(0, true, info.FileSize) + " Byte";
+    text += " FileDate: " + FileTimeToStr(info.LastWriteTime);
+    if (R_.CopyAttr) text += " FileAttr:" + AttrToStr(info.FileAttributes);
+    SetItemResult(R_, ci, text);
+  } else if (code == rqSkipped) {
+    SetItemResult(R_, ci, GetItemResult(R_, ci) + "\\cf3 [ User has skipped this file ]\\cf1");
+  } else if (code != rqGiveUp) {
+    PostWriterRequest(code, Op_, true);
+  }
+  if (PartialWritten_) {
+    std::string old = GetItemResult(R_, ci);
+    auto colon = old.find(':');
+    SetItemResult(R_, ci,
+                  "\\cf2  ERROR: PARTLY processed (" + std::to_string(R_.FileBytes.load()) +
+                      " from " + std::to_string(info.FileSize) + " Bytes)" +
+                      (colon == std::string::npos ? std::string() : old.substr(colon)));
+    PartialWritten_ = false;
+  }
+  R_.CurrentItem = nullptr;
+  item.StartIndex = -1;
+  item.EndIndex = -1;
+  item.State.store(risFree, std::memory_order_release);
+  R_.WriterItemIndex = (R_.WriterItemIndex.load() + 1) % R_.Slots();
+  R_.ItemsInRing.fetch_sub(1);
+  R_.Signal.Notify();
+}

@@ -1,0 +1,323 @@
+// The folder-compare run without its dialog: the run state, the pre-scan it
+// starts, the compare of every folder pair (single pair or folder pair
+// list), the compare log and the hand-over of the result to the view data.
+// The dialog and the batch mode both drive it; prompts and progress go
+// through IFolderCompareHost and the retry policy's prompter, so nothing here
+// blocks on a window.
+//
+// Threads: everything runs on the calling (GUI) thread except the pre-scan,
+// which works on snapshots of the settings and masks taken at its start.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foldercompare/CompareStatistics.h"
+#include "foldercompare/ContentCompare.h"
+#include "foldercompare/FileChangeWatcher.h"
+#include "foldercompare/FolderPairList.h"
+#include "foldercompare/LogChannel.h"
+#include "foldercompare/PreScan.h"
+#include "foundation/NameMasks.h"
+#include "foundation/PreScanList.h"
+#include "foundation/RetryPolicy.h"
+#include "foundation/Settings.h"
+#include "platform/DeepPath.h"
+
+// 3 waiting for Start, 2 running, 1 cancel requested or finished (waiting
+// for Close), 0 idle. Read by the main window and the pre-scan thread.
+extern std::atomic<std::uint8_t> CmpFolderState;
+
+inline constexpr std::uint8_t cfsIdle = 0;
+inline constexpr std::uint8_t cfsCancel = 1;
+inline constexpr std::uint8_t cfsRunning = 2;
+inline constexpr std::uint8_t cfsWaiting = 3;
+
+inline constexpr char kMaxEntryText[] = "==>> MAX-ENTRY reached! <<==";
+
+// What the window (or the batch mode) does for the run.
+class IFolderCompareHost {
+ public:
+  virtual ~IFolderCompareHost() = default;
+  // Keeps the window responsive; called between files and blocks.
+  virtual void Pump() {}
+  // A failure that ends a check before the run (a missing folder, a list
+  // that cannot be read).
+  virtual void ShowError(const std::string& text) { (void)text; }
+  // Something the user should know that does not stop the check (a list
+  // variable overwritten, a list that could not be closed).
+  virtual void ShowWarning(const std::string& text) { (void)text; }
+  // A trace for the developer (the debug window), such as a compare log that
+  // could not be opened; the run goes on.
+  virtual void DebugNote(const std::string& text) { (void)text; }
+  // The run compares this folder pair list (empty: a single folder pair).
+  virtual void CaptionFor(const std::string& listName) { (void)listName; }
+  // The right folder is missing: go on as if it were empty?
+  virtual bool AskContinue(const std::string& text) {
+    (void)text;
+    return false;
+  }
+  // While paused: wait a little (the window pumps meanwhile).
+  virtual void PauseWait();
+  // Waits until a background step has ended (running turns false). The
+  // default blocks the calling thread; a window pumps messages meanwhile.
+  virtual void WaitWhileRunning(const std::atomic<bool>& running) { running.wait(true); }
+  // Progress of the current file (in bytes when it is read whole, else in
+  // block pairs) and of the run (in bytes with content compare, else in
+  // files); each total is set before the first step.
+  virtual void FileProgress(std::int64_t position, std::int64_t total) {
+    (void)position;
+    (void)total;
+  }
+  virtual void TotalProgress(std::int64_t position, std::int64_t total) {
+    (void)position;
+    (void)total;
+  }
+  // The watched folder pair list changed. Called in the watcher's thread:
+  // only post to the window's thread from here.
+  virtual void ListFileChanged(const std::string& path) { (void)path; }
+  // The run waits for the user (Pause, an error question): the live display
+  // holds still meanwhile. Calls come in pairs.
+  virtual void RunPaused(bool paused) { (void)paused; }
+  // The content of a file pair is read from here (name: the left file's
+  // name) until ContentEnded.
+  virtual void ContentStarted(const std::string& name) { (void)name; }
+  virtual void ContentEnded() {}
+};
+
+// What the caller sets before a run.
+struct FolderCompareOptions {
+  std::string FolderL;
+  std::string FolderR;
+  std::string Include = "*";
+  std::string Exclude;
+  std::string FolderExclude;
+  bool ListMode = false;  // compare the pairs of a folder pair list
+  std::string ListFile;
+  std::vector<std::string> ListParams;  // the Params memo
+  bool NoCache = false;                 // "Disable read cache"
+  bool Interactive = false;             // a missing right folder is asked about
+  // A single pair is compared while the pre-scan still lists the left tree
+  // (the batch mode: nobody looks at the pre-scan's figures before Start).
+  bool CompareWhileListing = false;
+  // The rows of files found on one side only carry their sizes, times and
+  // attributes. Without them (a batch run that reports only the count) such
+  // files are never looked up; the rows show them with none.
+  bool OneSidedDetails = true;
+};
+
+struct FolderCompareCounters {
+  int FilesL = 0;  // files compared
+  int FilesR = 0;
+  int FoldersL = 0;
+  int FoldersR = 0;
+  int Errors = 0;      // non-recoverable file errors
+  int PairErrors = 0;  // of the errors: files of a pair (the pair's log group holds them)
+  int Diffs = 0;
+  int RightOnly = 0;               // of the differences: files found only on the right
+  int UnreadFolders = 0;           // of the differences: folders that could not be read
+  std::int64_t BytesCompared = 0;  // each pair's bytes counted once
+  std::int64_t BytesRead = 0;      // bytes actually read
+};
+
+class FolderCompareRun : private IContentHost {
+ public:
+  FolderCompareRun(const ProgramSettings& settings, RetryPolicy& retry, LogChannels& logs,
+                   IFolderCompareHost& host, IBlockReader& reader = SystemBlockReader());
+  ~FolderCompareRun() override;
+
+  // The limits of a run; tests make them small.
+  int EntryLimit = 999999;   // entries numbered 0..EntryLimit - 1
+  int FolderLimit = 100000;  // folder entries
+  int PreScanLimit = MaxPreScanEntries;
+  // Tests: the error a folder's listing fails with (0: it is listed), on
+  // either side.
+  std::function<int(const std::string& folder)> FolderFault;
+
+  // The whole run as the batch mode makes it: checks, pre-scan, compare,
+  // finish. False when nothing was compared (the reason went to the host).
+  bool CompareFolders(const FolderCompareOptions& options);
+
+  // The steps one by one, as the dialog makes them.
+  bool StartPreScan(const FolderCompareOptions& options);
+  void StopPreScan();
+  void WaitForPreScan();
+  // Waits for the pre-scan to end, without stopping it, and takes its figures.
+  void JoinPreScan();
+  // Start: checks the right folder and sets the state to running.
+  bool Start();
+  void Run();
+  void Cancel();
+  void SetPaused(bool paused) { Paused_ = paused; }
+  void SkipFile() { Skip_ = true; }
+  // The compare mode changed (also during the run: from the next file on; 0
+  // also ends the content compare of the current file after its block).
+  void SetContentLevel(int level);
+
+  const FolderCompareCounters& Counters() const { return C_; }
+  // Compare time of the run in ms, pauses and questions left out.
+  std::int64_t CompareTimeMs() const { return Clock_.ElapsedMs(); }
+  // The clock of the compare time; tests set a clock of their own.
+  void SetTickSource(TickSource ticks) { Clock_ = CompareClock(std::move(ticks)); }
+  // Time the caller spends in a window of its own is no compare time.
+  void PauseClock() { Clock_.Pause(); }
+  void ResumeClock() { Clock_.Resume(); }
+  // The left folder of the file compared last and its right counterpart
+  // (empty before the first file).
+  std::string CurrentFolderL() const { return CurFolder_; }
+  std::string CurrentFolderR() const;
+  bool PreScanRunning() const { return Flags_.Running; }
+  bool WatchingList() const { return Watcher_ != nullptr; }
+  bool MaxEntryHit() const { return MaxEntryHit_; }
+  // False when the right folder is missing (the run then either goes on
+  // without it or did not start).
+  bool RightFolderOK() const { return RightFolderOK_; }
+  const PreScanStatus& PreScanFlags() const { return Flags_; }
+  const PreScanList* PreScanItems() const { return List_.get(); }
+  ProgramSettings& Settings() { return S_; }
+
+ private:
+  // Pre-scan.
+  bool StartSinglePreScan();
+  bool StartListPreScan();
+  PreScanOptions PreScanParams(const std::string& l, const std::string& r, bool subfolders,
+                               const std::string& include, const std::string& exclude) const;
+
+  // The run.
+  void ResetRun();
+  void OpenLog();
+  void RunFolderPair();
+  void CompareFolderPair();
+  void FinishFolderCompare();
+  void CheckListFolders();
+  bool PathErrorRetry(int code, const std::string& folder);
+  void SetMasks(const std::string& include, const std::string& exclude,
+                const std::string& folderExclude);
+
+  // One item of the pre-scan list.
+  // listing: the one the walk made ahead for this header, or null.
+  void HeaderItem(const PreScanItem& item, std::shared_ptr<const FolderListing> listing);
+  void FileItem(const PreScanItem& item);
+  // The right-only walk of a right folder; false when it cannot be listed.
+  // keep: where its names go (sorted), for the lookups of the left files.
+  bool ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep);
+  // The same from a listing made ahead; false when the right folder could
+  // not be listed.
+  bool ScanListing(const std::string& rightFolder, const FolderListing& listing);
+  // The right-only files among names (sorted; Entry has Name and IsFolder),
+  // looked up by stat(name, entry, err). leftListing: the left folder's
+  // entries when known, else its names are read.
+  template <typename Entry, typename Stat>
+  void ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
+                   const std::vector<DirEntry>* leftListing, Stat&& stat);
+  // The right counterpart of a left file; false with err 2 (not there) or 3
+  // (its folder not there) or another error.
+  bool LookUpRight(const std::string& rightFolder, const std::string& name,
+                   const std::string& rightPath, DirEntry& right, int& err);
+  bool FolderReadable(const std::string& folder, int& err) const;
+  // Lists folder's names; its handle (not valid, with err set, on failure).
+  UniqueFd ListNames(const std::string& folder, std::vector<DirName>& names, int& err) const;
+  // A folder of one side that is there but cannot be read: a row that
+  // differs, an error and its log lines.
+  void UnreadFolder(int side, const std::string& relFolder, int code, const std::string& path);
+  int AddFolderChain(const std::string& relFolder);
+  // True when the folder entry of this level and names is the last one
+  // added at its level, with none added above it since: it heads the rows
+  // that follow. (Kept as a stack, so that a deep tree is not searched.)
+  bool ChainListed(std::size_t level, const std::string& nameL, const std::string& nameR) const;
+  // The entry name of a relative path on a side (list mode: the whole path).
+  std::string SideName(int side, const std::string& rel) const;
+  std::string FolderPath(int side, const std::string& name) const;
+  // The time and attributes of a folder entry's folder (name as FolderPath
+  // takes it); attr -1 when it cannot be looked up.
+  void FolderTimeAttr(int side, const std::string& name, std::int64_t& time, int& attr) const;
+  void SetNamePrefixes();
+  bool EnsureChain(const std::string& relFolder);
+  bool Room(int entries) const;
+  void MaxEntryReached();
+  void CheckLimits();
+  void LogPairNames(const std::string& leftPath, const std::string& rightPath);
+  void LogResult(bool differs, bool interrupted, int level, std::int64_t blockPairs,
+                 const std::string& leftPath, const std::string& rightPath);
+  void LogError(int code, FileOperation op, const std::string& path);
+
+  // IContentHost
+  bool Comparing() override;
+  void WaitWhilePaused() override;
+  int CurrentBlockSize() override;
+  bool SkipRequested() override { return Skip_; }
+  void BytesRead(std::int64_t bytes) override { C_.BytesRead += bytes; }
+  void StartFileProgress(std::int64_t total) override;
+  void StepFileProgress(std::int64_t position) override;
+  void PairProgress(std::int64_t bytesOfPair) override;
+  void ResetReadRetries() override { Retry_.ResetRetries(dirRead); }
+  bool RetryFileError(int code, FileOperation op, const std::string& path) override;
+
+  void StopWatcher();
+  std::int64_t TotalProgressMax() const;
+
+  ProgramSettings S_;
+  RetryPolicy& Retry_;
+  LogChannels& Logs_;
+  IFolderCompareHost& Host_;
+  ContentCompare Content_;
+  FolderCompareOptions Opt_;
+
+  PreScanStatus Flags_;
+  std::unique_ptr<PreScanList> List_;
+  std::vector<FolderPair> ListPairs_;
+  std::vector<std::size_t> ListLineStart_;  // each list line's first item in the list
+  std::unique_ptr<PreScanFolder> PreScan_;
+  std::shared_ptr<const FileMasks> Masks_;
+  std::int64_t PreScanBytes_ = 0;
+  int PreScanFiles_ = 0;
+  bool PreScanFull_ = false;  // the pre-scan stopped at its limit
+  bool Streaming_ = false;    // comparing while the pre-scan fills the list
+
+  FolderCompareCounters C_;
+  CompareClock Clock_;
+  std::string CurFolder_;  // left folder of the current file
+  std::size_t CurRootLen_ = 0;
+  std::int64_t FileTotal_ = 0;
+  std::unique_ptr<FileChangeWatcher> Watcher_;
+  std::string WatchedList_;  // the file Watcher_ watches
+  int EntryNo_ = 0;
+  bool MaxEntryHit_ = false;
+  bool RightFolderOK_ = true;
+  bool Paused_ = false;
+  bool Skip_ = false;
+  bool ContentOn_ = false;
+  bool NeedFolderChain_ = false;
+  bool SubFolders_ = false;  // the current pair's right-only walk enters folders
+  bool LogOpen_ = false;
+  // While a pair's content is read: its error goes into the pair's own log
+  // group, so that every file is one group of four lines.
+  bool InPair_ = false;
+  std::string PairError_;
+  std::string FolderL_, FolderR_;
+  std::string ListMasks_;
+  FolderCycleGuard RightGuard_;
+  // The right folders listed for the headers above the current item, from
+  // the top down: a left file not listed there needs no lookup.
+  struct RightFolderListing {
+    std::string Folder;
+    std::vector<DirName> Names;                    // listed here (no sizes)
+    std::shared_ptr<const FolderListing> Listing;  // or listed ahead, with sizes
+  };
+  std::vector<RightFolderListing> RightListings_;
+  // The folder entries the rows are under, by level (left and right names).
+  struct ChainLevel {
+    std::string Left, Right;
+  };
+  std::vector<ChainLevel> Chain_;
+  // The kept listing of rightFolder, or null.
+  const RightFolderListing* RightListing(const std::string& rightFolder) const;
+  FolderHandle LeftDir_, RightDir_;  // the folders of the current pair
+  std::string NamePrefixL_, NamePrefixR_;
+  int PadLevelsL_ = 0, PadLevelsR_ = 0;  // the right-only walk's folders
+  std::size_t RootLenL_ = 0;             // where the relative part of a left path begins
+};

@@ -1,0 +1,100 @@
+// The folder-compare dialog's performance graph: made anew whenever the
+// dialog waits for Start, shown while content is compared and the user
+// wants it, fed two speeds on every running tick of the display timer, and
+// closed with the dialog.
+#include <QCheckBox>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+#include "foldercompare/gui/FolderCompareDialog.h"
+#include "foldercompare/gui/PerformanceGraph.h"
+#include "foundation/NumFormat.h"
+#include "foundation/Settings.h"
+#include "foundation/gui/WindowUtils.h"
+
+namespace {
+
+constexpr int kSpeedUnit = 2;  // MiB (MB with decimal units)
+constexpr float kGridStep = 100;
+constexpr float kFirstTop = 550;
+constexpr float kTopStep = 500;  // a top that speeds pass grows in these steps
+constexpr float kTopMargin = 50;
+
+// Bytes over milliseconds as speed units per second.
+float Speed(std::int64_t bytes, std::int64_t ms) {
+  return static_cast<float>(static_cast<double>(bytes) * 1000.0 /
+                            static_cast<double>(SizeUnitDivisor(kSpeedUnit)) /
+                            static_cast<double>(std::max<std::int64_t>(ms, 1)));
+}
+
+// Right of the dialog, 10 pixels apart; left of it when the screen has no
+// room on the right; the screen keeps it in any case.
+QPoint GraphPlace(const QRect& dialog, const QSize& graph, const QRect& screen) {
+  const int right = dialog.right() + 1 + 10;
+  const int left = dialog.left() - 10 - graph.width();
+  if (screen.isEmpty() || right + graph.width() <= screen.right() + 1 || left < screen.left())
+    return {right, dialog.top()};
+  return {left, dialog.top()};
+}
+
+}  // namespace
+
+void FolderCompareDialog::CreateGraph() {
+  CloseGraph();
+  Graph_ = std::make_unique<PerformanceGraph>();
+  Graph_->setWindowTitle("Compare performance graph");
+  Graph_->SetDecimals(4, 0);
+  const QString name = " " + QString::fromStdString(SizeUnitName(kSpeedUnit)) + "/s";
+  // -2: a new smoothing keeps a top the speeds have raised.
+  Graph_->CreateSeries(32768, name, -2, 15, kGridStep, kFirstTop, 0);
+  Graph_->CreateSeries(255, name, -2, 15, kGridStep, kFirstTop, 0);
+  Graph_->SizeGraph(500, std::max(300, frameGeometry().height()), true);
+  const QPoint at =
+      GraphPlace(frameGeometry(), Graph_->frameGeometry().size(), AvailableScreenArea(this));
+  Graph_->PlaceGraph(at.x(), at.y());
+  ShowGraph();
+  KeepOnScreen(Graph_.get());
+}
+
+void FolderCompareDialog::ShowGraph() {
+  if (Graph_)
+    Graph_->setVisible(ContentLevelSlider->value() > 0 && Settings.FolderShowGraph && !Silent);
+}
+
+void FolderCompareDialog::TogglePerformanceGraph() {
+  Settings.FolderShowGraph = PerformanceGraphCheck->isChecked();
+  ShowGraph();
+}
+
+void FolderCompareDialog::StartGraphFeed() {
+  GraphBytes_ = 0;
+  GraphMs_ = 0;
+}
+
+void FolderCompareDialog::FeedGraph() {
+  if (!Graph_ || !Run_ || ContentLevelSlider->value() == 0) return;
+  const FolderCompareCounters& c = Run_->Counters();
+  // Compare time leaves pauses and questions out, so they show no slump.
+  const std::int64_t now = Run_->CompareTimeMs();
+  const float current = Speed(c.BytesRead - GraphBytes_, now - GraphMs_);
+  const float average = Speed(c.BytesRead, now);
+  GraphBytes_ = c.BytesRead;
+  GraphMs_ = now;
+  // Both series share a scale that grows with the fastest speed seen.
+  const float top = Graph_->Series(0).ScaleMax;
+  const float highest = std::max(current, average);
+  if (highest > top) {
+    const float newTop = std::ceil(highest / kTopStep) * kTopStep + kTopMargin;
+    for (int series = 0; series < 2; ++series) Graph_->SetScale(series, newTop);
+  }
+  Graph_->AddSample(0, current, true);
+  Graph_->AddSample(1, average, true);
+}
+
+void FolderCompareDialog::CloseGraph() {
+  if (!Graph_) return;
+  // Closing keeps the graph's own options for the next time.
+  Graph_->CloseGraph();
+  Graph_.reset();
+}

@@ -1,3 +1,0 @@
-#include "foundation/ffLastError.h"
-
-thread_local int ffLastError = 0;

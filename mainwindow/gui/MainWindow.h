@@ -1,0 +1,609 @@
+// The main window: both panes of a file-pair compare side by side (text, hex
+// or image), the folder result, the headers above the panes and the status
+// line below them. The compare itself lives in the file-pair session and the
+// view data; the window owns a session, shows what it holds and turns the
+// user's commands into calls on it.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foldercompare/gui/FolderWindowHost.h"
+#include "foundation/ColorSets.h"
+#include "foundation/RetryPolicy.h"
+#include "foundation/gui/PaneColors.h"
+#include "mainwindow/FilePairSession.h"
+#include "mainwindow/PaneLayout.h"
+#include "mainwindow/StatusProgress.h"
+#include "mainwindow/ThumbnailBar.h"
+#include "mainwindow/gui/CellText.h"
+#include "mainwindow/gui/PaneHost.h"
+
+class QAction;
+class QFontMetrics;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QPlainTextEdit;
+class QScrollBar;
+class QToolButton;
+class QWheelEvent;
+class ICopyList;
+class IDeleteList;
+class ISettingsTarget;
+class ErrorDialog;
+class HoverTextWindow;
+class PrintWindow;
+class GradientToolBar;
+class FindDialog;
+class GoToLineDialog;
+class ColorSetEditor;
+class HeaderControl;
+class ImagePanel;
+class MidPanel;
+class PaneView;
+class PagePreview;
+class StatusWindow;
+
+class MainWindow : public QMainWindow,
+                   public IFilePairView,
+                   public IPaneHost,
+                   public FolderWindowHost,
+                   public PaneLayout {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // ---- IFilePairView ----
+  void ShowStatus(const std::string& text) override;
+  void ShowStatusPath(const std::string& prefix, const std::string& path) override;
+  // Places the error dialog in the middle of the window, 150 pixels below
+  // its top, and forgets earlier answers.
+  void ResetErrorDialog() override;
+  void StartProgress(std::int64_t total) override;
+  void StepProgress(std::int64_t position) override;
+  void ShowOpenError(int side, const std::string& text) override;
+  void HideOpenError(int side) override;
+  bool AskSwitchToStandardCompare() override;
+  // Switches what the panes show;
+  // the mode it left stays in PrevDisplayMode.
+  void SetDisplayMode(DisplayMode mode) override;
+  void Pump() override;
+
+  DisplayMode GetDisplayMode() const;
+  DisplayMode PrevDisplayMode = DisplayMode::Empty;
+
+  // ---- Commands ----
+  // Takes a file for a side and compares the pair from scratch.
+  void OpenSideFile(int side, const std::string& path);
+  void OpenFile(int side);
+  void CompareFilePair(bool rebuildRowMap);
+  void CancelCompare();
+  void GotoFirstDifference();
+  void ScrollIntoView(int row);
+  void ScrollTopTo(int top);
+  // Applies a row filter (0..4) to the current text, hex or folder view.
+  void ApplyFilter(int filter);
+  // The line editors show the current row of the view, or nothing.
+  void RefreshLineEditors();
+  // Selects the first block of differences without scrolling to it.
+  void SelectFirstDifferenceInPlace();
+  void AnchorAtFirstSelected();
+  // The view toggle: tree or list in the folder view, the left file alone or
+  // the compare in the file views.
+  void ToggleViewMode();
+  void ApplyFileViewMode();
+  void UpdateViewModeAction();
+
+  // ---- View state ----
+  void ResetView();
+  void RefreshAll();
+  void DisableUI(bool delayed);
+  void EnableUI();
+  int GetActiveSide() const;
+  void UpdateScrollRange();
+  void UpdateWindowCaption();
+  int TopRow() const;
+  void SetTopRow(int top);
+
+  // ---- Layout ----
+  void ApplyPaneFont();
+  void LayoutPanes(DisplayMode mode);
+  // The layout's view fields (mode, columns shown, number width in `font`).
+  LayoutInput ViewLayoutInput(const QFontMetrics& font, DisplayMode mode) const;
+  void LayoutVertical(DisplayMode mode);
+  void CheckHorzScroll();
+  void PlaceImagePanels(bool force);
+  void Relayout();
+  void CenterDivider();
+
+  // ---- Status bar, headers, colours ----
+  void UpdateStatusBar();
+  void UpdatePaneHeaders();
+  // The information line's font: the header's, smaller where the line would not fit.
+  void FitInfoFont(QLabel* info) const;
+  // The folder header's columns and the folder list's information column
+  // follow the settings.
+  void ApplyHeaderColumns();
+  void ApplyColors();
+  const ColorSet& ActiveColors() const;
+
+  // ---- Images ----
+  void PlaceImage(int side);
+  void FitZoom();
+  void SetZoom(int percent);
+
+  // ---- IPaneHost: what the pane widgets paint (MainWindowPaint.cpp) ----
+  PaneScene PaneSceneNow() const override;
+  bool RowsReadyToPaint() override;
+  bool MidStripArrowsShown() const override;
+  PictureScene PictureSceneNow() const override;
+
+  // ---- Printing (MainWindowPrint.cpp) ----
+  // Paints one page of the current view into PageRect of the canvas, in the
+  // canvas's font, from row FirstLine on; the next row to print, or
+  // kPrintNothingLeft after an image page.
+  int PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine);
+  void LayoutPrintColumns(QPainter& Canvas, const QRect& PageRect);
+  // Opens a new print window with the pages of the current view.
+  void PrintView();
+  // Stands in for the modal run of the print window when set (tests): the
+  // window is shown, handed over once its pages are made, then closed.
+  std::function<void(PrintWindow& window)> PrintWindowHook;
+  QAction* PrintAction = nullptr;
+
+  // ---- Mouse ----
+  void WheelOnPanes(QWheelEvent* event) override;
+  void BorderDragStart() override;
+  void BorderDragTo(int formX) override;
+  void BorderDragEnd() override;
+
+  // ---- Navigation, find, go to line (MainWindowNavigation.cpp) ----
+  // Next difference; fromUser passes the rows of the current block first.
+  void GoToNextDifference(bool fromUser);
+  // Makes row (a found difference, a line gone to) the current row and
+  // refreshes what shows it.
+  void ShowCurrentRow(int row);
+  void GoToPreviousDifference();
+  void OpenFindDialog();
+  void FindFromDialog();
+  void FindNext();
+  void SearchFromSelection();
+  void SearchText();
+  void OpenGoToLineDialog();
+  // Goes to a line number of a side (the folder view: a row number).
+  void GotoLineNumber(int side, int number);
+  // Opens every folder and selects the first row below the deepest folders.
+  void ExpandToDeepest();
+  // The next (down) or previous file pair of the folder result is compared.
+  void NextPrevFile(bool down);
+  // The current file pair becomes the pair of a folder row.
+  void SetPairFromRow(int row);
+  // Handles a key of the form; false when it is not one of the form's keys.
+  bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+  int CurrentRow() const;
+  void SetCurrentRow(int row);
+
+  // ---- Mouse, selection, context menus (MainWindowMouse.cpp) ----
+  // Positions are in the coordinates the panes paint in (the client area).
+  void PaneMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
+                     int y) override;
+  void PaneMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) override;
+  void PaneMouseUp() override;
+  void PaneDoubleClick() override;
+  void HoverMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                      const QPoint& global);
+  void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global);
+  void WheelTimerTick();
+  // Selection by the commands: kind 0 all, 1 all but folders, 2 newer
+  // files, 3 different rows, 4 orphans, 5 invert.
+  void SelectRowsCmd(int side, int kind);
+  void RefreshSelection(bool repaintMiddle);
+  void ShowRowInEditors(int row);
+  void ShowRowPopup(Qt::KeyboardModifiers modifiers);
+  void ShowHoverText(int x, int y);
+  void HideHoverText() override;
+  void DiffBarMouseDown(int y) override;
+  void DiffBarMouseMove(int y) override;
+  void DiffBarMouseUp() override;
+  // The difference bar as drawn for the current view (rebuilt when stale).
+  const QImage& DiffBarImage() override;
+  std::uint32_t DiffBarColor(int row) const;
+
+  // ---- Pane commands (MainWindowCommands.cpp) ----
+  void CopySelectionToClipboard();
+  void SwitchFilter(int filter);
+  void ToggleHexView();
+  void DeleteFilesOrClosePair();
+  void CopyToOtherSide();
+  void CopyLinesToOtherPane();
+  void UpdateAfterDelete(int row, int side);
+  // A row the copy tool has copied from sourceSide: the target entry now
+  // matches the source (row -1 only repaints).
+  void UpdateAfterCopy(int row, int sourceSide);
+  void ChoosePaneFont();
+  void ApplyChosenFont(const QFont& font);
+  void ChoosePrinterFont();
+  void UpdateUIState();
+  void RestoreFocus();
+  void LeaveLineEditor();
+
+  // ---- Image mouse (MainWindowImage.cpp) ----
+  void ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                      const QPoint& global) override;
+  void ImageMouseMove(const QPoint& global) override;
+  // Shows the other picture drawn onto the target side's with XOR: equal
+  // pixels turn black.
+  void ImageXor(int target);
+  QImage XorImage(int side) const override;
+  void ZoomOneToOne();
+  QPoint ImageOffset;  // the common drag offset of both pictures
+  QPoint ImageDragStart;
+  int ImageXorSide = 0;  // the side showing the XOR picture, 0 none
+
+  // Exchanges the two sides (folders, files with their lines, or images).
+  void SwapPaneSides();
+  QAction* SwapSidesAction = nullptr;
+
+  // ---- Tool bar (MainWindowToolBar.cpp) ----
+  // The buttons share the actions of their menu items; UpdateToolBarState
+  // gives them the pictures, hints and states of the current view.
+  void BuildToolBar();
+  void UpdateToolBarState();
+  // The hint of PreviousFileTool (NextFileTool) names the nearest file before
+  // (after) the current folder row; false when there is none.
+  bool PrevFileHint();
+  bool NextFileHint();
+  GradientToolBar* MainToolBar = nullptr;
+  QAction* CompareFoldersTool = nullptr;      // the action of CompareFoldersAction
+  QAction* SettingsTool = nullptr;            // of SettingsAction
+  QAction* NextDifferenceTool = nullptr;      // of NextDifferenceAction
+  QAction* PreviousDifferenceTool = nullptr;  // of PreviousDifferenceAction
+  QAction* CollapseFoldersTool = nullptr;     // of CloseAllFoldersAction
+  QAction* SettingsAction = nullptr;
+
+  // ---- Line editors (MainWindowEdit.cpp) ----
+  void CommitLineEdit();
+  // The user changed the text of a side's editor: it becomes the line of
+  // the current row.
+  void LineEditChanged(int side, const QString& text);
+  bool LineEditorReadOnly(int side) const;
+  void UpdateLineEditors();
+  void ClearLineEditors();
+
+  // ---- Dialogs (MainWindowDialogs.cpp) ----
+  void OpenSettings();
+  void OpenColorSets();
+  void ShowAbout();
+  // manual: the user asked; otherwise only when the configured interval passed.
+  void CheckForUpdates(bool manual);
+  // The properties of a row's item on a side (the loaded file in the file views).
+  void ShowProperties(int side, int row);
+  void PropertiesAttrChanged(int side, int row, int attr);
+  void PropertiesRenamed(int side, int row, const std::string& newName);
+  void PropertiesTimeChanged(int side, int row, std::int64_t modified);
+  int FolderCompareDiffCount() const;
+  void StoreFolderDiffCount(int count);
+  // Makes colour set index the active one and repaints.
+  void SetColorSet(int index);
+  // Compares the loaded lines again without reading the files.
+  void RecompareLoadedLines();
+  // Part of the close: the settings dialog is cancelled, the editors hidden.
+  void CloseDialogs();
+  QMenu* HelpMenu = nullptr;
+  ColorSetEditor* ColorEditor = nullptr;
+
+  // ---- Recent pairs, saving a side, close protocol (MainWindowClose.cpp) ----
+  void ScheduleHistoryStore();
+  void StoreFilePairHistory();
+  void HistoryTimerTick();
+  void BuildRecentFilesMenu();
+  void BuildRecentFoldersMenu();
+  // A recent pair by its history index; fromItem: chosen in the menu (the
+  // start-up action re-opens index 0 without asking anything).
+  void OpenRecentFilePair(int index, bool fromItem);
+  void OpenRecentFolderPair(int index, bool fromItem);
+  void UpdateSaveItems();
+  void SaveFile(int side);
+  bool AskSaveModified();
+  bool SaveSide(int side);
+  // Where a dialog opens: at (left, top), or near the left file name header
+  // when top is negative (never placed).
+  QPoint GetDialogPosition(int left, int top) const;
+  // The same for a window that keeps its own place once it was moved.
+  QPoint GetDialogPosition(const QWidget& form) const;
+  // A fresh start for the error dialog at (top, left), with the retry
+  // options as the settings have them now.
+  void ResetErrorDialog(int top, int left);
+  // One close request; false refuses it.
+  bool DecideClose();
+  void DeferClose();
+  void FinishClose();
+  void StartupAction();
+  // Stands in for the message boxes of this part when set (tests): gets the
+  // text and the buttons, returns the button pressed.
+  std::function<int(const std::string& text, int buttons)> MessageHook;
+  int MessageBox(const std::string& text, int buttons, int icon);
+  QMenu* RecentFilesMenu = nullptr;
+  QMenu* RecentFoldersMenu = nullptr;
+  QAction* SaveLeftAction = nullptr;
+  QAction* SaveRightAction = nullptr;
+  QAction* RecentFilesEmptyItem = nullptr;
+  QTimer HistoryTimer;
+  bool HistoryPending = false;
+  int ResizeTimerTag = 1;  // the next ResizeTimer tick: 1 start-up, 2 deferred close, 3 reset
+
+  // ---- Folder-view and file commands (MainWindowFiles.cpp) ----
+  void CompareRowFiles();
+  // action 0 start, 1 finish, 2 cancel.
+  void SetCompareToMode(int action);
+  void OpenInExternalEditor(bool folderRow);
+  // kind 0 the folder row, 1 the file row, 2 the file of the file views.
+  bool ShowInFileManager(int kind);
+  void OpenAllFolders();
+  void OpenAllSubfolders();
+  void CloseAllFolders();
+  void CloseAllSubfolders();
+  void SelectAllFilesInFolder();
+  void SelectAllInFolderAndSubfolders();
+  void UpdateFolderTreeItems();
+  // "Treat file as": code is the file kind (0 detect .. 6 UTF-16).
+  void TreatFileAs(int code);
+  // Shows a folder in the file manager (tests set it); null: the desktop's.
+  std::function<bool(const std::string& folder)> OpenInFileManager;
+  int CompareToOffset = -1;
+  int CompareToSide = 1;
+  Qt::CursorShape SavedCursor = Qt::ArrowCursor;
+  QMenu* FolderMenu = nullptr;
+  QMenu* TreatAsMenu = nullptr;
+  QAction* OpenAllFoldersAction = nullptr;
+  QAction* CloseAllFoldersAction = nullptr;
+
+  // ---- Folder compare and its windows (MainWindowFolders.cpp) ----
+  // The folder-compare windows attach themselves here; without them the
+  // commands that need them do nothing (the delete command then uses the
+  // trash).
+  QWidget& HostWidget() override;
+  void UseFolderWindows(FolderWindows* windows) override;
+  void ClearFolderView() override;
+  void ShowFolderView(int diffCount) override;
+  void FinishFolderView(bool selectFirstDifference) override;
+  void RestoreCaption() override;
+  void RowDeleted(int row, int side) override;
+  void RowCopied(int row, int sourceSide) override;
+  // A folder compare fills the view data: the panes paint nothing meanwhile.
+  bool FolderCompareRunning() const;
+  FolderWindows* FolderWindows_ = nullptr;
+  IDeleteList* DeleteList = nullptr;
+  ICopyList* CopyList = nullptr;
+  // "Copy ... to" in the folder view: the selected files of the active side
+  // go to the advanced copy.
+  void CopySelectedFiles();
+  // Once the windows are attached: runs the folder-compare dialog (mode 1:
+  // opened by the user) with the interface disabled, then rebuilds the
+  // recent-folders menu.
+  void RunFolderCompare(int mode, int recentIndex);
+  QAction* CompareFoldersAction = nullptr;
+  QAction* ViewFolderCompareLogAction = nullptr;
+  QAction* ViewCopyLogAction = nullptr;
+
+  // ---- State (names shared with every part of the window) ----
+  bool AbortRequested = false;
+  bool Busy = false;
+  bool CommandBusy = false;
+  bool Opening = false;
+  bool ShowProgressBar = false;
+  bool HexMode = false;
+  bool CompareRunning = false;
+  bool DiffBarDirty = false;
+  bool CompareToMode = false;
+  bool ImagePair = false;
+  bool StartupDone = false;
+  bool Printing = false;
+  bool HorizontalScrollNeeded = false;
+  bool MaxZoomReached = false;
+  int PageRows = 0;
+  int TopRowFile = 1;
+  int TopRowFolder = 1;
+  int CurrentRowFile = -1;
+  int CurrentRowFolder = -1;
+  int CurrentDiff = -1;
+  // The row the line editors show (-1 none): an edit goes into this row and
+  // no other, however the selection moved since.
+  int EditorRow = -1;
+  int WheelLines = 3;
+  int PrevDiffCount = 0;
+  int FindRow = -1;
+  int CloseCountdown = 5;
+  int ActiveSideFile = 1;
+  int ActiveSideFolder = 1;
+  int HorizontalScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
+  int DiffCount = 0;
+  std::string FindText;
+  bool FindDialogOpen = false;
+  bool FirstPrintPage = true;
+  // Mouse state of the panes.
+  int MouseX = 0;
+  int MouseY = 0;
+  int ClickedRow = -1;
+  int SelectStartRow = -1;
+  Qt::KeyboardModifiers DragShift;
+  bool DragSelecting = false;
+  bool MiddlePanning = false;
+  int PanAnchorY = 0;
+  bool DoubleClickGuard = false;
+  bool DiffBarDrag = false;
+  int DiffBarRows = -1;
+  int DiffBarDiffs = -1;
+  ThumbnailBar DiffBar;
+  int WheelStep = 0;  // rows per WheelTimer tick: positive scrolls up, negative down
+
+  // ---- Components ----
+  QWidget* Client = nullptr;
+  QWidget* HeaderPanel = nullptr;
+  QLabel* LeftFileNameLabel = nullptr;
+  QLabel* RightFileNameLabel = nullptr;
+  QLabel* LeftInfoLabel = nullptr;
+  QLabel* RightInfoLabel = nullptr;
+  QToolButton* OpenLeftFolderButton = nullptr;
+  QToolButton* OpenRightFolderButton = nullptr;
+  // Header buttons and the title picture (MainWindowHead.cpp).
+  QToolButton* SelectAllLeftButton = nullptr;
+  QToolButton* SelectAllRightButton = nullptr;
+  QToolButton* SelectNewerLeftButton = nullptr;
+  QToolButton* SelectNewerRightButton = nullptr;
+  QToolButton* SwapButton = nullptr;
+  QWidget* TitlePicture = nullptr;
+  void UpdateHeadButtons();
+  void PlaceTitlePicture();
+  HeaderControl* ColumnHeader = nullptr;
+  QWidget* DiffBarWidget = nullptr;
+  PaneView* LeftPane = nullptr;
+  PaneView* RightPane = nullptr;
+  MidPanel* MiddleStrip = nullptr;
+  QScrollBar* VerticalScrollBar = nullptr;
+  QScrollBar* HorizontalScrollBar = nullptr;
+  ImagePanel* LeftImagePanel = nullptr;
+  ImagePanel* RightImagePanel = nullptr;
+  QPlainTextEdit* LeftOpenError = nullptr;
+  QPlainTextEdit* RightOpenError = nullptr;
+  QWidget* FooterPanel = nullptr;
+  QLabel* LeftEditorTitle = nullptr;
+  QLabel* RightEditorTitle = nullptr;
+  QLineEdit* LeftLineEditor = nullptr;
+  QMetaObject::Connection FocusConnection_;  // the line editors' focus watch
+  QLineEdit* RightLineEditor = nullptr;
+  QLabel* StatusBarLabel = nullptr;
+  QMenu* FileMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* DiffViewMenu = nullptr;
+  QAction* OpenLeftAction = nullptr;
+  QAction* OpenRightAction = nullptr;
+  QAction* ExitAction = nullptr;
+  QAction* CenterAction = nullptr;
+  QAction* ViewModeTool = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* SelectDifferentMenu = nullptr;  // newer files / different lines
+  QMenu* SelectOrphansMenu = nullptr;    // orphaned files / additional lines
+  QMenu* NavigationMenu = nullptr;
+  QMenu* OptionsMenu = nullptr;
+  QMenu* LineMenu = nullptr;
+  QMenu* FileContextMenu = nullptr;
+  QAction* CopyAction = nullptr;
+  QAction* FindAction = nullptr;
+  QAction* FindNextAction = nullptr;
+  QAction* InvertSelectionAction = nullptr;
+  QAction* NextDifferenceAction = nullptr;
+  QAction* PreviousDifferenceAction = nullptr;
+  QAction* GoToLineAction = nullptr;
+  QAction* FontAction = nullptr;
+  QAction* PrinterFontAction = nullptr;
+  QAction* FilterTool = nullptr;
+  QAction* HexTool = nullptr;
+  QAction* DeleteTool = nullptr;
+  QAction* CopyToTool = nullptr;
+  QAction* NextFileTool = nullptr;
+  QAction* XorLeftTool = nullptr;
+  QAction* XorRightTool = nullptr;
+  QAction* OneToOneTool = nullptr;
+  QAction* PreviousFileTool = nullptr;
+  QAction* CopyLinesAction = nullptr;
+  QAction* CopyFilesAction = nullptr;
+  QAction* DeleteFilesAction = nullptr;
+  QAction* DeleteLinesAction = nullptr;
+  QTimer WheelTimer;
+  HoverTextWindow* HoverWindow = nullptr;
+  GoToLineDialog* GoToLineWindow = nullptr;
+  FindDialog* FindWindow = nullptr;
+  int FilterOnButton = 0;  // the filter a click on FilterTool switches to
+  QTimer ResizeTimer;
+  QTimer PaintTimer;
+  QTimer DelayDisableTimer;
+  QTimer StatusWindowTimer;  // looks whether the status window is due
+  StatusWindow* StatusWin = nullptr;
+  ErrorDialog* ErrorWindow = nullptr;
+
+  FilePairSession& Session() { return *Session_; }
+  StatusWindowProtocol& StatusProtocol() { return *Status_; }
+  // Whether every printable ASCII character of the pane font has the same width.
+  bool FontIsFixedPitch() const { return Cells_.FixedPitch; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildForm();
+  void BuildMenus();
+  void BuildHeader();
+  void BuildFeet();
+  void OnCreate();
+  void ResizeTimerTick();
+  void PaintTimerTick();
+  void OnVScroll(int value);
+  void OnHScroll(int value);
+  void RepaintPanes();
+  void SetCommandsEnabled(bool on);
+  void PlaceHeader();
+  void BuildHeadButtons();
+  void PlaceHeadButtons();
+  void PlaceFeetAndStatus();
+  void SyncSessionState();
+  void SyncFromSession();
+  int RowCountOfView() const;
+  void SetFilterMenuCaptions();
+  void BuildInteractionMenus();
+  void BuildPopupMenus();
+  void SetupLineEditors();
+  void RowHit(int x, int y, int& side, int& row) const;
+  // The full path of a folder row's entry on a side.
+  std::string RowPath(int side, int row) const;
+  void DeleteSelectedFiles();
+  void ClosePair();
+
+  // Where a side's row texts start (MainWindowPaint.cpp).
+  int TextX(int side) const;
+
+  // Printing helpers (MainWindowPrint.cpp).
+  void BuildPrintMenu();
+  void SetPrintMetrics(QPainter& canvas, const QRect& pageRect);
+  void PrintImages(QPainter& canvas, const QRect& pageRect);
+  void EndPrinting();
+  // What a print job changes of the screen painting, kept until it ends.
+  struct ScreenPaint {
+    PaneLayout Layout;
+    CellMetrics Cells;
+  };
+  ScreenPaint ScreenPaint_;
+  int PrintSizeChars_ = 0;  // cells of the size column on this job's pages
+  int WidestSizeCells() const;
+  QPointer<PagePreview> PrintPreview_;  // the preview of the running print job
+  int IconSize_ = 16;                   // tree icons: screen pixels or page units
+
+  void BuildDialogMenus();
+  void BuildFileMenus();
+  void BuildFolderMenus();
+  void BuildFolderCompareMenus();
+  void DeleteWithList();
+  QAction* SepFiles_ = nullptr;   // tool bar separators of the groups the
+  QAction* SepImages_ = nullptr;  // file views and the image view add
+  std::unique_ptr<ISettingsTarget> SettingsTarget_;
+  std::unique_ptr<RetryPolicy> Retry_;
+  std::unique_ptr<FilePairSession> Session_;
+  std::unique_ptr<StatusWindowProtocol> Status_;
+  QFont PaneFont_;
+  CellMetrics Cells_;  // the grid the panes are painted on: screen or page
+  int LastHeight_ = -1;
+  int DragX_ = -1;
+};
+
+// The main window of the program (null when none exists).
+extern MainWindow* FirstMainWindow;

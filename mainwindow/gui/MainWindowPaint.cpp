@@ -1,0 +1,55 @@
+// What the pane widgets paint: the window gathers the scene (layout, grid,
+// colours, options, scroll position) for the pane renderer and says when the
+// view data is settled enough to be painted.
+#include <algorithm>
+
+#include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
+#include "mainwindow/gui/MainWindow.h"
+
+PaneScene MainWindow::PaneSceneNow() const {
+  PaneScene scene;
+  scene.Layout = this;
+  scene.Cells = &Cells_;
+  scene.Colors = &ActiveColors();
+  scene.Font = &PaneFont_;
+  scene.Style = style();
+  scene.Options.TabSize = Settings.TextTabSize;
+  scene.Options.HexBytes = Settings.BinaryBytesPerLine;
+  scene.Options.LineNumbers = Settings.ShowLineNumbers;
+  scene.Options.TreeView = Settings.FolderTreeView;
+  scene.Options.TextDiffDetect = Settings.TextInlineDetail;
+  scene.Options.HexDetailed = Settings.BinaryDetailed;
+  scene.Options.ShowSize = Settings.FolderShowSize;
+  scene.Options.ShowTime = Settings.FolderShowTime;
+  scene.Options.ShowAttr = Settings.FolderShowAttributes;
+  scene.IconSize = IconSize_;
+  scene.HorizontalScrollPos = HorizontalScrollPos;
+  scene.FirstRow = std::max(TopRow() - 1, 0);
+  return scene;
+}
+
+bool MainWindow::RowsReadyToPaint() {
+  if (Busy || Printing) {
+    // The view data changes under a running compare, and a print job holds
+    // the page's layout; paint again after either.
+    PaintTimer.start();
+    return false;
+  }
+  // Rows a folder compare is still filling have no names or times yet; the
+  // compare repaints the window when it is done.
+  return !FolderCompareRunning();
+}
+
+bool MainWindow::MidStripArrowsShown() const {
+  if (Busy || Printing || FileViewMode || !Settings.ShowLineNumbers || !ShowsRows(GetDisplayMode()))
+    return false;
+  if (FolderCompareRunning()) return false;
+  return FolderView || (!FileName[1].empty() && !FileName[2].empty());
+}
+
+PictureScene MainWindow::PictureSceneNow() const {
+  return {&ActiveColors(), HorizontalScrollPos, ImageOffset, ImageXorSide};
+}
+
+int MainWindow::TextX(int side) const { return side == 1 ? TextLeftX : TextRightX; }

@@ -1,0 +1,863 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "CompareRunRig.h"
+#include "FcTempTree.h"
+#include "foldercompare/FolderCompareRun.h"
+#include "foldercompare/LogChannel.h"
+#include "foldercompare/LogFilter.h"
+#include "foundation/FileInfo.h"
+#include "foundation/RowMaps.h"
+#include "foundation/ViewModel.h"
+
+namespace {
+
+std::string Slurp(const std::string& path);
+
+struct Row {
+  EntryStatus l, r;
+  int mark;
+  bool differs;
+};
+
+// Runs compares of folders of t; Compare returns the entries by name.
+class FolderCompareRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetTimeTolerance(2); }
+
+  // A run on the fixture's settings with its logs in t. host: a silent one
+  // unless given; asker: the fixture's prompter that answers "no" unless
+  // given; reader: the files' own unless a test fakes failures.
+  std::unique_ptr<RunRig> NewRun(IFolderCompareHost* host = nullptr,
+                                 IErrorPrompter* asker = nullptr, IBlockReader* reader = nullptr) {
+    return std::make_unique<RunRig>(settings, asker ? *asker : prompter, t.Path("log"),
+                                    host ? *host : silentHost,
+                                    reader ? *reader : SystemBlockReader());
+  }
+
+  // The same file at rel below L and R of t; mtime as FcTempTree::File.
+  void Same(const std::string& rel, const std::string& bytes, long mtime = -1) {
+    t.File("L/" + rel, bytes, mtime);
+    t.File("R/" + rel, bytes, mtime);
+  }
+  // The options of a compare of the folders l and r of t.
+  FolderCompareOptions PairOf(const std::string& l, const std::string& r) const {
+    FolderCompareOptions opt;
+    opt.FolderL = t.Path(l);
+    opt.FolderR = t.Path(r);
+    return opt;
+  }
+  // The options of a run of the folder-pair list file of t.
+  FolderCompareOptions ListOf(const std::string& file) const {
+    FolderCompareOptions opt;
+    opt.ListMode = true;
+    opt.ListFile = t.Path(file);
+    return opt;
+  }
+
+  std::map<std::string, Row> Compare(const std::string& l, const std::string& r,
+                                     int limit = 999999) {
+    auto rig = NewRun();
+    rig->Retry.SetSettings({0, 0, 0, false});
+    FolderCompareRun& run = rig->Run;
+    run.EntryLimit = limit;
+    run.FolderFault = fault;
+    FolderCompareOptions opt;
+    opt.FolderL = l;
+    opt.FolderR = r;
+    opt.Interactive = interactive;
+    ok = run.CompareFolders(opt);
+    counters = run.Counters();
+    maxEntry = run.MaxEntryHit();
+    rightFolderOK = run.RightFolderOK();
+    std::map<std::string, Row> out;
+    if (!ok) return out;  // the view is left as it was
+    for (int i = 0; i < EntryCount; ++i) {
+      const ViewEntry* a = Entries[1][i];
+      const ViewEntry* b = Entries[2][i];
+      out[a->Text] = {a->Status, b->Status, std::max(a->Mark, b->Mark), a->Differs != 0};
+    }
+    return out;
+  }
+
+  FcTempTree t;
+  ProgramSettings settings;
+  NoPrompt prompter;
+  IFolderCompareHost silentHost;
+  bool interactive = false;
+  bool ok = false;
+  bool maxEntry = false;
+  bool rightFolderOK = true;
+  FolderCompareCounters counters;
+  std::function<int(const std::string&)> fault;  // folders that cannot be read
+};
+
+TEST_F(FolderCompareRunTest, StatusesMarksAndDifferences) {
+  settings.FolderContentLevel = 8;
+  settings.FolderCompareTimes = true;
+  settings.FolderAttributeMask = 1;
+  Same("same.txt", "abc", 1000000);
+  t.File("L/content.txt", "abc", 1000000);
+  t.File("R/content.txt", "abd", 1000000);
+  t.File("L/size.txt", "abc", 1000000);
+  t.File("R/size.txt", "abcd", 1000000);
+  t.File("L/time.txt", "abc", 1000000);
+  t.File("R/time.txt", "abc", 1000010);
+  t.File("L/tolerated.txt", "abc", 1000000);
+  t.File("R/tolerated.txt", "abc", 1000002);
+  Same("attr.txt", "abc", 1000000);
+  std::filesystem::permissions(t.Path("R/attr.txt"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  t.File("L/leftonly.txt", "x");
+  t.File("R/rightonly.txt", "y");
+  t.File("L/sub/deep.txt", "x");
+  t.Folder("R/sub");
+  t.File("L/shape", "x");  // a file on the left, a folder of its name on the right
+  t.Folder("R/shape");
+  t.File("L/notdir/f", "x");  // a file on the right where the left has a folder
+  t.File("R/notdir", "x");
+  auto rows = Compare(t.Path("L"), t.Path("R"));
+  ASSERT_TRUE(ok);
+  struct Expect {
+    std::string name;
+    Row row;
+  } expect[] = {
+      {"same.txt", {0, 0, 0, false}},      {"content.txt", {0, 0, 0, true}},
+      {"size.txt", {0, 0, 2, true}},       {"time.txt", {0, 0, 3, true}},
+      {"tolerated.txt", {0, 0, 0, false}}, {"attr.txt", {0, 0, 1, true}},
+      {"leftonly.txt", {0, 2, 2, true}},   {"rightonly.txt", {2, 0, 2, true}},
+      {"sub/", {6, 6, 0, true}},           {"sub/deep.txt", {0, 2, 2, true}},
+      {"shape", {0, 2, 2, true}},          {"notdir/f", {0, 3, 2, true}},
+      {"notdir", {2, 0, 2, true}},
+  };
+  for (const Expect& e : expect) {
+    ASSERT_TRUE(rows.count(e.name)) << e.name;
+    const Row& r = rows[e.name];
+    EXPECT_EQ(r.l, e.row.l) << e.name;
+    EXPECT_EQ(r.r, e.row.r) << e.name;
+    EXPECT_EQ(r.mark, e.row.mark) << e.name;
+    EXPECT_EQ(r.differs, e.row.differs) << e.name;
+  }
+  EXPECT_EQ(counters.Diffs, 10);
+  EXPECT_EQ(counters.FilesL, 10);
+  // The bytes of each pair count once: both sizes, or twice a lone left file.
+  EXPECT_EQ(counters.BytesCompared, 2 * 3 * 5 + 3 + 4 + 4 * (2 * 1));
+}
+
+TEST_F(FolderCompareRunTest, TimeOnlyDifferenceCountsOnlyWithDateCompare) {
+  settings.FolderCompareTimes = false;
+  t.File("L/time.txt", "abc", 1000000);
+  t.File("R/time.txt", "abc", 1000010);
+  auto rows = Compare(t.Path("L"), t.Path("R"));
+  EXPECT_EQ(rows["time.txt"].mark, 3);
+  EXPECT_FALSE(rows["time.txt"].differs);
+  EXPECT_EQ(counters.Diffs, 0);
+}
+
+TEST_F(FolderCompareRunTest, RightOnlyFilesAreFoundEverywhere) {
+  settings.FolderIncludeSubfolders = true;
+  // Empty left root, and a left folder whose files are all filtered out.
+  t.Folder("L1");
+  t.File("R1/a.txt", "1");
+  t.File("R1/deep/b.txt", "2");
+  auto rows = Compare(t.Path("L1"), t.Path("R1"));
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows["a.txt"].l, esFileNotFound);
+  EXPECT_EQ(rows["deep/b.txt"].l, esPathNotFound);  // its left folder is missing
+  EXPECT_TRUE(rows["deep/"].differs);
+
+  settings.FilterLargerOn = true;  // every left file is filtered out
+  settings.FilterLargerSize = 0;
+  t.File("L2/sub/big.txt", "123");
+  t.File("R2/sub/big.txt", "123");
+  t.File("R2/sub/new.txt", "");
+  rows = Compare(t.Path("L2"), t.Path("R2"));
+  ASSERT_TRUE(rows.count("sub/new.txt"));
+  EXPECT_EQ(rows["sub/new.txt"].l, esFileNotFound);
+  EXPECT_EQ(rows["sub/new.txt"].r, esOK);
+
+  // "Consider only files in left folder": no right-only walk at all.
+  settings.FolderCompareBothSides = false;
+  EXPECT_TRUE(Compare(t.Path("L1"), t.Path("R1")).empty());
+  EXPECT_EQ(counters.Diffs, 0);
+}
+
+TEST_F(FolderCompareRunTest, ProgressReachesTheBytesOfEveryPairOnce) {
+  settings.FolderContentLevel = 8;
+  Same("a", std::string(100000, 'a'));
+  t.File("L/b", "xyz");
+  t.File("R/b", "xy");
+  t.File("L/c", "q");
+  t.Folder("R");
+  struct Progress : IFolderCompareHost {
+    std::vector<std::int64_t> Pos;
+    std::int64_t Total = 0;
+    void TotalProgress(std::int64_t p, std::int64_t t) override {
+      Pos.push_back(p);
+      Total = t;
+    }
+  } host;
+  auto rig = NewRun(&host);
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = PairOf("L", "R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  ASSERT_FALSE(host.Pos.empty());
+  EXPECT_TRUE(std::is_sorted(host.Pos.begin(), host.Pos.end()));
+  // Twice the pre-scan's bytes (plus one): every pair counted once.
+  EXPECT_EQ(host.Total, 2 * (100000 + 3 + 1) + 1);
+  // The pairs' bytes are not twice the left side's (the right files differ
+  // in size); the run did all its work all the same, so the bar ends full.
+  EXPECT_EQ(host.Pos.back(), host.Total);
+  EXPECT_EQ(run.Counters().BytesCompared, 200000 + 5 + 2);
+  EXPECT_GE(run.CompareTimeMs(), 1);
+}
+
+TEST_F(FolderCompareRunTest, MissingRightFolder) {
+  t.File("L/a.txt", "1");
+  // Without a person to ask, the run does not start.
+  EXPECT_TRUE(Compare(t.Path("L"), t.Path("none")).empty());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+  // The caller learns which side was missing (the batch mode's exit code).
+  EXPECT_FALSE(rightFolderOK);
+  t.File("R/a.txt", "1");
+  Compare(t.Path("none"), t.Path("R"));
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(rightFolderOK);
+  // Asked and continued: every left file is present only on the left, with
+  // the right side's path not found.
+  struct Yes : IFolderCompareHost {
+    bool AskContinue(const std::string&) override { return true; }
+  };
+  Yes host;
+  auto rig = NewRun(&host);
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = PairOf("L", "none");
+  opt.Interactive = true;
+  ASSERT_TRUE(run.CompareFolders(opt));
+  ASSERT_EQ(EntryCount, 1);
+  EXPECT_EQ(Entries[2][0]->Status, esPathNotFound);
+  EXPECT_EQ(Entries[1][0]->Status, esOK);
+}
+
+TEST_F(FolderCompareRunTest, LeftFileThatCannotBeOpenedAndRightOpenFailure) {
+  settings.FolderContentLevel = 8;
+  Same("a.txt", "12");
+  Same("b.txt", "12");
+  struct Failing : IBlockReader {
+    int Open(const std::string& path, bool, bool, int& err) override {
+      err = 5;
+      return path.find("/L/a.txt") != std::string::npos ||
+                     path.find("/R/b.txt") != std::string::npos
+                 ? -1
+                 : 0;
+    }
+    bool Read(int, std::int64_t, char*, int, int& got, int&) override {
+      got = 0;
+      return true;
+    }
+    void Close(int) override {}
+  } reader;
+  auto rig = NewRun(nullptr, nullptr, &reader);
+  rig->Retry.SetSettings({0, 0, 0, false});
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = PairOf("L", "R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  ASSERT_EQ(EntryCount, 2);
+  EXPECT_EQ(Entries[1][0]->Status, esOpenError);  // a.txt left
+  EXPECT_EQ(Entries[2][0]->Status, esOK);
+  EXPECT_EQ(Entries[2][1]->Status, esOpenError);  // b.txt right
+  EXPECT_EQ(run.Counters().Diffs, 2);
+  // Only the left side went through the retry policy and counts as an error;
+  // the right one shows as a difference.
+  EXPECT_EQ(run.Counters().Errors, 1);
+  const std::string log = Slurp(rig->Logs.LogFileName(0));
+  EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par"), std::string::npos);
+  EXPECT_NE(log.find(" ERROR: \\b0 OpenRead Error "), std::string::npos);
+  EXPECT_EQ(log.find("/R/b.txt"), std::string::npos);
+}
+
+TEST_F(FolderCompareRunTest, MaxEntryStopsTheRunWithTheInfoRowAndNoOverrun) {
+  settings.FolderIncludeSubfolders = true;
+  for (int i = 0; i < 6; ++i) t.File("L/f" + std::to_string(i), "x");
+  t.File("L/a/b/c/d/deep.txt", "x");  // a chain of four folders near the limit
+  t.Folder("R");
+  auto rows = Compare(t.Path("L"), t.Path("R"), 5);
+  EXPECT_TRUE(maxEntry);
+  EXPECT_LE(EntryCount, 6);
+  ASSERT_TRUE(rows.count(kMaxEntryText));
+  EXPECT_EQ(rows[kMaxEntryText].l, esInfo);
+  EXPECT_TRUE(rows[kMaxEntryText].differs);
+  EXPECT_GT(counters.Diffs, 0);
+}
+
+TEST_F(FolderCompareRunTest, FolderLimitStopsTheRunToo) {
+  settings.FolderIncludeSubfolders = true;
+  for (const char* f : {"a/1", "b/1", "c/1", "d/1"}) t.File(std::string("L/") + f, "x");
+  t.Folder("R");
+  auto rig = NewRun();
+  FolderCompareRun& run = rig->Run;
+  run.FolderLimit = 2;
+  FolderCompareOptions opt = PairOf("L", "R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_TRUE(run.MaxEntryHit());
+  EXPECT_EQ(FolderListCount, 2);
+  EXPECT_EQ(Entries[1][EntryCount - 1]->Text, kMaxEntryText);
+  EXPECT_EQ(Entries[2][EntryCount - 1]->Status, esInfo);
+}
+
+TEST_F(FolderCompareRunTest, DeepTreeGrowsLevelParents) {
+  settings.FolderIncludeSubfolders = true;
+  std::string deep;
+  for (int i = 0; i < 60; ++i) deep += "d/";
+  Same(deep + "x.txt", "1");
+  auto rows = Compare(t.Path("L"), t.Path("R"));
+  EXPECT_EQ(rows.size(), 61u);
+  EXPECT_EQ(counters.Diffs, 0);
+  EXPECT_EQ(Entries[1][60]->Level, 60);
+  EXPECT_EQ(Entries[1][60]->Parent, 59);
+}
+
+TEST_F(FolderCompareRunTest, LongNamesAreKeptWhole) {
+  std::string name(240, 'n');
+  std::string folder(200, 'f');
+  t.File("L/" + folder + "/" + name, "1");
+  t.File("R/" + folder + "/" + name, "2");
+  settings.FolderIncludeSubfolders = true;
+  settings.FolderContentLevel = 8;
+  auto rows = Compare(t.Path("L"), t.Path("R"));
+  ASSERT_TRUE(rows.count(folder + "/" + name));
+  EXPECT_TRUE(rows[folder + "/" + name].differs);
+}
+
+}  // namespace
+
+namespace {
+
+// A prompter that answers from a script, then "no".
+class Scripted : public IErrorPrompter {
+ public:
+  std::vector<ErrorDecision> Answers;
+  std::vector<std::string> Files;
+  ErrorDecision Ask(const ErrorQuestion& q) override {
+    Files.push_back(q.FileName);
+    if (Answers.empty()) return edNo;
+    ErrorDecision d = Answers.front();
+    Answers.erase(Answers.begin());
+    return d;
+  }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FolderCompareRunTest, ReadErrorsGoThroughTheRetryPolicyAndTheLog) {
+  settings.FolderContentLevel = 8;
+  settings.FolderWriteLog = true;
+  Same("a.txt", "12345");
+  struct Reader : IBlockReader {
+    int Fail = 0;  // left reads that fail
+    int Opened = 0;
+    int LeftFd = -1;
+    int Open(const std::string& p, bool n, bool s, int& e) override {
+      int fd = SystemBlockReader().Open(p, n, s, e);
+      if (Opened++ % 2 == 0) LeftFd = fd;
+      return fd;
+    }
+    bool Read(int h, std::int64_t o, char* b, int n, int& g, int& e) override {
+      if (h == LeftFd && Fail > 0) {
+        --Fail;
+        e = 23;
+        return false;
+      }
+      return SystemBlockReader().Read(h, o, b, n, g, e);
+    }
+    void Close(int h) override { SystemBlockReader().Close(h); }
+  };
+  struct Case {
+    std::vector<ErrorDecision> answers;
+    int failures;
+    EntryStatus leftStatus;
+    int errors;
+    int asked;
+  } cases[] = {
+      {{edYes}, 1, esOK, 0, 1},        // retried once, then read
+      {{edNo}, 1, esReadError, 1, 1},  // given up: status 4, one error
+      {{edYes, edNo}, 5, esReadError, 1, 2},
+      {{edNoAll}, 5, esReadError, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Scripted prompter;
+    prompter.Answers = c.answers;
+    Reader reader;
+    reader.Fail = c.failures;
+    auto rig = NewRun(nullptr, &prompter, &reader);
+    rig->Retry.SetSettings({5, 0, 0, true});
+    FolderCompareRun& run = rig->Run;
+    FolderCompareOptions opt = PairOf("L", "R");
+    ASSERT_TRUE(run.CompareFolders(opt));
+    ASSERT_EQ(EntryCount, 1);
+    EXPECT_EQ(Entries[1][0]->Status, c.leftStatus);
+    EXPECT_EQ(Entries[2][0]->Status, esOK);
+    EXPECT_EQ(run.Counters().Errors, c.errors);
+    EXPECT_EQ(static_cast<int>(prompter.Files.size()), c.asked);
+    const std::string log = Slurp(rig->Logs.LogFileName(0));
+    EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par"), std::string::npos);
+    EXPECT_NE(log.find("   with " + t.Path("R") + "/a.txt\\par"), std::string::npos);
+    if (c.errors) {
+      // One group of four lines for the file: names, the error as its
+      // result, a blank line; the header counts the file once, as an error.
+      const std::vector<std::string> lines = SplitLogLines(log);
+      const std::size_t h = LogChannels::HeaderLines;
+      ASSERT_EQ(lines.size(), h + 5);
+      EXPECT_EQ(lines[h], "Compare " + t.Path("L") + "/a.txt\\par");
+      EXPECT_EQ(lines[h + 1], "   with " + t.Path("R") + "/a.txt\\par");
+      EXPECT_EQ(lines[h + 2].rfind(" => COMPARE-RESULT: \\cf2\\b  ERROR: \\b0 Read Error 23: ", 0),
+                0u)
+          << lines[h + 2];
+      EXPECT_EQ(lines[h + 3], "\\par");
+      EXPECT_EQ(lines[h + 4], "}");
+      const LogCounts counts = ParseLogCounts(lines[2]);
+      EXPECT_EQ(counts.Total, 1);
+      EXPECT_EQ(counts.Successful, 0);
+      EXPECT_EQ(counts.Errors, 1);
+      // The viewer's error filter shows the whole group, names included.
+      const LogFilterResult errors = FilterLogLines(lines, kFilterErrors, false);
+      EXPECT_EQ(errors.Matches, 1);
+      EXPECT_NE(errors.Rtf.find("Compare " + t.Path("L") + "/a.txt"), std::string::npos);
+    } else {
+      EXPECT_NE(log.find(" => COMPARE-RESULT:  OK! (content compare: Complete file content / 1 "
+                         "buffers read)\\par"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(FolderCompareRunTest, CancelAllInTheErrorDialogEndsTheRun) {
+  settings.FolderContentLevel = 8;
+  for (const char* n : {"a", "b", "c"}) {
+    t.File(std::string("L/") + n, "12345");
+    t.File(std::string("R/") + n, "12345");
+  }
+  struct Reader : IBlockReader {
+    int Open(const std::string&, bool, bool, int& e) override {
+      e = 5;
+      return -1;
+    }
+    bool Read(int, std::int64_t, char*, int, int&, int&) override { return false; }
+    void Close(int) override {}
+  } reader;
+  Scripted prompter;
+  prompter.Answers = {edCancelAll};
+  auto rig = NewRun(nullptr, &prompter, &reader);
+  rig->Retry.SetSettings({5, 0, 0, true});
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = PairOf("L", "R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().FilesL, 1);  // the walk ended after the first file
+  EXPECT_EQ(EntryCount, 1);
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+TEST_F(FolderCompareRunTest, FolderPairList) {
+  settings.FolderContentLevel = 8;
+  t.File("A/x.txt", "1");
+  t.File("B/x.txt", "2");
+  t.File("deep/er/C/y.txt", "1");
+  t.File("D/y.txt", "1");
+  t.File("D/only.txt", "1");
+  t.File("list.fpl", t.Path("A") + "/*  " + t.Path("B") + "\n" + t.Path("deep/er/C") + "/*  " +
+                         t.Path("D") + "\n" + t.Path("missing") + "/*  " + t.Path("B") + "\n");
+  Scripted prompter;
+  auto rig = NewRun(nullptr, &prompter);
+  rig->Retry.SetSettings({1, 0, 0, true});
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = ListOf("list.fpl");
+  ASSERT_TRUE(run.StartPreScan(opt));
+  EXPECT_TRUE(run.WatchingList());  // an edit of the list restarts the pre-scan
+  run.StopPreScan();
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_FALSE(run.WatchingList());
+  std::map<std::string, Row> rows;
+  std::map<std::string, std::string> rightNames;
+  for (int i = 0; i < EntryCount; ++i) {
+    const ViewEntry* a = Entries[1][i];
+    const ViewEntry* b = Entries[2][i];
+    EXPECT_EQ(a->Level, b->Level) << a->Text << " / " << b->Text;
+    const std::string name = DecodeEntryName(a->Text);
+    rows[name] = {a->Status, b->Status, std::max(a->Mark, b->Mark), a->Differs != 0};
+    rightNames[name] = DecodeEntryName(b->Text);
+  }
+  const std::string root = t.Path("").substr(1);  // entries carry whole paths
+  ASSERT_TRUE(rows.count(root + "A/x.txt"));
+  EXPECT_TRUE(rows[root + "A/x.txt"].differs);
+  EXPECT_EQ(rightNames[root + "A/x.txt"], root + "B/x.txt");
+  ASSERT_TRUE(rows.count(root + "deep/er/C/y.txt"));
+  EXPECT_FALSE(rows[root + "deep/er/C/y.txt"].differs);
+  EXPECT_EQ(rightNames[root + "deep/er/C/y.txt"], root + "D/y.txt");
+  ASSERT_TRUE(rows.count(root + "deep/er/C/only.txt"));
+  EXPECT_EQ(rows[root + "deep/er/C/only.txt"].l, esFileNotFound);
+  EXPECT_EQ(run.Counters().Diffs, 2);
+  // The missing left folder of the third line was asked about and given up.
+  EXPECT_EQ(run.Counters().Errors, 1);
+  ASSERT_EQ(prompter.Files.size(), 1u);
+  EXPECT_EQ(prompter.Files[0], t.Path("missing") + "/");
+}
+
+}  // namespace
+
+namespace {
+
+// A list line's "+s" decides on the right-only walk's sub-folders, whatever
+// the single-pair setting says.
+TEST_F(FolderCompareRunTest, ListLinesWalkRightOnlySubFoldersByTheirOwnFlag) {
+  t.File("A/x.txt", "1");
+  t.File("B/x.txt", "1");
+  t.File("B/newdir/n.txt", "n");
+  struct Case {
+    const char* plusS;
+    bool subDirSetting;
+    int diffs;
+  } cases[] = {{"", true, 0}, {"  +s", false, 1}, {"  +s", true, 1}, {"", false, 0}};
+  for (const Case& c : cases) {
+    settings.FolderIncludeSubfolders = c.subDirSetting;
+    t.File("list.fpl", t.Path("A") + "/*  " + t.Path("B") + c.plusS + "\n");
+    auto rig = NewRun();
+    FolderCompareRun& run = rig->Run;
+    FolderCompareOptions opt = ListOf("list.fpl");
+    ASSERT_TRUE(run.CompareFolders(opt));
+    EXPECT_EQ(run.Counters().Diffs, c.diffs)
+        << "+s: '" << c.plusS << "' FCSubDir " << c.subDirSetting;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The log's counters count the files of the log: a file found only on the
+// right is no compared file and no failed one.
+TEST_F(FolderCompareRunTest, LogCountersLeaveRightOnlyFilesOut) {
+  settings.FolderWriteLog = true;
+  Same("same.txt", "1", 1000000);
+  t.File("L/size.txt", "1", 1000000);
+  t.File("R/size.txt", "12", 1000000);
+  t.File("R/only1.txt", "r");
+  t.File("R/only2.txt", "r");
+  auto rig = NewRun();
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = PairOf("L", "R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().Diffs, 3);
+  std::ifstream in(rig->Logs.LogFileName(0), std::ios::binary);
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  EXPECT_EQ(line, LogGeneratorLine(2, 1, 1, 2 * settings.PaneFont.Size) + "\r");
+}
+
+}  // namespace
+
+namespace {
+
+// A pre-scan that stopped at its limit listed only part of the tree: the run
+// is never reported as equal, it ends with the limit's info row.
+TEST_F(FolderCompareRunTest, PreScanLimitLeavesTheRunIncomplete) {
+  for (int i = 0; i < 10; ++i) {
+    Same("f" + std::to_string(i), "x", 1000000);
+  }
+  auto rig = NewRun();
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = PairOf("L", "R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_FALSE(run.MaxEntryHit());
+  EXPECT_EQ(run.Counters().Diffs, 0);
+  run.PreScanLimit = 5;
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_TRUE(run.MaxEntryHit());
+  EXPECT_GT(run.Counters().Diffs, 0);
+  ASSERT_GT(EntryCount, 0);
+  EXPECT_EQ(Entries[1][EntryCount - 1]->Text, kMaxEntryText);
+}
+
+}  // namespace
+
+namespace {
+
+// The compare log is written on every run: errors always, the lines of each
+// file only with FolderWriteLog. A log that cannot be opened is a developer's note
+// and the run goes on.
+TEST_F(FolderCompareRunTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
+  settings.FolderContentLevel = 8;
+  Same("a.txt", "12");
+  Same("b.txt", "12");
+  struct Failing : IBlockReader {
+    int Open(const std::string& path, bool n, bool s, int& err) override {
+      if (path.find("/L/a.txt") == std::string::npos)
+        return SystemBlockReader().Open(path, n, s, err);
+      err = 5;
+      return -1;
+    }
+    bool Read(int h, std::int64_t o, char* b, int n, int& g, int& e) override {
+      return SystemBlockReader().Read(h, o, b, n, g, e);
+    }
+    void Close(int h) override { SystemBlockReader().Close(h); }
+  };
+  struct Notes : IFolderCompareHost {
+    std::vector<std::string> Debug;
+    void DebugNote(const std::string& text) override { Debug.push_back(text); }
+  };
+  for (bool genLog : {false, true}) {
+    settings.FolderWriteLog = genLog;
+    Failing reader;
+    Notes host;
+    auto rig = NewRun(&host, nullptr, &reader);
+    rig->Retry.SetSettings({0, 0, 0, false});
+    FolderCompareRun& run = rig->Run;
+    FolderCompareOptions opt = PairOf("L", "R");
+    std::filesystem::remove(rig->Logs.LogFileName(0));
+    ASSERT_TRUE(run.CompareFolders(opt));
+    EXPECT_TRUE(host.Debug.empty());
+    const std::string log = Slurp(rig->Logs.LogFileName(0));
+    // The unreadable file is logged as its pair's group, also without FolderWriteLog.
+    EXPECT_NE(log.find("Compare " + t.Path("L") + "/a.txt\\par\r\n   with " + t.Path("R") +
+                       "/a.txt\\par\r\n => COMPARE-RESULT: \\cf2\\b  ERROR: \\b0 OpenRead Error 5"),
+              std::string::npos)
+        << genLog;
+    EXPECT_EQ(log.find("FC-Error: "), std::string::npos) << genLog;
+    EXPECT_EQ(log.find("Compare " + t.Path("L") + "/b.txt\\par") != std::string::npos, genLog);
+    EXPECT_EQ(log.find("COMPARE-RESULT:  OK!") != std::string::npos, genLog);
+
+    // The channel is taken: the run still compares and the note is given.
+    rig->Logs.OpenLog(LogChannels::FolderCompareLog, 0, 0, 0);
+    ASSERT_TRUE(run.CompareFolders(opt));
+    EXPECT_EQ(run.Counters().FilesL, 2);
+    EXPECT_EQ(host.Debug, std::vector<std::string>{"Could not open compare log"});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A list that cannot be read on the next pre-scan leaves nothing of the
+// earlier reading: the run asks about no folder of the old list.
+TEST_F(FolderCompareRunTest, UnreadableListLeavesNoPairsOfTheLastReading) {
+  t.File("A/x.txt", "1");
+  t.File("list.fpl", t.Path("missing") + "/*  " + t.Path("A") + "\n");
+  Scripted prompter;
+  auto rig = NewRun(nullptr, &prompter);
+  rig->Retry.SetSettings({1, 0, 0, true});
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions opt = ListOf("list.fpl");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  ASSERT_EQ(prompter.Files.size(), 1u);  // the missing folder was asked about
+  std::filesystem::remove(t.Path("list.fpl"));
+  CmpFolderState = cfsWaiting;
+  EXPECT_FALSE(run.StartPreScan(opt));
+  ASSERT_TRUE(run.Start());
+  run.Run();
+  EXPECT_EQ(prompter.Files.size(), 1u);
+  EXPECT_EQ(run.Counters().Errors, 0);
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that is there but cannot be read hides what it holds: it is
+// reported as an error and a difference, never passed over as equal. Its
+// right-only files still show, with the read error on the left.
+TEST_F(FolderCompareRunTest, UnreadableFoldersAreErrorsNotEqual) {
+  settings.FolderIncludeSubfolders = true;
+  settings.FolderWriteLog = true;
+  constexpr int kDenied = 5;
+  struct Case {
+    const char* what;
+    const char* unreadable;  // relative to the test folder
+    const char* row;
+    Row expect;
+    int diffs;
+    const char* rightOnly;  // a right file whose left side is unknown
+  } cases[] = {
+      {"left sub-folder", "L/sub/", "sub", {esReadError, esInfo, 2, true}, 3, "sub/y.txt"},
+      {"right sub-folder", "R/sub/", "sub", {esInfo, esReadError, 2, true}, 1, ""},
+      {"left root", "L/", ".", {esReadError, esInfo, 2, true}, 3, "a.txt"},
+  };
+  for (const Case& c : cases) {
+    Same("a.txt", "a", 1000000);
+    Same("sub/b.txt", "b", 1000000);
+    t.File("R/sub/y.txt", "y", 1000000);
+    const std::string bad = t.Path(c.unreadable);
+    fault = [bad](const std::string& folder) { return folder == bad ? kDenied : 0; };
+    auto rows = Compare(t.Path("L"), t.Path("R"));
+    ASSERT_TRUE(ok) << c.what;
+    ASSERT_TRUE(rows.count(c.row)) << c.what;
+    const Row& r = rows[c.row];
+    EXPECT_EQ(r.l, c.expect.l) << c.what;
+    EXPECT_EQ(r.r, c.expect.r) << c.what;
+    EXPECT_TRUE(r.differs) << c.what;
+    EXPECT_EQ(counters.Errors, 1) << c.what;
+    EXPECT_EQ(counters.Diffs, c.diffs) << c.what;
+    if (*c.rightOnly) {
+      ASSERT_TRUE(rows.count(c.rightOnly)) << c.what;
+      EXPECT_EQ(rows[c.rightOnly].l, esReadError) << c.what;
+      EXPECT_EQ(rows[c.rightOnly].r, esOK) << c.what;
+      EXPECT_TRUE(rows[c.rightOnly].differs) << c.what;
+    }
+    const std::string log = Slurp(t.Path("log") + "0");
+    EXPECT_NE(log.find("FC-Error: "), std::string::npos) << c.what;
+  }
+  fault = nullptr;
+}
+
+// A list line's left folder that cannot be read is the line's one error.
+TEST_F(FolderCompareRunTest, UnreadableListFolderCountsOnce) {
+  Same("a.txt", "a", 1000000);
+  t.File("list.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
+  const std::string bad = t.Path("L") + "/";
+  auto rig = NewRun();
+  rig->Retry.SetSettings({0, 0, 0, false});
+  FolderCompareRun& run = rig->Run;
+  run.FolderFault = [bad](const std::string& folder) { return folder == bad ? 5 : 0; };
+  FolderCompareOptions opt = ListOf("list.fpl");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().Errors, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's pre-scan lists the left tree while the user still edits the
+// options: a left file saved after it is compared as it is at Start, never
+// by the size and time the pre-scan saw.
+TEST_F(FolderCompareRunTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow) {
+  settings.FolderCompareTimes = true;
+  for (int level : {0, 8, 10, 18}) {
+    // A file gone from the left shows once, found by the right-only walk or
+    // without it.
+    settings.FolderContentLevel = level % 10;
+    settings.FolderCompareBothSides = level < 10;
+    Same("grew.txt", "abc", 1000000);
+    t.File("L/caught-up.txt", "abc", 1000000);
+    t.File("R/caught-up.txt", "abcdef", 2000000);
+    Same("gone.txt", "abc", 1000000);
+    auto rig = NewRun();
+    FolderCompareRun& run = rig->Run;
+    FolderCompareOptions opt = PairOf("L", "R");
+    CmpFolderState = cfsWaiting;
+    ASSERT_TRUE(run.StartPreScan(opt));
+    run.JoinPreScan();
+    t.File("L/grew.txt", "abcXYZ", 1000000);
+    t.File("L/caught-up.txt", "abcdef", 2000000);
+    std::filesystem::remove(t.Path("L/gone.txt"));
+    ASSERT_TRUE(run.Start());
+    run.Run();
+    std::map<std::string, std::pair<const ViewEntry*, const ViewEntry*>> rows;
+    for (int i = 0; i < EntryCount; ++i) rows[Entries[1][i]->Text] = {Entries[1][i], Entries[2][i]};
+    ASSERT_TRUE(rows.count("grew.txt")) << level;
+    EXPECT_TRUE(rows["grew.txt"].first->Differs) << level;
+    EXPECT_EQ(rows["grew.txt"].first->Size, 6) << level;
+    ASSERT_TRUE(rows.count("caught-up.txt")) << level;
+    EXPECT_FALSE(rows["caught-up.txt"].first->Differs) << level;
+    ASSERT_TRUE(rows.count("gone.txt")) << level;
+    EXPECT_TRUE(rows["gone.txt"].first->Differs) << level;
+    EXPECT_EQ(rows["gone.txt"].first->Status, esFileNotFound) << level;
+    EXPECT_EQ(rows["gone.txt"].second->Status, esOK) << level;
+    EXPECT_EQ(run.Counters().Diffs, 2) << level;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Turning the compare mode to "no content" during a run: the current file
+// ends after its block, the following ones are judged without reading them
+// (level 0 never means reading every block).
+TEST_F(FolderCompareRunTest, ContentCompareTurnedOffDuringTheRun) {
+  settings.FolderContentLevel = 8;
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+    t.File(std::string("L/") + name, "left", 1000000);
+    t.File(std::string("R/") + name, "rite", 1000000);
+  }
+  struct TurnOff : IFolderCompareHost {
+    FolderCompareRun* Run = nullptr;
+    int Started = 0;
+    void ContentStarted(const std::string&) override {
+      if (++Started == 1) Run->SetContentLevel(0);
+    }
+  } host;
+  auto rig = NewRun(&host);
+  FolderCompareRun& run = rig->Run;
+  host.Run = &run;
+  FolderCompareOptions opt = PairOf("L", "R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(host.Started, 1);
+  EXPECT_EQ(run.Counters().Diffs, 1);
+  EXPECT_EQ(run.Counters().BytesRead, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Cancels the run once the first file's compare has read a block of it.
+class CancelMidFile : public IFolderCompareHost {
+ public:
+  FolderCompareRun* Run = nullptr;
+  void FileProgress(std::int64_t position, std::int64_t total) override {
+    if (Run && position > 0 && position < total && CmpFolderState == cfsRunning) Run->Cancel();
+  }
+};
+
+// A cancelled run never passes for a whole one: the file it cut short is
+// logged as interrupted (not "OK!") and counted, with every file after it,
+// as not compared; the view data say the run was cancelled.
+TEST_F(FolderCompareRunTest, ACancelledRunCountsWhatItDidNotCompare) {
+  settings.FolderContentLevel = 8;
+  settings.FolderWriteLog = true;
+  settings.FolderBufferSizeIndex = 0;  // 32 KiB blocks
+  const std::string big(1 << 20, 'x');
+  Same("a.bin", big);
+  Same("b.txt", "same");
+  Same("c.txt", "same");
+  RetryPolicy retry(
+      prompter, [](int) {}, [](int) { return 0; });
+  LogChannels logs(t.Path("log"));
+  CancelMidFile host;
+  FolderCompareRun run(settings, retry, logs, host);
+  host.Run = &run;
+  FolderCompareOptions opt;
+  opt.FolderL = t.Path("L");
+  opt.FolderR = t.Path("R");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_EQ(run.Counters().FilesL, 0);
+  EXPECT_EQ(run.Counters().Diffs, 0);
+  EXPECT_EQ(FolderNotCompared, 3);
+  const std::string log = Slurp(logs.LogFileName(0));
+  EXPECT_NE(log.find("INTERRUPTED"), std::string::npos) << log;
+  EXPECT_EQ(log.find("OK!"), std::string::npos) << log;
+  const LogCounts counts = ParseLogCounts(log);
+  EXPECT_EQ(counts.Total, 3);
+  EXPECT_EQ(counts.Successful, 0);
+  EXPECT_EQ(counts.Errors, 0);
+
+  // A run that is not cancelled leaves no such count.
+  IFolderCompareHost plain;
+  FolderCompareRun whole(settings, retry, logs, plain);
+  ASSERT_TRUE(whole.CompareFolders(opt));
+  EXPECT_EQ(FolderNotCompared, -1);
+  EXPECT_EQ(whole.Counters().FilesL, 3);
+}
+
+}  // namespace

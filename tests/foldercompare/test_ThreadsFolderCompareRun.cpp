@@ -1,0 +1,290 @@
+// The run and its pre-scan thread together, as the dialog drives them: the
+// window's thread reads the counters while the walk goes on, cancels while
+// it waits, and starts a new pre-scan while one runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "CompareRunRig.h"
+#include "DeepTree.h"
+#include "FcTempTree.h"
+#include "foldercompare/FolderCompareRun.h"
+#include "foundation/FileInfo.h"
+#include "foundation/ViewModel.h"
+
+namespace {
+
+// A host that polls like the dialog's display timer.
+struct PollingHost : IFolderCompareHost {
+  const PreScanStatus* Flags = nullptr;
+  int MaxSeen = 0;
+  void WaitWhileRunning(const std::atomic<bool>& running) override {
+    while (running) {
+      if (Flags) MaxSeen = std::max(MaxSeen, Flags->FileCount.load());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+};
+
+class ThreadsCompFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetTimeTolerance(2);
+    for (int i = 0; i < 300; ++i) {
+      std::string rel = "d" + std::to_string(i % 30) + "/f" + std::to_string(i);
+      t.File("L/" + rel, "abc", 1000000);
+      t.File("R/" + rel, i % 50 == 0 ? "abd" : "abc", 1000000);
+    }
+    settings.FolderContentLevel = 8;
+  }
+  // A run on the fixture's settings with its logs in t.
+  std::unique_ptr<RunRig> NewRun(IFolderCompareHost& host) {
+    return std::make_unique<RunRig>(settings, prompter, t.Path("log"), host);
+  }
+  FolderCompareOptions Options() const {
+    FolderCompareOptions o;
+    o.FolderL = t.Path("L");
+    o.FolderR = t.Path("R");
+    return o;
+  }
+  FcTempTree t;
+  ProgramSettings settings;
+  NoPrompt prompter;
+};
+
+TEST_F(ThreadsCompFolder, RunWhileTheWindowReadsTheCounters) {
+  PollingHost host;
+  auto rig = NewRun(host);
+  FolderCompareRun& run = rig->Run;
+  host.Flags = &run.PreScanFlags();
+  ASSERT_TRUE(run.CompareFolders(Options()));
+  EXPECT_LE(host.MaxSeen, 300);
+  EXPECT_EQ(run.Counters().FilesL, 300);
+  EXPECT_EQ(run.Counters().Diffs, 6);
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+TEST_F(ThreadsCompFolder, CancelWhileWaitingAndRestartsWhileRunning) {
+  PollingHost host;
+  auto rig = NewRun(host);
+  FolderCompareRun& run = rig->Run;
+  // The options change while the walk goes on: each start stops the last.
+  CmpFolderState = cfsWaiting;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(run.StartPreScan(Options()));
+  // Cancel while waiting for Start: the walk ends, nothing is compared.
+  run.Cancel();
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+  run.WaitForPreScan();
+  EXPECT_FALSE(run.PreScanRunning());
+  // A new session after it.
+  CmpFolderState = cfsWaiting;
+  ASSERT_TRUE(run.StartPreScan(Options()));
+  ASSERT_TRUE(run.Start());
+  run.Run();
+  EXPECT_EQ(run.Counters().FilesL, 300);
+  EXPECT_EQ(EntryCount, 300 + 30);
+}
+
+// The list file that is watched is the one the last pre-scan read, also when
+// it could not be used: fixing a broken list restarts the pre-scan.
+TEST_F(ThreadsCompFolder, TheWatcherFollowsTheListFile) {
+  struct Host : IFolderCompareHost {
+    std::mutex M;
+    std::vector<std::string> Changed;
+    void ListFileChanged(const std::string& path) override {
+      std::lock_guard lock(M);
+      Changed.push_back(path);
+    }
+    bool Saw(const std::string& path) {
+      for (int i = 0; i < 500; ++i) {
+        {
+          std::lock_guard lock(M);
+          for (const std::string& c : Changed)
+            if (c == path) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    }
+  } host;
+  const std::string a = t.File("a.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
+  const std::string b = t.File("b.fpl", "%x=broken\n");
+  auto rig = NewRun(host);
+  FolderCompareRun& run = rig->Run;
+  FolderCompareOptions o;
+  o.ListMode = true;
+  CmpFolderState = cfsWaiting;
+  o.ListFile = a;
+  ASSERT_TRUE(run.StartPreScan(o));
+  o.ListFile = b;
+  EXPECT_FALSE(run.StartPreScan(o));  // the list cannot be used ...
+  EXPECT_TRUE(run.WatchingList());    // ... but its file is watched
+  FcTempTree::SetTime(b, 1700000000, 0);
+  EXPECT_TRUE(host.Saw(b));
+  // Back to a single pair: nothing is watched.
+  ASSERT_TRUE(run.StartPreScan(Options()));
+  EXPECT_FALSE(run.WatchingList());
+  run.StopPreScan();
+  CmpFolderState = cfsIdle;
+}
+
+// The batch mode compares while the pre-scan still lists the left tree (and
+// each right folder beside it). The run must come out exactly as one that
+// waited for the walk: the same rows, counters and log, also with folders
+// first, right-only subtrees, folders without a passing file, names whose
+// kind differs by side, a right folder that cannot be read and a walk cut
+// at its limit.
+struct RunResult {
+  FolderCompareCounters Counters;
+  bool MaxEntry = false;
+  std::vector<std::string> Rows;
+  std::string Log;
+};
+
+std::string SlurpFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RunResult RunOnce(const FcTempTree& t, const ProgramSettings& settings, IErrorPrompter& prompter,
+                  bool whileListing, int preScanLimit,
+                  std::function<int(const std::string&)> fault = {}) {
+  IFolderCompareHost host;
+  RunRig rig(settings, prompter, t.Path("log"), host);
+  FolderCompareRun& run = rig.Run;
+  run.PreScanLimit = preScanLimit;
+  run.FolderFault = fault;
+  FolderCompareOptions o;
+  o.FolderL = t.Path("L");
+  o.FolderR = t.Path("R");
+  o.Include = "*.txt";
+  o.CompareWhileListing = whileListing;
+  std::filesystem::remove(rig.Logs.LogFileName(0));
+  EXPECT_TRUE(run.CompareFolders(o));
+  EXPECT_FALSE(run.PreScanRunning());
+  RunResult r;
+  r.Counters = run.Counters();
+  r.MaxEntry = run.MaxEntryHit();
+  for (int i = 0; i < EntryCount; ++i) {
+    for (int side : {1, 2}) {
+      const ViewEntry* e = Entries[side][i];
+      r.Rows.push_back(std::to_string(side) + " " + e->Text + " " +
+                       std::to_string(static_cast<int>(e->Status)) + " " + std::to_string(e->Mark) +
+                       " " + std::to_string(e->Differs) + " " + std::to_string(e->Attr) + " " +
+                       std::to_string(e->Time));
+    }
+  }
+  r.Log = SlurpFile(rig.Logs.LogFileName(0));
+  return r;
+}
+
+TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  for (int i = 0; i < 400; ++i) {
+    const std::string rel = "d" + std::to_string(i % 23) + "/s" + std::to_string(i % 3) + "/f" +
+                            std::to_string(i) + ".txt";
+    t.File("L/" + rel, "abc" + std::to_string(i), 1000000);
+    if (i % 37 != 0)
+      t.File("R/" + rel, i % 41 == 0 ? "abX" + std::to_string(i) : "abc" + std::to_string(i),
+             1000000);
+  }
+  t.File("L/top.txt", "1", 1000000);
+  t.File("R/top.txt", "2", 1000000);
+  t.File("L/nofile/skipped.bin", "x");  // a folder with no passing file
+  t.File("R/nofile/right.txt", "r");
+  t.File("R/onlyright/deep/x.txt", "r");
+  t.File("L/kind/folder_on_right.txt", "f", 1000000);
+  t.File("R/kind/folder_on_right.txt/inner.txt", "i", 1000000);
+  t.File("L/kind/file_on_right.txt/inner.txt", "i", 1000000);
+  t.File("R/kind/file_on_right.txt", "f", 1000000);
+  t.File("L/kind/linked.txt", "same", 1000000);
+  t.File("R/kind/target.bin", "same", 1000000);
+  std::filesystem::create_symlink("target.bin", t.Path("R/kind/linked.txt"));
+  t.File("L/kind/fifo.txt", "f", 1000000);
+  ASSERT_EQ(::mkfifo(t.Path("R/kind/fifo.txt").c_str(), 0644), 0);
+  // Folder rows carry their own folders' times and attributes, each side's.
+  t.File("L/.hidden/sub/h.txt", "h", 1000000);
+  t.File("R/.hidden/sub/h.txt", "H", 1000000);
+  for (const char* f : {"L/d1", "R/d1", "L/.hidden", "R/.hidden/sub"})
+    std::filesystem::last_write_time(t.Path(f), std::filesystem::file_time_type::clock::now() -
+                                                    std::chrono::hours(f[0] == 'L' ? 5 : 9));
+  const std::string unreadable = t.Path("R/d5") + "/";
+  auto fault = [unreadable](const std::string& folder) { return folder == unreadable ? 5 : 0; };
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderWriteLog = true;
+  settings.FolderCompareBothSides = true;
+  NoPrompt prompter;
+  for (bool foldersFirst : {false, true}) {
+    for (int limit : {MaxPreScanEntries, 150, -1}) {
+      settings.FolderFoldersFirst = foldersFirst;
+      // -1: the whole walk with a right folder that cannot be read.
+      auto faultOf = limit < 0 ? std::function<int(const std::string&)>(fault) : nullptr;
+      if (limit < 0) limit = MaxPreScanEntries;
+      const RunResult waited = RunOnce(t, settings, prompter, false, limit, faultOf);
+      const RunResult streamed = RunOnce(t, settings, prompter, true, limit, faultOf);
+      const std::string where = "folders first " + std::to_string(foldersFirst) + ", limit " +
+                                std::to_string(limit) + (faultOf ? ", unreadable" : "");
+      EXPECT_EQ(streamed.Rows, waited.Rows) << where;
+      EXPECT_EQ(streamed.Counters.FilesL, waited.Counters.FilesL) << where;
+      EXPECT_EQ(streamed.Counters.Diffs, waited.Counters.Diffs) << where;
+      EXPECT_EQ(streamed.Counters.RightOnly, waited.Counters.RightOnly) << where;
+      EXPECT_EQ(streamed.Counters.Errors, waited.Counters.Errors) << where;
+      EXPECT_EQ(waited.Counters.UnreadFolders, faultOf ? 1 : 0) << where;
+      EXPECT_EQ(streamed.MaxEntry, waited.MaxEntry) << where;
+      EXPECT_EQ(streamed.MaxEntry, limit == 150) << where;
+      EXPECT_EQ(streamed.Log, waited.Log) << where;
+      EXPECT_GT(waited.Counters.Diffs, 5) << where;
+    }
+  }
+  EXPECT_EQ(CmpFolderState, cfsIdle);
+}
+
+// Deeper than one path reaches: both ways of running find the one
+// difference at the bottom and call the equal file equal.
+TEST(ThreadsCompareWhileListing, TreesDeeperThanPathMax) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  const std::string name(60, 'n');
+  for (const char* side : {"L", "R"}) {
+    t.Folder(side);
+    const int root = ::open(t.Path(side).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int bottom = deeptree::MakeChain(root, name, 75);  // 61 bytes a level
+    ::close(root);
+    ASSERT_GE(bottom, 0);
+    ASSERT_TRUE(deeptree::WriteAt(bottom, "same.txt", "same"));
+    ASSERT_TRUE(deeptree::WriteAt(bottom, "diff.txt", side[0] == 'L' ? "left" : "rght"));
+    for (const char* f : {"same.txt", "diff.txt"}) deeptree::SetTimeAt(bottom, f, 1000000);
+    // Found only by the right-only walk down there.
+    if (side[0] == 'R') {
+      ASSERT_TRUE(deeptree::WriteAt(bottom, "right.txt", "r"));
+    }
+    ::close(bottom);
+  }
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderCompareBothSides = true;
+  NoPrompt prompter;
+  for (bool whileListing : {false, true}) {
+    const RunResult r = RunOnce(t, settings, prompter, whileListing, MaxPreScanEntries);
+    EXPECT_EQ(r.Counters.FilesL, 2) << whileListing;
+    EXPECT_EQ(r.Counters.FilesR, 3) << whileListing;
+    EXPECT_EQ(r.Counters.Diffs, 2) << whileListing;
+    EXPECT_EQ(r.Counters.RightOnly, 1) << whileListing;
+    EXPECT_EQ(r.Counters.Errors, 0) << whileListing;
+  }
+  for (const char* side : {"L", "R"}) deeptree::RemoveTree(t.Path(side));
+}
+
+}  // namespace

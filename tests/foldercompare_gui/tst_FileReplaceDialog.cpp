@@ -1,0 +1,80 @@
+// The replace question: each button's answer, closing as cancel, and the
+// texts for an existing file that is newer than the new one.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "foldercompare/ReplaceQuestion.h"
+#include "foldercompare/gui/FileReplaceDialog.h"
+
+namespace fs = std::filesystem;
+
+class TstFileReplaceDialog : public QObject {
+  Q_OBJECT
+
+ private:
+  fs::path Root_;
+
+  void Write(const std::string& rel, const std::string& bytes, long mtime) {
+    fs::create_directories((Root_ / rel).parent_path());
+    std::ofstream(Root_ / rel) << bytes;
+    fs::last_write_time(Root_ / rel, fs::file_time_type::clock::from_sys(
+                                         std::chrono::system_clock::from_time_t(mtime)));
+  }
+
+ private slots:
+  void init() {
+    Root_ = fs::temp_directory_path() / ("tarvik_replacedlg_" + std::to_string(::getpid()));
+    fs::remove_all(Root_);
+    Write("dst/f.txt", "existing", 1700000000);
+    Write("src/f.txt", "new", 1600000000);
+  }
+  void cleanup() { fs::remove_all(Root_); }
+
+  void EachButtonGivesItsAnswer() {
+    FileReplaceDialog dlg;
+    const std::pair<QPushButton * FileReplaceDialog::*, int> cases[] = {
+        {&FileReplaceDialog::AnswerYesButton, raYes},
+        {&FileReplaceDialog::AnswerYesToAllButton, raYesAll},
+        {&FileReplaceDialog::AnswerNoButton, raNo},
+        {&FileReplaceDialog::AnswerNoToAllButton, raNoAll},
+        {&FileReplaceDialog::CancelButton, raCancel}};
+    for (auto [button, answer] : cases) {
+      QTimer::singleShot(0, &dlg, [&dlg, button] { (dlg.*button)->click(); });
+      QCOMPARE(int(dlg.Execute((Root_ / "dst").string(), (Root_ / "src").string(), 0, "f.txt")),
+               answer);
+    }
+    // Closing the window any other way is cancel.
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+    QCOMPARE(int(dlg.Execute((Root_ / "dst").string(), (Root_ / "src").string(), 1, "f.txt")),
+             int(raCancel));
+    QVERIFY(!dlg.BlinkTimer.isActive());
+  }
+
+  void OlderNewFileIsWarned() {
+    FileReplaceDialog dlg;
+    bool blinking = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      // The warning line blinks: it goes, and comes back.
+      QLabel* warning = dlg.TargetAttributesTitle;
+      blinking = QTest::qWaitFor([warning] { return warning->isHidden(); }, 5000) &&
+                 QTest::qWaitFor([warning] { return !warning->isHidden(); }, 5000);
+      QCOMPARE(dlg.TargetAttributesTitle->text(), QString("with this OLDER file:"));
+      QCOMPARE(dlg.SourceSizeLabel->text(), QString("8 Byte"));
+      QCOMPARE(dlg.TargetSizeLabel->text(), QString("3 Byte"));
+      QCOMPARE(dlg.QuestionLine2->text(), QString("hidden"));
+      QCOMPARE(dlg.QuestionLine3->text(), QString(" file:"));
+      QCOMPARE(dlg.FileNameText->text(), QString("f.txt"));
+      dlg.AnswerNoButton->click();
+    });
+    QCOMPARE(int(dlg.Execute((Root_ / "dst").string(), (Root_ / "src").string(), 2, "f.txt")),
+             int(raNo));
+    QVERIFY(blinking);
+  }
+};
+
+QTEST_MAIN(TstFileReplaceDialog)
+#include "tst_FileReplaceDialog.moc"
