@@ -18,8 +18,8 @@ int RunBatchMode(int argc, char** argv) {
   ConsoleIgnoreBrokenPipe();
   std::vector<std::string> args(argv, argv + argc);
   try {
-    PrgDir = std::make_unique<ProgramDir>();
-    LoadSettings(PrgDir->GetIniFile());
+    ProgramDirectory = std::make_unique<ProgramDir>();
+    LoadSettings(ProgramDirectory->GetIniFile());
     PublishSettings(Settings);
     // A file compare never shows a folder result: its arrays are left out. No
     // batch run shows a file pair from a folder result: the line arrays start

@@ -28,9 +28,9 @@ extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, 
   // Failures show over the window from the first settings read to the last
   // settings write.
   ScreenNotifier screenMessages;
-  PrgDir = std::make_unique<ProgramDir>();
+  ProgramDirectory = std::make_unique<ProgramDir>();
   InstallPaletteColorResolver();
-  LoadSettings(PrgDir->GetIniFile());
+  LoadSettings(ProgramDirectory->GetIniFile());
   PublishSettings(Settings);
   InitViewData();
   int result = 0;
@@ -43,7 +43,7 @@ extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, 
     QTimer::singleShot(0, &window, [&window] { window.CheckForUpdates(false); });
     result = app.exec();
   }
-  SaveSettings(PrgDir->GetIniFile());
+  SaveSettings(ProgramDirectory->GetIniFile());
   // An installed update starts once this program has saved its settings.
   if (const std::string next = TakePendingRestart(); !next.empty())
     QProcess::startDetached(QString::fromStdString(next), app.arguments().mid(1));

@@ -189,7 +189,7 @@ BinStreamResult RunPass(const OwnedFd (&fd)[2], const std::int64_t (&size)[2], I
   HexRowReader left(fd[0].Get(), size[0], bytesPerLine);
   HexRowReader right(fd[1].Get(), size[1], bytesPerLine);
   const BinStreamParams params{Settings.BinaryMatchChars, Settings.BinaryShiftLines};
-  return CompareBinStream(left, right, params, sink);
+  return CompareBinaryStreams(left, right, params, sink);
 }
 
 // A side that could not be read to its end is not judged.

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   QTimer start;
   start.setInterval(0);
   QObject::connect(&start, &QTimer::timeout, &dlg, [&] {
-    if (CmpFolderState != cfsWaiting || !dlg.Run() || !dlg.Run()->PreScanFlags().Done) return;
+    if (FolderCompareState != cfsWaiting || !dlg.Run() || !dlg.Run()->PreScanFlags().Done) return;
     start.stop();
     started = Clock::now();
     dlg.OkButton->click();

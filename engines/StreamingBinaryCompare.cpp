@@ -327,8 +327,8 @@ BinStreamResult StreamRun::Run() {
 
 }  // namespace
 
-BinStreamResult CompareBinStream(HexRowReader& left, HexRowReader& right,
-                                 const BinStreamParams& params, IBinRowSink& sink) {
+BinStreamResult CompareBinaryStreams(HexRowReader& left, HexRowReader& right,
+                                     const BinStreamParams& params, IBinRowSink& sink) {
   StreamRun run(left, right, params, sink);
   return run.Run();
 }

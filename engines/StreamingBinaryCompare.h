@@ -41,5 +41,5 @@ struct BinStreamResult {
 };
 
 // Aligns and walks the lines of the two readers (same bytes per line).
-BinStreamResult CompareBinStream(HexRowReader& left, HexRowReader& right,
-                                 const BinStreamParams& params, IBinRowSink& sink);
+BinStreamResult CompareBinaryStreams(HexRowReader& left, HexRowReader& right,
+                                     const BinStreamParams& params, IBinRowSink& sink);

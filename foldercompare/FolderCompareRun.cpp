@@ -13,7 +13,7 @@
 #include "foundation/ViewModel.h"
 #include "platform/WindowsErrors.h"
 
-std::atomic<std::uint8_t> CmpFolderState{cfsIdle};
+std::atomic<std::uint8_t> FolderCompareState{cfsIdle};
 
 void IFolderCompareHost::PauseWait() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
@@ -108,7 +108,7 @@ bool FolderCompareRun::StartSinglePreScan() {
       PreScanParams(FolderL_, FolderR_, S_.FolderIncludeSubfolders, Opt_.Include, Opt_.Exclude);
   Masks_ = p.Masks;
   AllocPreScanList(List_);
-  PreScan_ = std::make_unique<PreScanFolder>(std::move(p), *List_, Flags_, CmpFolderState);
+  PreScan_ = std::make_unique<PreScanFolder>(std::move(p), *List_, Flags_, FolderCompareState);
   PreScan_->Start();
   return true;
 }
@@ -149,7 +149,7 @@ bool FolderCompareRun::StartListPreScan() {
     PreScan_ =
         std::make_unique<PreScanFolder>(PreScanParams(pair.FolderL, pair.FolderR, pair.SubFolders,
                                                       pair.IncludeMasks, pair.ExcludeMasks),
-                                        *List_, Flags_, CmpFolderState);
+                                        *List_, Flags_, FolderCompareState);
     PreScan_->Start();
     Host_.WaitWhileRunning(Flags_.Running);
     PreScan_->Join();
@@ -170,7 +170,7 @@ void FolderCompareRun::StopPreScan() {
 void FolderCompareRun::WaitForPreScan() {
   // A cancel while waiting stops the walk; what it listed so far is dropped
   // by the caller.
-  if (PreScan_ && CmpFolderState == cfsCancel) Flags_.StopRequested = true;
+  if (PreScan_ && FolderCompareState == cfsCancel) Flags_.StopRequested = true;
   JoinPreScan();
 }
 
@@ -193,8 +193,8 @@ void FolderCompareRun::StopWatcher() {
 
 bool FolderCompareRun::Start() {
   StopWatcher();
-  if (CmpFolderState == cfsCancel) {
-    CmpFolderState = cfsIdle;
+  if (FolderCompareState == cfsCancel) {
+    FolderCompareState = cfsIdle;
     return false;
   }
   RightFolderOK_ = true;
@@ -209,27 +209,27 @@ bool FolderCompareRun::Start() {
     if (!Host_.AskContinue(text + "\r\nContinue anyway?")) return false;
     RightFolderOK_ = false;
   }
-  CmpFolderState = cfsRunning;
+  FolderCompareState = cfsRunning;
   return true;
 }
 
 void FolderCompareRun::SetContentLevel(int level) {
   S_.FolderContentLevel = level;
-  if (CmpFolderState != cfsRunning) return;  // the run takes it at its start
+  if (FolderCompareState != cfsRunning) return;  // the run takes it at its start
   // Level 0 is no content compare, not a compare of every block.
   ContentOn_ = level > 0;
   if (!ContentOn_) Skip_ = true;
 }
 
 void FolderCompareRun::Cancel() {
-  std::uint8_t s = CmpFolderState;
-  CmpFolderState = s == cfsRunning ? cfsCancel : cfsIdle;
+  std::uint8_t s = FolderCompareState;
+  FolderCompareState = s == cfsRunning ? cfsCancel : cfsIdle;
 }
 
 bool FolderCompareRun::CompareFolders(const FolderCompareOptions& options) {
-  CmpFolderState = cfsWaiting;
+  FolderCompareState = cfsWaiting;
   if (!StartPreScan(options) || !Start()) {
-    CmpFolderState = cfsIdle;
+    FolderCompareState = cfsIdle;
     StopPreScan();
     FreePreScanList(List_);
     return false;
@@ -285,7 +285,7 @@ void FolderCompareRun::Run() {
   } else {
     WaitForPreScan();
   }
-  if (CmpFolderState != cfsRunning) {
+  if (FolderCompareState != cfsRunning) {
     FinishFolderCompare();
     return;
   }
@@ -309,7 +309,7 @@ void FolderCompareRun::Run() {
     RootFolder[2] = "/";
   }
   if (Opt_.ListMode) CheckListFolders();
-  if (CmpFolderState == cfsRunning) RunFolderPair();
+  if (FolderCompareState == cfsRunning) RunFolderPair();
   // The whole walk counts, also when the compare stopped early, as when the
   // compare waited for it.
   if (Streaming_) JoinPreScan();
@@ -317,8 +317,9 @@ void FolderCompareRun::Run() {
   if (PreScanFull_) MaxEntryReached();
   // A cancel leaves files uncompared: the view counts them and never calls
   // such a result "identical".
-  FolderNotCompared =
-      CmpFolderState != cfsRunning && !MaxEntryHit_ ? std::max(0, PreScanFiles_ - C_.FilesL) : -1;
+  FolderNotCompared = FolderCompareState != cfsRunning && !MaxEntryHit_
+                          ? std::max(0, PreScanFiles_ - C_.FilesL)
+                          : -1;
   if (LogOpen_) {
     constexpr int ch = LogChannels::FolderCompareLog;
     // The log holds the compared files: right-only files, folders that
@@ -373,11 +374,11 @@ void FolderCompareRun::FinishFolderCompare() {
   // need not add up to the plan); a stopped run's bar stops short of it.
   const std::int64_t done = ContentOn_ ? C_.BytesCompared : C_.FilesL;
   const std::int64_t max = TotalProgressMax();
-  const bool whole = CmpFolderState == cfsRunning && !MaxEntryHit_;
+  const bool whole = FolderCompareState == cfsRunning && !MaxEntryHit_;
   Host_.TotalProgress(whole ? max : std::clamp<std::int64_t>(done + 1, 0, max - 1), max);
   EntryCount = EntryNo_;
   // An interactive run waits for Close; the batch mode ends at once.
-  CmpFolderState = (CmpFolderState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
+  FolderCompareState = (FolderCompareState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
   StopPreScan();
   Streaming_ = false;
   FreePreScanList(List_);
@@ -393,7 +394,7 @@ void FolderCompareRun::CheckListFolders() {
       int err = 0;
       while (!FolderReadable(*folder, err) && PathErrorRetry(err, *folder)) {
       }
-      if (CmpFolderState != cfsRunning || Retry_.StickyRetryDecision == edCancelAll) return;
+      if (FolderCompareState != cfsRunning || Retry_.StickyRetryDecision == edCancelAll) return;
     }
   }
 }
@@ -459,12 +460,12 @@ void FolderCompareRun::LogError(int code, FileOperation op, const std::string& p
   Logs_.AddLogLine(ch, "", false);
 }
 
-bool FolderCompareRun::Comparing() { return CmpFolderState == cfsRunning; }
+bool FolderCompareRun::Comparing() { return FolderCompareState == cfsRunning; }
 
 void FolderCompareRun::WaitWhilePaused() {
   if (!Paused_) return;
   ClockPause pause(Clock_, Host_);
-  while (Paused_ && CmpFolderState == cfsRunning) Host_.PauseWait();
+  while (Paused_ && FolderCompareState == cfsRunning) Host_.PauseWait();
 }
 
 std::string FolderCompareRun::CurrentFolderR() const {

@@ -30,7 +30,7 @@
 
 // 3 waiting for Start, 2 running, 1 cancel requested or finished (waiting
 // for Close), 0 idle. Read by the main window and the pre-scan thread.
-extern std::atomic<std::uint8_t> CmpFolderState;
+extern std::atomic<std::uint8_t> FolderCompareState;
 
 inline constexpr std::uint8_t cfsIdle = 0;
 inline constexpr std::uint8_t cfsCancel = 1;

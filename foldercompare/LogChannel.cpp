@@ -110,7 +110,7 @@ void LogChannel::Close() {
 LogChannels::LogChannels(std::string logFileBase) : Base_(std::move(logFileBase)) {}
 
 std::string LogChannels::LogFileName(int channel) const {
-  std::string base = Base_.empty() && PrgDir ? PrgDir->GetLogFile() : Base_;
+  std::string base = Base_.empty() && ProgramDirectory ? ProgramDirectory->GetLogFile() : Base_;
   return base + std::to_string(channel);
 }
 

@@ -52,7 +52,7 @@ void FolderCompareRun::CompareFolderPair() {
     else
       FileItem(item);
     Host_.Pump();
-    if (CmpFolderState != cfsRunning) break;
+    if (FolderCompareState != cfsRunning) break;
   }
 }
 
@@ -89,7 +89,7 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
   while (!RightListings_.empty() && rightFolder.compare(0, RightListings_.back().Folder.size(),
                                                         RightListings_.back().Folder) != 0)
     RightListings_.pop_back();
-  const bool walk = RightFolderOK_ && S_.FolderCompareBothSides && CmpFolderState == cfsRunning;
+  const bool walk = RightFolderOK_ && S_.FolderCompareBothSides && FolderCompareState == cfsRunning;
   if (listing) {
     // Listed by the walk ahead: nothing on the right is looked up here. A
     // right folder that is not there is kept too: nothing below it needs a
@@ -193,13 +193,13 @@ bool FolderCompareRun::Room(int entries) const {
 }
 
 void FolderCompareRun::MaxEntryReached() {
-  if (MaxEntryHit_ || CmpFolderState != cfsRunning) return;
+  if (MaxEntryHit_ || FolderCompareState != cfsRunning) return;
   MaxEntryHit_ = true;
   AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[1]);
   AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[2]);
   ++EntryNo_;
   ++C_.Diffs;  // the result is incomplete: never "equal"
-  CmpFolderState = cfsCancel;
+  FolderCompareState = cfsCancel;
 }
 
 void FolderCompareRun::CheckLimits() {
@@ -588,7 +588,7 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
                                                                  : esReadError;
   bool chainDone = false;
   for (const Entry& n : names) {
-    if (CmpFolderState != cfsRunning) return;
+    if (FolderCompareState != cfsRunning) return;
     if (n.IsFolder ? !SubFolders_ : !Masks_->FilePasses(n.Name)) continue;
     if (leftListed && onLeft(n.Name, n.IsFolder)) continue;  // the left pass
     if (n.IsFolder) {

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<ProgramDir> PrgDir;
+std::unique_ptr<ProgramDir> ProgramDirectory;
 
 namespace {
 

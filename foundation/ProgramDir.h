@@ -48,7 +48,7 @@ class ProgramDir {
 };
 
 // The one instance; the settings store creates it before reading a setting.
-extern std::unique_ptr<ProgramDir> PrgDir;
+extern std::unique_ptr<ProgramDir> ProgramDirectory;
 
 // The settings file used when the program's folder cannot be written.
 std::string FallbackIniFile();

@@ -410,8 +410,8 @@ bool DeleteIniSection(const std::string& iniPath, const std::string& section) {
 }
 
 std::string SettingsIniPath() {
-  if (!PrgDir) PrgDir = std::make_unique<ProgramDir>();
-  return PrgDir->GetIniFile();
+  if (!ProgramDirectory) ProgramDirectory = std::make_unique<ProgramDir>();
+  return ProgramDirectory->GetIniFile();
 }
 
 void LoadSettings() { LoadSettings(SettingsIniPath()); }

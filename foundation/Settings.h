@@ -226,7 +226,7 @@ inline constexpr char kPrinterSection[] = "Printer";
 inline constexpr char kLogViewSection[] = "LogView";
 inline constexpr char kDebugSection[] = "Debug";
 
-// The settings file that PrgDir names; creates PrgDir when there is none yet.
+// The settings file that ProgramDirectory names; creates ProgramDirectory when there is none yet.
 std::string SettingsIniPath();
 // LoadSettings, SaveSettings and DeleteIniSection on that file.
 void LoadSettings();

@@ -88,7 +88,7 @@ FolderCompareDialog::FolderCompareDialog(FolderWindowHost* host, LogChannels& lo
             return n > 0 ? static_cast<int>(QRandomGenerator::global()->bounded(n)) : 0;
           })) {
   Retry_->SetSettingsSource([] { return RetrySettingsOf(Settings); });
-  CmpFolderState = cfsIdle;
+  FolderCompareState = cfsIdle;
   setWindowTitle(" Compare Folders ");
   BuildForm();
   Connect();
@@ -110,7 +110,7 @@ FolderCompareDialog::FolderCompareDialog(FolderWindowHost* host, LogChannels& lo
 FolderCompareDialog::~FolderCompareDialog() {
   UnbindPulse();
   Run_.reset();
-  if (CmpFolderState != cfsIdle) CmpFolderState = cfsIdle;
+  if (FolderCompareState != cfsIdle) FolderCompareState = cfsIdle;
 }
 
 void FolderCompareDialog::BuildForm() {
@@ -477,10 +477,11 @@ bool FolderCompareDialog::CompareFolders(int interactive, int historyIndex) {
     SetDisplayTimerMode(2);
     ShowResultInMainWindow();
     result = true;
-    if (CmpFolderState != cfsIdle) {
-      if (Run_->Counters().Errors == 0 && Settings.FolderAutoCloseDialog) CmpFolderState = cfsIdle;
+    if (FolderCompareState != cfsIdle) {
+      if (Run_->Counters().Errors == 0 && Settings.FolderAutoCloseDialog)
+        FolderCompareState = cfsIdle;
       if (!Silent) activateWindow();
-      while (CmpFolderState != cfsIdle) Delay(25);
+      while (FolderCompareState != cfsIdle) Delay(25);
     }
     SetDisplayTimerMode(3);
     CompareInfoPanel->hide();
@@ -501,7 +502,7 @@ void FolderCompareDialog::HideFilters() {
 
 bool FolderCompareDialog::RunDialog(int historyIndex) {
   if (!Silent) BindPulse();
-  CmpFolderState = cfsWaiting;
+  FolderCompareState = cfsWaiting;
   ClearMessage();
   SetRunning(false);
   setWindowTitle(UsePairListCheck->isChecked()
@@ -541,7 +542,7 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
     if (Run_->PreScanRunning()) WaitWhileRunning(Run_->PreScanFlags().Running);
     if (Run_->PreScanItems()) OkClicked();
   }
-  while (CmpFolderState == cfsWaiting) {
+  while (FolderCompareState == cfsWaiting) {
     Delay(50);
     if (ListChanged_.exchange(false)) StopPreScan();
     if (Run_->PreScanFlags().Done.load() && !PreScanShown_) {
@@ -553,11 +554,11 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
   }
   PreScanArmed = false;
   SetPreScanDisplay(false);
-  return CmpFolderState == cfsRunning;
+  return FolderCompareState == cfsRunning;
 }
 
 void FolderCompareDialog::StopPreScan() {
-  if (!Run_ || CmpFolderState != cfsWaiting) return;
+  if (!Run_ || FolderCompareState != cfsWaiting) return;
   if (PreScanBusy) {
     PreScanDelayTimer.start();
     return;
@@ -579,7 +580,7 @@ void FolderCompareDialog::StopPreScan() {
 }
 
 void FolderCompareDialog::RightFolderChanged() {
-  if (CmpFolderState != cfsWaiting || UsePairListCheck->isChecked() || ErrorShown) return;
+  if (FolderCompareState != cfsWaiting || UsePairListCheck->isChecked() || ErrorShown) return;
   if (RightFolderCombo->currentText().isEmpty()) ShowError("Missing path for FolderR!");
 }
 
@@ -591,11 +592,11 @@ void FolderCompareDialog::FolderChanged() {
 
 void FolderCompareDialog::OkClicked() {
   ClearMessage();
-  if (CmpFolderState == cfsCancel) {
-    CmpFolderState = cfsIdle;
+  if (FolderCompareState == cfsCancel) {
+    FolderCompareState = cfsIdle;
     return;
   }
-  if (CmpFolderState != cfsWaiting || !Run_) return;
+  if (FolderCompareState != cfsWaiting || !Run_) return;
   PreScanDelayTimer.stop();
   Run_->Settings().FolderCompareBothSides = !LeftOnlyCheck->isChecked();
   if (!Run_->Start()) {
@@ -618,11 +619,11 @@ void FolderCompareDialog::OkClicked() {
 }
 
 void FolderCompareDialog::CancelClicked() {
-  if (CmpFolderState == cfsRunning && Run_) {
+  if (FolderCompareState == cfsRunning && Run_) {
     Cancelled_ = true;
     Run_->Cancel();
   } else
-    CmpFolderState = cfsIdle;
+    FolderCompareState = cfsIdle;
   UpdateFilterSummary();
 }
 
@@ -734,7 +735,7 @@ void FolderCompareDialog::ContentLevelChanged() {
            BytesPerSecondLabel, TotalBytesLabel, TotalBytesTitle})
     w->setEnabled(content);
   ShowGraph();
-  if (CmpFolderState == cfsRunning && Run_) Run_->SetContentLevel(level);
+  if (FolderCompareState == cfsRunning && Run_) Run_->SetContentLevel(level);
 }
 
 void FolderCompareDialog::SetRunning(bool running) {
@@ -836,7 +837,7 @@ void FolderCompareDialog::PumpNow() {
 }
 
 void FolderCompareDialog::ShowError(const std::string& text) {
-  if (CmpFolderState == cfsRunning) {
+  if (FolderCompareState == cfsRunning) {
     SetDisplayTimerMode(5);
     if (!Silent) QMessageBox::warning(this, " Velloran ", Q(text).replace('\r', '\n'));
     SetDisplayTimerMode(6);
@@ -846,7 +847,7 @@ void FolderCompareDialog::ShowError(const std::string& text) {
 }
 
 void FolderCompareDialog::ShowWarning(const std::string& text) {
-  if (CmpFolderState == cfsRunning) {
+  if (FolderCompareState == cfsRunning) {
     ShowError(text);
     return;
   }
@@ -854,7 +855,7 @@ void FolderCompareDialog::ShowWarning(const std::string& text) {
 }
 
 void FolderCompareDialog::DebugNote(const std::string& text) {
-  if (Dbg) Dbg->Add(text);
+  if (FirstDebugWindow) FirstDebugWindow->Add(text);
 }
 
 void FolderCompareDialog::CaptionFor(const std::string& listName) {
@@ -877,7 +878,7 @@ void FolderCompareDialog::PauseWait() { Delay(50); }
 void FolderCompareDialog::WaitWhileRunning(const std::atomic<bool>& running) {
   // Start came before the pre-scan's end: the run waits for it, and the
   // count it shows meanwhile is not the final one.
-  const bool notice = running && CmpFolderState == cfsRunning;
+  const bool notice = running && FolderCompareState == cfsRunning;
   if (notice) {
     if (Run_)
       ScanFileLabel->setText(QString::number(Run_->PreScanFlags().FileCount.load()) +

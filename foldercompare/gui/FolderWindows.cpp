@@ -45,14 +45,14 @@ void FolderWindows::WireCopyDialog(CopyDialog& copy) {
 }
 
 bool FolderWindows::CompareOpen() const {
-  return CompareDialog->isVisible() || CmpFolderState != cfsIdle;
+  return CompareDialog->isVisible() || FolderCompareState != cfsIdle;
 }
 
-bool FolderWindows::CompareRunning() const { return CmpFolderState == cfsRunning; }
+bool FolderWindows::CompareRunning() const { return FolderCompareState == cfsRunning; }
 
 void FolderWindows::CancelCompare() {
   CompareDialog->CancelClicked();
-  CmpFolderState = cfsIdle;
+  FolderCompareState = cfsIdle;
 }
 
 void FolderWindows::CloseCompare() { CompareDialog->hide(); }

@@ -16,7 +16,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
 
-DebugWindow* Dbg = nullptr;
+DebugWindow* FirstDebugWindow = nullptr;
 
 namespace {
 
@@ -35,13 +35,13 @@ QFont TraceFont() {
 
 DebugWindow::DebugWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), Clock_(ReadTSC) {
-  if (!Dbg) Dbg = this;
+  if (!FirstDebugWindow) FirstDebugWindow = this;
   BuildForm();
   FormCreate();
 }
 
 DebugWindow::~DebugWindow() {
-  if (Dbg == this) Dbg = nullptr;
+  if (FirstDebugWindow == this) FirstDebugWindow = nullptr;
 }
 
 void DebugWindow::BuildForm() {

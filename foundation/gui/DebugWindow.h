@@ -63,4 +63,4 @@ class DebugWindow : public QWidget {
 };
 
 // The debug window of the program: the first one created, null when none.
-extern DebugWindow* Dbg;
+extern DebugWindow* FirstDebugWindow;

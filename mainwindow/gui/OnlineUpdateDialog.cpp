@@ -110,7 +110,7 @@ void OnlineUpdateDialog::Init(const std::string& name, const std::string& title)
 
 std::string OnlineUpdateDialog::StateFile() const {
   // Beside the settings file: the program's folder may not be writable.
-  const std::string ini = PrgDir ? PrgDir->GetIniFile() : SettingsIniPath();
+  const std::string ini = ProgramDirectory ? ProgramDirectory->GetIniFile() : SettingsIniPath();
   return FolderOf(ini) + ProgramName + ".lastUpdateCheck";
 }
 

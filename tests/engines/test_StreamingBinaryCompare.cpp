@@ -63,7 +63,7 @@ TEST_F(StreamingBinaryCompareTest, MemoryFollowsTheLookAheadNotTheFiles) {
   HexRowReader readA(fa, static_cast<std::int64_t>(left.size()), 16);
   HexRowReader readB(fb, static_cast<std::int64_t>(right.size()), 16);
   RecordingSink sink;
-  const BinStreamResult result = CompareBinStream(readA, readB, BinStreamParams{}, sink);
+  const BinStreamResult result = CompareBinaryStreams(readA, readB, BinStreamParams{}, sink);
   ::close(fa);
   ::close(fb);
 

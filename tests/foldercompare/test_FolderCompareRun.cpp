@@ -223,7 +223,7 @@ TEST_F(FolderCompareRunTest, MissingRightFolder) {
   // Without a person to ask, the run does not start.
   EXPECT_TRUE(Compare(t.Path("L"), t.Path("none")).empty());
   EXPECT_FALSE(ok);
-  EXPECT_EQ(CmpFolderState, cfsIdle);
+  EXPECT_EQ(FolderCompareState, cfsIdle);
   // The caller learns which side was missing (the batch mode's exit code).
   EXPECT_FALSE(rightFolderOK);
   t.File("R/a.txt", "1");
@@ -464,7 +464,7 @@ TEST_F(FolderCompareRunTest, CancelAllInTheErrorDialogEndsTheRun) {
   ASSERT_TRUE(run.CompareFolders(opt));
   EXPECT_EQ(run.Counters().FilesL, 1);  // the walk ended after the first file
   EXPECT_EQ(EntryCount, 1);
-  EXPECT_EQ(CmpFolderState, cfsIdle);
+  EXPECT_EQ(FolderCompareState, cfsIdle);
 }
 
 TEST_F(FolderCompareRunTest, FolderPairList) {
@@ -660,13 +660,13 @@ TEST_F(FolderCompareRunTest, UnreadableListLeavesNoPairsOfTheLastReading) {
   ASSERT_TRUE(run.CompareFolders(opt));
   ASSERT_EQ(prompter.Files.size(), 1u);  // the missing folder was asked about
   std::filesystem::remove(t.Path("list.fpl"));
-  CmpFolderState = cfsWaiting;
+  FolderCompareState = cfsWaiting;
   EXPECT_FALSE(run.StartPreScan(opt));
   ASSERT_TRUE(run.Start());
   run.Run();
   EXPECT_EQ(prompter.Files.size(), 1u);
   EXPECT_EQ(run.Counters().Errors, 0);
-  EXPECT_EQ(CmpFolderState, cfsIdle);
+  EXPECT_EQ(FolderCompareState, cfsIdle);
 }
 
 }  // namespace
@@ -754,7 +754,7 @@ TEST_F(FolderCompareRunTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow)
     auto rig = NewRun();
     FolderCompareRun& run = rig->Run;
     FolderCompareOptions opt = PairOf("L", "R");
-    CmpFolderState = cfsWaiting;
+    FolderCompareState = cfsWaiting;
     ASSERT_TRUE(run.StartPreScan(opt));
     run.JoinPreScan();
     t.File("L/grew.txt", "abcXYZ", 1000000);
@@ -816,7 +816,7 @@ class CancelMidFile : public IFolderCompareHost {
  public:
   FolderCompareRun* Run = nullptr;
   void FileProgress(std::int64_t position, std::int64_t total) override {
-    if (Run && position > 0 && position < total && CmpFolderState == cfsRunning) Run->Cancel();
+    if (Run && position > 0 && position < total && FolderCompareState == cfsRunning) Run->Cancel();
   }
 };
 

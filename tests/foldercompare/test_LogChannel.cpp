@@ -253,12 +253,12 @@ TEST_F(LogChannelTest, FailedWriteIsReportedAndKeepsTheOldLog) {
 }
 
 TEST_F(LogChannelTest, DefaultLogPathComesFromTheProgramPaths) {
-  auto saved = std::move(PrgDir);
-  PrgDir = std::make_unique<ProgramDir>(
+  auto saved = std::move(ProgramDirectory);
+  ProgramDirectory = std::make_unique<ProgramDir>(
       "/opt/tarvik/tarvik", std::vector<std::string>{"/IniFile=" + (Dir / "my.ini").string()});
   LogChannels logs;
   EXPECT_EQ(logs.LogFileName(1), (Dir / "my.log1").string());
-  PrgDir = std::move(saved);
+  ProgramDirectory = std::move(saved);
 }
 
 TEST(RtfEscape, Table) {

@@ -69,7 +69,7 @@ TEST_F(ThreadsCompFolder, RunWhileTheWindowReadsTheCounters) {
   EXPECT_LE(host.MaxSeen, 300);
   EXPECT_EQ(run.Counters().FilesL, 300);
   EXPECT_EQ(run.Counters().Diffs, 6);
-  EXPECT_EQ(CmpFolderState, cfsIdle);
+  EXPECT_EQ(FolderCompareState, cfsIdle);
 }
 
 TEST_F(ThreadsCompFolder, CancelWhileWaitingAndRestartsWhileRunning) {
@@ -77,15 +77,15 @@ TEST_F(ThreadsCompFolder, CancelWhileWaitingAndRestartsWhileRunning) {
   auto rig = NewRun(host);
   FolderCompareRun& run = rig->Run;
   // The options change while the walk goes on: each start stops the last.
-  CmpFolderState = cfsWaiting;
+  FolderCompareState = cfsWaiting;
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(run.StartPreScan(Options()));
   // Cancel while waiting for Start: the walk ends, nothing is compared.
   run.Cancel();
-  EXPECT_EQ(CmpFolderState, cfsIdle);
+  EXPECT_EQ(FolderCompareState, cfsIdle);
   run.WaitForPreScan();
   EXPECT_FALSE(run.PreScanRunning());
   // A new session after it.
-  CmpFolderState = cfsWaiting;
+  FolderCompareState = cfsWaiting;
   ASSERT_TRUE(run.StartPreScan(Options()));
   ASSERT_TRUE(run.Start());
   run.Run();
@@ -121,7 +121,7 @@ TEST_F(ThreadsCompFolder, TheWatcherFollowsTheListFile) {
   FolderCompareRun& run = rig->Run;
   FolderCompareOptions o;
   o.ListMode = true;
-  CmpFolderState = cfsWaiting;
+  FolderCompareState = cfsWaiting;
   o.ListFile = a;
   ASSERT_TRUE(run.StartPreScan(o));
   o.ListFile = b;
@@ -133,7 +133,7 @@ TEST_F(ThreadsCompFolder, TheWatcherFollowsTheListFile) {
   ASSERT_TRUE(run.StartPreScan(Options()));
   EXPECT_FALSE(run.WatchingList());
   run.StopPreScan();
-  CmpFolderState = cfsIdle;
+  FolderCompareState = cfsIdle;
 }
 
 // The batch mode compares while the pre-scan still lists the left tree (and
@@ -248,7 +248,7 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
       EXPECT_GT(waited.Counters.Diffs, 5) << where;
     }
   }
-  EXPECT_EQ(CmpFolderState, cfsIdle);
+  EXPECT_EQ(FolderCompareState, cfsIdle);
 }
 
 // Deeper than one path reaches: both ways of running find the one

@@ -22,7 +22,7 @@ inline void ResetFolderRunSettings(const std::string& left, const std::string& r
   Settings.IncludeMaskHistory[0] = "*";
   InstallPaletteColorResolver();
   InitViewData();
-  CmpFolderState = cfsIdle;
+  FolderCompareState = cfsIdle;
 }
 
 // The first row of the folder view whose text on a side ends with name, or -1.

@@ -75,7 +75,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
 
   // The dialog shows a run going on: its Pause button is up while it runs.
   static bool ShowsTheRun(const FolderCompareDialog& dlg) {
-    return CmpFolderState == cfsRunning && dlg.PauseButton->isVisibleTo(&dlg);
+    return FolderCompareState == cfsRunning && dlg.PauseButton->isVisibleTo(&dlg);
   }
 
   // n ticks of the display timer, made by the test.
@@ -140,7 +140,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     // Not interactive: Start is pressed once the pre-scan is there, and the
     // dialog does not wait for Close.
     QVERIFY(dlg.CompareFolders(0, -1));
-    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+    QCOMPARE(int(FolderCompareState), int(cfsIdle));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(main.GetDisplayMode(), DisplayMode::Folder);
     QVERIFY(FolderView);
@@ -267,7 +267,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     FolderCompareDialog& dlg = rig.Dlg;
     QTimer::singleShot(300, &dlg, [&dlg] { dlg.CancelButton->click(); });
     QVERIFY(!dlg.CompareFolders(1, -1));
-    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+    QCOMPARE(int(FolderCompareState), int(cfsIdle));
     QCOMPARE(FolderRowCount, 0);
     QVERIFY(!fs::exists(Root_ / "log0"));
   }
@@ -292,7 +292,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     DialogRig rig(LogBase(), false);
     FolderCompareDialog& dlg = rig.Dlg;
     QVERIFY(dlg.CompareFolders(0, -1));  // a run to wait in
-    CmpFolderState = cfsRunning;
+    FolderCompareState = cfsRunning;
     std::atomic<bool> running{true};
     QString text, style;
     QTimer::singleShot(100, &dlg, [&] {
@@ -301,7 +301,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       running = false;
     });
     dlg.WaitWhileRunning(running);
-    CmpFolderState = cfsIdle;
+    FolderCompareState = cfsIdle;
     QCOMPARE(text, QString("3 Files (pre-scan still running!)"));
     QVERIFY2(style.contains("#e82900"), qPrintable(style));
     QCOMPARE(dlg.ScanFileLabel->styleSheet(), QString());
@@ -321,7 +321,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       QVERIFY(dlg.UsePairListCheck->isChecked() == list);
       QString caption;
       QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
-        if (CmpFolderState == cfsRunning) caption = main.windowTitle();  // the last one seen
+        if (FolderCompareState == cfsRunning) caption = main.windowTitle();  // the last one seen
       }));
       QCOMPARE(dlg.Run()->Counters().FilesL, 3);
       QCOMPARE(caption, list ? QString::fromStdString(
@@ -341,7 +341,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     MainWindow& main = *rig.Main;
     QString withList, single;
     QVERIFY(!CompareWhilePolling(dlg, 1, 0, [&](QTimer& poll) {
-      if (CmpFolderState != cfsWaiting || !main.windowTitle().contains("(Folder Pair List: "))
+      if (FolderCompareState != cfsWaiting || !main.windowTitle().contains("(Folder Pair List: "))
         return;
       poll.stop();
       withList = main.windowTitle();
@@ -426,7 +426,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     std::vector<bool> seen;
     bool shownAtStart = false, shownInRun = true;
     QVERIFY(CompareWhilePolling(dlg, 1, 20, [&](QTimer&) {
-      if (CmpFolderState == cfsWaiting && seen.empty()) {
+      if (FolderCompareState == cfsWaiting && seen.empty()) {
         dlg.MoreFiltersButton->click();
         shownAtStart = filters.isVisible();
         dlg.FormActivate(&dlg);
@@ -438,10 +438,10 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
         seen.push_back(onTop());  // another program: normal
         dlg.FormActivate(nullptr);
         seen.push_back(onTop());  // back: as it was
-      } else if (CmpFolderState == cfsWaiting && dlg.OkButton->isEnabled()) {
+      } else if (FolderCompareState == cfsWaiting && dlg.OkButton->isEnabled()) {
         // A filter change holds Start back until its pre-scan restarts.
         dlg.OkButton->click();
-      } else if (CmpFolderState == cfsCancel) {
+      } else if (FolderCompareState == cfsCancel) {
         shownInRun = filters.isVisible();
         dlg.OkButton->click();  // Close
       }
@@ -470,7 +470,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     float lastAverage = -1, expectedAverage = -2;
     QVERIFY(CompareWhilePolling(dlg, 1, 0, [&](QTimer&) {
       PerformanceGraph* g = dlg.Graph();
-      if (phase == 0 && CmpFolderState == cfsWaiting && g) {
+      if (phase == 0 && FolderCompareState == cfsWaiting && g) {
         phase = 1;
         // Made anew while waiting: empty, beside the dialog, hidden until asked for.
         QCOMPARE(g->windowTitle(), QString("Compare performance graph"));
@@ -499,7 +499,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
         Tick(dlg, 2);
         after = g->Series(1).Count;
         QCOMPARE(g->Series(0).Count, before + 2);
-      } else if (phase == 2 && CmpFolderState == cfsCancel && g) {
+      } else if (phase == 2 && FolderCompareState == cfsCancel && g) {
         // The run is over and the dialog waits for Close: the graph stays,
         // its last average is the run's.
         phase = 3;
@@ -759,7 +759,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       dlg.PumpEveryMs = every;
       int served = 0;
       QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
-        if (CmpFolderState == cfsRunning) ++served;
+        if (FolderCompareState == cfsRunning) ++served;
       }));
       QCOMPARE(dlg.Run()->Counters().FilesL, 20);
       if (every == 0)
@@ -782,10 +782,10 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     std::vector<QString> colours;
     bool started = false;
     QVERIFY(CompareWhilePolling(dlg, 1, 0, [&](QTimer& poll) {
-      if (!started && CmpFolderState == cfsWaiting && !dlg.PreScanTimeLabel->text().isEmpty()) {
+      if (!started && FolderCompareState == cfsWaiting && !dlg.PreScanTimeLabel->text().isEmpty()) {
         started = true;
         dlg.OkButton->click();
-      } else if (started && CmpFolderState == cfsCancel && dlg.OkButton->text() == "Close") {
+      } else if (started && FolderCompareState == cfsCancel && dlg.OkButton->text() == "Close") {
         poll.stop();
         error = dlg.ErrorLabel->text();
         dlg.DisplayUpdateTimer.stop();  // the test makes the ticks
@@ -826,7 +826,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       bool panelBack = false;
       QVERIFY(!CompareWhilePolling(dlg, 1, 0, [&](QTimer& poll) {
         // The dialog shows the pre-scan's time once its figures are final.
-        if (CmpFolderState != cfsWaiting || dlg.PreScanTimeLabel->text().isEmpty()) return;
+        if (FolderCompareState != cfsWaiting || dlg.PreScanTimeLabel->text().isEmpty()) return;
         poll.stop();
         count = dlg.PreScanFileCountLabel->text();
         folders = dlg.PreScanFolderCountLabel->text();
@@ -881,7 +881,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QVERIFY(!dlg.Run()->RightFolderOK());
     QCOMPARE(dlg.Run()->Counters().FilesL, 3);
     QCOMPARE(dlg.DiffCount, 3);  // every left file stands alone
-    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+    QCOMPARE(int(FolderCompareState), int(cfsIdle));
   }
 
   void ChosenSessionIsAppliedAndTheOldOneKept() {

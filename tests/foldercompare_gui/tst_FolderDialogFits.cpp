@@ -72,7 +72,7 @@ class TstFolderDialogFits : public QObject, private ScratchRoot {
     poll.setInterval(0);
     connect(&poll, &QTimer::timeout, &dlg, [&] {
       // Start is held back while the pre-scan runs.
-      if (phase == 0 && CmpFolderState == cfsWaiting && dlg.isVisible() && dlg.Graph() &&
+      if (phase == 0 && FolderCompareState == cfsWaiting && dlg.isVisible() && dlg.Graph() &&
           dlg.OkButton->isEnabled()) {
         phase = 1;
         waitingHeight = dlg.height();
@@ -81,17 +81,18 @@ class TstFolderDialogFits : public QObject, private ScratchRoot {
         if (dlg.Graph()->frameGeometry().intersects(dlg.frameGeometry()))
           outside << "graph covers dialog";
         dlg.OkButton->click();
-      } else if (phase == 1 && CmpFolderState == cfsRunning && dlg.CompareInfoPanel->isVisible()) {
+      } else if (phase == 1 && FolderCompareState == cfsRunning &&
+                 dlg.CompareInfoPanel->isVisible()) {
         phase = 2;
         runningHeight = dlg.height();
         inside("running dialog", dlg.frameGeometry());
         inside("Cancel", GlobalRect(dlg.CancelButton));
-      } else if (phase == 2 && CmpFolderState == cfsCancel) {
+      } else if (phase == 2 && FolderCompareState == cfsCancel) {
         phase = 3;
         inside("finished dialog", dlg.frameGeometry());
         inside("Close", GlobalRect(dlg.OkButton));
         dlg.OkButton->click();
-      } else if (phase == 3 && CmpFolderState == cfsWaiting && dlg.isVisible()) {
+      } else if (phase == 3 && FolderCompareState == cfsWaiting && dlg.isVisible()) {
         phase = 4;
         reopenedHeight = dlg.height();
         scanCount = dlg.ScanFileLabel->text();

@@ -63,7 +63,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     main.RunFolderCompare(1, -1);  // waits for Start until the close cancels it
     QVERIFY(dialogShown);
     QVERIFY(closeRefused);
-    QCOMPARE(int(CmpFolderState), int(cfsIdle));
+    QCOMPARE(int(FolderCompareState), int(cfsIdle));
     QVERIFY(!windows.CompareDialog->isVisible());
     QTRY_VERIFY(!main.isVisible());  // the deferred close goes through
     QCOMPARE(main.CloseCountdown, 3);
@@ -105,15 +105,15 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
         connect(&poll, &QTimer::timeout, &main, [&] {
           if (clock.elapsed() > 10000) {  // never ended: free the test
             stuck = true;
-            CmpFolderState = cfsIdle;
+            FolderCompareState = cfsIdle;
             return;
           }
           if (closed || !dialog.isVisible() || !dialog.OkButton->isEnabled()) return;
-          if (afterRun && CmpFolderState == cfsWaiting) {
+          if (afterRun && FolderCompareState == cfsWaiting) {
             dialog.OkButton->click();  // Start
             return;
           }
-          if (afterRun && (CmpFolderState != cfsCancel || dialog.OkButton->text() != "Close"))
+          if (afterRun && (FolderCompareState != cfsCancel || dialog.OkButton->text() != "Close"))
             return;
           closed = true;
           way.close();
@@ -124,7 +124,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
         QVERIFY2(closed, qPrintable(name));
         QVERIFY2(!stuck, qPrintable(name));
         QVERIFY2(!dialog.isVisible(), qPrintable(name));
-        QVERIFY2(CmpFolderState == cfsIdle, qPrintable(name));
+        QVERIFY2(FolderCompareState == cfsIdle, qPrintable(name));
         QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
       }
     }
@@ -177,7 +177,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QTimer poll;
     poll.setInterval(0);
     connect(&poll, &QTimer::timeout, &main, [&] {
-      if (CmpFolderState == cfsRunning) during = std::max(during, inked());
+      if (FolderCompareState == cfsRunning) during = std::max(during, inked());
     });
     poll.start();
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));

@@ -387,8 +387,8 @@ TEST_F(SettingsTest, SnapshotIsAFrozenCopy) {
 }
 
 TEST_F(SettingsTest, WithoutAPathTheFileComesFromTheProgramPaths) {
-  PrgDir = std::make_unique<ProgramDir>("/opt/tarvik/tarvik",
-                                        std::vector<std::string>{"/IniFile=" + Path("cfg.ini")});
+  ProgramDirectory = std::make_unique<ProgramDir>(
+      "/opt/tarvik/tarvik", std::vector<std::string>{"/IniFile=" + Path("cfg.ini")});
   EXPECT_EQ(SettingsIniPath(), Path("cfg.ini"));
   Settings.MainWindowWidth = 1234;
   EXPECT_TRUE(SaveSettings());
@@ -399,5 +399,5 @@ TEST_F(SettingsTest, WithoutAPathTheFileComesFromTheProgramPaths) {
   IniFile ini;
   ASSERT_TRUE(ini.LoadFromFile(Path("cfg.ini")));
   EXPECT_FALSE(ini.HasSection("Debug"));
-  PrgDir.reset();
+  ProgramDirectory.reset();
 }

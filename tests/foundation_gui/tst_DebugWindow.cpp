@@ -49,7 +49,7 @@ class TstDebugWindow : public QObject {
     QVERIFY(dbg_->TraceText->isReadOnly());
     QCOMPARE(dbg_->TraceText->font().pixelSize(), 13);
     QVERIFY(!(dbg_->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(Dbg, dbg_.get());
+    QCOMPARE(FirstDebugWindow, dbg_.get());
   }
 
   void numberedLinesWithoutTimes() {

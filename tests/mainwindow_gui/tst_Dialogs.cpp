@@ -307,7 +307,7 @@ class TstDialogs : public QObject {
   void colourEditorChangesUserSetAndDeletesIt() {
     const QString ini = Dir_.filePath("colors.ini");
     WriteFile(ini, "[ColorSets]\nCOSetName5=Mine\n[ColorSet:Mine]\nTextColL=255\n[Keep]\nK=1\n");
-    PrgDir =
+    ProgramDirectory =
         std::make_unique<ProgramDir>(Dir_.filePath("tarvik").toStdString(),
                                      std::vector<std::string>{"/IniFile=" + ini.toStdString()});
     Settings.ColorSetNames[5] = "Mine";
@@ -340,7 +340,7 @@ class TstDialogs : public QObject {
     QCOMPARE(colors.ColorSetCombo->itemText(5), QString("-"));
     QCOMPARE(colors.ColorSetCombo->currentIndex(), 0);
     QCOMPARE(applied.back(), 0);
-    PrgDir.reset();
+    ProgramDirectory.reset();
   }
 
   void colourEditorBuiltInNeedsNewNameAndCancelReapplies() {

@@ -200,7 +200,7 @@ class TstMainFiles : public QObject {
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &dialog, [&] {
-      if (!dialog.isVisible() || CmpFolderState != cfsWaiting) return;
+      if (!dialog.isVisible() || FolderCompareState != cfsWaiting) return;
       opened =
           dialog.LeftFolderCombo->currentText() + " | " + dialog.RightFolderCombo->currentText();
       dialog.CancelButton->click();
@@ -576,7 +576,7 @@ class TstMainFiles : public QObject {
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &dialog, [&] {
-      if (!dialog.isVisible() || CmpFolderState != cfsWaiting) return;
+      if (!dialog.isVisible() || FolderCompareState != cfsWaiting) return;
       ++runs;
       dialog.CancelButton->click();
     });
@@ -612,7 +612,7 @@ class TstMainFiles : public QObject {
     QTimer::singleShot(300, w.get(), [&] {
       open = windows->CompareOpen();
       refused = !w->close();
-      cancelled = CmpFolderState == cfsIdle;
+      cancelled = FolderCompareState == cfsIdle;
       tag = w->ResizeTimerTag;
     });
     w->RunFolderCompare(1, -1);  // waits for Start until the close cancels it

@@ -95,7 +95,7 @@ class TstOnlineUpdateDialog : public QObject {
     qputenv("TARVIK_UPDATE_URL",
             QString("http://127.0.0.1:%1/").arg(Server_->serverPort()).toLatin1());
     // The state file goes beside the settings file.
-    PrgDir = std::make_unique<ProgramDir>(
+    ProgramDirectory = std::make_unique<ProgramDir>(
         Dir_.filePath("tarvik").toStdString(),
         std::vector<std::string>{"/IniFile=" + Dir_.filePath("t.ini").toStdString()});
     QFile::remove(Dir_.filePath("Tarvik.lastUpdateCheck"));
@@ -108,7 +108,7 @@ class TstOnlineUpdateDialog : public QObject {
     Update_.reset();
     Server_.reset();
     qunsetenv("TARVIK_UPDATE_URL");
-    PrgDir.reset();
+    ProgramDirectory.reset();
   }
 
   void notInitialised() {
