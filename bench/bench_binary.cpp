@@ -94,18 +94,19 @@ void TimeEbc(const char* what, const fs::path& a, const fs::path& b, int timeout
   bool timedOut = false;
   // The window's time-limit timer fires while the engine pumps messages.
   ByteDiff engine;
+  CompareCancel cancel;
   engine.OnPoll = [&] {
     if (!timedOut && Clock::now() >= deadline) {
       timedOut = true;
-      SetCompareAbort(engine, true);
+      SetCompareAbort(engine, cancel, true);
     }
   };
-  const int diffs =
-      EnhancedBinaryCompare(engine, a.string(), b.string(), EnhancedBinaryOptionsOf(Settings), {});
+  const EnhancedBinaryResult result = EnhancedBinaryCompare(
+      engine, a.string(), b.string(), EnhancedBinaryOptionsOf(Settings), {}, cancel);
   const double t = Seconds(start);
   engine.OnPoll = nullptr;
-  std::string stats;
-  GetBinaryStatsText(stats);
+  const int diffs = result.DiffLines;
+  const std::string stats = result.Stats.Text();
   std::printf("ebc  %-34s %8.3f s  %d difference lines, %d lines, %s, %.3g work units%s%s\n", what,
               t, diffs, LineCount, stats.c_str(), static_cast<double>(engine.Work()),
               engine.Exact() ? "" : " (coarse past the budget)",
@@ -203,7 +204,8 @@ void BenchSbc(const fs::path& dir) {
   LineCount = std::max(nl, nr);
   const double loadT = Seconds(start);
   start = Clock::now();
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), {});
+  const CompareCancel cancel;
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), {}, cancel);
   const double cmpT = Seconds(start);
   int fillers[3] = {0, 0, 0}, differ = 0;
   for (int row = 0; row < LineCount; ++row) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -19,22 +18,6 @@ namespace {
 
 constexpr int kMaxEntryLines = 999998;
 constexpr unsigned char kFiller = 0xA0;  // a cell holding the filler character
-
-enum class AbortKind : int { None, User, TooMany };
-
-struct EnhancedBinaryState {
-  std::int32_t Mod = 0, Add = 0, Del = 0;
-  int DiffLines = 0;
-  int Lines = 0;
-  std::atomic<bool> Stop{false};
-  std::atomic<AbortKind> Abort{AbortKind::None};
-  int SideError[3] = {0, 0, 0};
-};
-
-EnhancedBinaryState& State() {
-  static EnhancedBinaryState s;
-  return s;
-}
 
 // ---- Reading ------------------------------------------------------------------
 
@@ -79,7 +62,7 @@ class EnhancedBinaryRenderer {
       if (LimitReached_) break;
       Put(r);
     }
-    if (State().Lines <= 999999 && Left_ < B_) EmitPair();
+    if (Lines_ <= 999999 && Left_ < B_) EmitPair();
   }
 
   // A last line on both sides (abort text or info row).
@@ -90,8 +73,12 @@ class EnhancedBinaryRenderer {
       rec->Status = status;
       Store(side, rec);
     }
-    ++State().Lines;
+    ++Lines_;
   }
+
+  // The lines rendered on each side, and those among them that differ.
+  int LineCount() const { return Lines_; }
+  int DiffLines() const { return DiffLines_; }
 
  private:
   void Put(const EditRecord& r) {
@@ -149,7 +136,6 @@ class EnhancedBinaryRenderer {
   }
 
   void EmitPair() {
-    EnhancedBinaryState& st = State();
     for (int s = 0; s < 2; ++s) {
       ViewEntry* rec = NewViewEntry();
       rec->Text = Encode(Cells_[s]);
@@ -159,16 +145,15 @@ class EnhancedBinaryRenderer {
         rec->Number = HasByte_[s] ? static_cast<std::int32_t>(LineStart_[s]) : -1;
         LineStart_[s] = Count_[s];
       } else {
-        rec->Number = st.Lines + 1;
+        rec->Number = Lines_ + 1;
       }
       Store(s + 1, rec);
     }
-    ++st.Lines;
-    if (Differs_) ++st.DiffLines;
+    ++Lines_;
+    if (Differs_) ++DiffLines_;
     ResetLine();
-    if (st.Lines == kMaxEntryLines) {
+    if (Lines_ == kMaxEntryLines) {
       AddInfoLine("==>> MAX-ENTRY reached! <<==", esInfo);
-      st.Stop.store(true, std::memory_order_relaxed);
       LimitReached_ = true;
     }
   }
@@ -182,8 +167,8 @@ class EnhancedBinaryRenderer {
     HasByte_[0] = HasByte_[1] = false;
   }
 
-  static void Store(int side, ViewEntry* rec) {
-    const int slot = State().Lines;
+  void Store(int side, ViewEntry* rec) const {
+    const int slot = Lines_;
     if (static_cast<std::size_t>(slot) + 1 >= Lines[side].size()) GrowLineSlots(slot + 1);
     Lines[side][slot] = rec;
   }
@@ -194,6 +179,8 @@ class EnhancedBinaryRenderer {
   int P_ = 1, C_ = 1, Left_ = 0;
   bool Differs_ = false;
   bool LimitReached_ = false;
+  int Lines_ = 0;
+  int DiffLines_ = 0;
   bool HasByte_[2] = {false, false};
   std::int64_t Count_[2] = {0, 0};      // bytes of each side rendered so far
   std::int64_t LineStart_[2] = {0, 0};  // offset of each side's current line
@@ -203,20 +190,21 @@ void ShowStatus(const CompareStatusCallbacks& status, const std::string& text) {
   if (status.ShowStatus) status.ShowStatus(text);
 }
 
-void Finish(ByteDiff& engine, int bytesPerLine) {
-  EnhancedBinaryState& st = State();
+void Finish(ByteDiff& engine, int bytesPerLine, int lines) {
   engine.Clear();
   for (int side = 1; side <= 2; ++side) {
     MaxLineLen[side] = 4 * bytesPerLine - 1;
-    SideLineCount[side] = st.Lines;
+    SideLineCount[side] = lines;
   }
-  LineCount = st.Lines;
+  LineCount = lines;
 }
 
-void CompareBuffers(ByteDiff& engine, const std::vector<std::uint8_t>& a,
-                    const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets,
-                    const CompareStatusCallbacks& status) {
-  EnhancedBinaryState& st = State();
+// Renders the compare of the two buffers; returns the lines rendered and
+// fills the result's difference lines and counts.
+int CompareBuffers(ByteDiff& engine, const std::vector<std::uint8_t>& a,
+                   const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets,
+                   const CompareStatusCallbacks& status, const CompareCancel& cancel,
+                   EnhancedBinaryResult& result) {
   ShowStatus(status, "Executing Enhanced Binary Compare, please wait ...");
   const std::int64_t m = static_cast<std::int64_t>(std::max(a.size(), b.size()));
   if (status.StartProgress) status.StartProgress(m + m / 10);
@@ -224,26 +212,27 @@ void CompareBuffers(ByteDiff& engine, const std::vector<std::uint8_t>& a,
 
   EnhancedBinaryRenderer renderer(bytesPerLine, offsets);
   // An abort that came before the engine started leaves nothing to render.
-  if (!st.Stop.load()) {
+  CompareStop why = cancel.Reason();
+  if (why == CompareStop::None) {
     const bool done = engine.DiffBytes(a.data(), b.data(), static_cast<std::int32_t>(a.size()),
                                        static_cast<std::int32_t>(b.size()));
     // After an abort the engine keeps the records it made: they are shown too.
     if (done || engine.Aborted()) renderer.Render(engine.Results());
-    if (st.Abort.load() == AbortKind::None && !done && engine.Aborted())
-      st.Abort.store(engine.TooManyDifferences() ? AbortKind::TooMany : AbortKind::User);
+    why = cancel.Reason();
+    if (why == CompareStop::None && !done && engine.Aborted())
+      why = engine.TooManyDifferences() ? CompareStop::TooMany : CompareStop::User;
   }
   engine.OnProgress = nullptr;
   DiffCounters c;
   engine.GetCounters(c);
-  st.Mod = c.Modified;
-  st.Add = c.Added;
-  st.Del = c.Deleted;
+  result.Stats = {c.Modified, c.Added, c.Deleted};
+  result.DiffLines = renderer.DiffLines();
 
-  const AbortKind why = st.Abort.load();
-  if (why == AbortKind::TooMany)
+  if (why == CompareStop::TooMany)
     renderer.AddInfoLine("==> Aborted: Too many differences <==", esOK);
-  else if (why == AbortKind::User)
+  else if (why == CompareStop::User)
     renderer.AddInfoLine("==> Aborted by User <==", esOK);
+  return renderer.LineCount();
 }
 
 }  // namespace
@@ -252,54 +241,41 @@ EnhancedBinaryOptions EnhancedBinaryOptionsOf(const ProgramSettings& s) {
   return {s.BinaryBytesPerLine, s.BinaryHexOffsets};
 }
 
-int EnhancedBinaryCompare(ByteDiff& engine, const std::string& FileA, const std::string& FileB,
-                          const EnhancedBinaryOptions& options,
-                          const CompareStatusCallbacks& status) {
-  EnhancedBinaryState& st = State();
-  st.Mod = st.Add = st.Del = 0;
-  st.DiffLines = 0;
-  st.Lines = 0;
-  st.Stop.store(false);
-  st.Abort.store(AbortKind::None);
+EnhancedBinaryResult EnhancedBinaryCompare(ByteDiff& engine, const std::string& FileA,
+                                           const std::string& FileB,
+                                           const EnhancedBinaryOptions& options,
+                                           const CompareStatusCallbacks& status,
+                                           const CompareCancel& cancel) {
+  EnhancedBinaryResult result;
   const int bytesPerLine =
       std::clamp<int>(options.BytesPerLine, EbcMinBytesPerLine, EbcMaxBytesPerLine);
   for (int side = 1; side <= 2; ++side) ClearPane(side, false);
 
   std::vector<std::uint8_t> a, b;
-  st.SideError[1] = ReadHead(FileA, a);
-  st.SideError[2] = ReadHead(FileB, b);
-  if (st.SideError[1] != 0 || st.SideError[2] != 0) {
-    Finish(engine, bytesPerLine);
-    ffLastError = st.SideError[1] != 0 ? st.SideError[1] : st.SideError[2];
-    return -1;
+  result.SideErrors[1] = ReadHead(FileA, a);
+  result.SideErrors[2] = ReadHead(FileB, b);
+  if (result.SideErrors[1] != 0 || result.SideErrors[2] != 0) {
+    Finish(engine, bytesPerLine, 0);
+    ffLastError = result.SideErrors[1] != 0 ? result.SideErrors[1] : result.SideErrors[2];
+    result.DiffLines = -1;
+    return result;
   }
-  CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses, status);
-  Finish(engine, bytesPerLine);
+  const int lines =
+      CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses, status, cancel, result);
+  Finish(engine, bytesPerLine, lines);
   ffLastError = 0;
-  return st.DiffLines;
+  return result;
 }
 
-int EbcSideError(int side) { return (side == 1 || side == 2) ? State().SideError[side] : 0; }
-
-void GetBinaryStatsText(std::string& S) {
-  const EnhancedBinaryState& st = State();
-  S = "Mod=" + std::to_string(st.Mod) + " Add=" + std::to_string(st.Add) +
-      " Del=" + std::to_string(st.Del);
+std::string BinaryCompareStats::Text() const {
+  return "Mod=" + std::to_string(Mod) + " Add=" + std::to_string(Add) +
+         " Del=" + std::to_string(Del);
 }
 
-void SwapBinaryStats() {
-  EnhancedBinaryState& st = State();
-  std::swap(st.Add, st.Del);
-}
-
-void SetCompareAbort(ByteDiff& engine, bool TooMany) {
-  EnhancedBinaryState& st = State();
-  if (TooMany) {
+void SetCompareAbort(ByteDiff& engine, CompareCancel& cancel, bool TooMany) {
+  if (TooMany)
     engine.SetTooManyDifferences(true);
-    st.Abort.store(AbortKind::TooMany);
-  } else {
+  else
     engine.Abort();
-    if (st.Abort.load() == AbortKind::None) st.Abort.store(AbortKind::User);
-  }
-  st.Stop.store(true);
+  cancel.Request(TooMany ? CompareStop::TooMany : CompareStop::User);
 }

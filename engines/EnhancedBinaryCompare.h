@@ -4,6 +4,10 @@
 // only one file has stands opposite filler characters (U+00A0), so the rest of
 // the two dumps stays aligned.
 //
+// The compare keeps nothing between two calls: its counts and the sides'
+// errors come back as a result, and a stop comes through the cancel flag its
+// caller owns and passes with the call.
+//
 // Threads: GUI thread only (the engine's poll hook pumps the window's
 // messages, so SetCompareAbort may run in the middle of a compare).
 #pragma once
@@ -12,6 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+
+#include "engines/CompareCancel.h"
 
 class ByteDiff;
 struct ProgramSettings;
@@ -46,15 +53,6 @@ struct CompareStatusCallbacks {
   std::function<void(std::int64_t position)> StepProgress;
 };
 
-// Compares the two files and fills both sides' Lines (from slot 0), their
-// SideLineCount and MaxLineLen, and LineCount. Returns the number of
-// difference lines (lines holding at least one byte that is not equal).
-// ffLastError is 0 afterwards, or the error of the side that could not be
-// opened or read: then nothing is rendered, both sides stay empty and the
-// result is -1 (EbcSideError tells which side failed, and why). A file longer
-// than EbcMaxBytes is refused the same way with EbcFileTooLarge rather than
-// compared in part. After an abort or the time limit, the lines rendered
-// so far stay, followed by the abort line.
 struct EnhancedBinaryOptions {
   int BytesPerLine = 16;        // kept within EbcMinBytesPerLine..EbcMaxBytesPerLine
   bool OffsetAddresses = true;  // hex offsets, else line numbers
@@ -62,21 +60,45 @@ struct EnhancedBinaryOptions {
 // The settings' values (BinaryBytesPerLine, BinaryHexOffsets).
 EnhancedBinaryOptions EnhancedBinaryOptionsOf(const ProgramSettings& s);
 
-// Runs on the engine given (its owner sets its poll hook).
-int EnhancedBinaryCompare(ByteDiff& engine, const std::string& FileA, const std::string& FileB,
-                          const EnhancedBinaryOptions& options,
-                          const CompareStatusCallbacks& status);
+// The byte counts of one compare: modified, added (only the right file has
+// the byte) and deleted (only the left one has it).
+struct BinaryCompareStats {
+  std::int32_t Mod = 0;
+  std::int32_t Add = 0;
+  std::int32_t Del = 0;
 
-// The error of side 1 (left) or 2 (right) in the last compare: 0 when its
-// file was read, else the code of the failed open or read.
-int EbcSideError(int side);
+  // "Mod=" n " Add=" n " Del=" n.
+  std::string Text() const;
+  // What was added on one side was deleted on the other.
+  void SwapSides() { std::swap(Add, Del); }
+};
 
-// "Mod=" + Mod + " Add=" + Add + " Del=" + Del of the last compare.
-void GetBinaryStatsText(std::string& S);
+struct EnhancedBinaryResult {
+  // The number of difference lines (lines holding at least one byte that is
+  // not equal), or -1 when a side could not be read.
+  int DiffLines = 0;
+  BinaryCompareStats Stats;
+  // The error of side 1 (left) or 2 (right): 0 when its file was read, else
+  // the code of the failed open or read.
+  int SideError(int side) const { return (side == 1 || side == 2) ? SideErrors[side] : 0; }
+  int SideErrors[3] = {0, 0, 0};
+};
 
-// Exchanges Add and Del, to follow swapped sides.
-void SwapBinaryStats();
+// Compares the two files and fills both sides' Lines (from slot 0), their
+// SideLineCount and MaxLineLen, and LineCount. ffLastError is 0 afterwards,
+// or the error of the side that could not be opened or read: then nothing is
+// rendered, both sides stay empty and DiffLines is -1 (SideError tells which
+// side failed, and why). A file longer than EbcMaxBytes is refused the same
+// way with EbcFileTooLarge rather than compared in part. After a stop (the
+// cancel flag, or the engine's own abort) the lines rendered so far stay,
+// followed by the abort line. Runs on the engine given (its owner sets its
+// poll hook); the caller clears the cancel flag before the call.
+EnhancedBinaryResult EnhancedBinaryCompare(ByteDiff& engine, const std::string& FileA,
+                                           const std::string& FileB,
+                                           const EnhancedBinaryOptions& options,
+                                           const CompareStatusCallbacks& status,
+                                           const CompareCancel& cancel);
 
 // Stops a running compare: TooMany (the time limit) as "too many
 // differences", otherwise as an abort by the user.
-void SetCompareAbort(ByteDiff& engine, bool TooMany);
+void SetCompareAbort(ByteDiff& engine, CompareCancel& cancel, bool TooMany);

@@ -1,7 +1,6 @@
 #include "engines/StandardBinaryCompare.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +8,6 @@
 #include "engines/EnhancedBinaryCompare.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
-
-std::atomic<bool> BinaryCompareAbort{false};
 
 namespace {
 
@@ -42,8 +39,9 @@ struct SidePlan {
 
 class StandardBinaryRun {
  public:
-  StandardBinaryRun(int matchChars, int shiftLines, const CompareStatusCallbacks& status)
-      : MatchChars_(matchChars), ShiftLines_(shiftLines), Status_(status) {
+  StandardBinaryRun(int matchChars, int shiftLines, const CompareStatusCallbacks& status,
+                    const CompareCancel& cancel)
+      : MatchChars_(matchChars), ShiftLines_(shiftLines), Status_(status), Cancel_(cancel) {
     for (int side = 1; side <= 2; ++side) {
       Plan_[side].Lines = std::max(SideLineCount[side], 0);
       Plan_[side].Count = Plan_[side].Lines;
@@ -71,6 +69,7 @@ class StandardBinaryRun {
   const int MatchChars_;
   const int ShiftLines_;
   const CompareStatusCallbacks& Status_;
+  const CompareCancel& Cancel_;
   SidePlan Plan_[3];
   int Cur_ = 0;
   int SyncRow_ = -1;
@@ -169,10 +168,10 @@ void StandardBinaryRun::Run() {
       do {
         SbcResync();
         if (Cur_ % 128 == 0) Progress(Cur_);
-      } while (SyncRow_ <= 0 && Cur_ < MinCount_ && !BinaryCompareAbort.load());
+      } while (SyncRow_ <= 0 && Cur_ < MinCount_ && !Cancel_.Requested());
       start = std::max(SyncRow_, Cur_);
     }
-    if (start >= MinCount_ || Cur_ < 0 || BinaryCompareAbort.load()) break;
+    if (start >= MinCount_ || Cur_ < 0 || Cancel_.Requested()) break;
   }
   Apply();
   Progress(LineCount);
@@ -210,9 +209,8 @@ StandardBinaryOptions StandardBinaryOptionsOf(const ProgramSettings& s) {
 }
 
 void RunStandardBinaryCompare(const StandardBinaryOptions& options,
-                              const CompareStatusCallbacks& status) {
-  BinaryCompareAbort.store(false);
-  StandardBinaryRun run(options.MatchChars, std::max(options.ShiftLines, 0), status);
+                              const CompareStatusCallbacks& status, const CompareCancel& cancel) {
+  StandardBinaryRun run(options.MatchChars, std::max(options.ShiftLines, 0), status, cancel);
   if (status.StartProgress) status.StartProgress(LineCount);
   run.Run();
 }

@@ -9,19 +9,16 @@
 // a resynchronisation; setting BinaryMatchChars) and ShiftLines (how far a
 // search looks; BinaryShiftLines).
 //
-// The file pair session runs it for hex pairs. BinaryCompareAbort ends a run
-// between two resynchronisations; the lines aligned so far stay.
+// The file pair session runs it for hex pairs. A stop requested through the
+// cancel flag passed with the call ends a run between two
+// resynchronisations; the lines aligned so far stay.
 //
 // Threads: GUI thread only; the abort may come from the status window while
 // the compare pumps messages (through the progress hook).
 #pragma once
 
-#include <atomic>
-
+#include "engines/CompareCancel.h"
 #include "engines/EnhancedBinaryCompare.h"
-
-// Set to end a running standard binary compare (the compare clears it when it starts).
-extern std::atomic<bool> BinaryCompareAbort;
 
 struct ProgramSettings;
 
@@ -33,6 +30,7 @@ StandardBinaryOptions StandardBinaryOptionsOf(const ProgramSettings& s);
 
 // Aligns Lines of both sides in place: fillers are inserted, SideLineCount of
 // each side and LineCount grow by them. No line is lost; the arrays grow when
-// the fillers need room. Progress goes to the status hooks given.
+// the fillers need room. Progress goes to the status hooks given; the caller
+// clears the cancel flag before the call.
 void RunStandardBinaryCompare(const StandardBinaryOptions& options,
-                              const CompareStatusCallbacks& status);
+                              const CompareStatusCallbacks& status, const CompareCancel& cancel);

@@ -129,18 +129,22 @@ void FilePairSession::RunEnhancedBinaryCompare() {
     View_.Pump();
     if (seconds > 0 && !EbcTimedOut && std::chrono::steady_clock::now() >= deadline) {
       EbcTimedOut = true;
-      SetCompareAbort(Bytes_, true);
+      SetCompareAbort(Bytes_, BinaryCancel_, true);
     }
   };
-  DiffCount = EnhancedBinaryCompare(Bytes_, GetSidePathName(1), GetSidePathName(2),
-                                    EnhancedBinaryOptionsOf(Settings), Status_);
+  BinaryCancel_.Clear();
+  const EnhancedBinaryResult result =
+      EnhancedBinaryCompare(Bytes_, GetSidePathName(1), GetSidePathName(2),
+                            EnhancedBinaryOptionsOf(Settings), Status_, BinaryCancel_);
   Bytes_.OnPoll = {};
+  BinaryStats = result.Stats;
+  DiffCount = result.DiffLines;
   View_.ShowStatus("");
   if (DiffCount < 0) {
     // A side could not be read: it shows its error like a failed load.
     DiffCount = 0;
     for (int side = 1; side <= 2; ++side) {
-      if (int code = EbcSideError(side)) ShowOpenError(side, GetSidePathName(side), code);
+      if (int code = result.SideError(side)) ShowOpenError(side, GetSidePathName(side), code);
     }
   } else if (EbcTimedOut &&
              (Settings.BinaryAutoStandardCompare || View_.AskSwitchToStandardCompare())) {
@@ -203,7 +207,8 @@ void FilePairSession::RunTextCompare() {
   }
   TextCompareResult result = TextCompareResult::Done;
   if (HexPair) {
-    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), Status_);
+    BinaryCancel_.Clear();
+    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), Status_, BinaryCancel_);
   } else {
     ProgressAdapter progress(View_);
     result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats);
@@ -283,6 +288,5 @@ void FilePairSession::MarkHexLineDifferences() {
 void FilePairSession::CancelCompare() {
   AbortRequested = true;
   Text_.Abort();
-  BinaryCompareAbort.store(true);
-  SetCompareAbort(Bytes_, false);
+  SetCompareAbort(Bytes_, BinaryCancel_, false);
 }

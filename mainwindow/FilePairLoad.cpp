@@ -308,6 +308,7 @@ void FilePairSession::SwapSides() {
   std::swap(KindChosen[1], KindChosen[2]);
   std::swap(InfoError_[1], InfoError_[2]);
   TextStats.SwapSides();
+  BinaryStats.SwapSides();
 }
 
 void FilePairSession::MarkSideSaved(int side) {

@@ -118,6 +118,8 @@ class FilePairSession {
 
   // The counts of the last line compare (the status bar shows them).
   TextCompareStats TextStats;
+  // The byte counts of the last enhanced binary compare (shown once it is done).
+  BinaryCompareStats BinaryStats;
 
   // Main-window state that this class reads and writes.
   bool AbortRequested = false;
@@ -188,5 +190,6 @@ class FilePairSession {
   AlignedRows PackedRows_;   // the rows of the last packed compare
   TextComparer Text_;
   ByteDiff Bytes_;                 // the enhanced binary compare's engine
+  CompareCancel BinaryCancel_;     // stops the binary compare running now
   CompareStatusCallbacks Status_;  // the binary compares' status, during CompareFilePair
 };

@@ -120,7 +120,7 @@ void FillStatusFromViewData(StatusBarState& s, const FilePairSession& session) {
   s.Filter = FilterOfMode(s.Mode);
   s.CompareStats.clear();
   if (s.Mode == DisplayMode::Text && !HexPair) s.CompareStats = session.TextStats.Text();
-  if (s.Mode == DisplayMode::Hex && HexPair && EbcDone) GetBinaryStatsText(s.CompareStats);
+  if (s.Mode == DisplayMode::Hex && HexPair && EbcDone) s.CompareStats = session.BinaryStats.Text();
   s.LoadTimeMs = TicksToMsText(LoadTime);
 }
 

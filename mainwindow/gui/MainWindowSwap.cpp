@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 
 #include "engines/CompareText.h"
-#include "engines/EnhancedBinaryCompare.h"
 #include "foundation/RowMaps.h"
 #include "foundation/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
@@ -46,8 +45,6 @@ void MainWindow::SwapPaneSides() {
     const bool leftPanel = LeftImagePanel->isVisibleTo(Client);
     LeftImagePanel->setVisible(RightImagePanel->isVisibleTo(Client));
     RightImagePanel->setVisible(leftPanel);
-    // What was added on one side was deleted on the other.
-    SwapBinaryStats();
     DiffSelected = false;
     if (CurrentRowFile >= 0) ShowRowInEditors(CurrentRowFile);
   }

@@ -39,21 +39,26 @@ class EnhancedBinaryCompareTest : public ::testing::Test {
 
   ByteDiff engine_;
   CompareStatusCallbacks status_;
+  CompareCancel cancel_;
+  EnhancedBinaryResult last_;  // of the last compare
   std::string Write(const std::string& name, const std::string& bytes) {
     fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
   int Compare(const std::string& a, const std::string& b) {
-    return EnhancedBinaryCompare(engine_, Write("a.bin", a), Write("b.bin", b),
-                                 EnhancedBinaryOptionsOf(Settings), status_);
+    return ComparePaths(Write("a.bin", a), Write("b.bin", b));
+  }
+  // Compares the files at the paths, as their owner runs it: the cancel flag
+  // cleared first.
+  int ComparePaths(const std::string& pathA, const std::string& pathB) {
+    cancel_.Clear();
+    last_ = EnhancedBinaryCompare(engine_, pathA, pathB, EnhancedBinaryOptionsOf(Settings), status_,
+                                  cancel_);
+    return last_.DiffLines;
   }
   static const ViewEntry& Line(int side, int row) { return *Lines[side][row]; }
-  static std::string Stats() {
-    std::string s;
-    GetBinaryStatsText(s);
-    return s;
-  }
+  std::string Stats() const { return last_.Stats.Text(); }
 
   fs::path dir_;
   ProgramSettings saved_;
@@ -128,7 +133,7 @@ TEST_F(EnhancedBinaryCompareTest, InsertedByteStandsOppositeFillers) {
   EXPECT_EQ(Line(1, 2).Number, 31);
   EXPECT_EQ(Line(2, 2).Number, 32);
   EXPECT_EQ(Stats(), "Mod=0 Add=1 Del=0");
-  SwapBinaryStats();
+  last_.Stats.SwapSides();
   EXPECT_EQ(Stats(), "Mod=0 Add=0 Del=1");
 }
 
@@ -207,12 +212,10 @@ TEST_F(EnhancedBinaryCompareTest, UnreadableSideIsAnErrorNotEquality) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(
-        EnhancedBinaryCompare(engine_, c.left, c.right, EnhancedBinaryOptionsOf(Settings), status_),
-        -1);
+    EXPECT_EQ(ComparePaths(c.left, c.right), -1);
     EXPECT_EQ(ffLastError, c.code);
-    EXPECT_EQ(EbcSideError(1), c.sideErrL);
-    EXPECT_EQ(EbcSideError(2), c.sideErrR);
+    EXPECT_EQ(last_.SideError(1), c.sideErrL);
+    EXPECT_EQ(last_.SideError(2), c.sideErrR);
     EXPECT_EQ(LineCount, 0);
     EXPECT_EQ(SideLineCount[1], 0);
     EXPECT_EQ(Lines[1][0], FillerRec);
@@ -240,11 +243,11 @@ TEST_F(EnhancedBinaryCompareTest, ReadErrorInTheMiddleIsAnError) {
   const std::string a = Write("a.bin", Seq(40));
   FailingIo io;
   ffSetIo(&io);
-  const int r = EnhancedBinaryCompare(engine_, a, a, EnhancedBinaryOptionsOf(Settings), status_);
+  const int r = ComparePaths(a, a);
   ffSetIo(nullptr);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(ffLastError, 23);
-  EXPECT_EQ(EbcSideError(1), 23);
+  EXPECT_EQ(last_.SideError(1), 23);
   EXPECT_EQ(LineCount, 0);
 }
 
@@ -264,7 +267,7 @@ TEST_F(EnhancedBinaryCompareTest, SizeLimitIsTheBytesRead) {
   // One byte more would go unread: the file is refused instead.
   EXPECT_EQ(Compare(full + "x", full + "y"), -1);
   EXPECT_EQ(ffLastError, EbcFileTooLarge);
-  EXPECT_EQ(EbcSideError(1), EbcFileTooLarge);
+  EXPECT_EQ(last_.SideError(1), EbcFileTooLarge);
   EXPECT_EQ(LineCount, 0);
 }
 
@@ -283,7 +286,7 @@ TEST_F(EnhancedBinaryCompareTest, AbortKeepsTheLinesSoFarThenTheAbortLine) {
     engine_.OnPoll = [&] {
       if (!fired && engine_.ResultCount() > 32) {
         fired = true;
-        SetCompareAbort(engine_, tooMany);
+        SetCompareAbort(engine_, cancel_, tooMany);
       }
     };
     const int diffs = Compare(a, b);

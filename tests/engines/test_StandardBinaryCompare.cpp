@@ -66,7 +66,7 @@ class StandardBinaryCompareTest : public ::testing::Test {
   void Run(const std::string& left, const std::string& right) {
     orig_[1] = Load(1, left);
     orig_[2] = Load(2, right);
-    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_);
+    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_, cancel_);
   }
 
   static bool IsFiller(int side, int row) { return Lines[side][row] == FillerRec; }
@@ -102,6 +102,7 @@ class StandardBinaryCompareTest : public ::testing::Test {
   ProgramSettings saved_;
   std::vector<std::string> orig_[3];
   CompareStatusCallbacks status_;
+  CompareCancel cancel_;
 };
 
 std::string Random(std::size_t n, unsigned seed) {
@@ -230,7 +231,7 @@ TEST_F(StandardBinaryCompareTest, ProgressAndAbort) {
   status_.StartProgress = [&](std::int64_t t) { total = t; };
   status_.StepProgress = [&](std::int64_t p) {
     steps.push_back(p);
-    if (p >= 256) BinaryCompareAbort.store(true);
+    if (p >= 256) cancel_.Request(CompareStop::User);
   };
   const std::string data = Random(16 * 4000, 18);
   // Unrelated files: every row is a failed resynchronisation.
@@ -241,8 +242,9 @@ TEST_F(StandardBinaryCompareTest, ProgressAndAbort) {
   EXPECT_LT(steps.size(), 10u);  // stopped soon after row 256, not run to the end
   ExpectAllLinesKept();
 
-  // The next run starts with the flag cleared.
+  // The owner clears the flag before the next run.
   status_ = {};
+  cancel_.Clear();
   for (int side = 1; side <= 2; ++side) ClearPane(side, false);
   const std::string extra = Random(16, 20);
   Run(data, extra + data);
@@ -273,7 +275,7 @@ TEST_F(StandardBinaryCompareTest, FillersPastTheSlotLimitLoseNoLine) {
   }
   SideLineCount[1] = SideLineCount[2] = n;
   LineCount = n;
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_);
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_, cancel_);
   EXPECT_EQ(SideLineCount[1], n + 10);
   EXPECT_EQ(SideLineCount[2], n);
   EXPECT_EQ(LineCount, n + 10);
@@ -289,7 +291,7 @@ TEST_F(StandardBinaryCompareTest, AShiftedHexPairLinesUpAgain) {
   const std::string data = Random(16 * 40, 21);
   orig_[1] = Load(1, data);
   orig_[2] = Load(2, Random(32, 22) + data);
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_);
+  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_, cancel_);
   EXPECT_EQ(FillerRows(1), 2);
   EXPECT_EQ(DifferentPairs(), 0);
   ExpectAllLinesKept();

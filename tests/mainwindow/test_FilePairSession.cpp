@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -42,6 +43,13 @@ struct RecordingView : IFilePairView {
   bool AskSwitchToStandardCompare() override {
     ++switchQuestions;
     return switchAnswer;
+  }
+  // Runs when the status shows this text (a click on the status window's
+  // cancel button arrives while the compare shows its status).
+  std::string onStatusText;
+  std::function<void()> onStatus;
+  void ShowStatus(const std::string& text) override {
+    if (onStatus && text == onStatusText) onStatus();
   }
 };
 
@@ -223,6 +231,29 @@ TEST_F(FilePairSessionTest, EnhancedBinaryGateBoundaries) {
     EXPECT_EQ(CurrentDisplayMode, DisplayMode::Hex);
     EXPECT_GT(session_.DiffCount, 0);
   }
+}
+
+TEST_F(FilePairSessionTest, CancelStopsOnlyTheRunningBinaryCompare) {
+  std::string a = RandomBytes(64, 9);
+  a[0] = '\0';
+  const std::string b = a + "x";
+  view_.onStatusText = "Executing Enhanced Binary Compare, please wait ...";
+  view_.onStatus = [this] { session_.CancelCompare(); };
+  Compare(Write("a.bin", a), Write("b.bin", b));
+  ASSERT_TRUE(EbcDone);
+  ASSERT_EQ(LineCount, 1);
+  for (int side = 1; side <= 2; ++side) EXPECT_EQ(Lines[side][0]->Text, "==> Aborted by User <==");
+
+  // A cancel while nothing runs does not reach the next compare.
+  view_.onStatus = nullptr;
+  session_.CancelCompare();
+  Compare("a.bin", "b.bin");
+  ASSERT_TRUE(EbcDone);
+  EXPECT_EQ(LineCount, 5);
+  EXPECT_EQ(session_.DiffCount, 1);
+  EXPECT_EQ(session_.BinaryStats.Text(), "Mod=0 Add=1 Del=0");
+  session_.SwapSides();
+  EXPECT_EQ(session_.BinaryStats.Text(), "Mod=0 Add=0 Del=1");
 }
 
 TEST_F(FilePairSessionTest, GateFollowsTheSetting) {
