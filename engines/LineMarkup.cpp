@@ -1,6 +1,7 @@
 #include "engines/LineMarkup.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -176,14 +177,22 @@ bool ComputeLineMarks(MyersDiff& engine, const std::string& LineA, const std::st
   return true;
 }
 
-void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, const std::string& LineA,
-                         const std::string& LineB, int Row) {
+namespace {
+
+void StoreMarks(ViewEntry& rec, const std::vector<uint8_t>& marks) {
+  if (rec.Filler) return;  // the shared filler never carries marks
+  // The block follows the record's cells, as the view counts them.
+  auto block = std::make_unique<std::vector<uint8_t>>(Utf8CellCount(rec.Text) + 1, 0);
+  std::copy_n(marks.begin(), std::min(marks.size(), block->size()), block->begin());
+  rec.Markup = std::move(block);
+}
+
+}  // namespace
+
+void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, ViewEntry& RecA,
+                         ViewEntry& RecB) {
   std::vector<uint8_t> ma, mb;
-  if (!ComputeLineMarks(engine, LineA, LineB, Level, IgnoreCase, ma, mb)) return;
-  AllocLineMarkup(Row);
-  std::vector<uint8_t>& da = GetLineMarkup(1, Row);
-  std::vector<uint8_t>& db = GetLineMarkup(2, Row);
-  // The blocks follow the stored texts; the marks were made from the texts given.
-  std::copy_n(ma.begin(), std::min(ma.size(), da.size()), da.begin());
-  std::copy_n(mb.begin(), std::min(mb.size(), db.size()), db.begin());
+  if (!ComputeLineMarks(engine, RecA.Text, RecB.Text, Level, IgnoreCase, ma, mb)) return;
+  StoreMarks(RecA, ma);
+  StoreMarks(RecB, mb);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class MyersDiff;
+struct ViewEntry;
 
 // The marks of two lines (one byte per character, 0 or 1). Level 1 words,
 // 2 characters; IgnoreCase compares 'A'..'Z' as 'a'..'z'. Uses the engine
@@ -17,8 +18,9 @@ bool ComputeLineMarks(MyersDiff& engine, const std::string& LineA, const std::st
                       int Level, bool IgnoreCase, std::vector<uint8_t>& MarksA,
                       std::vector<uint8_t>& MarksB);
 
-// Marks the two lines of visible row Row (their stored texts LineA and LineB)
-// with ComputeLineMarks into the rows' mark blocks. Does nothing while the
-// engine is busy with another run.
-void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, const std::string& LineA,
-                         const std::string& LineB, int Row);
+// Marks the two records of a modified row with ComputeLineMarks on their
+// texts: each gets a new block of marks, one per character plus the trailing
+// 0 (a filler record gets none). Does nothing while the engine is busy with
+// another run.
+void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, ViewEntry& RecA,
+                         ViewEntry& RecB);

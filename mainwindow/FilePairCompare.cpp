@@ -265,8 +265,9 @@ void FilePairSession::MarkVisibleRows() {
     const std::string& left = GetLineRowText(1, row);
     const std::string& right = GetLineRowText(2, row);
     if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;
+    const int slot = LineRowMap[row];
     MarkLineDifferences(Text_.Engine(), Settings.TextInlineDetail,
-                        CurrentOptions().Lines.IgnoreCase, left, right, row);
+                        CurrentOptions().Lines.IgnoreCase, *Lines[1][slot], *Lines[2][slot]);
   }
 }
 

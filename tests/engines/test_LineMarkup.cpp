@@ -136,15 +136,16 @@ TEST(LineMarkup, ViewRowsGetMarkBlocksAndNothingHappensDuringADiff) {
   engine.OnPoll = [&] {
     if (tried) return;
     tried = true;
-    MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, "abc", "abd",
-                        0);
+    MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, *Lines[1][0],
+                        *Lines[2][0]);
     EXPECT_FALSE(LineRowHasMarkup(0));
   };
   ASSERT_TRUE(engine.DiffInts(x.data(), y.data(), 3000, 3000));
   engine.OnPoll = nullptr;
   engine.Clear();
   EXPECT_TRUE(tried);
-  MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, "abc", "abd", 0);
+  MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, *Lines[1][0],
+                      *Lines[2][0]);
   ASSERT_TRUE(LineRowHasMarkup(0));
   EXPECT_EQ(GetLineMarkup(1, 0), (std::vector<uint8_t>{1, 1, 0, 0}));
   EXPECT_EQ(GetLineMarkup(2, 0), (std::vector<uint8_t>{1, 1, 0, 0}));
