@@ -89,7 +89,10 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
   opt.FolderExclude = OptionValue(params, "/ef", "");
   opt.CompareWhileListing = true;
   // Only a listing shows the sizes and times of files found on one side.
-  opt.OneSidedDetails = params.FindOption("/ld");
+  const bool listing = params.FindOption("/ld");
+  opt.OneSidedDetails = listing;
+  // Without a listing only the counts are printed: no rows are built.
+  opt.KeepRows = listing;
 
   BatchPrompter prompter;
   RetryPolicy retry(prompter, BatchWait, BatchRandomBelow);
@@ -110,10 +113,12 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
     return run.RightFolderOK() ? 2 : 3;
   }
 
-  FolderView = true;
-  FolderFilter = vfDiff;
-  UpdateInfoColumnWidth();
-  BuildFolderRowMap();
+  if (listing) {
+    FolderView = true;
+    FolderFilter = vfDiff;
+    UpdateInfoColumnWidth();
+    BuildFolderRowMap();
+  }
   const int n = run.Counters().Diffs;
   if (n == 0) {
     writeLine("Folders are equal");
@@ -121,6 +126,6 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
   }
   writeLine("Folders are NOT equal: " + std::to_string(n) + " different files!");
   if (run.MaxEntryHit()) writeLine(kMaxEntryText);
-  if (params.FindOption("/ld")) ListDifferences(n, writeLine);
+  if (listing) ListDifferences(n, writeLine);
   return 1;
 }

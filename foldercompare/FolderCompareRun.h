@@ -26,6 +26,7 @@
 #include "foundation/PreScanList.h"
 #include "foundation/RetryPolicy.h"
 #include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
 #include "platform/DeepPath.h"
 
 // 3 waiting for Start, 2 running, 1 cancel requested or finished (waiting
@@ -108,6 +109,10 @@ struct FolderCompareOptions {
   // attributes. Without them (a batch run that reports only the count) such
   // files are never looked up; the rows show them with none.
   bool OneSidedDetails = true;
+  // The view's rows are built. A batch run that reports only the counts
+  // makes none: the entries are numbered and counted all the same, so the
+  // limits and the result stay those of a run with rows.
+  bool KeepRows = true;
 };
 
 struct FolderCompareCounters {
@@ -232,6 +237,8 @@ class FolderCompareRun : private IContentHost {
   // The entry name of a relative path on a side (list mode: the whole path).
   std::string SideName(int side, const std::string& rel) const;
   std::string FolderPath(int side, const std::string& name) const;
+  // The two rows of a folder entry of the chain at level.
+  void AddFolderRows(std::size_t level, const std::string& nameL, const std::string& nameR);
   // The time and attributes of a folder entry's folder (name as FolderPath
   // takes it); attr -1 when it cannot be looked up.
   void FolderTimeAttr(int side, const std::string& name, std::int64_t& time, int& attr) const;
@@ -244,6 +251,13 @@ class FolderCompareRun : private IContentHost {
   void LogResult(bool differs, bool interrupted, int level, std::int64_t blockPairs,
                  const std::string& leftPath, const std::string& rightPath);
   void LogError(int code, FileOperation op, const std::string& path);
+  // The row of the current entry on a side (rel: its relative path); no
+  // row is made unless the run keeps them.
+  void AddFileRow(int side, std::uint32_t attr, const std::string& rel, std::int64_t size,
+                  std::int64_t time);
+  void AddMissingRow(int side, EntryStatus status, const std::string& rel);
+  void MarkRow(std::uint8_t mark);
+  void FlagRowDiffers();
 
   // IContentHost
   bool Comparing() override;

@@ -164,9 +164,9 @@ void FolderCompareRun::UnreadFolder(int side, const std::string& relFolder, int 
   if (name.empty()) name = ".";
   NeedFolderChain_ = true;
   if (!EnsureChain(FolderOf(name))) return;
-  AddMissingEntry(EntryNo_, esReadError, SideName(side, name), Entries[side]);
-  AddMissingEntry(EntryNo_, esInfo, SideName(3 - side, name), Entries[3 - side]);
-  SetEntryDiffFlag(EntryNo_, true);
+  AddMissingRow(side, esReadError, name);
+  AddMissingRow(3 - side, esInfo, name);
+  FlagRowDiffers();
   ++C_.Diffs;
   ++C_.UnreadFolders;
   ++EntryNo_;
@@ -195,8 +195,10 @@ bool FolderCompareRun::Room(int entries) const {
 void FolderCompareRun::MaxEntryReached() {
   if (MaxEntryHit_ || FolderCompareState != cfsRunning) return;
   MaxEntryHit_ = true;
-  AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[1]);
-  AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[2]);
+  if (Opt_.KeepRows) {
+    AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[1]);
+    AddInfoEntry(EntryNo_, esInfo, kMaxEntryText, Entries[2]);
+  }
   ++EntryNo_;
   ++C_.Diffs;  // the result is incomplete: never "equal"
   FolderCompareState = cfsCancel;
@@ -243,23 +245,7 @@ int FolderCompareRun::AddFolderChain(const std::string& relFolder) {
       MaxEntryReached();
       return -1;
     }
-    FileTimeStamp timeL = 0, timeR = 0;
-    int attrL = -1, attrR = -1;
-    if (static_cast<int>(level) >= PadLevelsL_) FolderTimeAttr(1, nameL, timeL, attrL);
-    if (RightFolderOK_ && static_cast<int>(level) >= PadLevelsR_)
-      FolderTimeAttr(2, nameR, timeR, attrR);
-    if (attrL < 0) {
-      attrL = attrR < 0 ? ffAttrDirectory : attrR;
-      timeL = timeR;
-    }
-    if (attrR < 0) {
-      attrR = attrL;
-      timeR = timeL;
-    }
-    AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrL), Entries[1],
-                   nameL, timeL);
-    AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrR), Entries[2],
-                   nameR, timeR);
+    if (Opt_.KeepRows) AddFolderRows(level, nameL, nameR);
     if (FolderListCount == static_cast<int>(FolderList.size()))
       FolderList.push_back(EntryNo_);  // a run that started small grows its list
     else
@@ -276,6 +262,44 @@ bool FolderCompareRun::ChainListed(std::size_t level, const std::string& nameL,
                                    const std::string& nameR) const {
   return level < Chain_.size() && Chain_[level].Left == nameL &&
          (!Opt_.ListMode || Chain_[level].Right == nameR);
+}
+
+void FolderCompareRun::AddFolderRows(std::size_t level, const std::string& nameL,
+                                     const std::string& nameR) {
+  FileTimeStamp timeL = 0, timeR = 0;
+  int attrL = -1, attrR = -1;
+  if (static_cast<int>(level) >= PadLevelsL_) FolderTimeAttr(1, nameL, timeL, attrL);
+  if (RightFolderOK_ && static_cast<int>(level) >= PadLevelsR_)
+    FolderTimeAttr(2, nameR, timeR, attrR);
+  if (attrL < 0) {
+    attrL = attrR < 0 ? ffAttrDirectory : attrR;
+    timeL = timeR;
+  }
+  if (attrR < 0) {
+    attrR = attrL;
+    timeR = timeL;
+  }
+  AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrL), Entries[1],
+                 nameL, timeL);
+  AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrR), Entries[2],
+                 nameR, timeR);
+}
+
+void FolderCompareRun::AddFileRow(int side, std::uint32_t attr, const std::string& rel,
+                                  std::int64_t size, std::int64_t time) {
+  if (Opt_.KeepRows) AddFileEntry(EntryNo_, attr, SideName(side, rel), Entries[side], size, time);
+}
+
+void FolderCompareRun::AddMissingRow(int side, EntryStatus status, const std::string& rel) {
+  if (Opt_.KeepRows) AddMissingEntry(EntryNo_, status, SideName(side, rel), Entries[side]);
+}
+
+void FolderCompareRun::MarkRow(std::uint8_t mark) {
+  if (Opt_.KeepRows) SetEntryMark(EntryNo_, mark);
+}
+
+void FolderCompareRun::FlagRowDiffers() {
+  if (Opt_.KeepRows) SetEntryDiffFlag(EntryNo_, true);
 }
 
 void FolderCompareRun::FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
@@ -370,8 +394,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     if (!EnsureChain(relFolder)) return;
     // Only "not found" reads as a missing file; any other failure of the
     // lookup (a missing or unreadable folder on the way) as a missing path.
-    AddMissingEntry(EntryNo_, err == winerr::kFileNotFound ? esFileNotFound : esPathNotFound,
-                    SideName(2, rel), Entries[2]);
+    AddMissingRow(2, err == winerr::kFileNotFound ? esFileNotFound : esPathNotFound, rel);
     rightPresent = false;
     right = DirEntry{};
   } else {
@@ -403,7 +426,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
         interrupted = r.Interrupted;
         auto missing = [&](int side, EntryStatus status) {
           if (!EnsureChain(relFolder)) return false;
-          AddMissingEntry(EntryNo_, status, SideName(side, rel), Entries[side]);
+          AddMissingRow(side, status, rel);
           (side == 1 ? leftPresent : rightPresent) = false;
           return true;
         };
@@ -439,9 +462,9 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
       if (!EnsureChain(relFolder)) return;
       FolderBytes[1] += left.Size;
       FolderBytes[2] += right.Size;
-      AddFileEntry(EntryNo_, left.Attr, SideName(1, rel), Entries[1], left.Size, left.Time);
-      AddFileEntry(EntryNo_, right.Attr, SideName(2, rel), Entries[2], right.Size, right.Time);
-      SetEntryMark(EntryNo_, 2);
+      AddFileRow(1, left.Attr, rel, left.Size, left.Time);
+      AddFileRow(2, right.Attr, rel, right.Size, right.Time);
+      MarkRow(2);
       leftPresent = rightPresent = false;
     }
   }
@@ -450,7 +473,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   Host_.TotalProgress(ContentOn_ ? C_.BytesCompared : C_.FilesL, TotalProgressMax());
   if (leftGone != esOK) {
     if (!EnsureChain(relFolder)) return;
-    AddMissingEntry(EntryNo_, leftGone, SideName(1, rel), Entries[1]);
+    AddMissingRow(1, leftGone, rel);
     leftPresent = false;
     equal = false;
   }
@@ -462,27 +485,27 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   if (leftPresent) {
     if (!EnsureChain(relFolder)) return;
     FolderBytes[1] += left.Size;
-    AddFileEntry(EntryNo_, left.Attr, SideName(1, rel), Entries[1], left.Size, left.Time);
+    AddFileRow(1, left.Attr, rel, left.Size, left.Time);
   }
   if (rightPresent) {
     FolderBytes[2] += right.Size;
-    AddFileEntry(EntryNo_, right.Attr, SideName(2, rel), Entries[2], right.Size, right.Time);
+    AddFileRow(2, right.Attr, rel, right.Size, right.Time);
   }
   if (both && timeResult != 0) {
     if (equal) {
-      SetEntryMark(EntryNo_, 3);
+      MarkRow(3);
       if (S_.FolderCompareTimes) equal = false;
     } else {
-      SetEntryMark(EntryNo_, 2);
+      MarkRow(2);
     }
   } else if (both && equal && attrDiffers) {
-    SetEntryMark(EntryNo_, 1);
+    MarkRow(1);
   }
   const bool differs = !interrupted && (!equal || attrDiffers);
   // A file whose compare a cancel cut short was not compared.
   if (interrupted) --C_.FilesL;
   if (differs) {
-    SetEntryDiffFlag(EntryNo_, true);
+    FlagRowDiffers();
     ++C_.Diffs;
   }
   ++EntryNo_;
@@ -609,10 +632,10 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     }
     const std::string rel = relFolder + n.Name;
     ++C_.FilesR;
-    AddFileEntry(EntryNo_, e.Attr, SideName(2, rel), Entries[2], e.Size, e.Time);
+    AddFileRow(2, e.Attr, rel, e.Size, e.Time);
     FolderBytes[2] += e.Size;
-    AddMissingEntry(EntryNo_, missing, SideName(1, rel), Entries[1]);
-    SetEntryDiffFlag(EntryNo_, true);
+    AddMissingRow(1, missing, rel);
+    FlagRowDiffers();
     ++C_.Diffs;
     ++C_.RightOnly;
     ++EntryNo_;

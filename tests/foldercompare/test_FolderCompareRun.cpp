@@ -861,3 +861,81 @@ TEST_F(FolderCompareRunTest, ACancelledRunCountsWhatItDidNotCompare) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a run reports besides its rows (the bytes compared are left out: a
+// run without one-sided details does not look up the sizes of left-only
+// files).
+struct RunFigures {
+  FolderCompareCounters c;
+  bool maxEntry;
+  int entries;
+  int folderEntries;
+  bool operator==(const RunFigures& o) const {
+    return c.FilesL == o.c.FilesL && c.FilesR == o.c.FilesR && c.FoldersL == o.c.FoldersL &&
+           c.FoldersR == o.c.FoldersR && c.Errors == o.c.Errors && c.Diffs == o.c.Diffs &&
+           c.RightOnly == o.c.RightOnly && c.UnreadFolders == o.c.UnreadFolders &&
+           maxEntry == o.maxEntry && entries == o.entries && folderEntries == o.folderEntries;
+  }
+};
+
+}  // namespace
+
+// A batch run that prints only the counts builds no rows: its counts, its
+// limits and its entry numbering must be those of the run with rows.
+TEST_F(FolderCompareRunTest, ARunWithoutRowsCountsAsOneWithRows) {
+  settings.FolderIncludeSubfolders = true;
+  settings.FolderContentLevel = 8;
+  Same("same.txt", "abc", 1000000);
+  t.File("L/content.txt", "abc", 1000000);
+  t.File("R/content.txt", "abd", 1000000);
+  t.File("L/size.txt", "abc", 1000000);
+  t.File("R/size.txt", "abcd", 1000000);
+  t.File("L/leftonly.txt", "x");
+  t.File("R/rightonly.txt", "y");
+  t.File("L/sub/deep/f.txt", "x");
+  t.File("R/sub/g.txt", "y");
+  t.File("R/ronly/a/b.txt", "y");
+  Same("bad/c.txt", "c", 1000000);
+  t.File("R/bad/d.txt", "d");
+  constexpr int kDenied = 5;
+  struct Case {
+    const char* what;
+    int entryLimit;
+    int folderLimit;
+    const char* unreadable;  // relative to the test folder, or ""
+  } cases[] = {
+      {"whole run", 999999, 100000, ""},
+      {"entry limit", 7, 100000, ""},
+      {"folder limit", 999999, 2, ""},
+      {"unreadable right folder", 999999, 100000, "R/bad/"},
+      {"unreadable left folder", 999999, 100000, "L/bad/"},
+  };
+  for (const Case& c : cases) {
+    const std::string bad = *c.unreadable ? t.Path(c.unreadable) : std::string();
+    RunFigures figures[2];
+    for (const bool rows : {true, false}) {
+      auto rig = NewRun();
+      rig->Retry.SetSettings({0, 0, 0, false});
+      FolderCompareRun& run = rig->Run;
+      run.EntryLimit = c.entryLimit;
+      run.FolderLimit = c.folderLimit;
+      run.FolderFault = [bad](const std::string& folder) {
+        return !bad.empty() && folder == bad ? kDenied : 0;
+      };
+      FolderCompareOptions opt = PairOf("L", "R");
+      opt.CompareWhileListing = true;  // as the batch mode runs it
+      opt.OneSidedDetails = rows;
+      opt.KeepRows = rows;
+      ASSERT_TRUE(run.CompareFolders(opt)) << c.what;
+      figures[rows ? 0 : 1] = {run.Counters(), run.MaxEntryHit(), EntryCount, FolderListCount};
+      if (!rows) {
+        const ViewEntry* first = Entries[1].empty() ? nullptr : Entries[1][0];
+        EXPECT_TRUE(first == nullptr || first->Filler != 0) << c.what << ": a row was built";
+      }
+    }
+    EXPECT_GT(figures[0].c.Diffs, 0) << c.what;
+    EXPECT_TRUE(figures[0] == figures[1]) << c.what;
+  }
+}
