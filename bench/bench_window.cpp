@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
   const double wheel = Seconds(start) / frames;
 
-  std::printf("rows                       %d (differences %d)\n", rows, window.DiffCount);
+  std::printf("rows                       %d (differences %d)\n", rows, window.Session().DiffCount);
   std::printf("open left file alone       %.3f s\n", openLeft);
   std::printf("open right file, compare   %.3f s\n", openPair);
   std::printf("batch-mode compare (ref)   %.3f s   ratio %.2f\n", reference,

@@ -121,7 +121,7 @@ class FilePairSession {
   // The byte counts of the last enhanced binary compare (shown once it is done).
   BinaryCompareStats BinaryStats;
 
-  // Main-window state that this class reads and writes.
+  // The file view's state: a compare sets it, the window reads and moves it.
   bool AbortRequested = false;
   // The side's kind was chosen by "Treat file as" (else it is detected, and
   // the reading settles ANSI or UTF-8 over the whole file).

@@ -180,9 +180,9 @@ void MainWindow::OnCreate() {
   resize(Settings.MainWindowWidth, Settings.MainWindowHeight);
   move(Settings.MainWindowLeft, Settings.MainWindowTop);
   if (Settings.MainWindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
-  TopRowFile = TopRowFolder = 1;
-  CurrentRowFile = CurrentRowFolder = CurrentDiff = -1;
-  DiffCount = 0;
+  Session_->TopRowFile = TopRowFolder = 1;
+  Session_->CurrentRowFile = CurrentRowFolder = Session_->CurrentDiff = -1;
+  Session_->DiffCount = 0;
   CloseCountdown = 5;
   DiffBarWidget->setFixedWidth(Settings.ThumbnailBarWidth + 1);
   ViewDataHooks.HideImagePanel = [this](int side) {
@@ -318,7 +318,7 @@ bool MainWindow::AskSwitchToStandardCompare() {
 void MainWindow::Pump() {
   Status_->TimerTick();
   QApplication::processEvents();
-  if (AbortRequested) Session_->CancelCompare();
+  if (StopRequested) Session_->CancelCompare();
 }
 
 // ---- File-pair commands --------------------------------------------------------
@@ -358,39 +358,16 @@ void MainWindow::OpenSideFile(int side, const std::string& path) {
   ScheduleHistoryStore();
 }
 
-void MainWindow::SyncSessionState() {
-  FilePairSession& s = *Session_;
-  s.HexMode = HexMode;
-  s.TopRowFile = TopRowFile;
-  s.CurrentRowFile = CurrentRowFile;
-  s.CurrentDiff = CurrentDiff;
-  s.DiffCount = DiffCount;
-  s.PrevDiffCount = PrevDiffCount;
-}
-
-void MainWindow::SyncFromSession() {
-  const FilePairSession& s = *Session_;
-  DiffCount = s.DiffCount;
-  PrevDiffCount = s.PrevDiffCount;
-  CurrentDiff = s.CurrentDiff;
-  CurrentRowFile = s.CurrentRowFile;
-  TopRowFile = s.TopRowFile;
-  ImagePair = s.ImagePair;
-  AbortRequested = s.AbortRequested;
-}
-
 void MainWindow::CompareFilePair(bool rebuildRowMap) {
   if (Busy) return;
   Busy = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   DisableUI(true);
-  AbortRequested = false;
+  StopRequested = false;
   ShowProgressBar = true;
-  SyncSessionState();
   Session_->CompareFilePair(rebuildRowMap);
-  SyncFromSession();
   CompareRunning = false;
-  if (ImageLoaded[1] || ImageLoaded[2] || ImagePair) {
+  if (ImageLoaded[1] || ImageLoaded[2] || Session_->ImagePair) {
     if (GetDisplayMode() != DisplayMode::Picture) SetDisplayMode(DisplayMode::Picture);
     PlaceImagePanels(false);
     PlaceImage(1);
@@ -407,12 +384,12 @@ void MainWindow::CompareFilePair(bool rebuildRowMap) {
 }
 
 void MainWindow::CancelCompare() {
-  AbortRequested = true;
+  StopRequested = true;
   Session_->CancelCompare();
 }
 
 void MainWindow::GotoFirstDifference() {
-  TopRowFile = 1;
+  Session_->TopRowFile = 1;
   const bool hexWanted = HexPair && Settings.BinarySelectFirstDifference && HexFilter == vfAll;
   const bool textWanted = !HexPair && Settings.TextSelectFirstDifference && TextFilter == vfAll;
   if (!(hexWanted || textWanted) || FileName[1].empty() || FileName[2].empty()) return;

@@ -395,37 +395,33 @@ class MainWindow : public QMainWindow,
   QAction* ViewCopyLogAction = nullptr;
 
   // ---- State (names shared with every part of the window) ----
-  bool AbortRequested = false;
+  // Esc or a close during a compare asked the work to stop. Each compare and
+  // each save starts without it; the session's own stop flag outlives it and
+  // holds back the session's recompares until its next compare.
+  bool StopRequested = false;
   bool Busy = false;
   bool CommandBusy = false;
   bool Opening = false;
   bool ShowProgressBar = false;
-  bool HexMode = false;
   bool CompareRunning = false;
   bool DiffBarDirty = false;
   bool CompareToMode = false;
-  bool ImagePair = false;
   bool StartupDone = false;
   bool Printing = false;
   bool HorizontalScrollNeeded = false;
   bool MaxZoomReached = false;
   int PageRows = 0;
-  int TopRowFile = 1;
   int TopRowFolder = 1;
-  int CurrentRowFile = -1;
   int CurrentRowFolder = -1;
-  int CurrentDiff = -1;
   // The row the line editors show (-1 none): an edit goes into this row and
   // no other, however the selection moved since.
   int EditorRow = -1;
   int WheelLines = 3;
-  int PrevDiffCount = 0;
   int FindRow = -1;
   int CloseCountdown = 5;
   int ActiveSideFile = 1;
   int ActiveSideFolder = 1;
   int HorizontalScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
-  int DiffCount = 0;
   std::string FindText;
   bool FindDialogOpen = false;
   bool FirstPrintPage = true;
@@ -556,8 +552,6 @@ class MainWindow : public QMainWindow,
   void BuildHeadButtons();
   void PlaceHeadButtons();
   void PlaceFeetAndStatus();
-  void SyncSessionState();
-  void SyncFromSession();
   int RowCountOfView() const;
   void SetFilterMenuCaptions();
   void BuildInteractionMenus();
@@ -568,6 +562,16 @@ class MainWindow : public QMainWindow,
   std::string RowPath(int side, int row) const;
   void DeleteSelectedFiles();
   void ClosePair();
+  // A recompare of the loaded lines (a changed side kind, changed compare
+  // options) leaves the view where it stands: its top row, its current row
+  // and the count the view returns to when the pair closes.
+  struct ViewRows {
+    int Top = 1;
+    int Current = -1;
+    int PrevDiffs = 0;
+  };
+  ViewRows KeepViewRows() const;
+  void RestoreViewRows(const ViewRows& kept);
 
   // Where a side's row texts start (MainWindowPaint.cpp).
   int TextX(int side) const;

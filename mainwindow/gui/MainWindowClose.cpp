@@ -137,7 +137,7 @@ void MainWindow::OpenRecentFilePair(int index, bool fromItem) {
   Session().SetSideFile(1, pair.PathL, pair.NameL);
   Session().SetSideFile(2, pair.PathR, pair.NameR);
   if (index > 0) StoreFilePairHistory();
-  HexMode = false;
+  Session_->HexMode = false;
   CompareFilePair(true);
 }
 
@@ -218,12 +218,12 @@ bool MainWindow::SaveSide(int side) {
   ResetErrorDialog(y() + height() / 2 - ErrorWindow->height() / 2, x() + 150);
   // A stop asked for earlier (a cancelled load) must not end this save; and
   // while the save pumps messages no other command may start.
-  AbortRequested = false;
+  StopRequested = false;
   const bool wasBusy = Busy;
   Busy = true;
   SideSaveHooks hooks;
   hooks.Pump = [this] { QApplication::processEvents(); };
-  hooks.AbortRequested = [this] { return AbortRequested; };
+  hooks.AbortRequested = [this] { return StopRequested; };
   const SideSaveResult result =
       WriteSideFile(FileFolder[side], FileName[side], lines, format, *Retry_, hooks);
   Busy = wasBusy;

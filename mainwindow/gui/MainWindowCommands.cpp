@@ -97,13 +97,13 @@ void MainWindow::ToggleHexView() {
     RefreshAll();
   } else if ((!FileName[1].empty() || !FileName[2].empty()) && AskSaveModified()) {
     // The pair is read again: an edited pane was saved or dropped first.
-    HexMode = !HexMode;
+    Session_->HexMode = !Session_->HexMode;
     QApplication::processEvents();
     CompareFilePair(true);
   }
-  HexTool->setChecked(HexMode);
+  HexTool->setChecked(Session_->HexMode);
   // Hex lines are bytes: there is no text kind to choose.
-  if (TreatAsMenu) TreatAsMenu->menuAction()->setEnabled(!HexMode);
+  if (TreatAsMenu) TreatAsMenu->menuAction()->setEnabled(!Session_->HexMode);
   CommandBusy = false;
 }
 
@@ -171,13 +171,13 @@ void MainWindow::UpdateAfterDelete(int row, int side) {
       // Gone on both sides: no longer a difference.
       SetEntryDiffFlag(entry, false);
       rec->Differs = other->Differs = 0;
-      DiffCount = std::max(DiffCount - 1, 0);
+      Session_->DiffCount = std::max(Session_->DiffCount - 1, 0);
     }
   } else {
     SetEntryDiffFlag(entry, true);
-    ++DiffCount;
+    ++Session_->DiffCount;
   }
-  if (FolderWindows_) FolderWindows_->SetDiffCount(DiffCount);
+  if (FolderWindows_) FolderWindows_->SetDiffCount(Session_->DiffCount);
 }
 
 void MainWindow::UpdateAfterCopy(int row, int sourceSide) {
@@ -204,8 +204,8 @@ void MainWindow::UpdateAfterCopy(int row, int sourceSide) {
   if (RowHasDifference(row)) {
     SetEntryDiffFlag(entry, false);
     Entries[1][entry]->Differs = Entries[2][entry]->Differs = 0;
-    DiffCount = std::max(DiffCount - 1, 0);
-    if (FolderWindows_) FolderWindows_->SetDiffCount(DiffCount);
+    Session_->DiffCount = std::max(Session_->DiffCount - 1, 0);
+    if (FolderWindows_) FolderWindows_->SetDiffCount(Session_->DiffCount);
   }
   // Folders that were missing on the target side exist now.
   for (int p = target->Parent; p >= 0 && p < entry;) {
@@ -224,7 +224,7 @@ void MainWindow::ClosePair() {
     ClearPane(side, true);
     Session().SetSideFile(side, "", "");
   }
-  DiffCount = PrevDiffCount;
+  Session_->DiffCount = Session_->PrevDiffCount;
   if (FileViewMode) {
     FileViewMode = false;
     MiddleStrip->setVisible(true);
@@ -282,9 +282,7 @@ void MainWindow::CopyLinesToOtherPane() {
   RemoveFillerLines(2);
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   (target == 1 ? LeftImagePanel : RightImagePanel)->hide();
-  SyncSessionState();
   Session().RunCompareOrReload(false);
-  SyncFromSession();
   BuildLineRowMap(TextFilter);
   RefreshAll();
 }
@@ -347,9 +345,9 @@ void MainWindow::UpdateUIState() {
   const int rows = RowCountOfView();
   bool nav = false;
   if (mode == DisplayMode::Folder)
-    nav = DiffCount > 0 && DiffCount < EntryCount && FolderFilter == vfAll;
+    nav = Session_->DiffCount > 0 && Session_->DiffCount < EntryCount && FolderFilter == vfAll;
   else if (ShowsFileLines(mode))
-    nav = DiffCount > 0 && DiffCount < rows && !FileViewMode;
+    nav = Session_->DiffCount > 0 && Session_->DiffCount < rows && !FileViewMode;
   NextDifferenceAction->setEnabled(nav);
   PreviousDifferenceAction->setEnabled(nav);
   GoToLineAction->setEnabled(ShowsFileLines(mode));

@@ -182,14 +182,14 @@ void MainWindow::ShowProperties(int side, int row) {
 }
 
 int MainWindow::FolderCompareDiffCount() const {
-  return FolderWindows_ ? FolderWindows_->DiffCount() : DiffCount;
+  return FolderWindows_ ? FolderWindows_->DiffCount() : Session_->DiffCount;
 }
 
 // The folder compare keeps the count of the result: the folder view shows it
 // again whenever it returns, so a change made here must reach it.
 void MainWindow::StoreFolderDiffCount(int count) {
   if (FolderWindows_) FolderWindows_->SetDiffCount(count);
-  if (FolderView) DiffCount = count;
+  if (FolderView) Session_->DiffCount = count;
 }
 
 void MainWindow::PropertiesAttrChanged(int side, int row, int attr) {
@@ -239,16 +239,27 @@ void MainWindow::PropertiesTimeChanged(int side, int row, std::int64_t modified)
   RefreshAll();
 }
 
+MainWindow::ViewRows MainWindow::KeepViewRows() const {
+  const FilePairSession& s = *Session_;
+  return {s.TopRowFile, s.CurrentRowFile, s.PrevDiffCount};
+}
+
+void MainWindow::RestoreViewRows(const ViewRows& kept) {
+  FilePairSession& s = *Session_;
+  s.TopRowFile = kept.Top;
+  s.CurrentRowFile = kept.Current;
+  s.PrevDiffCount = kept.PrevDiffs;
+}
+
 void MainWindow::RecompareLoadedLines() {
   if (FolderView || Busy) return;
   Busy = true;
   RemoveFillerLines(1);
   RemoveFillerLines(2);
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
-  Session().TopRowFile = TopRowFile;
-  Session().RunCompareOrReload(false);
-  DiffCount = Session().DiffCount;
-  CurrentDiff = Session().CurrentDiff;
+  const ViewRows kept = KeepViewRows();
+  Session_->RunCompareOrReload(false);
+  RestoreViewRows(kept);
   Busy = false;
   RowMapDirty = true;
   SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);

@@ -51,7 +51,7 @@ void MainWindow::CommitLineEdit() {
 void MainWindow::LineEditChanged(int side, const QString& text) {
   // The row the editor shows, and only with a current line.
   const int row = EditorRow;
-  if (!DiffSelected || CurrentDiff < 0 || row < 0 || row >= LineRowCount ||
+  if (!DiffSelected || Session_->CurrentDiff < 0 || row < 0 || row >= LineRowCount ||
       LineEditorReadOnly(side))
     return;
   const int slot = LineRowMap[row];
@@ -72,7 +72,8 @@ void MainWindow::LineEditChanged(int side, const QString& text) {
   (side == 1 ? LeftImagePanel : RightImagePanel)->hide();
   const bool differs = LineIsFiller(1, row) || LineIsFiller(2, row) ||
                        Session().GetCompareLine(1, row) != Session().GetCompareLine(2, row);
-  if (differs != LineRowDiffers(row)) DiffCount = std::max(DiffCount + (differs ? 1 : -1), 0);
+  if (differs != LineRowDiffers(row))
+    Session_->DiffCount = std::max(Session_->DiffCount + (differs ? 1 : -1), 0);
   SetLineRowDiffFlag(row, differs);
   UpdateStatusBar();
   UpdateUIState();  // the difference navigation follows the count

@@ -245,12 +245,13 @@ void MainWindow::TreatFileAs(int code) {
   const int side = ActiveSideFile;
   if (Busy || FolderView || FileName[side].empty() || code < 0 || code > 6) return;
   if (!AskSaveModified()) return;
-  const bool hexWas = HexMode;
+  const bool hexWas = Session_->HexMode;
   Busy = true;
   FileType[side] = static_cast<FileKind>(code);
   FreeLineMarkup();
   ClearPane(side, false);
-  CurrentRowFile = -1;
+  Session_->CurrentRowFile = -1;
+  const ViewRows kept = KeepViewRows();
   FilePairSession& s = Session();
   s.KindChosen[side] = code != 0;
   s.HexMode = false;
@@ -270,11 +271,12 @@ void MainWindow::TreatFileAs(int code) {
     }
     s.RunCompareOrReload(false);
   }
-  DiffCount = s.DiffCount;
-  CurrentDiff = s.CurrentDiff;
-  AbortRequested = false;
+  RestoreViewRows(kept);
+  StopRequested = false;
   Busy = false;
-  if (code == 1) HexMode = hexWas;
+  // Only this reading takes the side as its chosen kind: the hex view stays as
+  // the user set it.
+  s.HexMode = hexWas;
   RowMapDirty = true;
   SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
   RefreshAll();

@@ -82,7 +82,7 @@ void MainWindow::ClearFolderView() {
 void MainWindow::ShowFolderView(int diffCount) {
   SetDisplayMode(DisplayMode::Folder);
   // Switching to the folder view starts from no count: the run's goes in after.
-  DiffCount = diffCount;
+  Session_->DiffCount = diffCount;
 }
 
 void MainWindow::FinishFolderView(bool selectFirstDifference) {

@@ -92,7 +92,7 @@ void MainWindow::PaneMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
     ToggleFolder(row);  // the tree lines and the icon open and close the folder
     UpdateScrollRange();
   }
-  SelectRows(side, Shift(modifiers), Ctrl(modifiers), row, CurrentDiff);
+  SelectRows(side, Shift(modifiers), Ctrl(modifiers), row, Session_->CurrentDiff);
   SetCurrentRow(row);
   if (CompareToMode && FolderView && GetRowFolderState(row) == fsNotFolder) {
     SetCompareToMode(1);  // the second file of Compare-To
@@ -100,7 +100,7 @@ void MainWindow::PaneMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
   }
   ShowRowInEditors(row);
   if (CountSelected(false) == 0) {
-    CurrentDiff = -1;
+    Session_->CurrentDiff = -1;
     ClearLineEditors();
   }
   RefreshSelection(false);
@@ -129,7 +129,7 @@ void MainWindow::PaneMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {
       if (row != SelectStartRow && row >= 0 && row < RowCountOfView()) {
         SelectStartRow = row;
         // A drag extends the selection from the row where it started.
-        SelectRows(GetActiveSide(), true, Ctrl(DragShift), row, CurrentDiff);
+        SelectRows(GetActiveSide(), true, Ctrl(DragShift), row, Session_->CurrentDiff);
         HideHoverText();
         RefreshSelection(false);
       }
@@ -162,7 +162,7 @@ void MainWindow::WheelTimerTick() {
   if (DragSelecting && WheelStep != 0) {
     const int row =
         WheelStep < 0 ? std::min(TopRow() + PageRows - 2, RowCountOfView() - 1) : TopRow() - 1;
-    SelectRows(GetActiveSide(), true, Ctrl(DragShift), row, CurrentDiff);
+    SelectRows(GetActiveSide(), true, Ctrl(DragShift), row, Session_->CurrentDiff);
     SelectStartRow = row;
     RefreshSelection(false);
   }
@@ -187,7 +187,7 @@ void MainWindow::PaneDoubleClick() {
   if (GetRowFolderState(row) == fsNotFolder) {
     if (GetRowStatus(1, row) != esInfo) {
       SetPairFromRow(row);
-      HexMode = false;
+      Session_->HexMode = false;
       CompareFilePair(true);
     }
   } else {
@@ -222,7 +222,7 @@ void MainWindow::SelectRowsCmd(int side, int kind) {
     SelectAllRows(side);
     if (kind == 1) UnselectFolders(side);
   } else {
-    SelectRows(side, false, false, 1 - kind, CurrentDiff);  // kinds 2..5 are codes -1..-4
+    SelectRows(side, false, false, 1 - kind, Session_->CurrentDiff);  // kinds 2..5 are codes -1..-4
   }
   UpdateScrollRange();
   const int first = FirstSelectedRow();
@@ -279,7 +279,7 @@ void MainWindow::ShowRowPopup(Qt::KeyboardModifiers modifiers) {
   const int side = GetActiveSide();
   if (ClickedRow >= 0) {
     if (!IsRowSelected(side, ClickedRow)) {
-      SelectRows(side, Shift(modifiers), Ctrl(modifiers), ClickedRow, CurrentDiff);
+      SelectRows(side, Shift(modifiers), Ctrl(modifiers), ClickedRow, Session_->CurrentDiff);
       RefreshSelection(false);
       UpdateUIState();
     }
@@ -376,13 +376,13 @@ const QImage& MainWindow::DiffBarImage() {
   const DisplayMode mode = GetDisplayMode();
   const int rows = ShowsRows(mode) ? RowCountOfView() : 0;
   const bool resized = DiffBar.Image.size() != DiffBarWidget->size();
-  if (DiffBarDirty || resized || rows != DiffBarRows || DiffCount != DiffBarDiffs) {
+  if (DiffBarDirty || resized || rows != DiffBarRows || Session_->DiffCount != DiffBarDiffs) {
     DiffBar.SetPanelSize(DiffBarWidget->width(), DiffBarWidget->height());
     DiffBar.GetColor = [this](int row) { return DiffBarColor(row); };
     DiffBar.Rebuild(rows, PageRows, RowHeight);
     DiffBarDirty = false;
     DiffBarRows = rows;
-    DiffBarDiffs = DiffCount;
+    DiffBarDiffs = Session_->DiffCount;
   }
   DiffBar.Paint(rows > 0 ? TopRow() - 1 : -1);
   return DiffBar.Image;

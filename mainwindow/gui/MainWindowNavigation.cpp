@@ -18,9 +18,13 @@
 #include "mainwindow/gui/GoToLineDialog.h"
 #include "mainwindow/gui/MainWindow.h"
 
-int MainWindow::CurrentRow() const { return FolderView ? CurrentRowFolder : CurrentRowFile; }
+int MainWindow::CurrentRow() const {
+  return FolderView ? CurrentRowFolder : Session_->CurrentRowFile;
+}
 
-void MainWindow::SetCurrentRow(int row) { (FolderView ? CurrentRowFolder : CurrentRowFile) = row; }
+void MainWindow::SetCurrentRow(int row) {
+  (FolderView ? CurrentRowFolder : Session_->CurrentRowFile) = row;
+}
 
 namespace {
 
@@ -40,7 +44,7 @@ void MainWindow::GoToNextDifference(bool fromUser) {
     SelectDiffBlock(block);
     SetActiveSide(*this, block.Side);
     ScrollIntoView(block.First);
-    CurrentDiff = block.First;
+    Session_->CurrentDiff = block.First;
     DiffSelected = true;
     ShowCurrentRow(block.First);
   }
@@ -69,7 +73,7 @@ void MainWindow::GoToPreviousDifference() {
     ScrollIntoView(block.First);
     // The anchor follows the block shown: the line editors show its first
     // row and must write into that row, not into the block left behind.
-    CurrentDiff = block.First;
+    Session_->CurrentDiff = block.First;
     ShowCurrentRow(block.First);
   }
   RestoreFocus();
@@ -131,7 +135,7 @@ void MainWindow::SearchText() {
   ScrollIntoView(hit.Row);
   FindRow = hit.Row + 1;
   SetRowSelected(hit.Side, hit.Row, true);
-  CurrentDiff = hit.Row;
+  Session_->CurrentDiff = hit.Row;
   SetCurrentRow(hit.Row);
   ShowRowInEditors(hit.Row);
   UpdateScrollRange();
@@ -160,7 +164,7 @@ void MainWindow::GotoLineNumber(int side, int number) {
   SetActiveSide(*this, side);
   ClearSelection(OtherSide(side));
   ScrollIntoView(row);
-  SelectRows(side, false, false, row, CurrentDiff);
+  SelectRows(side, false, false, row, Session_->CurrentDiff);
   ShowCurrentRow(row);
 }
 
@@ -190,7 +194,7 @@ void MainWindow::NextPrevFile(bool down) {
   SetRowSelected(side, row, true);
   FolderView = shown;
   SetPairFromRow(row);
-  HexMode = false;
+  Session_->HexMode = false;
   CommandBusy = false;
   CompareFilePair(true);
 }
@@ -204,7 +208,7 @@ void MainWindow::ExpandToDeepest() {
   for (int row = 0; row < FolderRowCount; ++row) {
     if (GetRowLevel(row) != deepest + 1) continue;
     ClearSelection(3);
-    SelectRows(GetActiveSide(), false, false, row, CurrentDiff);
+    SelectRows(GetActiveSide(), false, false, row, Session_->CurrentDiff);
     CurrentRowFolder = row;
     ScrollIntoView(row);
     break;
@@ -218,7 +222,7 @@ bool MainWindow::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   if (command == KeyAction::None) return false;
   // Esc stops long work, which is exactly when the commands are disabled.
   if (command == KeyAction::Abort) {
-    AbortRequested = true;
+    StopRequested = true;
     Session().AbortRequested = true;
     return true;
   }

@@ -66,8 +66,8 @@ void MainWindow::SetDisplayMode(DisplayMode mode) {
     case DisplayMode::Folder:
       FolderView = true;
       HexPair = false;
-      HexMode = false;
-      DiffCount = FolderWindows_ ? FolderWindows_->DiffCount() : 0;
+      Session_->HexMode = false;
+      Session_->DiffCount = FolderWindows_ ? FolderWindows_->DiffCount() : 0;
       HorizontalScrollPos = 1;
       HorizontalScrollNeeded = !TreeMode || Settings.FolderHorizontalScroll;
       LayoutVertical(DisplayMode::Folder);
@@ -76,7 +76,7 @@ void MainWindow::SetDisplayMode(DisplayMode mode) {
     case DisplayMode::Text:
     case DisplayMode::Hex:
       FolderView = false;
-      CurrentRowFile = -1;
+      Session_->CurrentRowFile = -1;
       HorizontalScrollPos = 1;
       if (mode == DisplayMode::Hex) HorizontalScrollNeeded = !TreeMode;
       LayoutVertical(mode);
@@ -175,7 +175,7 @@ void MainWindow::ApplyFileViewMode() {
     RightImagePanel->hide();
     if (previous != DisplayMode::Picture) {
       // The line at the top stays in view while the fillers go.
-      const int number = LeftLineNumberOfRow(TopRowPastFillers(TopRowFile));
+      const int number = LeftLineNumberOfRow(TopRowPastFillers(Session_->TopRowFile));
       FreeLineMarkup();
       RemoveFillerLines(1);
       RemoveFillerLines(2);
@@ -186,20 +186,18 @@ void MainWindow::ApplyFileViewMode() {
       RowMapDirty = false;
       BuildLineRowMap(previous == DisplayMode::Hex ? HexFilter : TextFilter);
       SetDisplayMode(previous);
-      TopRowFile = 1;
+      Session_->TopRowFile = 1;
       if (const int row = RowOfLeftLineNumber(number)) SetTopRow(row);
     } else {
       SetDisplayMode(previous);
     }
   } else {
     if (previous != DisplayMode::Picture) {
-      const int number = LeftLineNumberOfRow(TopRowFile);
-      SyncSessionState();
+      const int number = LeftLineNumberOfRow(Session_->TopRowFile);
       Session_->RunCompareOrReload(false);
-      SyncFromSession();
       RowMapDirty = false;
       SetDisplayMode(previous);
-      TopRowFile = 1;
+      Session_->TopRowFile = 1;
       if (const int row = RowOfLeftLineNumber(number)) SetTopRow(row);
     } else {
       if (ImageLoaded[2]) RightImagePanel->show();
@@ -212,7 +210,7 @@ void MainWindow::ApplyFileViewMode() {
 void MainWindow::SelectFirstDifferenceInPlace() {
   // The view stays at the line the user was reading.
   const DiffBlock block = FindNextDifference(0, false);
-  CurrentDiff = block.First;
+  Session_->CurrentDiff = block.First;
   if (!block.Found()) return;
   SelectDiffBlock(block);
   ActiveSideFile = block.Side;
@@ -226,7 +224,7 @@ void MainWindow::AnchorAtFirstSelected() {
   // the row that now stands where the old one stood.
   const int first = std::max(FirstSelectedRow(), -1);
   SetCurrentRow(first);
-  CurrentDiff = first;
+  Session_->CurrentDiff = first;
   DiffSelected = false;
   if (first >= 0) {
     ScrollIntoView(first);
@@ -287,10 +285,10 @@ void MainWindow::ResetView() {
     ClearPane(side, true);
   }
   ClearFolderData();
-  CurrentRowFile = CurrentRowFolder = CurrentDiff = -1;
+  Session_->CurrentRowFile = CurrentRowFolder = Session_->CurrentDiff = -1;
   HexPair = false;
   HorizontalScrollPos = 1;
-  TopRowFile = TopRowFolder = 1;
+  Session_->TopRowFile = TopRowFolder = 1;
   for (QLabel* l : {LeftFileNameLabel, RightFileNameLabel, LeftInfoLabel, RightInfoLabel})
     l->clear();
   RepaintPanes();
@@ -339,12 +337,12 @@ int MainWindow::GetActiveSide() const { return FolderView ? ActiveSideFolder : A
 
 int MainWindow::RowCountOfView() const { return GetRowCount(); }
 
-int MainWindow::TopRow() const { return FolderView ? TopRowFolder : TopRowFile; }
+int MainWindow::TopRow() const { return FolderView ? TopRowFolder : Session_->TopRowFile; }
 
 void MainWindow::SetTopRow(int top) {
   const int last = std::max(RowCountOfView() - PageRows + 1, 1);
   top = std::clamp(top, 1, last);
-  (FolderView ? TopRowFolder : TopRowFile) = top;
+  (FolderView ? TopRowFolder : Session_->TopRowFile) = top;
 }
 
 void MainWindow::ScrollTopTo(int top) {

@@ -65,7 +65,7 @@ void MainWindow::UpdateStatusBar() {
   FillStatusFromViewData(s, Session());
   s.TopRow = TopRow();
   s.HorizontalScrollPos = s.Mode == DisplayMode::Picture ? 1 : HorizontalScrollPos;
-  s.DiffCount = DiffCount;
+  s.DiffCount = Session_->DiffCount;
   if (!FolderView) {
     for (int side = 1; side <= 2; ++side) {
       const SideLoadResult& r = Session().LoadResult(side);

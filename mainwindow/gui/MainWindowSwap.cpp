@@ -46,7 +46,7 @@ void MainWindow::SwapPaneSides() {
     LeftImagePanel->setVisible(RightImagePanel->isVisibleTo(Client));
     RightImagePanel->setVisible(leftPanel);
     DiffSelected = false;
-    if (CurrentRowFile >= 0) ShowRowInEditors(CurrentRowFile);
+    if (Session_->CurrentRowFile >= 0) ShowRowInEditors(Session_->CurrentRowFile);
   }
   int& active = FolderView ? ActiveSideFolder : ActiveSideFile;
   active = OtherSide(active);

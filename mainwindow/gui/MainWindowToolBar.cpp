@@ -107,15 +107,15 @@ void MainWindow::UpdateToolBarState() {
   // In the folder view the HEX button expands the tree, its partner
   // collapses it; both act on a tree only.
   HexTool->setCheckable(!folder);
-  HexTool->setChecked(!folder && HexMode);
-  if (TreatAsMenu) TreatAsMenu->menuAction()->setEnabled(!HexMode);
+  HexTool->setChecked(!folder && Session_->HexMode);
+  if (TreatAsMenu) TreatAsMenu->menuAction()->setEnabled(!Session_->HexMode);
   if (folder) {
     SetToolImage(HexTool, 24);
     SetToolHint(HexTool, " Expand all folders ");
     HexTool->setEnabled(Settings.FolderTreeView);
   } else {
     SetToolImage(HexTool, 3);
-    SetToolHint(HexTool, HexMode ? " Switch HEX-Mode OFF " : " Switch HEX-Mode ON ");
+    SetToolHint(HexTool, Session_->HexMode ? " Switch HEX-Mode OFF " : " Switch HEX-Mode ON ");
     HexTool->setEnabled(lines);
   }
   UpdateFolderTreeItems();

@@ -147,7 +147,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     const FolderCompareCounters& c = dlg.Run()->Counters();
     QCOMPARE(c.FilesL, 3);
     QVERIFY(c.Diffs >= 2);  // diff.txt, only_left.txt, only_right.txt
-    QCOMPARE(main.DiffCount, dlg.DiffCount);
+    QCOMPARE(main.Session().DiffCount, dlg.DiffCount);
     QCOMPARE(dlg.OkButton->text(), QString("Close"));
     // The first difference turned its count red.
     QCOMPARE(dlg.DiffCountLabel->text(), QString::number(c.Diffs));
@@ -218,7 +218,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     main.ActiveSideFolder = 1;
     for (int row : {diff, same, sub, onlyRight}) SetRowSelected(1, row, true);
     SetEntryMark(RowToEntry(same), 4);
-    const int diffsBefore = main.DiffCount;
+    const int diffsBefore = main.Session().DiffCount;
     main.UpdateUIState();
     QVERIFY(main.CopyToTool->isEnabled());
     std::vector<std::string> sources, targets;
@@ -256,7 +256,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       QCOMPARE(GetRowSize(2, row), GetRowSize(1, row));
     }
     QCOMPARE(int(GetRowStatus(2, FolderRowOf(1, "sub/"))), int(esFolder));
-    QCOMPARE(main.DiffCount, diffsBefore - 2);
+    QCOMPARE(main.Session().DiffCount, diffsBefore - 2);
     // What was not copied is no longer selected.
     QVERIFY(!IsRowSelected(1, FolderRowOf(1, "same.txt")));
     QVERIFY(!IsRowSelected(1, FolderRowOf(2, "only_right.txt")));

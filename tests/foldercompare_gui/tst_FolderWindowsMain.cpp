@@ -137,19 +137,19 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     windows.Logs.SetLogFileBase((Root_ / "log").string());
     windows.Attach(main);
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
-    QCOMPARE(main.DiffCount, 3);
+    QCOMPARE(main.Session().DiffCount, 3);
     QCOMPARE(windows.CompareDialog->DiffCount, 3);
     // A copied file no longer differs: the dialog's count follows.
     const int row = FolderRowOf(1, "a.txt");
     QVERIFY(row >= 0);
     main.UpdateAfterCopy(row, 1);
-    QCOMPARE(main.DiffCount, 2);
+    QCOMPARE(main.Session().DiffCount, 2);
     QCOMPARE(windows.CompareDialog->DiffCount, 2);
     // Back from a file view, the folder view shows that count again.
     main.SetDisplayMode(DisplayMode::Text);
-    main.DiffCount = 0;
+    main.Session().DiffCount = 0;
     main.SetDisplayMode(DisplayMode::Folder);
-    QCOMPARE(main.DiffCount, 2);
+    QCOMPARE(main.Session().DiffCount, 2);
   }
 
   // While a compare fills the view data the panes paint no rows: a half-made

@@ -143,22 +143,22 @@ class TstInteraction : public QObject, protected WindowFixture {
     TwoBlocks();
     MainWindow& w = Window();
     // The compare selects its first block.
-    QCOMPARE(w.CurrentDiff, 1);
-    QCOMPARE(w.CurrentRowFile, 1);
+    QCOMPARE(w.Session().CurrentDiff, 1);
+    QCOMPARE(w.Session().CurrentRowFile, 1);
     const int side = w.ActiveSideFile;
     QCOMPARE(SelectedOn(side).substr(0, 5), std::string("01110"));
     QVERIFY(w.NextDifferenceAction->isEnabled());
     w.HandleKey(Qt::Key_F5, Qt::NoModifier);
-    QCOMPARE(w.CurrentDiff, 5);
-    QCOMPARE(w.CurrentRowFile, 5);
+    QCOMPARE(w.Session().CurrentDiff, 5);
+    QCOMPARE(w.Session().CurrentRowFile, 5);
     // F5 on the last difference: nothing moves.
     w.HandleKey(Qt::Key_F5, Qt::NoModifier);
-    QCOMPARE(w.CurrentRowFile, 5);
+    QCOMPARE(w.Session().CurrentRowFile, 5);
     w.HandleKey(Qt::Key_F6, Qt::NoModifier);
-    QCOMPARE(w.CurrentRowFile, 1);
+    QCOMPARE(w.Session().CurrentRowFile, 1);
     QVERIFY(IsRowSelected(w.ActiveSideFile, 3));
     // The line editors show the block's first row, and an edit goes there.
-    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.Session().CurrentDiff, 1);
     QCOMPARE(w.LeftLineEditor->text(), QString("b"));
     w.CommitLineEdit();
     w.LineEditChanged(1, "b2");
@@ -166,14 +166,14 @@ class TstInteraction : public QObject, protected WindowFixture {
     QCOMPARE(GetLineRowText(1, 5), std::string("f"));
     // F6 at the first block: nothing above it.
     w.HandleKey(Qt::Key_F6, Qt::NoModifier);
-    QCOMPARE(w.CurrentRowFile, 1);
+    QCOMPARE(w.Session().CurrentRowFile, 1);
     // While the window is busy the keys do nothing.
     w.DisableUI(false);
     w.HandleKey(Qt::Key_F5, Qt::NoModifier);
-    QCOMPARE(w.CurrentRowFile, 1);
+    QCOMPARE(w.Session().CurrentRowFile, 1);
     // Esc still asks the work to stop.
     w.HandleKey(Qt::Key_Escape, Qt::NoModifier);
-    QVERIFY(w.AbortRequested);
+    QVERIFY(w.StopRequested);
     w.EnableUI();
     // Ctrl+A selects every row of the active side.
     w.ActiveSideFile = 2;
@@ -189,11 +189,11 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.FindText = "needle";
     w.FindRow = 0;
     w.SearchText();
-    QCOMPARE(w.CurrentRowFile, 2);  // case ignored
+    QCOMPARE(w.Session().CurrentRowFile, 2);  // case ignored
     QCOMPARE(w.FindRow, 3);
     QVERIFY(IsRowSelected(1, 2));
     w.FindNext();
-    QCOMPARE(w.CurrentRowFile, 4);
+    QCOMPARE(w.Session().CurrentRowFile, 4);
     QCOMPARE(SelectedOn(1), std::string("00001"));
     // Up from the last hit with match case: only "Needle" on row 2 fits.
     w.OpenFindDialog();
@@ -209,7 +209,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.FindRow = 5;
     w.FindText = "Needle";
     w.SearchText();
-    QCOMPARE(w.CurrentRowFile, 2);
+    QCOMPARE(w.Session().CurrentRowFile, 2);
     dialog->close();
     QVERIFY(!w.FindDialogOpen);
     // Nowhere: the message names the text.
@@ -230,16 +230,16 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.FindText = "needle";
     w.FindRow = 0;
     w.SearchText();
-    QCOMPARE(w.CurrentRowFile, 0);
+    QCOMPARE(w.Session().CurrentRowFile, 0);
     QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
     QCOMPARE(SelectedOn(1), std::string("00010"));
     w.FindNext();
-    QCOMPARE(w.CurrentRowFile, 4);
+    QCOMPARE(w.Session().CurrentRowFile, 4);
     ClearSelection(3);
     QString shown;
     CloseNextBox(shown);
     w.FindNext();
-    QCOMPARE(w.CurrentRowFile, 0);
+    QCOMPARE(w.Session().CurrentRowFile, 0);
     QVERIFY(shown.isEmpty());
     // A text searched from the dialog and not found is still the one F3 looks for.
     w.FindText.clear();
@@ -282,7 +282,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.ApplyFilter(vfAll);
     // Going to line 4 of the right side: row 4, selected on the right only.
     w.GotoLineNumber(2, 4);
-    QCOMPARE(w.CurrentRowFile, 4);
+    QCOMPARE(w.Session().CurrentRowFile, 4);
     QCOMPARE(w.ActiveSideFile, 2);
     QCOMPARE(SelectedOn(2), std::string("0000100"));
     QCOMPARE(SelectedOn(1), std::string("0000000"));
@@ -361,7 +361,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     QCOMPARE(w.LeftLineEditor->text(), QString("c"));
     w.ToggleViewMode();  // rows a, b, c, d
     QVERIFY(FileViewMode);
-    QCOMPARE(w.CurrentRowFile, -1);
+    QCOMPARE(w.Session().CurrentRowFile, -1);
     QVERIFY(w.LeftLineEditor->text().isEmpty());
     w.CommitLineEdit();
     w.LineEditChanged(1, "x");
@@ -383,10 +383,10 @@ class TstInteraction : public QObject, protected WindowFixture {
     TwoBlocks();
     MainWindow& w = Window();
     QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
-    QCOMPARE(w.CurrentDiff, 2);
+    QCOMPARE(w.Session().CurrentDiff, 2);
     w.SwitchFilter(vfDiff);  // rows b, c, d, f
-    QCOMPARE(w.CurrentRowFile, 1);
-    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.Session().CurrentRowFile, 1);
+    QCOMPARE(w.Session().CurrentDiff, 1);
     QCOMPARE(w.LeftLineEditor->text(), QString("c"));
     w.CommitLineEdit();
     w.LineEditChanged(1, "c2");
@@ -396,7 +396,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.SwitchFilter(vfAll);
     ClearSelection(3);
     w.SwitchFilter(vfDiff);
-    QCOMPARE(w.CurrentDiff, -1);
+    QCOMPARE(w.Session().CurrentDiff, -1);
     QVERIFY(w.LeftLineEditor->text().isEmpty());
   }
 
@@ -486,10 +486,10 @@ class TstInteraction : public QObject, protected WindowFixture {
     TwoBlocks();
     MainWindow& w = Window();
     ClearSelection(3);
-    QCOMPARE(w.CurrentRowFile, 1);
+    QCOMPARE(w.Session().CurrentRowFile, 1);
     QTest::mouseClick(w.LeftPane, Qt::RightButton, Qt::NoModifier, RowPoint(2));
     QVERIFY(IsRowSelected(1, 2));
-    QCOMPARE(w.CurrentRowFile, 2);  // the menu's commands act on the clicked row
+    QCOMPARE(w.Session().CurrentRowFile, 2);  // the menu's commands act on the clicked row
     QCOMPARE(w.CopyLinesAction->text(), QString("Copy line to right pane ..."));
     w.LineMenu->close();
     SetRowSelected(1, 1, true);
@@ -576,7 +576,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     RowMapDirty = true;
     w.SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(FolderRowCount, 3);
-    w.DiffCount = 1;
+    w.Session().DiffCount = 1;
     Trashed.clear();
     ffSetTrashFunction(&RecordTrash);
     w.ActiveSideFolder = 1;
@@ -597,7 +597,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     // The equal file deleted on one side now differs; the orphan deleted is no difference.
     QVERIFY(RowHasDifference(0));
     QVERIFY(!RowHasDifference(1));
-    QCOMPARE(w.DiffCount, 1);
+    QCOMPARE(w.Session().DiffCount, 1);
     // Only the row that failed stays selected.
     QCOMPARE(CountSelected(false), 1);
     QVERIFY(IsRowSelected(1, 2));
@@ -619,19 +619,19 @@ class TstInteraction : public QObject, protected WindowFixture {
     for (int r = 0; r < FolderRowCount; ++r)
       if (RowToEntry(r) == 1) row = r;
     QVERIFY(row >= 0);
-    w.DiffCount = 2;
+    w.Session().DiffCount = 2;
     w.UpdateAfterCopy(row, 1);
     QCOMPARE(int(GetRowStatus(2, row)), int(esOK));
     QCOMPARE(GetRowTime(2, row), GetRowTime(1, row));
     QCOMPARE(GetRowSize(2, row), GetRowSize(1, row));
     QVERIFY(!RowHasDifference(row));
-    QCOMPARE(w.DiffCount, 1);
+    QCOMPARE(w.Session().DiffCount, 1);
     // The folder that was missing on the right is there now.
     QCOMPARE(int(Entries[2][0]->Status), int(esFolder));
     // Out of range: nothing changes.
     w.UpdateAfterCopy(7, 1);
     w.UpdateAfterCopy(-1, 1);
-    QCOMPARE(w.DiffCount, 1);
+    QCOMPARE(w.Session().DiffCount, 1);
   }
 
   void CopyToHandsTheSelectedFilesToTheCopy() {
@@ -687,7 +687,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     QVERIFY(!Modified[1]);
     QCOMPARE(SideLineCount[2], 4);
     QCOMPARE(LineCount, 4);
-    QCOMPARE(w.DiffCount, 0);
+    QCOMPARE(w.Session().DiffCount, 0);
     for (int row = 0; row < LineRowCount; ++row)
       QCOMPARE(GetLineRowText(2, row), GetLineRowText(1, row));
     // A UTF-8 side is copied from like any other.
@@ -756,7 +756,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     Modified[2] = true;
     w.HexTool->trigger();
     QCOMPARE(asked, 1);
-    QVERIFY(!w.HexMode);
+    QVERIFY(!w.Session().HexMode);
     QVERIFY(!w.HexTool->isChecked());
     QVERIFY(Modified[2]);
     w.NextPrevFile(false);
@@ -848,7 +848,7 @@ class TstInteraction : public QObject, protected WindowFixture {
       QMetaObject::invokeMethod(w.GoToLineWindow->GoToButton, "click", Qt::QueuedConnection);
     });
     w.OpenGoToLineDialog();
-    QCOMPARE(w.CurrentRowFile, 5);
+    QCOMPARE(w.Session().CurrentRowFile, 5);
     QVERIFY(IsRowSelected(1, 5));
     // Moved by the user, the dialog opens there the next time.
     const QPoint placed(123, 77);
@@ -868,7 +868,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     const QByteArray tail(400, 'x');
     Compare("a\nstart of left " + tail + "\nc\n", "a\nstart of right " + tail + "\nc\n");
-    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.Session().CurrentDiff, 1);
     QVERIFY(w.LeftLineEditor->text().startsWith("start of left"));
     for (QLineEdit* e : {w.LeftLineEditor, w.RightLineEditor}) QCOMPARE(e->cursorPosition(), 0);
   }
@@ -930,14 +930,14 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.OpenGoToLineDialog();
     QCOMPARE(leftRange, QString("Range: 1 .. 2"));
     QCOMPARE(rightRange, QString("Range: 1 .. 7"));
-    QCOMPARE(w.CurrentRowFile, 6);
+    QCOMPARE(w.Session().CurrentRowFile, 6);
     QVERIFY(IsRowSelected(2, 6));
   }
 
   void SwapExchangesTheSidesWithTheirLines() {
     TwoBlocks();
     MainWindow& w = Window();
-    const int diffs = w.DiffCount;
+    const int diffs = w.Session().DiffCount;
     const int rows = LineRowCount;
     const int active = w.ActiveSideFile;
     w.SwapPaneSides();
@@ -947,7 +947,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     QCOMPARE(GetLineRowText(2, 1), std::string("b"));
     QVERIFY(LineIsFiller(1, 3));
     QCOMPARE(LineRowCount, rows);
-    QCOMPARE(w.DiffCount, diffs);
+    QCOMPARE(w.Session().DiffCount, diffs);
     QCOMPARE(w.ActiveSideFile, 3 - active);
   }
 
@@ -976,10 +976,10 @@ class TstInteraction : public QObject, protected WindowFixture {
   void LineEditorChangesTheCurrentLine() {
     Compare("first\nold\nend\n", "first\nnew\nend\n");
     MainWindow& w = Window();
-    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.Session().CurrentDiff, 1);
     QVERIFY(!w.RightLineEditor->isReadOnly());
     QCOMPARE(w.RightLineEditor->text(), QString("new"));
-    const int before = w.DiffCount;
+    const int before = w.Session().DiffCount;
     QVERIFY(before > 0);
     w.CommitLineEdit();
     QVERIFY(DiffSelected);
@@ -987,8 +987,9 @@ class TstInteraction : public QObject, protected WindowFixture {
     QCOMPARE(GetLineRowText(2, 1), std::string("old"));
     QVERIFY(Modified[2]);
     QVERIFY(!LineRowDiffers(1));
-    QCOMPARE(w.DiffCount, before - 1);
-    QCOMPARE(w.NextDifferenceAction->isEnabled(), w.DiffCount > 0);  // F5 follows the count
+    QCOMPARE(w.Session().DiffCount, before - 1);
+    QCOMPARE(w.NextDifferenceAction->isEnabled(),
+             w.Session().DiffCount > 0);  // F5 follows the count
     // Typing on to something else makes the row differ again (through the
     // editor itself, so its signal must reach the window).
     w.RightLineEditor->setText("old");  // no signal: as the window shows the row
@@ -996,10 +997,10 @@ class TstInteraction : public QObject, protected WindowFixture {
     QTest::keyClicks(w.RightLineEditor, "!");
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     QVERIFY(LineRowDiffers(1));
-    QCOMPARE(w.DiffCount, before);
+    QCOMPARE(w.Session().DiffCount, before);
     QVERIFY(w.NextDifferenceAction->isEnabled());
     // Without a current line nothing is written.
-    w.CurrentDiff = -1;
+    w.Session().CurrentDiff = -1;
     w.LineEditChanged(2, "nothing");
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     // Read only with the setting; a UTF-8 side may be edited like an ANSI one.
@@ -1016,7 +1017,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     Settings.TextTabSize = 4;
     Compare("first\n\tx\tend\n", "first\nother\n");
     MainWindow& w = Window();
-    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.Session().CurrentDiff, 1);
     QCOMPARE(w.LeftLineEditor->text(), QString("    x    end"));
     w.CommitLineEdit();
     // Typed behind the text: both TABs stay.

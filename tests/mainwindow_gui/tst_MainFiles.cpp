@@ -130,7 +130,7 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(1, Path("big1.txt"));
     w->OpenSideFile(2, Path("big2.txt"));
     Modified[2] = true;
-    w->AbortRequested = true;  // left over from a cancelled load
+    w->StopRequested = true;  // left over from a cancelled load
     QVERIFY(w->SaveSide(2));
     QCOMPARE(ReadAll(Dir_.path() + "/big2.txt"), right);
     QVERIFY(answers.Texts.empty());
@@ -357,7 +357,7 @@ class TstMainFiles : public QObject {
     w->show();
     w->CompareRunning = true;
     QVERIFY(!w->close());
-    QVERIFY(w->AbortRequested);
+    QVERIFY(w->StopRequested);
     QCOMPARE(w->ResizeTimerTag, 2);
     w->CompareRunning = false;
     QTRY_VERIFY(!w->isVisible());  // the next tick closes it
@@ -442,7 +442,7 @@ class TstMainFiles : public QObject {
     QCOMPARE(FileName[1], std::string("s1.txt"));
     QCOMPARE(FileName[2], std::string("s2.txt"));
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
-    QCOMPARE(w->DiffCount, 1);
+    QCOMPARE(w->Session().DiffCount, 1);
   }
 
   void folderRowCommands() {
@@ -470,7 +470,7 @@ class TstMainFiles : public QObject {
     Settings.FolderTreeView = true;
     RowMapDirty = true;
     w->SetDisplayMode(DisplayMode::Folder);
-    w->DiffCount = 1;
+    w->Session().DiffCount = 1;
     QCOMPARE(FolderRowCount, 1);  // a new row map starts collapsed
     w->OpenAllFolders();
     QCOMPARE(FolderRowCount, 3);
@@ -481,11 +481,11 @@ class TstMainFiles : public QObject {
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
     QCOMPARE(GetSidePathName(2), Path("R/d/f.txt"));
-    QCOMPARE(w->DiffCount, 0);
+    QCOMPARE(w->Session().DiffCount, 0);
 
     // Back to the folder view: Compare-To pairs rows that differ.
     w->SetDisplayMode(DisplayMode::Folder);
-    w->DiffCount = 1;
+    w->Session().DiffCount = 1;
     w->CurrentRowFolder = 1;
     w->ActiveSideFolder = 1;
     w->SetCompareToMode(0);
@@ -496,7 +496,7 @@ class TstMainFiles : public QObject {
     QVERIFY(!w->CompareToMode);
     QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
     QCOMPARE(GetSidePathName(2), Path("R/d/G2.txt"));
-    QCOMPARE(w->DiffCount, 1);
+    QCOMPARE(w->Session().DiffCount, 1);
 
     // Rename so that the names match (case aside): the row turns equal, in
     // the folder compare's count too, which the folder view shows again
@@ -504,22 +504,22 @@ class TstMainFiles : public QObject {
     auto windows = AttachFolderWindows(*w);
     windows->SetDiffCount(1);
     w->SetDisplayMode(DisplayMode::Folder);
-    QCOMPARE(w->DiffCount, 1);
+    QCOMPARE(w->Session().DiffCount, 1);
     QVERIFY(FolderRowDiffers(2));
     w->PropertiesRenamed(2, 2, "G.TXT");
     QVERIFY(!FolderRowDiffers(2));
-    QCOMPARE(w->DiffCount, 0);
+    QCOMPARE(w->Session().DiffCount, 0);
     QCOMPARE(windows->DiffCount(), 0);
     // Only the archive bit changed: no difference.
     w->PropertiesAttrChanged(2, 1, 32);
     QVERIFY(!FolderRowDiffers(1));
-    QCOMPARE(w->DiffCount, 0);
+    QCOMPARE(w->Session().DiffCount, 0);
     w->PropertiesAttrChanged(2, 1, 1);  // read-only now
     QVERIFY(FolderRowDiffers(1));
-    QCOMPARE(w->DiffCount, 1);
+    QCOMPARE(w->Session().DiffCount, 1);
     QCOMPARE(windows->DiffCount(), 1);
     w->SetDisplayMode(DisplayMode::Folder);
-    QCOMPARE(w->DiffCount, 1);
+    QCOMPARE(w->Session().DiffCount, 1);
     windows.reset();
 
     // Locate: a folder opens, a vanished file does nothing.
@@ -559,7 +559,7 @@ class TstMainFiles : public QObject {
     w->TreatFileAs(6);
     QCOMPARE(FileType[1], FileKind(6));
     QCOMPARE(Lines[1][0]->Text, std::string("AB"));
-    QCOMPARE(w->DiffCount, 0);
+    QCOMPARE(w->Session().DiffCount, 0);
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
   }
 
@@ -634,10 +634,10 @@ class TstMainFiles : public QObject {
     windows->SetDiffCount(3);
     w->OpenSideFile(1, Path("c1.txt"));
     w->OpenSideFile(2, Path("c2.txt"));
-    QCOMPARE(w->DiffCount, 1);
+    QCOMPARE(w->Session().DiffCount, 1);
     w->DeleteFilesOrClosePair();
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Folder);
-    QCOMPARE(w->DiffCount, 3);
+    QCOMPARE(w->Session().DiffCount, 3);
     QVERIFY(answers.Texts.empty());
   }
 
@@ -714,7 +714,7 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(2, Path("h2.txt"));
     QVERIFY(w->TreatAsMenu->menuAction()->isEnabled());
     w->ToggleHexView();
-    QVERIFY(w->HexMode);
+    QVERIFY(w->Session().HexMode);
     QVERIFY(!w->TreatAsMenu->menuAction()->isEnabled());
     w->ToggleHexView();
     QVERIFY(w->TreatAsMenu->menuAction()->isEnabled());

@@ -93,7 +93,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
 
     // Each view keeps its own top row.
     w.ApplyFilter(vfAll);
-    w.TopRowFile = 3;
+    w.Session().TopRowFile = 3;
     w.SetDisplayMode(DisplayMode::Folder);
     QVERIFY(FolderView);
     QCOMPARE(w.TopRow(), 1);
@@ -304,7 +304,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     QVERIFY(w.LeftImagePanel->isVisible() && w.RightImagePanel->isVisible());
-    QCOMPARE(w.DiffCount, 1);  // different file sizes
+    QCOMPARE(w.Session().DiffCount, 1);  // different file sizes
     // Both fitted into their panels: the wide picture sets the zoom.
     QVERIFY(w.HorizontalScrollPos < 100);
     QVERIFY(w.RightImagePanel->ImageRect().width() <= w.RightImagePanel->width());
@@ -383,12 +383,12 @@ class TstMainWindow : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QCOMPARE(LineRowCount, 105);
     QVERIFY(LineIsFiller(1, 61));
-    w.TopRowFile = 62;  // inside the run of fillers
+    w.Session().TopRowFile = 62;  // inside the run of fillers
     w.ToggleViewMode();
     QVERIFY(FileViewMode);
     QVERIFY(!w.RightPane->isVisible());
     QCOMPARE(LineRowCount, 100);
-    QCOMPARE(w.TopRowFile, 61);  // the next real line, left line 61
+    QCOMPARE(w.Session().TopRowFile, 61);  // the next real line, left line 61
     QCOMPARE(GetLineRowText(1, 60), std::string("line 61"));
     QVERIFY(w.StatusBarLabel->text().contains("View Mode"));
     QVERIFY(!LineRowDiffers(60));
@@ -397,12 +397,12 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QVERIFY(!FileViewMode);
     QVERIFY(w.RightPane->isVisible());
     QCOMPARE(LineRowCount, 105);
-    QCOMPARE(w.DiffCount, 5);
-    QCOMPARE(w.TopRowFile, 66);
+    QCOMPARE(w.Session().DiffCount, 5);
+    QCOMPARE(w.Session().TopRowFile, 66);
     QCOMPARE(GetLineRowText(1, 65), std::string("line 61"));
     // The first difference is selected again, where the view stays.
-    QCOMPARE(w.CurrentDiff, 60);
-    QCOMPARE(w.CurrentRowFile, 60);
+    QCOMPARE(w.Session().CurrentDiff, 60);
+    QCOMPARE(w.Session().CurrentRowFile, 60);
     QCOMPARE(FirstSelectedRow(), 60);
     QCOMPARE(CountSelected(false), 5);
     QCOMPARE(w.RightLineEditor->text(), QString("new 1"));
@@ -425,7 +425,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QVERIFY(w.ViewModeTool->isEnabled());
     w.ToggleViewMode();
     QVERIFY(!FileViewMode);
-    QCOMPARE(w.DiffCount, 1);
+    QCOMPARE(w.Session().DiffCount, 1);
     Settings.TextDifferencesOnly = false;
   }
 

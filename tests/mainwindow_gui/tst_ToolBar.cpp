@@ -75,7 +75,7 @@ class TstToolBar : public QObject, protected WindowFixture {
     RowMapDirty = true;
     w.SetDisplayMode(DisplayMode::Folder);
     if (tree) ExpandAllFolders();
-    w.DiffCount = 1;  // the folder compare's count
+    w.Session().DiffCount = 1;  // the folder compare's count
     w.RefreshAll();
   }
 
@@ -296,13 +296,13 @@ class TstToolBar : public QObject, protected WindowFixture {
     w.DisableUI(false);
     QVERIFY(!w.MainToolBar->isEnabled());
     QTest::mouseClick(ButtonOf(w, w.HexTool), Qt::LeftButton);
-    QVERIFY(!w.HexMode);
+    QVERIFY(!w.Session().HexMode);
     QTest::keyClick(&w, Qt::Key_F5);
-    QCOMPARE(w.CurrentDiff, -1);
+    QCOMPARE(w.Session().CurrentDiff, -1);
     w.EnableUI();
     QVERIFY(w.MainToolBar->isEnabled());
     QTest::keyClick(&w, Qt::Key_F5);
-    QCOMPARE(w.CurrentDiff, 1);
+    QCOMPARE(w.Session().CurrentDiff, 1);
   }
 
   void ButtonAndMenuItemAreOneCommand() {
@@ -310,13 +310,13 @@ class TstToolBar : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QToolButton* hex = ButtonOf(w, w.HexTool);
     QTest::mouseClick(hex, Qt::LeftButton);
-    QVERIFY(w.HexMode);
+    QVERIFY(w.Session().HexMode);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(hex->isChecked());
     QVERIFY(w.HexTool->isChecked());  // the menu item is the same action
     // The menu item switches back, and the button follows.
     w.HexTool->trigger();
-    QVERIFY(!w.HexMode);
+    QVERIFY(!w.Session().HexMode);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY(!hex->isChecked());
     QCOMPARE(hex->toolTip(), QString(" Switch HEX-Mode ON "));
