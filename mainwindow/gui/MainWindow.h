@@ -53,8 +53,7 @@ class StatusWindow;
 class MainWindow : public QMainWindow,
                    public IFilePairView,
                    public IPaneHost,
-                   public FolderWindowHost,
-                   public PaneLayout {
+                   public FolderWindowHost {
   Q_OBJECT
 
  public:
@@ -527,6 +526,7 @@ class MainWindow : public QMainWindow,
   ErrorDialog* ErrorWindow = nullptr;
 
   FilePairSession& Session() { return *Session_; }
+  const PaneLayout& Layout() const { return Layout_; }
   StatusWindowProtocol& StatusProtocol() { return *Status_; }
   // Whether every printable ASCII character of the pane font has the same width.
   bool FontIsFixedPitch() const { return Cells_.FixedPitch; }
@@ -602,6 +602,8 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
   std::unique_ptr<RetryPolicy> Retry_;
   std::unique_ptr<FilePairSession> Session_;
+  // Where the columns, rows and the border between the panes lie now.
+  PaneLayout Layout_;
   std::unique_ptr<StatusWindowProtocol> Status_;
   QFont PaneFont_;
   CellMetrics Cells_;  // the grid the panes are painted on: screen or page

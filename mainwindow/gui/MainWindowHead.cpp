@@ -49,13 +49,13 @@ void MainWindow::BuildHeadButtons() {
 }
 
 void MainWindow::PlaceHeadButtons() {
-  const int h = HeadRowHeight;
-  const int right = ColumnX[5] + kSwapWidth;
+  const int h = Layout_.HeadRowHeight;
+  const int right = Layout_.ColumnX[5] + kSwapWidth;
   SelectAllLeftButton->setGeometry(0, h, kSelButtonWidth, h);
   SelectNewerLeftButton->setGeometry(kSelButtonWidth, h, kSelButtonWidth, h);
   SelectAllRightButton->setGeometry(right, h, kSelButtonWidth, h);
   SelectNewerRightButton->setGeometry(right + kSelButtonWidth, h, kSelButtonWidth, h);
-  SwapButton->setGeometry(ColumnX[5], 0, kSwapWidth, 2 * h + 1);
+  SwapButton->setGeometry(Layout_.ColumnX[5], 0, kSwapWidth, 2 * h + 1);
   for (QToolButton* b : {SelectAllRightButton, SelectNewerRightButton, SwapButton})
     b->setVisible(!FileViewMode);
 }

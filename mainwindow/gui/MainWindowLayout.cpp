@@ -45,8 +45,8 @@ QFont PaneFontFromSettings(const FontSpec& data) {
 void MainWindow::ApplyPaneFont() {
   PaneFont_ = PaneFontFromSettings(Settings.PaneFont);
   const QFontMetrics fm(PaneFont_);
-  SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
-  Cells_ = CellMetrics::Of(PaneFont_, nullptr, CharWidth);
+  Layout_.SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
+  Cells_ = CellMetrics::Of(PaneFont_, nullptr, Layout_.CharWidth);
   // The header lines (names, sizes, times, line counts) are in the window's
   // own font: in the pane font the information line did not fit its half.
   for (QWidget* w : {static_cast<QWidget*>(FooterPanel), static_cast<QWidget*>(StatusBarLabel),
@@ -72,12 +72,12 @@ void MainWindow::LayoutVertical(DisplayMode mode) {
   VerticalInput in;
   in.ClientHeight = Client->height();
   // High enough for the header's text whichever font is the larger.
-  in.HeadRowHeight = std::max(RowHeight, HeaderPanel->fontMetrics().height()) + 6;
-  in.HeaderControlHeight = header ? RowHeight : 0;
-  in.StatusBarHeight = Settings.ShowStatusBar ? RowHeight + 6 - 1 : 0;
-  in.FeetHeight = feet ? 2 * (RowHeight + 6) : 0;
+  in.HeadRowHeight = std::max(Layout_.RowHeight, HeaderPanel->fontMetrics().height()) + 6;
+  in.HeaderControlHeight = header ? Layout_.RowHeight : 0;
+  in.StatusBarHeight = Settings.ShowStatusBar ? Layout_.RowHeight + 6 - 1 : 0;
+  in.FeetHeight = feet ? 2 * (Layout_.RowHeight + 6) : 0;
   in.HScrollHeight = hscroll ? HorizontalScrollBar->sizeHint().height() : 0;
-  PaneLayout::LayoutVertical(in);
+  Layout_.LayoutVertical(in);
   ColumnHeader->setVisible(header);
   HorizontalScrollBar->setVisible(hscroll);
   FooterPanel->setVisible(feet);
@@ -86,13 +86,13 @@ void MainWindow::LayoutVertical(DisplayMode mode) {
 
 LayoutInput MainWindow::ViewLayoutInput(const QFontMetrics& font, DisplayMode mode) const {
   LayoutInput in;
-  in.CharWidth = CharWidth;
+  in.CharWidth = Layout_.CharWidth;
   // Numbers are drawn on the cells: the column holds them whatever the
   // font's own advance.
   const int digits = std::max(LineNumWidth, 1);
   in.NumberTextWidth =
       Settings.ShowLineNumbers
-          ? std::max(font.horizontalAdvance(QString(digits, '8')), digits * CharWidth)
+          ? std::max(font.horizontalAdvance(QString(digits, '8')), digits * Layout_.CharWidth)
           : 0;
   in.Mode = mode;
   in.LineNr = Settings.ShowLineNumbers;
@@ -113,24 +113,27 @@ void MainWindow::LayoutPanes(DisplayMode mode) {
   in.DiffBarPanelWidth = DiffBarWidget->width();
   in.VScrollWidth = VerticalScrollBar->isHidden() ? 0 : VerticalScrollBar->sizeHint().width();
   in.ShowDiffBar = Settings.ShowThumbnailBar;
-  LayoutColumns(in);
+  Layout_.LayoutColumns(in);
 
-  const int paneHeight = PaneBottom - PaneTop;
+  const int paneHeight = Layout_.PaneBottom - Layout_.PaneTop;
   const bool rows = mode != DisplayMode::Picture;
-  DiffBarWidget->setVisible(DiffBarWidth > 0);
-  DiffBarWidget->setGeometry(0, PaneTop, DiffBarWidth, paneHeight);
-  const int leftEnd = std::min(ColumnX[5] + 1, PaneRight);
-  LeftPane->setGeometry(DiffBarWidth, PaneTop, std::max(leftEnd - DiffBarWidth, 0), paneHeight);
+  DiffBarWidget->setVisible(Layout_.DiffBarWidth > 0);
+  DiffBarWidget->setGeometry(0, Layout_.PaneTop, Layout_.DiffBarWidth, paneHeight);
+  const int leftEnd = std::min(Layout_.ColumnX[5] + 1, Layout_.PaneRight);
+  LeftPane->setGeometry(Layout_.DiffBarWidth, Layout_.PaneTop,
+                        std::max(leftEnd - Layout_.DiffBarWidth, 0), paneHeight);
   LeftPane->setVisible(rows);
-  MiddleStrip->setGeometry(ColumnX[5], PaneTop, kMidWidth, paneHeight);
+  MiddleStrip->setGeometry(Layout_.ColumnX[5], Layout_.PaneTop, kMidWidth, paneHeight);
   MiddleStrip->setVisible(!FileViewMode);
-  const int rightX = ColumnX[5] + kMidWidth;
-  RightPane->setGeometry(rightX, PaneTop, std::max(PaneRight - rightX, 0), paneHeight);
+  const int rightX = Layout_.ColumnX[5] + kMidWidth;
+  RightPane->setGeometry(rightX, Layout_.PaneTop, std::max(Layout_.PaneRight - rightX, 0),
+                         paneHeight);
   RightPane->setVisible(rows && !FileViewMode);
-  VerticalScrollBar->setGeometry(PaneRight, PaneTop, VScrollWidth, paneHeight);
-  HorizontalScrollBar->setGeometry(1, PaneBottom, Client->width() - 2,
+  VerticalScrollBar->setGeometry(Layout_.PaneRight, Layout_.PaneTop, Layout_.VScrollWidth,
+                                 paneHeight);
+  HorizontalScrollBar->setGeometry(1, Layout_.PaneBottom, Client->width() - 2,
                                    HorizontalScrollBar->sizeHint().height());
-  ColumnHeader->setGeometry(0, 2 * HeadRowHeight + 1, Client->width(), RowHeight);
+  ColumnHeader->setGeometry(0, 2 * Layout_.HeadRowHeight + 1, Client->width(), Layout_.RowHeight);
   PlaceHeader();
   PlaceFeetAndStatus();
   if (mode != DisplayMode::Folder)
@@ -144,14 +147,14 @@ void MainWindow::LayoutPanes(DisplayMode mode) {
 }
 
 void MainWindow::PlaceHeader() {
-  const int h = HeadRowHeight;
+  const int h = Layout_.HeadRowHeight;
   // Each open button stands over its side's two selection buttons.
   const int open = std::max(h, kOpenButtonWidth);
   HeaderPanel->setGeometry(0, 0, Client->width() + 1, 2 * h + 1);
   OpenLeftFolderButton->setGeometry(0, 0, open, h);
-  LeftFileNameLabel->setGeometry(open + 1, 0, std::max(ColumnX[5] - open - 1, 0), h);
+  LeftFileNameLabel->setGeometry(open + 1, 0, std::max(Layout_.ColumnX[5] - open - 1, 0), h);
   LeftInfoLabel->setGeometry(open + 1, h, LeftFileNameLabel->width(), h);
-  OpenRightFolderButton->setGeometry(ColumnX[5] + 37, 0, open, h);
+  OpenRightFolderButton->setGeometry(Layout_.ColumnX[5] + 37, 0, open, h);
   OpenRightFolderButton->setVisible(!FileViewMode);
   PlaceHeadButtons();
   const int right = OpenRightFolderButton->geometry().right() + 2;
@@ -162,7 +165,7 @@ void MainWindow::PlaceHeader() {
 }
 
 void MainWindow::PlaceFeetAndStatus() {
-  const int h = HeadRowHeight;
+  const int h = Layout_.HeadRowHeight;
   const int w = Client->width();
   int bottom = Client->height();
   if (FooterPanel->isVisibleTo(Client)) {
@@ -178,17 +181,19 @@ void MainWindow::PlaceFeetAndStatus() {
 }
 
 void MainWindow::PlaceImagePanels(bool force) {
-  const int height = std::max(PaneBottom - PaneTop - 1, 0);
+  const int height = std::max(Layout_.PaneBottom - Layout_.PaneTop - 1, 0);
   const DisplayMode mode = GetDisplayMode();
   if (FileViewMode) {
-    LeftImagePanel->setGeometry(0, PaneTop, Client->width(), height);
+    LeftImagePanel->setGeometry(0, Layout_.PaneTop, Client->width(), height);
   } else {
     const int leftX = mode == DisplayMode::Picture || force ? 0
                       : Settings.ShowThumbnailBar           ? Settings.ThumbnailBarWidth
                                                             : 0;
-    LeftImagePanel->setGeometry(leftX, PaneTop, std::max(ColumnX[5] - leftX, 0), height);
-    const int rightX = ColumnX[5] + 37;
-    RightImagePanel->setGeometry(rightX, PaneTop, std::max(PaneRight - rightX, 0), height);
+    LeftImagePanel->setGeometry(leftX, Layout_.PaneTop, std::max(Layout_.ColumnX[5] - leftX, 0),
+                                height);
+    const int rightX = Layout_.ColumnX[5] + 37;
+    RightImagePanel->setGeometry(rightX, Layout_.PaneTop, std::max(Layout_.PaneRight - rightX, 0),
+                                 height);
   }
   LeftOpenError->setGeometry(LeftImagePanel->rect());
   RightOpenError->setGeometry(RightImagePanel->rect());
@@ -216,7 +221,7 @@ void MainWindow::Relayout() {
 }
 
 void MainWindow::CenterDivider() {
-  SplitOffset = 0;
+  Layout_.SplitOffset = 0;
   Relayout();
 }
 
@@ -225,7 +230,7 @@ void MainWindow::BorderDragStart() { DragX_ = -1; }
 void MainWindow::BorderDragTo(int formX) {
   if (formX == DragX_) return;
   DragX_ = formX;
-  DragBorderTo(formX);
+  Layout_.DragBorderTo(formX);
   LayoutPanes(GetDisplayMode());
 }
 

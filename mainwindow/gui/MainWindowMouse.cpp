@@ -34,8 +34,8 @@ void ShowInEditor(QLineEdit* editor, const std::string& text) {
 }  // namespace
 
 void MainWindow::RowHit(int x, int y, int& side, int& row) const {
-  side = x < SplitX ? 1 : 2;
-  row = RowAtY(y, TopRow(), PaneTop, std::max(RowHeight, 1));
+  side = x < Layout_.SplitX ? 1 : 2;
+  row = RowAtY(y, TopRow(), Layout_.PaneTop, std::max(Layout_.RowHeight, 1));
 }
 
 std::string MainWindow::RowPath(int side, int row) const {
@@ -79,7 +79,7 @@ void MainWindow::PaneMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
   }
   ClickedRow = row;
   DiffSelected = false;
-  const int indent = FolderView && TreeMode ? GetRowLevel(row) * CharWidth * 2 + 16 : 0;
+  const int indent = FolderView && TreeMode ? GetRowLevel(row) * Layout_.CharWidth * 2 + 16 : 0;
   ClearSelection(OtherSide(side));
   // The context menu's commands act on the row that was clicked.
   SetCurrentRow(row);
@@ -120,7 +120,7 @@ void MainWindow::LeaveLineEditor() {
 void MainWindow::PaneMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {
   if (DragSelecting) {
     DragShift = modifiers;
-    if (y >= PaneTop && y < PaneBottom) {
+    if (y >= Layout_.PaneTop && y < Layout_.PaneBottom) {
       WheelStep = 0;
       WheelTimer.stop();
       int side = 1;
@@ -133,11 +133,11 @@ void MainWindow::PaneMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {
         HideHoverText();
         RefreshSelection(false);
       }
-    } else if (y >= PaneBottom) {
-      WheelStep = (PaneBottom - y) / std::max(RowHeight, 1) - 1;
+    } else if (y >= Layout_.PaneBottom) {
+      WheelStep = (Layout_.PaneBottom - y) / std::max(Layout_.RowHeight, 1) - 1;
       WheelTimer.start();
     } else {
-      WheelStep = (PaneTop - y) / std::max(RowHeight, 1) + 1;
+      WheelStep = (Layout_.PaneTop - y) / std::max(Layout_.RowHeight, 1) + 1;
       WheelTimer.start();
     }
     return;
@@ -179,7 +179,7 @@ void MainWindow::PaneMouseUp() {
 
 void MainWindow::PaneDoubleClick() {
   HideHoverText();
-  if (GetDisplayMode() != DisplayMode::Folder || MouseY > PaneBottom || ClickedRow < 0 ||
+  if (GetDisplayMode() != DisplayMode::Folder || MouseY > Layout_.PaneBottom || ClickedRow < 0 ||
       ClickedRow >= FolderRowCount || !menuBar()->isEnabled())
     return;
   DoubleClickGuard = true;
@@ -191,7 +191,7 @@ void MainWindow::PaneDoubleClick() {
       CompareFilePair(true);
     }
   } else {
-    const int indent = TreeMode ? GetRowLevel(row) * CharWidth * 2 + 16 : 0;
+    const int indent = TreeMode ? GetRowLevel(row) * Layout_.CharWidth * 2 + 16 : 0;
     const bool inIndent = (MouseX > TextX(1) && MouseX < TextX(1) + indent) ||
                           (MouseX > TextX(2) && MouseX < TextX(2) + indent);
     if (!inIndent) {
@@ -336,24 +336,24 @@ void MainWindow::ShowHoverText(int x, int y) {
   const bool tree = FolderView && TreeMode;
   int left, right;
   if (tree) {
-    left = ColumnX[side == 1 ? 1 : 7];
-    right = ColumnX[side == 1 ? 2 : 8] - 2;
+    left = Layout_.ColumnX[side == 1 ? 1 : 7];
+    right = Layout_.ColumnX[side == 1 ? 2 : 8] - 2;
   } else {
-    left = (side == 1 ? TextLeftX : TextRightX) + 1;
-    right = side == 1 ? ColumnX[5] - 2 : PaneRight - 3;
+    left = (side == 1 ? Layout_.TextLeftX : Layout_.TextRightX) + 1;
+    right = side == 1 ? Layout_.ColumnX[5] - 2 : Layout_.PaneRight - 3;
   }
   std::string text;
-  if (x >= left && x <= right && y < PaneBottom - RowHeight)
+  if (x >= left && x <= right && y < Layout_.PaneBottom - Layout_.RowHeight)
     text = Utf8ExpandTabs(GetRowText(side, row), Settings.TextTabSize);
-  const int indent = tree ? (GetRowLevel(row) * 2 + 3) * CharWidth : -1;
-  const bool fits = (right - left - indent) / std::max(CharWidth, 1) >= TextCells(text);
+  const int indent = tree ? (GetRowLevel(row) * 2 + 3) * Layout_.CharWidth : -1;
+  const bool fits = (right - left - indent) / std::max(Layout_.CharWidth, 1) >= TextCells(text);
   if (text.empty() || (fits && HorizontalScrollPos <= 1)) {
     HoverWindow->HideHoverText();
     HoverWindow->HoverRow = row;
     HoverWindow->HoverSide = side;
     return;
   }
-  const int rowY = PaneTop + (row - TopRow() + 1) * RowHeight;
+  const int rowY = Layout_.PaneTop + (row - TopRow() + 1) * Layout_.RowHeight;
   const QPoint at = Client->mapToGlobal(QPoint(left + indent - 1, rowY));
   HoverWindow->ShowHoverText(at.x(), at.y(), text);
   HoverWindow->HoverRow = row;
@@ -379,7 +379,7 @@ const QImage& MainWindow::DiffBarImage() {
   if (DiffBarDirty || resized || rows != DiffBarRows || Session_->DiffCount != DiffBarDiffs) {
     DiffBar.SetPanelSize(DiffBarWidget->width(), DiffBarWidget->height());
     DiffBar.GetColor = [this](int row) { return DiffBarColor(row); };
-    DiffBar.Rebuild(rows, PageRows, RowHeight);
+    DiffBar.Rebuild(rows, PageRows, Layout_.RowHeight);
     DiffBarDirty = false;
     DiffBarRows = rows;
     DiffBarDiffs = Session_->DiffCount;

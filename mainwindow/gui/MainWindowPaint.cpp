@@ -9,7 +9,7 @@
 
 PaneScene MainWindow::PaneSceneNow() const {
   PaneScene scene;
-  scene.Layout = this;
+  scene.Layout = &Layout_;
   scene.Cells = &Cells_;
   scene.Colors = &ActiveColors();
   scene.Font = &PaneFont_;
@@ -52,4 +52,4 @@ PictureScene MainWindow::PictureSceneNow() const {
   return {&ActiveColors(), HorizontalScrollPos, ImageOffset, ImageXorSide};
 }
 
-int MainWindow::TextX(int side) const { return side == 1 ? TextLeftX : TextRightX; }
+int MainWindow::TextX(int side) const { return side == 1 ? Layout_.TextLeftX : Layout_.TextRightX; }

@@ -69,7 +69,7 @@ int MainWindow::WidestSizeCells() const {
 void MainWindow::LayoutPrintColumns(QPainter& Canvas, const QRect& PageRect) {
   LayoutInput in = ViewLayoutInput(Canvas.fontMetrics(), GetDisplayMode());
   in.PrintSizeChars = PrintSizeChars_;
-  PaneLayout::LayoutPrintColumns(in, PageRect.left(), PageRect.left() + PageRect.width());
+  Layout_.LayoutPrintColumns(in, PageRect.left(), PageRect.left() + PageRect.width());
 }
 
 void MainWindow::SetPrintMetrics(QPainter& canvas, const QRect& pageRect) {
@@ -85,12 +85,13 @@ void MainWindow::SetPrintMetrics(QPainter& canvas, const QRect& pageRect) {
   const QFontMetrics fm = canvas.fontMetrics();
   // Rows are as high as the font's lines, as on the screen, so that no row
   // paints over the descenders of the one above it.
-  SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
-  Cells_ = CellMetrics::Of(canvas.font(), canvas.device(), CharWidth);
-  PaneTop = pageRect.top();
+  Layout_.SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
+  Cells_ = CellMetrics::Of(canvas.font(), canvas.device(), Layout_.CharWidth);
+  Layout_.PaneTop = pageRect.top();
   // A page always takes at least one row, however small its body: a job
   // must come to an end.
-  PaneBottom = std::max(pageRect.top() + pageRect.height(), PaneTop + RowHeight + 1);
+  Layout_.PaneBottom =
+      std::max(pageRect.top() + pageRect.height(), Layout_.PaneTop + Layout_.RowHeight + 1);
   IconSize_ = PrintPreview_ ? PrintPreview_->ScreenToUnits(kScreenIconSize, kScreenIconSize).x()
                             : ConvertUnits(kScreenIconSize, logicalDpiX(), mmPixel, mmLoMetric);
   LayoutPrintColumns(canvas, pageRect);
@@ -98,7 +99,7 @@ void MainWindow::SetPrintMetrics(QPainter& canvas, const QRect& pageRect) {
 
 int MainWindow::PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine) {
   if (!Printing) {
-    ScreenPaint_ = {static_cast<const PaneLayout&>(*this), Cells_};
+    ScreenPaint_ = {Layout_, Cells_};
     PrintSizeChars_ = WidestSizeCells();
     Printing = true;
   }
@@ -112,7 +113,7 @@ int MainWindow::PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine
     PaneRenderer renderer(PaneSceneNow());
     for (int side = 1; side <= (FileViewMode ? 1 : 2); ++side) {
       int row = std::max(FirstLine, 0);
-      int y = PaneTop;
+      int y = Layout_.PaneTop;
       renderer.PaintRows(Canvas, side, row, y);
       next = row;
     }
@@ -126,14 +127,15 @@ void MainWindow::PrintImages(QPainter& canvas, const QRect& pageRect) {
     const QImage& image = PaneImage[side];
     if (!ImageLoaded[side] || image.isNull()) continue;
     const ImagePanel* panel = side == 1 ? LeftImagePanel : RightImagePanel;
-    const int left = side == 1 ? ColumnX[0] : ColumnX[6];
+    const int left = side == 1 ? Layout_.ColumnX[0] : Layout_.ColumnX[6];
     // The picture as big as on the screen, one pixel to one page unit,
     // starting inside the page.
-    QRect r = panel->ImageRect().translated(left, PaneTop);
+    QRect r = panel->ImageRect().translated(left, Layout_.PaneTop);
     r.moveTo(std::max(r.left(), pageRect.left()), std::max(r.top(), pageRect.top()));
     // A large or zoomed picture stays on its own half of the page.
-    const int right = side == 1 ? ColumnX[5] : PaneRight;
-    r = KeepInside(r, QRect(left, PaneTop, right - left, PaneBottom - PaneTop));
+    const int right = side == 1 ? Layout_.ColumnX[5] : Layout_.PaneRight;
+    r = KeepInside(
+        r, QRect(left, Layout_.PaneTop, right - left, Layout_.PaneBottom - Layout_.PaneTop));
     const QImage shown = ImageXorSide == side ? XorImage(side) : image;
     if (PrintPreview_ && PrintPreview_->Canvas() == &canvas)
       PrintPreview_->DrawGraphicFitted(r, shown, side == 2, true, false);
@@ -144,7 +146,7 @@ void MainWindow::PrintImages(QPainter& canvas, const QRect& pageRect) {
 
 void MainWindow::EndPrinting() {
   Printing = false;
-  static_cast<PaneLayout&>(*this) = ScreenPaint_.Layout;
+  Layout_ = ScreenPaint_.Layout;
   Cells_ = ScreenPaint_.Cells;
   IconSize_ = kScreenIconSize;
   LayoutPanes(GetDisplayMode());

@@ -362,7 +362,7 @@ void MainWindow::ScrollIntoView(int row) {
 
 void MainWindow::UpdateScrollRange() {
   const DisplayMode mode = GetDisplayMode();
-  PageRows = RowSlots();
+  PageRows = Layout_.RowSlots();
   const int rows = RowCountOfView();
   if (Settings.ShowLineNumbers && mode != DisplayMode::Picture) {
     const int before = LineNumWidth;
@@ -387,8 +387,8 @@ void MainWindow::CheckHorzScroll() {
   if (FolderView) {
     needed = Settings.FolderHorizontalScroll;
   } else {
-    const int fitL = FitCharsLeft();
-    const int fitR = FitCharsRight();
+    const int fitL = Layout_.FitCharsLeft();
+    const int fitR = Layout_.FitCharsRight();
     needed = fitL <= MaxLineLen[1] || (!FileViewMode && fitR <= MaxLineLen[2]);
   }
   const QSignalBlocker block(HorizontalScrollBar);
@@ -398,7 +398,9 @@ void MainWindow::CheckHorzScroll() {
   } else {
     // Every character of the longest line can be scrolled into view.
     const int fit =
-        std::max(std::min(FitCharsLeft(), FileViewMode ? FitCharsLeft() : FitCharsRight()), 1);
+        std::max(std::min(Layout_.FitCharsLeft(),
+                          FileViewMode ? Layout_.FitCharsLeft() : Layout_.FitCharsRight()),
+                 1);
     HorizontalScrollBar->setRange(1, std::max(LongestLine() - fit + 2, 1));
     HorizontalScrollBar->setSingleStep(1);
   }

@@ -85,8 +85,8 @@ class TstCellGrid : public QObject, protected WindowFixture {
   RowGeometry PaneRow(int side, int row) {
     MainWindow& w = Window();
     const int paneX = side == 1 ? w.LeftPane->x() : w.RightPane->x();
-    return {(side == 1 ? w.TextLeftX : w.TextRightX) + 1 - paneX, w.CharWidth, row * w.RowHeight,
-            w.RowHeight};
+    return {(side == 1 ? w.Layout().TextLeftX : w.Layout().TextRightX) + 1 - paneX,
+            w.Layout().CharWidth, row * w.Layout().RowHeight, w.Layout().RowHeight};
   }
 
   const ColorSet& Colours() { return Window().ActiveColors(); }
@@ -118,7 +118,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
       Compare(QByteArray::fromStdString(line + "\n"), QByteArray::fromStdString(line + "\n"));
       Window().ApplyFilter(vfAll);
       ClearSelection(3);
-      QTRY_VERIFY(Window().VisibleCharsL >= 80);
+      QTRY_VERIFY(Window().Layout().VisibleCharsL >= 80);
       const QByteArray where = "size " + QByteArray::number(size);
       CheckSpacedLine(Grab(1), PaneRow(1, 0), ToQColor(Colours().TextBgCol), where);
     }
@@ -172,8 +172,8 @@ class TstCellGrid : public QObject, protected WindowFixture {
     const RowGeometry g = PaneRow(2, 0);
     const QColor box = ToQColor(Colours().DiffBgCol);
     // The row's top pixels hold no ink: there the box shows whole.
-    for (int x = g.X0 - w.CharWidth; x < g.X0 + 65 * w.CharWidth; ++x) {
-      const int cell = x < g.X0 ? -1 : (x - g.X0) / w.CharWidth;
+    for (int x = g.X0 - w.Layout().CharWidth; x < g.X0 + 65 * w.Layout().CharWidth; ++x) {
+      const int cell = x < g.X0 ? -1 : (x - g.X0) / w.Layout().CharWidth;
       const bool inBox = (cell >= 45 && cell < 48) || cell == 63;
       QVERIFY2((right.pixelColor(x, g.Top + 1) == box) == inBox, QByteArray::number(cell));
     }
@@ -223,7 +223,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
     hover.ShowHoverText(0, 0, SpacedLine());
     QCOMPARE(hover.LineCount, 1);
     const QImage image = hover.grab().toImage();
-    const RowGeometry g{hover.TextLeft, Window().CharWidth, 1, hover.LineHeight - 2};
+    const RowGeometry g{hover.TextLeft, Window().Layout().CharWidth, 1, hover.LineHeight - 2};
     CheckSpacedLine(image, g, image.pixelColor(image.width() - 3, image.height() / 2), "hover");
     hover.HideHoverText();
   }
@@ -246,22 +246,23 @@ class TstCellGrid : public QObject, protected WindowFixture {
     const QRect body(100, 150, 2700, 1800);
     QVERIFY(w.PrintPage(canvas, body, 100000) < GetRowCount());
     QVERIFY(w.Printing);  // the job goes on: the page's layout is still set
-    const RowGeometry g{w.TextLeftX + 1, w.CharWidth, body.top(), w.RowHeight};
+    const RowGeometry g{w.Layout().TextLeftX + 1, w.Layout().CharWidth, body.top(),
+                        w.Layout().RowHeight};
     canvas.end();
     // As much of the line as the left half of the page holds.
-    QVERIFY(w.VisibleCharsL > 40);
-    CheckSpacedLine(sheet, g, Qt::white, "page", std::min(w.VisibleCharsL, 80));
+    QVERIFY(w.Layout().VisibleCharsL > 40);
+    CheckSpacedLine(sheet, g, Qt::white, "page", std::min(w.Layout().VisibleCharsL, 80));
     // "100001" stands in the number column, clear of the text and inside
     // the body.
     const QColor digits = ToQColor(Colours().LNumCol);
     int first = -1, last = -1;
-    for (int x = 0; x < g.X0 + 2 * w.CharWidth; ++x) {
+    for (int x = 0; x < g.X0 + 2 * w.Layout().CharWidth; ++x) {
       if (CountNear(sheet, QRect(x, g.Top, 1, g.Height), digits, 60) == 0) continue;
       if (first < 0) first = x;
       last = x;
     }
     QVERIFY(first >= body.left());
-    QVERIFY2(last + w.CharWidth / 4 < g.X0,
+    QVERIFY2(last + w.Layout().CharWidth / 4 < g.X0,
              QByteArray::number(last) + " " + QByteArray::number(g.X0));
     QImage rest(2970, 2100, QImage::Format_RGB32);
     QPainter end(&rest);
@@ -287,10 +288,10 @@ class TstCellGrid : public QObject, protected WindowFixture {
     canvas.setFont(font);
     const QRect body(100, 150, 2700, 1800);
     QVERIFY(w.PrintPage(canvas, body, 150) < GetRowCount());
-    const int x0 = w.TextLeftX + 1;
+    const int x0 = w.Layout().TextLeftX + 1;
     const int top = body.top();
-    const int h = w.RowHeight;
-    const int cw = w.CharWidth;
+    const int h = w.Layout().RowHeight;
+    const int cw = w.Layout().CharWidth;
     canvas.end();
     const QColor digits = ToQColor(Colours().LNumCol);
     int last = -1;
@@ -349,14 +350,14 @@ class TstCellGrid : public QObject, protected WindowFixture {
     w.RefreshAll();
     ClearSelection(3);
     const QImage left = Grab(1);
-    const int cw = w.CharWidth;
-    const int columnLeft = w.ColumnX[4] - w.LeftPane->x();
-    const int columnRight = columnLeft + w.SectionWidth[4];  // the next rule
+    const int cw = w.Layout().CharWidth;
+    const int columnLeft = w.Layout().ColumnX[4] - w.LeftPane->x();
+    const int columnRight = columnLeft + w.Layout().SectionWidth[4];  // the next rule
     const int x0 = columnLeft + std::max(cw / 2, 2);
     QVERIFY(x0 + 5 * cw < columnRight - 1);
-    const QColor bg = left.pixelColor(columnLeft + 2, w.RowHeight * 2);
+    const QColor bg = left.pixelColor(columnLeft + 2, w.Layout().RowHeight * 2);
     for (int k = 0; k < 5; ++k)
-      QVERIFY2(Ink(left, QRect(x0 + k * cw + 1, 0, cw - 2, w.RowHeight), bg) > 0,
+      QVERIFY2(Ink(left, QRect(x0 + k * cw + 1, 0, cw - 2, w.Layout().RowHeight), bg) > 0,
                QByteArray::number(k));
   }
 
@@ -386,11 +387,12 @@ class TstCellGrid : public QObject, protected WindowFixture {
     QVERIFY(w.Printing);
     const std::string size = GetRowSizeText(1, 0);
     const int sizeCells = TextCells(size.substr(size.find_first_not_of(' ')));
-    const int cw = w.CharWidth;
-    QCOMPARE(w.SectionWidth[2], (sizeCells + 1) * cw);
-    const int nameCells = (w.ColumnX[2] - w.ColumnX[1]) / cw - 3;  // less the icon's cells
+    const int cw = w.Layout().CharWidth;
+    QCOMPARE(w.Layout().SectionWidth[2], (sizeCells + 1) * cw);
+    const int nameCells =
+        (w.Layout().ColumnX[2] - w.Layout().ColumnX[1]) / cw - 3;  // less the icon's cells
     QVERIFY2(nameCells >= 15, QByteArray::number(nameCells));
-    const RowGeometry g{w.TextLeftX + 3 * cw, cw, body.top(), w.RowHeight};
+    const RowGeometry g{w.Layout().TextLeftX + 3 * cw, cw, body.top(), w.Layout().RowHeight};
     canvas.end();
     QVERIFY(Ink(sheet, g.Cell(14), Qt::white) > 0);  // the 'f' of "file"
     QImage rest(2100, 2970, QImage::Format_RGB32);

@@ -38,7 +38,7 @@ int ArrowOf(MainWindow& w, int slot) {
   const QImage strip = w.MiddleStrip->grab().toImage();
   const QColor colour = ToQColor(w.ActiveColors().DiffCol);
   const int mid = strip.width() / 2;
-  const QRect row(0, slot * w.RowHeight, strip.width(), w.RowHeight);
+  const QRect row(0, slot * w.Layout().RowHeight, strip.width(), w.Layout().RowHeight);
   const int left = CountNear(strip, QRect(mid - 6, row.top(), 6, row.height()), colour);
   const int right = CountNear(strip, QRect(mid + 1, row.top(), 6, row.height()), colour);
   if (left + right == 0) return 0;
@@ -109,11 +109,11 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     Compare("a\nb\nc\nd\n", "a\nB\nc\nD\ne\n");
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
-    const int h = w.HeadRowHeight;
+    const int h = w.Layout().HeadRowHeight;
     // The swap button fills the gap between the panes; the selection buttons
     // stand under the open buttons, "d" 20 pixels right of "a".
-    QCOMPARE(w.SwapButton->geometry(), QRect(w.ColumnX[5], 0, 37, 2 * h + 1));
-    QCOMPARE(w.OpenRightFolderButton->x(), w.ColumnX[5] + 37);
+    QCOMPARE(w.SwapButton->geometry(), QRect(w.Layout().ColumnX[5], 0, 37, 2 * h + 1));
+    QCOMPARE(w.OpenRightFolderButton->x(), w.Layout().ColumnX[5] + 37);
     for (auto [all, news, open] :
          {std::tuple{w.SelectAllLeftButton, w.SelectNewerLeftButton, w.OpenLeftFolderButton},
           std::tuple{w.SelectAllRightButton, w.SelectNewerRightButton, w.OpenRightFolderButton}}) {
@@ -241,7 +241,8 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     const QImage pane = w.LeftPane->grab().toImage();
     const QColor mark = ToQColor(w.ActiveColors().DiffCol);
     auto iconCell = [&](int row) {
-      return QRect(w.TextLeftX - w.LeftPane->x(), row * w.RowHeight, 3 * w.CharWidth, w.RowHeight);
+      return QRect(w.Layout().TextLeftX - w.LeftPane->x(), row * w.Layout().RowHeight,
+                   3 * w.Layout().CharWidth, w.Layout().RowHeight);
     };
     const int marked = RowToEntry(0) == 1 ? 0 : 1;
     QVERIFY(CountNear(pane, iconCell(marked), mark) > 4);
@@ -318,8 +319,8 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
       auto* box = dialog->findChild<QDialogButtonBox*>();
       QPushButton* apply = box ? box->button(QDialogButtonBox::Apply) : nullptr;
       if (apply) apply->click();
-      applied =
-          Settings.PaneFont.Size == 15 && w.CharWidth == QFontMetrics(font).horizontalAdvance(' ');
+      applied = Settings.PaneFont.Size == 15 &&
+                w.Layout().CharWidth == QFontMetrics(font).horizontalAdvance(' ');
       stayedOpen = dialog->isVisible();
       dialog->reject();
     });

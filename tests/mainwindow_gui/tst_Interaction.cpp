@@ -128,7 +128,8 @@ class TstInteraction : public QObject, protected WindowFixture {
 
   // The middle of a row of a pane, in the pane's coordinates.
   QPoint RowPoint(int row, int x = 20) {
-    return QPoint(x, (row - Window().TopRow() + 1) * Window().RowHeight + Window().RowHeight / 2);
+    return QPoint(x, (row - Window().TopRow() + 1) * Window().Layout().RowHeight +
+                         Window().Layout().RowHeight / 2);
   }
 
  private slots:
@@ -466,10 +467,12 @@ class TstInteraction : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QVERIFY(w.HoverWindow);
     // A text that fits: no hover text.
-    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight / 2);
+    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 20,
+                    w.Layout().PaneTop + w.Layout().RowHeight / 2);
     QVERIFY(!w.HoverWindow->DelayTimer.isActive());
     // The long row on the right: the right side's text, wrapped.
-    w.PaneMouseMove(Qt::NoModifier, w.TextRightX + 20, w.PaneTop + w.RowHeight + 2);
+    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextRightX + 20,
+                    w.Layout().PaneTop + w.Layout().RowHeight + 2);
     QVERIFY(w.HoverWindow->DelayTimer.isActive());
     QCOMPARE(w.HoverWindow->HoverRow, 1);
     std::string joined;
@@ -478,7 +481,8 @@ class TstInteraction : public QObject, protected WindowFixture {
     QCOMPARE(joined, std::string(joined.size(), 'R'));
     QVERIFY(w.HoverWindow->LineCount <= 7);
     // The same row on the left: the left side's text.
-    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 20, w.PaneTop + w.RowHeight + 2);
+    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 20,
+                    w.Layout().PaneTop + w.Layout().RowHeight + 2);
     QCOMPARE(w.HoverWindow->Lines.front().front(), 'L');
   }
 
@@ -812,11 +816,12 @@ class TstInteraction : public QObject, protected WindowFixture {
     Settings.TextSelectFirstDifference = false;
     Compare(text, text);
     MainWindow& w = Window();
-    const int rh = w.RowHeight;
-    w.PaneMouseDown(Qt::LeftButton, Qt::NoModifier, w.TextLeftX + 10, w.PaneTop + 2);
+    const int rh = w.Layout().RowHeight;
+    w.PaneMouseDown(Qt::LeftButton, Qt::NoModifier, w.Layout().TextLeftX + 10,
+                    w.Layout().PaneTop + 2);
     QVERIFY(w.DragSelecting);
     // Three rows below the pane: four rows per tick downwards.
-    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 10, w.PaneBottom + 3 * rh);
+    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 10, w.Layout().PaneBottom + 3 * rh);
     QCOMPARE(w.WheelStep, -4);
     QVERIFY(w.WheelTimer.isActive());
     w.WheelTimerTick();
@@ -830,9 +835,9 @@ class TstInteraction : public QObject, protected WindowFixture {
     QVERIFY(!w.DragSelecting);
     // The middle button: 50 pixels above the anchor scrolls up five rows a tick.
     w.ScrollTopTo(50);
-    w.PaneMouseDown(Qt::MiddleButton, Qt::NoModifier, w.TextLeftX + 10, 300);
+    w.PaneMouseDown(Qt::MiddleButton, Qt::NoModifier, w.Layout().TextLeftX + 10, 300);
     QVERIFY(w.MiddlePanning);
-    w.PaneMouseMove(Qt::NoModifier, w.TextLeftX + 10, 250);
+    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 10, 250);
     w.WheelTimerTick();
     QCOMPARE(w.TopRow(), 45);
     w.PaneMouseUp();

@@ -57,8 +57,9 @@ struct PrintedSheet {
 
 // The screen layout values a print job must leave as it found them.
 std::array<int, 17> ScreenLayout(const MainWindow& w) {
-  std::array<int, 17> v{w.RowHeight, w.CharWidth, w.PaneTop, w.PaneBottom, w.TextRightX};
-  for (int i = 0; i < kSectionCount; ++i) v[5 + i] = w.ColumnX[i];
+  std::array<int, 17> v{w.Layout().RowHeight, w.Layout().CharWidth, w.Layout().PaneTop,
+                        w.Layout().PaneBottom, w.Layout().TextRightX};
+  for (int i = 0; i < kSectionCount; ++i) v[5 + i] = w.Layout().ColumnX[i];
   return v;
 }
 
@@ -133,9 +134,9 @@ class TstMainPrint : public QObject, protected WindowFixture {
         if (first < 25) {
           // Mid-job the painter works on the page's layout.
           QVERIFY2(w.Printing, c.name);
-          QCOMPARE(w.PaneTop, body.top());
-          QCOMPARE(w.ColumnX[0], body.left());
-          QVERIFY(w.VisibleCharsL <=
+          QCOMPARE(w.Layout().PaneTop, body.top());
+          QCOMPARE(w.Layout().ColumnX[0], body.left());
+          QVERIFY(w.Layout().VisibleCharsL <=
                   (c.mode == DisplayMode::Hex ? Settings.BinaryBytesPerLine * 4 : 255));
         }
       }
@@ -358,7 +359,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
       midJob = w.Printing;
       // A relayout that comes meanwhile (a resize) waits for the job's end.
       w.Relayout();
-      QCOMPARE(w.PaneTop, Body(10).top());
+      QCOMPARE(w.Layout().PaneTop, Body(10).top());
       QVERIFY(w.ResizeTimer.isActive());
     };
     w.PrintView();

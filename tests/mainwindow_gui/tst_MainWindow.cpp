@@ -44,14 +44,16 @@ class TstMainWindow : public QObject, protected WindowFixture {
   QRect CellRect(int side, int row, int first, int count) {
     MainWindow& w = Window();
     const int paneX = side == 1 ? w.LeftPane->x() : w.RightPane->x();
-    const int x = (side == 1 ? w.TextLeftX : w.TextRightX) + 1 + first * w.CharWidth - paneX;
-    return QRect(x, row * w.RowHeight, count * w.CharWidth, w.RowHeight);
+    const int x = (side == 1 ? w.Layout().TextLeftX : w.Layout().TextRightX) + 1 +
+                  first * w.Layout().CharWidth - paneX;
+    return QRect(x, row * w.Layout().RowHeight, count * w.Layout().CharWidth, w.Layout().RowHeight);
   }
 
   // A point of a row's background right of any text.
   QPoint Background(int side, int row) {
     QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().LeftPane) : Window().RightPane;
-    return QPoint(pane->width() - 6, row * Window().RowHeight + Window().RowHeight / 2);
+    return QPoint(pane->width() - 6,
+                  row * Window().Layout().RowHeight + Window().Layout().RowHeight / 2);
   }
 
   const ColorSet& Colours() { return Window().ActiveColors(); }
@@ -110,45 +112,46 @@ class TstMainWindow : public QObject, protected WindowFixture {
   void LayoutForKnownFont() {
     MainWindow& w = Window();
     const QFontMetrics fm(QFont("DejaVu Sans Mono", 10));
-    QCOMPARE(w.CharWidth, fm.horizontalAdvance(' '));
-    QCOMPARE(w.RowHeight, fm.height());
-    QCOMPARE(w.HeadRowHeight, w.RowHeight + 6);
+    QCOMPARE(w.Layout().CharWidth, fm.horizontalAdvance(' '));
+    QCOMPARE(w.Layout().RowHeight, fm.height());
+    QCOMPARE(w.Layout().HeadRowHeight, w.Layout().RowHeight + 6);
     Compare("one\ntwo\n", "one\n2\n");
-    QCOMPARE(w.ColumnX[1], w.TextLeftX - 2);
-    QCOMPARE(w.ColumnX[5], w.SplitX - kMidHalfWidth);
-    QCOMPARE(w.ColumnX[6], w.ColumnX[5] + kPaneGap);
-    QCOMPARE(w.ColumnX[11], w.PaneRight - 2);
-    QCOMPARE(w.TextRightX, w.ColumnX[7] + 2);
-    QCOMPARE(w.VisibleCharsL, (w.ColumnX[5] - w.ColumnX[1] - 2) / w.CharWidth + 1);
-    QCOMPARE(w.DiffBarWidth, Settings.ThumbnailBarWidth + 1);
-    QCOMPARE(w.LeftPane->x(), w.DiffBarWidth);
-    QCOMPARE(w.RightPane->x() + w.RightPane->width(), w.PaneRight);
+    QCOMPARE(w.Layout().ColumnX[1], w.Layout().TextLeftX - 2);
+    QCOMPARE(w.Layout().ColumnX[5], w.Layout().SplitX - kMidHalfWidth);
+    QCOMPARE(w.Layout().ColumnX[6], w.Layout().ColumnX[5] + kPaneGap);
+    QCOMPARE(w.Layout().ColumnX[11], w.Layout().PaneRight - 2);
+    QCOMPARE(w.Layout().TextRightX, w.Layout().ColumnX[7] + 2);
+    QCOMPARE(w.Layout().VisibleCharsL,
+             (w.Layout().ColumnX[5] - w.Layout().ColumnX[1] - 2) / w.Layout().CharWidth + 1);
+    QCOMPARE(w.Layout().DiffBarWidth, Settings.ThumbnailBarWidth + 1);
+    QCOMPARE(w.LeftPane->x(), w.Layout().DiffBarWidth);
+    QCOMPARE(w.RightPane->x() + w.RightPane->width(), w.Layout().PaneRight);
     // The row area ends above the status line and the line editors.
-    QCOMPARE(w.PaneTop, 2 * w.HeadRowHeight + 1);
-    QVERIFY(w.PaneBottom <= w.StatusBarLabel->y());
-    QCOMPARE(w.PageRows, w.RowSlots());
+    QCOMPARE(w.Layout().PaneTop, 2 * w.Layout().HeadRowHeight + 1);
+    QVERIFY(w.Layout().PaneBottom <= w.StatusBarLabel->y());
+    QCOMPARE(w.PageRows, w.Layout().RowSlots());
 
     // Dragging the border moves it, but never closer than 32 pixels to the
     // left text or 64 pixels to the right edge; F2 centres it again.
-    const int centre = w.SplitX;
+    const int centre = w.Layout().SplitX;
     w.BorderDragStart();
     w.BorderDragTo(centre + 100);
     w.BorderDragEnd();
-    QVERIFY(w.SplitX > centre + 90 && w.SplitX < centre + 110);
-    QCOMPARE(w.RightPane->x(), w.ColumnX[5] + 2 * kMidHalfWidth);
+    QVERIFY(w.Layout().SplitX > centre + 90 && w.Layout().SplitX < centre + 110);
+    QCOMPARE(w.RightPane->x(), w.Layout().ColumnX[5] + 2 * kMidHalfWidth);
     w.BorderDragStart();
     w.BorderDragTo(0);
-    QCOMPARE(w.SplitOffset, w.TextLeftX + 32 - w.PaneRight / 2);
+    QCOMPARE(w.Layout().SplitOffset, w.Layout().TextLeftX + 32 - w.Layout().PaneRight / 2);
     w.BorderDragTo(100000);
-    QCOMPARE(w.SplitOffset, w.PaneRight - 64 - w.PaneRight / 2);
+    QCOMPARE(w.Layout().SplitOffset, w.Layout().PaneRight - 64 - w.Layout().PaneRight / 2);
     w.BorderDragEnd();
     w.CenterDivider();
-    QCOMPARE(w.SplitX, centre);
+    QCOMPARE(w.Layout().SplitX, centre);
 
     // Without line numbers the text starts right after the difference bar.
     Settings.ShowLineNumbers = false;
     w.LayoutPanes(w.GetDisplayMode());
-    QCOMPARE(w.TextLeftX, w.DiffBarWidth + 1);
+    QCOMPARE(w.Layout().TextLeftX, w.Layout().DiffBarWidth + 1);
   }
 
   void MissingPaneFontFallsBackToAFixedOne() {
@@ -156,7 +159,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     w.ApplyPaneFont();
     QVERIFY(w.FontIsFixedPitch());
-    QVERIFY(w.CharWidth > 0);
+    QVERIFY(w.Layout().CharWidth > 0);
   }
 
   void DifferingAndFillerRowsPaintInTheirColours() {
@@ -225,7 +228,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(HexPair);
     // Never more than four characters per byte of a line.
-    QVERIFY(w.VisibleCharsL <= 16);
+    QVERIFY(w.Layout().VisibleCharsL <= 16);
     const std::string row0 = GetRowText(1, 0);
     const std::size_t group = row0.find("03");
     QVERIFY(group != std::string::npos);
@@ -282,12 +285,12 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QVERIFY(w.HorizontalScrollBar->isVisible());
     // The last character can be brought into view, however long the line.
     const int last = w.HorizontalScrollBar->maximum();
-    QVERIFY(last - 1 + w.FitCharsLeft() >= 601);
+    QVERIFY(last - 1 + w.Layout().FitCharsLeft() >= 601);
     w.HorizontalScrollBar->setValue(last);
     QCOMPARE(w.HorizontalScrollPos, last);
     const QImage left = Grab(1);
     const int cell = 600 - (last - 1);  // 'y' at 0-based character 600
-    QVERIFY(cell >= 0 && cell < w.VisibleCharsL);
+    QVERIFY(cell >= 0 && cell < w.Layout().VisibleCharsL);
     QVERIFY(CountNear(left, CellRect(1, 1, cell, 1), ToQColor(Colours().DiffCol)) > 0);
   }
 
@@ -364,11 +367,12 @@ class TstMainWindow : public QObject, protected WindowFixture {
     const ColorSet& c = Colours();
     // The file sits one level in: its name starts 2 cells further right.
     const int indentCells = 1 * 2 + 3;
-    const int x = indentCells * w.CharWidth + w.TextLeftX - w.LeftPane->x();
-    const QRect name(x, w.RowHeight, 5 * w.CharWidth, w.RowHeight);
+    const int x = indentCells * w.Layout().CharWidth + w.Layout().TextLeftX - w.LeftPane->x();
+    const QRect name(x, w.Layout().RowHeight, 5 * w.Layout().CharWidth, w.Layout().RowHeight);
     QVERIFY(CountNear(left, name, ToQColor(c.DiffCol)) > 0);
     // Size column of the file row holds its size text.
-    const QRect size(w.ColumnX[2] - w.LeftPane->x(), w.RowHeight, w.SectionWidth[2], w.RowHeight);
+    const QRect size(w.Layout().ColumnX[2] - w.LeftPane->x(), w.Layout().RowHeight,
+                     w.Layout().SectionWidth[2], w.Layout().RowHeight);
     QVERIFY(CountNear(left, size, ToQColor(c.TextColL)) > 0);
   }
 
