@@ -15,6 +15,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,40 @@ bool ListFolderNamesAt(int dirFd, std::vector<DirName>& names, int& err);
 bool HasDirName(const std::vector<DirName>& names, const std::string& name, bool isFolder);
 // The entry of entries (sorted) named name, or null.
 const DirEntry* FindDirEntry(const std::vector<DirEntry>& entries, const std::string& name);
+
+// Finds names in a sorted listing (of DirEntry or DirName) that are asked
+// for mostly in the listing's own order, as when two sorted listings are
+// walked side by side: such a run of lookups costs one pass over the listing;
+// a name out of order is found by binary search. One cursor serves one
+// listing.
+class ListingCursor {
+ public:
+  // The entry of entries named name, or null.
+  template <typename Entry>
+  const Entry* Find(const std::vector<Entry>& entries, const std::string& name) {
+    const auto less = [](const Entry& a, const std::string& n) { return DirNameLess(a.Name, n); };
+    // A few steps forward cover the usual case; a longer way is searched.
+    constexpr std::size_t kSteps = 8;
+    const std::size_t n = entries.size();
+    if (Pos_ > n) Pos_ = n;
+    // Every entry before Pos_ must sort before name, or the search starts over.
+    const bool behind = Pos_ > 0 && !less(entries[Pos_ - 1], name);
+    std::size_t steps = 0;
+    while (!behind && Pos_ < n && steps < kSteps && less(entries[Pos_], name)) {
+      ++Pos_;
+      ++steps;
+    }
+    if (behind || steps == kSteps) {
+      const auto from = entries.begin() + static_cast<std::ptrdiff_t>(behind ? 0 : Pos_);
+      const auto to = behind ? entries.begin() + static_cast<std::ptrdiff_t>(Pos_) : entries.end();
+      Pos_ = static_cast<std::size_t>(std::lower_bound(from, to, name, less) - entries.begin());
+    }
+    return Pos_ < n && entries[Pos_].Name == name ? &entries[Pos_] : nullptr;
+  }
+
+ private:
+  std::size_t Pos_ = 0;
+};
 
 // Looks path up by stat (links followed). False with err 2 (missing), 3 (a
 // parent folder missing or not a folder) or another error. Other kinds than

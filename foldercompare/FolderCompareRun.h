@@ -18,6 +18,7 @@
 
 #include "foldercompare/CompareStatistics.h"
 #include "foldercompare/ContentCompare.h"
+#include "foldercompare/DirWalk.h"
 #include "foldercompare/FileChangeWatcher.h"
 #include "foldercompare/FolderPairList.h"
 #include "foldercompare/LogChannel.h"
@@ -321,6 +322,8 @@ class FolderCompareRun : private IContentHost {
     std::string Folder;
     std::vector<DirName> Names;                    // listed here (no sizes)
     std::shared_ptr<const FolderListing> Listing;  // or listed ahead, with sizes
+    // Where the last left file was found in Listing (a lookup aid only).
+    mutable ListingCursor Cursor{};
   };
   std::vector<RightFolderListing> RightListings_;
   // The folder entries the rows are under, by level (left and right names).

@@ -120,7 +120,8 @@ bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::st
   const RightFolderListing* listed = RightListing(rightFolder);
   if (listed && listed->Listing) {
     if (listed->Listing->RightError != 0) return false;  // the folder is not there
-    const DirEntry* e = FindDirEntry(listed->Listing->Right, name);
+    // The left files come in the listing's order: one pass finds them all.
+    const DirEntry* e = listed->Cursor.Find(listed->Listing->Right, name);
     // A folder of the file's name: the file is not there.
     if (!e || e->IsFolder) {
       err = winerr::kFileNotFound;
@@ -601,9 +602,14 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
   int leftErr = 0;
   const bool leftListed =
       leftListing || ListNames(FolderL_ + relFolder, leftNames, leftErr).Valid();
+  // Both listings are sorted alike: the left one is walked in step.
+  ListingCursor leftCursor;
   auto onLeft = [&](const std::string& name, bool isFolder) {
-    if (!leftListing) return HasDirName(leftNames, name, isFolder);
-    const DirEntry* e = FindDirEntry(*leftListing, name);
+    if (!leftListing) {
+      const DirName* n = leftCursor.Find(leftNames, name);
+      return n && n->IsFolder == isFolder;
+    }
+    const DirEntry* e = leftCursor.Find(*leftListing, name);
     return e && e->IsFolder == isFolder;
   };
   const EntryStatus missing = leftListed                         ? esFileNotFound

@@ -183,3 +183,29 @@ TEST(DirWalk, CycleGuardRefusesAFolderAlreadyEntered) {
 }
 
 }  // namespace
+
+// A cursor answers as a binary search does, whatever the order of the
+// questions: in order, with long jumps, backwards, and names not listed.
+TEST(DirWalk, ListingCursorFindsWhatTheSearchFinds) {
+  std::vector<DirEntry> entries;
+  for (const char* n : {"a", "B", "b", "c10", "C2", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                        "m", "n", "o", "p",   "q",  "r", "s", "t", "u", "v", "w", "x", "Y", "z"})
+    entries.push_back(DirEntry{.Name = n});
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return DirNameLess(a.Name, b.Name); });
+  const std::vector<std::vector<std::string>> orders = {
+      {"a", "B", "b", "C2", "c10", "d", "z"},            // in order, then a long jump
+      {"z", "a", "Y", "b", "x", "B"},                    // backwards and forwards
+      {"0", "aa", "b", "bb", "c1", "Y", "y", "zz", ""},  // names not listed among listed ones
+      {"e", "e", "d", "e", "q", "p", "q"},               // the same name again, one step back
+  };
+  for (const auto& order : orders) {
+    ListingCursor cursor;
+    for (const std::string& name : order) {
+      const DirEntry* want = FindDirEntry(entries, name);
+      EXPECT_EQ(cursor.Find(entries, name), want) << name;
+    }
+  }
+  ListingCursor empty;
+  EXPECT_EQ(empty.Find(std::vector<DirEntry>{}, "a"), nullptr);
+}
