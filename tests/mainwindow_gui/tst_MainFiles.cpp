@@ -563,6 +563,28 @@ class TstMainFiles : public QObject {
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
   }
 
+  void treatFileAsKeepsTheViewWhereItStands() {
+    QByteArray left, right;
+    for (int i = 0; i < 300; ++i) {
+      left += "line " + QByteArray::number(i) + "\n";
+      right += "line " + QByteArray::number(i % 50 ? i : -i) + "\n";
+    }
+    WriteFile(Dir_.path() + "/k1.txt", left);
+    WriteFile(Dir_.path() + "/k2.txt", right);
+    ScriptedAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("k1.txt"));
+    w->OpenSideFile(2, Path("k2.txt"));
+    w->SetTopRow(120);
+    const int previousCount = w->Session().PrevDiffCount;
+    w->ActiveSideFile = 1;
+    w->TreatFileAs(0);
+    QCOMPARE(w->Session().DiffCount, 5);
+    QCOMPARE(w->TopRow(), 120);
+    QCOMPARE(w->Session().CurrentRowFile, -1);
+    QCOMPARE(w->Session().PrevDiffCount, previousCount);
+  }
+
   void folderCompareAsksAboutEditedPanesFirst() {
     WriteFile(Dir_.path() + "/f1.txt", "a\n");
     WriteFile(Dir_.path() + "/f2.txt", "b\n");
