@@ -77,7 +77,6 @@ class MainWindow : public QMainWindow,
   void Pump() override;
 
   DisplayMode GetDisplayMode() const;
-  DisplayMode PrevDisplayMode = DisplayMode::Empty;
 
   // ---- Commands ----
   // Takes a file for a side and compares the pair from scratch.
@@ -85,49 +84,31 @@ class MainWindow : public QMainWindow,
   void OpenFile(int side);
   void CompareFilePair(bool rebuildRowMap);
   void CancelCompare();
-  void GotoFirstDifference();
-  void ScrollIntoView(int row);
   void ScrollTopTo(int top);
   // Applies a row filter (0..4) to the current text, hex or folder view.
   void ApplyFilter(int filter);
-  // The line editors show the current row of the view, or nothing.
-  void RefreshLineEditors();
-  // Selects the first block of differences without scrolling to it.
-  void SelectFirstDifferenceInPlace();
-  void AnchorAtFirstSelected();
   // The view toggle: tree or list in the folder view, the left file alone or
   // the compare in the file views.
   void ToggleViewMode();
-  void ApplyFileViewMode();
-  void UpdateViewModeAction();
 
   // ---- View state ----
-  void ResetView();
   void RefreshAll();
   void DisableUI(bool delayed);
   void EnableUI();
-  int GetActiveSide() const;
   void UpdateScrollRange();
-  void UpdateWindowCaption();
   int TopRow() const;
   void SetTopRow(int top);
 
   // ---- Layout ----
   void ApplyPaneFont();
   void LayoutPanes(DisplayMode mode);
-  // The layout's view fields (mode, columns shown, number width in `font`).
-  LayoutInput ViewLayoutInput(const QFontMetrics& font, DisplayMode mode) const;
   void LayoutVertical(DisplayMode mode);
   void CheckHorzScroll();
-  void PlaceImagePanels(bool force);
   void Relayout();
   void CenterDivider();
 
   // ---- Status bar, headers, colours ----
   void UpdateStatusBar();
-  void UpdatePaneHeaders();
-  // The information line's font: the header's, smaller where the line would not fit.
-  void FitInfoFont(QLabel* info) const;
   // The folder header's columns and the folder list's information column
   // follow the settings.
   void ApplyHeaderColumns();
@@ -135,8 +116,6 @@ class MainWindow : public QMainWindow,
   const ColorSet& ActiveColors() const;
 
   // ---- Images ----
-  void PlaceImage(int side);
-  void FitZoom();
   void SetZoom(int percent);
 
   // ---- IPaneHost: what the pane widgets paint (MainWindowPaint.cpp) ----
@@ -165,16 +144,9 @@ class MainWindow : public QMainWindow,
   void BorderDragEnd() override;
 
   // ---- Navigation, find, go to line (MainWindowNavigation.cpp) ----
-  // Next difference; fromUser passes the rows of the current block first.
-  void GoToNextDifference(bool fromUser);
-  // Makes row (a found difference, a line gone to) the current row and
-  // refreshes what shows it.
-  void ShowCurrentRow(int row);
-  void GoToPreviousDifference();
   void OpenFindDialog();
   void FindFromDialog();
   void FindNext();
-  void SearchFromSelection();
   void SearchText();
   void OpenGoToLineDialog();
   // Goes to a line number of a side (the folder view: a row number).
@@ -187,8 +159,6 @@ class MainWindow : public QMainWindow,
   void SetPairFromRow(int row);
   // Handles a key of the form; false when it is not one of the form's keys.
   bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
-  int CurrentRow() const;
-  void SetCurrentRow(int row);
 
   // ---- Mouse, selection, context menus (MainWindowMouse.cpp) ----
   // Positions are in the coordinates the panes paint in (the client area).
@@ -201,12 +171,6 @@ class MainWindow : public QMainWindow,
                       const QPoint& global);
   void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global);
   void WheelTimerTick();
-  // Selection by the commands: kind 0 all, 1 all but folders, 2 newer
-  // files, 3 different rows, 4 orphans, 5 invert.
-  void SelectRowsCmd(int side, int kind);
-  void RefreshSelection(bool repaintMiddle);
-  void ShowRowInEditors(int row);
-  void ShowRowPopup(Qt::KeyboardModifiers modifiers);
   void ShowHoverText(int x, int y);
   void HideHoverText() override;
   void DiffBarMouseDown(int y) override;
@@ -214,7 +178,6 @@ class MainWindow : public QMainWindow,
   void DiffBarMouseUp() override;
   // The difference bar as drawn for the current view (rebuilt when stale).
   const QImage& DiffBarImage() override;
-  std::uint32_t DiffBarColor(int row) const;
 
   // ---- Pane commands (MainWindowCommands.cpp) ----
   void CopySelectionToClipboard();
@@ -228,38 +191,24 @@ class MainWindow : public QMainWindow,
   // matches the source (row -1 only repaints).
   void UpdateAfterCopy(int row, int sourceSide);
   void ChoosePaneFont();
-  void ApplyChosenFont(const QFont& font);
   void ChoosePrinterFont();
   void UpdateUIState();
-  void RestoreFocus();
-  void LeaveLineEditor();
 
   // ---- Image mouse (MainWindowImage.cpp) ----
   void ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                       const QPoint& global) override;
   void ImageMouseMove(const QPoint& global) override;
-  // Shows the other picture drawn onto the target side's with XOR: equal
-  // pixels turn black.
-  void ImageXor(int target);
   QImage XorImage(int side) const override;
   void ZoomOneToOne();
   QPoint ImageOffset;  // the common drag offset of both pictures
-  QPoint ImageDragStart;
-  int ImageXorSide = 0;  // the side showing the XOR picture, 0 none
 
   // Exchanges the two sides (folders, files with their lines, or images).
   void SwapPaneSides();
-  QAction* SwapSidesAction = nullptr;
 
   // ---- Tool bar (MainWindowToolBar.cpp) ----
   // The buttons share the actions of their menu items; UpdateToolBarState
   // gives them the pictures, hints and states of the current view.
   void BuildToolBar();
-  void UpdateToolBarState();
-  // The hint of PreviousFileTool (NextFileTool) names the nearest file before
-  // (after) the current folder row; false when there is none.
-  bool PrevFileHint();
-  bool NextFileHint();
   GradientToolBar* MainToolBar = nullptr;
   QAction* CompareFoldersTool = nullptr;      // the action of CompareFoldersAction
   QAction* SettingsTool = nullptr;            // of SettingsAction
@@ -273,68 +222,41 @@ class MainWindow : public QMainWindow,
   // The user changed the text of a side's editor: it becomes the line of
   // the current row.
   void LineEditChanged(int side, const QString& text);
-  bool LineEditorReadOnly(int side) const;
-  void UpdateLineEditors();
-  void ClearLineEditors();
 
   // ---- Dialogs (MainWindowDialogs.cpp) ----
   void OpenSettings();
   void OpenColorSets();
-  void ShowAbout();
   // manual: the user asked; otherwise only when the configured interval passed.
   void CheckForUpdates(bool manual);
-  // The properties of a row's item on a side (the loaded file in the file views).
-  void ShowProperties(int side, int row);
   void PropertiesAttrChanged(int side, int row, int attr);
   void PropertiesRenamed(int side, int row, const std::string& newName);
-  void PropertiesTimeChanged(int side, int row, std::int64_t modified);
-  int FolderCompareDiffCount() const;
-  void StoreFolderDiffCount(int count);
   // Makes colour set index the active one and repaints.
   void SetColorSet(int index);
   // Compares the loaded lines again without reading the files.
   void RecompareLoadedLines();
-  // Part of the close: the settings dialog is cancelled, the editors hidden.
-  void CloseDialogs();
-  QMenu* HelpMenu = nullptr;
   ColorSetEditor* ColorEditor = nullptr;
 
   // ---- Recent pairs, saving a side, close protocol (MainWindowClose.cpp) ----
-  void ScheduleHistoryStore();
-  void StoreFilePairHistory();
   void HistoryTimerTick();
-  void BuildRecentFilesMenu();
-  void BuildRecentFoldersMenu();
   // A recent pair by its history index; fromItem: chosen in the menu (the
   // start-up action re-opens index 0 without asking anything).
   void OpenRecentFilePair(int index, bool fromItem);
-  void OpenRecentFolderPair(int index, bool fromItem);
   void UpdateSaveItems();
   void SaveFile(int side);
   bool AskSaveModified();
   bool SaveSide(int side);
-  // Where a dialog opens: at (left, top), or near the left file name header
-  // when top is negative (never placed).
-  QPoint GetDialogPosition(int left, int top) const;
-  // The same for a window that keeps its own place once it was moved.
-  QPoint GetDialogPosition(const QWidget& form) const;
   // A fresh start for the error dialog at (top, left), with the retry
   // options as the settings have them now.
   void ResetErrorDialog(int top, int left);
   // One close request; false refuses it.
   bool DecideClose();
-  void DeferClose();
   void FinishClose();
-  void StartupAction();
   // Stands in for the message boxes of this part when set (tests): gets the
   // text and the buttons, returns the button pressed.
   std::function<int(const std::string& text, int buttons)> MessageHook;
-  int MessageBox(const std::string& text, int buttons, int icon);
   QMenu* RecentFilesMenu = nullptr;
   QMenu* RecentFoldersMenu = nullptr;
-  QAction* SaveLeftAction = nullptr;
   QAction* SaveRightAction = nullptr;
-  QAction* RecentFilesEmptyItem = nullptr;
   QTimer HistoryTimer;
   bool HistoryPending = false;
   int ResizeTimerTag = 1;  // the next ResizeTimer tick: 1 start-up, 2 deferred close, 3 reset
@@ -343,27 +265,16 @@ class MainWindow : public QMainWindow,
   void CompareRowFiles();
   // action 0 start, 1 finish, 2 cancel.
   void SetCompareToMode(int action);
-  void OpenInExternalEditor(bool folderRow);
   // kind 0 the folder row, 1 the file row, 2 the file of the file views.
   bool ShowInFileManager(int kind);
   void OpenAllFolders();
-  void OpenAllSubfolders();
   void CloseAllFolders();
-  void CloseAllSubfolders();
   void SelectAllFilesInFolder();
-  void SelectAllInFolderAndSubfolders();
-  void UpdateFolderTreeItems();
   // "Treat file as": code is the file kind (0 detect .. 6 UTF-16).
   void TreatFileAs(int code);
   // Shows a folder in the file manager (tests set it); null: the desktop's.
   std::function<bool(const std::string& folder)> OpenInFileManager;
-  int CompareToOffset = -1;
-  int CompareToSide = 1;
-  Qt::CursorShape SavedCursor = Qt::ArrowCursor;
-  QMenu* FolderMenu = nullptr;
   QMenu* TreatAsMenu = nullptr;
-  QAction* OpenAllFoldersAction = nullptr;
-  QAction* CloseAllFoldersAction = nullptr;
 
   // ---- Folder compare and its windows (MainWindowFolders.cpp) ----
   // The folder-compare windows attach themselves here; without them the
@@ -377,9 +288,6 @@ class MainWindow : public QMainWindow,
   void RestoreCaption() override;
   void RowDeleted(int row, int side) override;
   void RowCopied(int row, int sourceSide) override;
-  // A folder compare fills the view data: the panes paint nothing meanwhile.
-  bool FolderCompareRunning() const;
-  FolderWindows* FolderWindows_ = nullptr;
   IDeleteList* DeleteList = nullptr;
   ICopyList* CopyList = nullptr;
   // "Copy ... to" in the folder view: the selected files of the active side
@@ -390,8 +298,6 @@ class MainWindow : public QMainWindow,
   // recent-folders menu.
   void RunFolderCompare(int mode, int recentIndex);
   QAction* CompareFoldersAction = nullptr;
-  QAction* ViewFolderCompareLogAction = nullptr;
-  QAction* ViewCopyLogAction = nullptr;
 
   // ---- State (names shared with every part of the window) ----
   // Esc or a close during a compare asked the work to stop. Each compare and
@@ -399,22 +305,16 @@ class MainWindow : public QMainWindow,
   // holds back the session's recompares until its next compare.
   bool StopRequested = false;
   bool Busy = false;
-  bool CommandBusy = false;
   bool Opening = false;
   bool ShowProgressBar = false;
   bool CompareRunning = false;
-  bool DiffBarDirty = false;
   bool CompareToMode = false;
   bool StartupDone = false;
   bool Printing = false;
   bool HorizontalScrollNeeded = false;
   bool MaxZoomReached = false;
   int PageRows = 0;
-  int TopRowFolder = 1;
   int CurrentRowFolder = -1;
-  // The row the line editors show (-1 none): an edit goes into this row and
-  // no other, however the selection moved since.
-  int EditorRow = -1;
   int WheelLines = 3;
   int FindRow = -1;
   int CloseCountdown = 5;
@@ -424,24 +324,12 @@ class MainWindow : public QMainWindow,
   std::string FindText;
   bool FindDialogOpen = false;
   bool FirstPrintPage = true;
-  // Mouse state of the panes.
-  int MouseX = 0;
-  int MouseY = 0;
-  int ClickedRow = -1;
-  int SelectStartRow = -1;
-  Qt::KeyboardModifiers DragShift;
   bool DragSelecting = false;
   bool MiddlePanning = false;
-  int PanAnchorY = 0;
-  bool DoubleClickGuard = false;
-  bool DiffBarDrag = false;
-  int DiffBarRows = -1;
-  int DiffBarDiffs = -1;
   ThumbnailBar DiffBar;
   int WheelStep = 0;  // rows per WheelTimer tick: positive scrolls up, negative down
 
   // ---- Components ----
-  QWidget* Client = nullptr;
   QWidget* HeaderPanel = nullptr;
   QLabel* LeftFileNameLabel = nullptr;
   QLabel* RightFileNameLabel = nullptr;
@@ -456,8 +344,6 @@ class MainWindow : public QMainWindow,
   QToolButton* SelectNewerRightButton = nullptr;
   QToolButton* SwapButton = nullptr;
   QWidget* TitlePicture = nullptr;
-  void UpdateHeadButtons();
-  void PlaceTitlePicture();
   HeaderControl* ColumnHeader = nullptr;
   QWidget* DiffBarWidget = nullptr;
   PaneView* LeftPane = nullptr;
@@ -468,38 +354,23 @@ class MainWindow : public QMainWindow,
   ImagePanel* LeftImagePanel = nullptr;
   ImagePanel* RightImagePanel = nullptr;
   QPlainTextEdit* LeftOpenError = nullptr;
-  QPlainTextEdit* RightOpenError = nullptr;
-  QWidget* FooterPanel = nullptr;
-  QLabel* LeftEditorTitle = nullptr;
-  QLabel* RightEditorTitle = nullptr;
   QLineEdit* LeftLineEditor = nullptr;
-  QMetaObject::Connection FocusConnection_;  // the line editors' focus watch
   QLineEdit* RightLineEditor = nullptr;
   QLabel* StatusBarLabel = nullptr;
   QMenu* FileMenu = nullptr;
   QMenu* ViewMenu = nullptr;
   QMenu* DiffViewMenu = nullptr;
-  QAction* OpenLeftAction = nullptr;
-  QAction* OpenRightAction = nullptr;
   QAction* ExitAction = nullptr;
-  QAction* CenterAction = nullptr;
   QAction* ViewModeTool = nullptr;
-  QMenu* EditMenu = nullptr;
   QMenu* SelectDifferentMenu = nullptr;  // newer files / different lines
   QMenu* SelectOrphansMenu = nullptr;    // orphaned files / additional lines
   QMenu* NavigationMenu = nullptr;
   QMenu* OptionsMenu = nullptr;
   QMenu* LineMenu = nullptr;
   QMenu* FileContextMenu = nullptr;
-  QAction* CopyAction = nullptr;
-  QAction* FindAction = nullptr;
   QAction* FindNextAction = nullptr;
-  QAction* InvertSelectionAction = nullptr;
   QAction* NextDifferenceAction = nullptr;
   QAction* PreviousDifferenceAction = nullptr;
-  QAction* GoToLineAction = nullptr;
-  QAction* FontAction = nullptr;
-  QAction* PrinterFontAction = nullptr;
   QAction* FilterTool = nullptr;
   QAction* HexTool = nullptr;
   QAction* DeleteTool = nullptr;
@@ -511,17 +382,12 @@ class MainWindow : public QMainWindow,
   QAction* PreviousFileTool = nullptr;
   QAction* CopyLinesAction = nullptr;
   QAction* CopyFilesAction = nullptr;
-  QAction* DeleteFilesAction = nullptr;
   QAction* DeleteLinesAction = nullptr;
   QTimer WheelTimer;
   HoverTextWindow* HoverWindow = nullptr;
   GoToLineDialog* GoToLineWindow = nullptr;
   FindDialog* FindWindow = nullptr;
-  int FilterOnButton = 0;  // the filter a click on FilterTool switches to
   QTimer ResizeTimer;
-  QTimer PaintTimer;
-  QTimer DelayDisableTimer;
-  QTimer StatusWindowTimer;  // looks whether the status window is due
   StatusWindow* StatusWin = nullptr;
   ErrorDialog* ErrorWindow = nullptr;
 
@@ -537,6 +403,142 @@ class MainWindow : public QMainWindow,
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Used only by the window's own parts.
+  DisplayMode PrevDisplayMode = DisplayMode::Empty;
+  void GotoFirstDifference();
+  void ScrollIntoView(int row);
+  // The line editors show the current row of the view, or nothing.
+  void RefreshLineEditors();
+  // Selects the first block of differences without scrolling to it.
+  void SelectFirstDifferenceInPlace();
+  void AnchorAtFirstSelected();
+  void ApplyFileViewMode();
+  void UpdateViewModeAction();
+  void ResetView();
+  int GetActiveSide() const;
+  void UpdateWindowCaption();
+  // The layout's view fields (mode, columns shown, number width in `font`).
+  LayoutInput ViewLayoutInput(const QFontMetrics& font, DisplayMode mode) const;
+  void PlaceImagePanels(bool force);
+  void UpdatePaneHeaders();
+  // The information line's font: the header's, smaller where the line would not fit.
+  void FitInfoFont(QLabel* info) const;
+  void PlaceImage(int side);
+  void FitZoom();
+  // Next difference; fromUser passes the rows of the current block first.
+  void GoToNextDifference(bool fromUser);
+  // Makes row (a found difference, a line gone to) the current row and
+  // refreshes what shows it.
+  void ShowCurrentRow(int row);
+  void GoToPreviousDifference();
+  void SearchFromSelection();
+  int CurrentRow() const;
+  void SetCurrentRow(int row);
+  // Selection by the commands: kind 0 all, 1 all but folders, 2 newer
+  // files, 3 different rows, 4 orphans, 5 invert.
+  void SelectRowsCmd(int side, int kind);
+  void RefreshSelection(bool repaintMiddle);
+  void ShowRowInEditors(int row);
+  void ShowRowPopup(Qt::KeyboardModifiers modifiers);
+  std::uint32_t DiffBarColor(int row) const;
+  void ApplyChosenFont(const QFont& font);
+  void RestoreFocus();
+  void LeaveLineEditor();
+  // Shows the other picture drawn onto the target side's with XOR: equal
+  // pixels turn black.
+  void ImageXor(int target);
+  QPoint ImageDragStart;
+  int ImageXorSide = 0;  // the side showing the XOR picture, 0 none
+  QAction* SwapSidesAction = nullptr;
+  void UpdateToolBarState();
+  // The hint of PreviousFileTool (NextFileTool) names the nearest file before
+  // (after) the current folder row; false when there is none.
+  bool PrevFileHint();
+  bool NextFileHint();
+  bool LineEditorReadOnly(int side) const;
+  void UpdateLineEditors();
+  void ClearLineEditors();
+  void ShowAbout();
+  // The properties of a row's item on a side (the loaded file in the file views).
+  void ShowProperties(int side, int row);
+  void PropertiesTimeChanged(int side, int row, std::int64_t modified);
+  int FolderCompareDiffCount() const;
+  void StoreFolderDiffCount(int count);
+  // Part of the close: the settings dialog is cancelled, the editors hidden.
+  void CloseDialogs();
+  QMenu* HelpMenu = nullptr;
+  void ScheduleHistoryStore();
+  void StoreFilePairHistory();
+  void BuildRecentFilesMenu();
+  void BuildRecentFoldersMenu();
+  void OpenRecentFolderPair(int index, bool fromItem);
+  // Where a dialog opens: at (left, top), or near the left file name header
+  // when top is negative (never placed).
+  QPoint GetDialogPosition(int left, int top) const;
+  // The same for a window that keeps its own place once it was moved.
+  QPoint GetDialogPosition(const QWidget& form) const;
+  void DeferClose();
+  void StartupAction();
+  int MessageBox(const std::string& text, int buttons, int icon);
+  QAction* SaveLeftAction = nullptr;
+  QAction* RecentFilesEmptyItem = nullptr;
+  void OpenInExternalEditor(bool folderRow);
+  void OpenAllSubfolders();
+  void CloseAllSubfolders();
+  void SelectAllInFolderAndSubfolders();
+  void UpdateFolderTreeItems();
+  int CompareToOffset = -1;
+  int CompareToSide = 1;
+  Qt::CursorShape SavedCursor = Qt::ArrowCursor;
+  QMenu* FolderMenu = nullptr;
+  QAction* OpenAllFoldersAction = nullptr;
+  QAction* CloseAllFoldersAction = nullptr;
+  // A folder compare fills the view data: the panes paint nothing meanwhile.
+  bool FolderCompareRunning() const;
+  FolderWindows* FolderWindows_ = nullptr;
+  QAction* ViewFolderCompareLogAction = nullptr;
+  QAction* ViewCopyLogAction = nullptr;
+  bool CommandBusy = false;
+  bool DiffBarDirty = false;
+  int TopRowFolder = 1;
+  // The row the line editors show (-1 none): an edit goes into this row and
+  // no other, however the selection moved since.
+  int EditorRow = -1;
+  // Mouse state of the panes.
+  int MouseX = 0;
+  int MouseY = 0;
+  int ClickedRow = -1;
+  int SelectStartRow = -1;
+  Qt::KeyboardModifiers DragShift;
+  int PanAnchorY = 0;
+  bool DoubleClickGuard = false;
+  bool DiffBarDrag = false;
+  int DiffBarRows = -1;
+  int DiffBarDiffs = -1;
+  QWidget* Client = nullptr;
+  void UpdateHeadButtons();
+  void PlaceTitlePicture();
+  QPlainTextEdit* RightOpenError = nullptr;
+  QWidget* FooterPanel = nullptr;
+  QLabel* LeftEditorTitle = nullptr;
+  QLabel* RightEditorTitle = nullptr;
+  QMetaObject::Connection FocusConnection_;  // the line editors' focus watch
+  QAction* OpenLeftAction = nullptr;
+  QAction* OpenRightAction = nullptr;
+  QAction* CenterAction = nullptr;
+  QMenu* EditMenu = nullptr;
+  QAction* CopyAction = nullptr;
+  QAction* FindAction = nullptr;
+  QAction* InvertSelectionAction = nullptr;
+  QAction* GoToLineAction = nullptr;
+  QAction* FontAction = nullptr;
+  QAction* PrinterFontAction = nullptr;
+  QAction* DeleteFilesAction = nullptr;
+  int FilterOnButton = 0;  // the filter a click on FilterTool switches to
+  QTimer PaintTimer;
+  QTimer DelayDisableTimer;
+  QTimer StatusWindowTimer;  // looks whether the status window is due
+
   void BuildForm();
   void BuildMenus();
   void BuildHeader();
