@@ -83,7 +83,6 @@ class MainWindow : public QMainWindow,
   void OpenSideFile(int side, const std::string& path);
   void OpenFile(int side);
   void CompareFilePair(bool rebuildRowMap);
-  void CancelCompare();
   void ScrollTopTo(int top);
   // Applies a row filter (0..4) to the current text, hex or folder view.
   void ApplyFilter(int filter);
@@ -95,7 +94,6 @@ class MainWindow : public QMainWindow,
   void RefreshAll();
   void DisableUI(bool delayed);
   void EnableUI();
-  void UpdateScrollRange();
   int TopRow() const;
   void SetTopRow(int top);
 
@@ -112,7 +110,6 @@ class MainWindow : public QMainWindow,
   // The folder header's columns and the folder list's information column
   // follow the settings.
   void ApplyHeaderColumns();
-  void ApplyColors();
   const ColorSet& ActiveColors() const;
 
   // ---- Images ----
@@ -129,7 +126,6 @@ class MainWindow : public QMainWindow,
   // canvas's font, from row FirstLine on; the next row to print, or
   // kPrintNothingLeft after an image page.
   int PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine);
-  void LayoutPrintColumns(QPainter& Canvas, const QRect& PageRect);
   // Opens a new print window with the pages of the current view.
   void PrintView();
   // Stands in for the modal run of the print window when set (tests): the
@@ -151,8 +147,6 @@ class MainWindow : public QMainWindow,
   void OpenGoToLineDialog();
   // Goes to a line number of a side (the folder view: a row number).
   void GotoLineNumber(int side, int number);
-  // Opens every folder and selects the first row below the deepest folders.
-  void ExpandToDeepest();
   // The next (down) or previous file pair of the folder result is compared.
   void NextPrevFile(bool down);
   // The current file pair becomes the pair of a folder row.
@@ -171,7 +165,6 @@ class MainWindow : public QMainWindow,
                       const QPoint& global);
   void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global);
   void WheelTimerTick();
-  void ShowHoverText(int x, int y);
   void HideHoverText() override;
   void DiffBarMouseDown(int y) override;
   void DiffBarMouseMove(int y) override;
@@ -206,9 +199,6 @@ class MainWindow : public QMainWindow,
   void SwapPaneSides();
 
   // ---- Tool bar (MainWindowToolBar.cpp) ----
-  // The buttons share the actions of their menu items; UpdateToolBarState
-  // gives them the pictures, hints and states of the current view.
-  void BuildToolBar();
   GradientToolBar* MainToolBar = nullptr;
   QAction* CompareFoldersTool = nullptr;      // the action of CompareFoldersAction
   QAction* SettingsTool = nullptr;            // of SettingsAction
@@ -245,11 +235,6 @@ class MainWindow : public QMainWindow,
   void SaveFile(int side);
   bool AskSaveModified();
   bool SaveSide(int side);
-  // A fresh start for the error dialog at (top, left), with the retry
-  // options as the settings have them now.
-  void ResetErrorDialog(int top, int left);
-  // One close request; false refuses it.
-  bool DecideClose();
   void FinishClose();
   // Stands in for the message boxes of this part when set (tests): gets the
   // text and the buttons, returns the button pressed.
@@ -304,15 +289,12 @@ class MainWindow : public QMainWindow,
   // each save starts without it; the session's own stop flag outlives it and
   // holds back the session's recompares until its next compare.
   bool StopRequested = false;
-  bool Busy = false;
   bool Opening = false;
-  bool ShowProgressBar = false;
   bool CompareRunning = false;
   bool CompareToMode = false;
   bool StartupDone = false;
   bool Printing = false;
   bool HorizontalScrollNeeded = false;
-  bool MaxZoomReached = false;
   int PageRows = 0;
   int CurrentRowFolder = -1;
   int WheelLines = 3;
@@ -330,7 +312,6 @@ class MainWindow : public QMainWindow,
   int WheelStep = 0;  // rows per WheelTimer tick: positive scrolls up, negative down
 
   // ---- Components ----
-  QWidget* HeaderPanel = nullptr;
   QLabel* LeftFileNameLabel = nullptr;
   QLabel* RightFileNameLabel = nullptr;
   QLabel* LeftInfoLabel = nullptr;
@@ -393,7 +374,6 @@ class MainWindow : public QMainWindow,
 
   FilePairSession& Session() { return *Session_; }
   const PaneLayout& Layout() const { return Layout_; }
-  StatusWindowProtocol& StatusProtocol() { return *Status_; }
   // Whether every printable ASCII character of the pane font has the same width.
   bool FontIsFixedPitch() const { return Cells_.FixedPitch; }
 
@@ -404,6 +384,26 @@ class MainWindow : public QMainWindow,
 
  private:
   // Used only by the window's own parts.
+  void CancelCompare();
+  void UpdateScrollRange();
+  void ApplyColors();
+  void LayoutPrintColumns(QPainter& Canvas, const QRect& PageRect);
+  // Opens every folder and selects the first row below the deepest folders.
+  void ExpandToDeepest();
+  void ShowHoverText(int x, int y);
+  // The buttons share the actions of their menu items; UpdateToolBarState
+  // gives them the pictures, hints and states of the current view.
+  void BuildToolBar();
+  // A fresh start for the error dialog at (top, left), with the retry
+  // options as the settings have them now.
+  void ResetErrorDialog(int top, int left);
+  // One close request; false refuses it.
+  bool DecideClose();
+  bool Busy = false;
+  bool ShowProgressBar = false;
+  bool MaxZoomReached = false;
+  QWidget* HeaderPanel = nullptr;
+  StatusWindowProtocol& StatusProtocol() { return *Status_; }
   DisplayMode PrevDisplayMode = DisplayMode::Empty;
   void GotoFirstDifference();
   void ScrollIntoView(int row);
