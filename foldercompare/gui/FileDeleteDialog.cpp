@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foldercompare/gui/AnswerButtons.h"
 #include "foundation/ProgramDir.h"
 
 namespace {
@@ -38,22 +39,13 @@ FileDeleteDialog::FileDeleteDialog(QWidget* parent) : QDialog(parent) {
   AskDeleteLabel = new QLabel("Delete it anyway", this);
   AskDeleteLabel->setAlignment(Qt::AlignCenter);
   top->addWidget(AskDeleteLabel);
-  auto* buttons = new QHBoxLayout;
-  AnswerYesButton = new QPushButton("&Yes", this);
-  AnswerYesToAllButton = new QPushButton("Yes, &all", this);
-  AnswerNoButton = new QPushButton("&No", this);
-  AnswerNoToAllButton = new QPushButton("No, all", this);
-  CancelButton = new QPushButton("Cancel", this);
-  const std::pair<QPushButton*, ErrorDecision> answers[] = {{AnswerYesButton, edYes},
-                                                            {AnswerYesToAllButton, edYesAll},
-                                                            {AnswerNoButton, edNo},
-                                                            {AnswerNoToAllButton, edNoAll},
-                                                            {CancelButton, edCancelAll}};
-  for (auto [button, answer] : answers) {
-    buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, a = answer] { done(a + 1); });
-  }
-  top->addLayout(buttons);
+  const AnswerButtons row =
+      AddAnswerButtons(this, top, {edYes, edYesAll, edNo, edNoAll, edCancelAll});
+  AnswerYesButton = row.Yes;
+  AnswerYesToAllButton = row.YesToAll;
+  AnswerNoButton = row.No;
+  AnswerNoToAllButton = row.NoToAll;
+  CancelButton = row.Cancel;
   Answers.Ask = [this](const std::string& path, int kind) { return Question(path, kind); };
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "foldercompare/ReplaceQuestion.h"
+#include "foldercompare/gui/AnswerButtons.h"
 #include "foundation/ProgramDir.h"
 
 namespace {
@@ -62,23 +63,13 @@ void FileReplaceDialog::BuildForm() {
   files->addWidget(TargetSizeLabel, 3, 0);
   files->addWidget(TargetDateLabel, 3, 1);
   top->addLayout(files);
-  auto* buttons = new QHBoxLayout;
-  AnswerYesButton = new QPushButton("&Yes", this);
-  AnswerYesToAllButton = new QPushButton("Yes, &all", this);
-  AnswerNoButton = new QPushButton("&No", this);
-  AnswerNoToAllButton = new QPushButton("No, all", this);
-  CancelButton = new QPushButton("Cancel", this);
-  const std::pair<QPushButton*, int> answers[] = {{AnswerYesButton, raYes},
-                                                  {AnswerYesToAllButton, raYesAll},
-                                                  {AnswerNoButton, raNo},
-                                                  {AnswerNoToAllButton, raNoAll},
-                                                  {CancelButton, raCancel}};
-  for (auto [button, answer] : answers) {
-    buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, a = answer] { done(a + 1); });
-  }
+  const AnswerButtons row = AddAnswerButtons(this, top, {raYes, raYesAll, raNo, raNoAll, raCancel});
+  AnswerYesButton = row.Yes;
+  AnswerYesToAllButton = row.YesToAll;
+  AnswerNoButton = row.No;
+  AnswerNoToAllButton = row.NoToAll;
+  CancelButton = row.Cancel;
   AnswerNoButton->setDefault(true);
-  top->addLayout(buttons);
 }
 
 std::uint8_t FileReplaceDialog::Execute(const std::string& targetFolder,

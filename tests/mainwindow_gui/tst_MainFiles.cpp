@@ -39,6 +39,19 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+// Two files of numbered lines; every line whose number is a multiple of
+// `every` is negated on the right. Returns the right file's bytes.
+QByteArray WriteNumberedPair(const QString& left, const QString& right, int lines, int every) {
+  QByteArray l, r;
+  for (int i = 0; i < lines; ++i) {
+    l += "line " + QByteArray::number(i) + "\n";
+    r += "line " + QByteArray::number(i % every ? i : -i) + "\n";
+  }
+  WriteFile(left, l);
+  WriteFile(right, r);
+  return r;
+}
+
 // Answers the window's message boxes from a list and records the texts.
 struct ScriptedAnswers {
   std::vector<int> Replies;
@@ -118,13 +131,8 @@ class TstMainFiles : public QObject {
   }
 
   void earlierStopDoesNotEndASave() {
-    QByteArray left, right;
-    for (int i = 0; i < 400; ++i) {
-      left += "line " + QByteArray::number(i) + "\n";
-      right += "line " + QByteArray::number(i % 7 ? i : -i) + "\n";
-    }
-    WriteFile(Dir_.path() + "/big1.txt", left);
-    WriteFile(Dir_.path() + "/big2.txt", right);
+    const QByteArray right =
+        WriteNumberedPair(Dir_.path() + "/big1.txt", Dir_.path() + "/big2.txt", 400, 7);
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("big1.txt"));
@@ -564,13 +572,7 @@ class TstMainFiles : public QObject {
   }
 
   void treatFileAsKeepsTheViewWhereItStands() {
-    QByteArray left, right;
-    for (int i = 0; i < 300; ++i) {
-      left += "line " + QByteArray::number(i) + "\n";
-      right += "line " + QByteArray::number(i % 50 ? i : -i) + "\n";
-    }
-    WriteFile(Dir_.path() + "/k1.txt", left);
-    WriteFile(Dir_.path() + "/k2.txt", right);
+    WriteNumberedPair(Dir_.path() + "/k1.txt", Dir_.path() + "/k2.txt", 300, 50);
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("k1.txt"));
