@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <chrono>
+#include <utility>
 
 #include "foundation/Delay.h"
 #include "foundation/ProgramDir.h"
@@ -28,6 +30,7 @@
 #include "mainwindow/SettingsApply.h"
 #include "mainwindow/SidePicture.h"
 #include "mainwindow/gui/DiffBar.h"
+#include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatusWindow.h"
 
@@ -65,6 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                                                    [] { return std::chrono::steady_clock::now(); });
   BuildForm();
   OnCreate();
+  NameComponents();
 }
 
 MainWindow::~MainWindow() {
@@ -74,6 +78,83 @@ MainWindow::~MainWindow() {
   // The view data outlives the window: it must not call back into it.
   ViewDataHooks = {};
   if (FirstMainWindow == this) FirstMainWindow = nullptr;
+}
+
+// Each component carries its member's name, so that style sheets, the
+// accessibility tree and the window tests find it without reaching into the
+// class.
+void MainWindow::NameComponents() {
+  const std::pair<QObject*, const char*> components[] = {
+      {PrintAction, "PrintAction"},
+      {CompareFoldersTool, "CompareFoldersTool"},
+      {SettingsTool, "SettingsTool"},
+      {NextDifferenceTool, "NextDifferenceTool"},
+      {PreviousDifferenceTool, "PreviousDifferenceTool"},
+      {CollapseFoldersTool, "CollapseFoldersTool"},
+      {SettingsAction, "SettingsAction"},
+      {RecentFilesMenu, "RecentFilesMenu"},
+      {RecentFoldersMenu, "RecentFoldersMenu"},
+      {SaveRightAction, "SaveRightAction"},
+      {TreatAsMenu, "TreatAsMenu"},
+      {CompareFoldersAction, "CompareFoldersAction"},
+      {LeftFileNameLabel, "LeftFileNameLabel"},
+      {RightFileNameLabel, "RightFileNameLabel"},
+      {LeftInfoLabel, "LeftInfoLabel"},
+      {RightInfoLabel, "RightInfoLabel"},
+      {OpenLeftFolderButton, "OpenLeftFolderButton"},
+      {OpenRightFolderButton, "OpenRightFolderButton"},
+      {SelectAllLeftButton, "SelectAllLeftButton"},
+      {SelectAllRightButton, "SelectAllRightButton"},
+      {SelectNewerLeftButton, "SelectNewerLeftButton"},
+      {SelectNewerRightButton, "SelectNewerRightButton"},
+      {SwapButton, "SwapButton"},
+      {TitlePicture, "TitlePicture"},
+      {ColumnHeader, "ColumnHeader"},
+      {DiffBarWidget, "DiffBarWidget"},
+      {LeftPane, "LeftPane"},
+      {RightPane, "RightPane"},
+      {MiddleStrip, "MiddleStrip"},
+      {VerticalScrollBar, "VerticalScrollBar"},
+      {HorizontalScrollBar, "HorizontalScrollBar"},
+      {LeftImagePanel, "LeftImagePanel"},
+      {RightImagePanel, "RightImagePanel"},
+      {LeftOpenError, "LeftOpenError"},
+      {RightOpenError, "RightOpenError"},
+      {LeftLineEditor, "LeftLineEditor"},
+      {RightLineEditor, "RightLineEditor"},
+      {StatusBarLabel, "StatusBarLabel"},
+      {FileMenu, "FileMenu"},
+      {ViewMenu, "ViewMenu"},
+      {DiffViewMenu, "DiffViewMenu"},
+      {ExitAction, "ExitAction"},
+      {ViewModeTool, "ViewModeTool"},
+      {SelectDifferentMenu, "SelectDifferentMenu"},
+      {SelectOrphansMenu, "SelectOrphansMenu"},
+      {NavigationMenu, "NavigationMenu"},
+      {OptionsMenu, "OptionsMenu"},
+      {LineMenu, "LineMenu"},
+      {FileContextMenu, "FileContextMenu"},
+      {FindNextAction, "FindNextAction"},
+      {NextDifferenceAction, "NextDifferenceAction"},
+      {PreviousDifferenceAction, "PreviousDifferenceAction"},
+      {FilterTool, "FilterTool"},
+      {HexTool, "HexTool"},
+      {DeleteTool, "DeleteTool"},
+      {CopyToTool, "CopyToTool"},
+      {NextFileTool, "NextFileTool"},
+      {XorLeftTool, "XorLeftTool"},
+      {XorRightTool, "XorRightTool"},
+      {OneToOneTool, "OneToOneTool"},
+      {PreviousFileTool, "PreviousFileTool"},
+      {CopyLinesAction, "CopyLinesAction"},
+      {CopyFilesAction, "CopyFilesAction"},
+      {DeleteLinesAction, "DeleteLinesAction"},
+      {HoverWindow, "HoverWindow"},
+      {StatusWin, "StatusWin"},
+      {ErrorWindow, "ErrorWindow"},
+  };
+  for (const auto& [component, name] : components)
+    if (component) component->setObjectName(name);
 }
 
 void MainWindow::BuildForm() {

@@ -540,6 +540,7 @@ class MainWindow : public QMainWindow,
   QTimer StatusWindowTimer;  // looks whether the status window is due
 
   void BuildForm();
+  void NameComponents();
   void BuildMenus();
   void BuildHeader();
   void BuildFeet();

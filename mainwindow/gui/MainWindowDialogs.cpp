@@ -135,6 +135,7 @@ void MainWindow::SetColorSet(int index) {
 void MainWindow::OpenColorSets() {
   if (!ColorEditor) {
     ColorEditor = ColorsWindow(this);
+    ColorEditor->setObjectName("ColorEditor");
     ColorEditor->OnColorSet = [this](int index) { SetColorSet(index); };
   }
   ColorEditor->ShowColors(GetDialogPosition(*ColorEditor), true);

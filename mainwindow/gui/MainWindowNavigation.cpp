@@ -82,6 +82,7 @@ void MainWindow::GoToPreviousDifference() {
 void MainWindow::OpenFindDialog() {
   if (!FindWindow) {
     FindWindow = new FindDialog(this);
+    FindWindow->setObjectName("FindWindow");
     FindWindow->OnFind = [this] { FindFromDialog(); };
     FindWindow->OnClose = [this] { FindDialogOpen = false; };
   }
@@ -147,7 +148,10 @@ void MainWindow::SearchText() {
 void MainWindow::OpenGoToLineDialog() {
   const DisplayMode mode = GetDisplayMode();
   if (!ShowsRows(mode)) return;
-  if (!GoToLineWindow) GoToLineWindow = new GoToLineDialog(this);
+  if (!GoToLineWindow) {
+    GoToLineWindow = new GoToLineDialog(this);
+    GoToLineWindow->setObjectName("GoToLineWindow");
+  }
   const bool folder = mode == DisplayMode::Folder;
   const int leftMax = folder ? FolderRowCount : LastLineNumber(1);
   const int rightMax = folder ? FolderRowCount : LastLineNumber(2);
