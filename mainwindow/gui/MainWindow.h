@@ -128,9 +128,6 @@ class MainWindow : public QMainWindow,
   int PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine);
   // Opens a new print window with the pages of the current view.
   void PrintView();
-  // Stands in for the modal run of the print window when set (tests): the
-  // window is shown, handed over once its pages are made, then closed.
-  std::function<void(PrintWindow& window)> PrintWindowHook;
   QAction* PrintAction = nullptr;
 
   // ---- Mouse ----
@@ -257,8 +254,6 @@ class MainWindow : public QMainWindow,
   void SelectAllFilesInFolder();
   // "Treat file as": code is the file kind (0 detect .. 6 UTF-16).
   void TreatFileAs(int code);
-  // Shows a folder in the file manager (tests set it); null: the desktop's.
-  std::function<bool(const std::string& folder)> OpenInFileManager;
   QMenu* TreatAsMenu = nullptr;
 
   // ---- Folder compare and its windows (MainWindowFolders.cpp) ----
@@ -371,6 +366,22 @@ class MainWindow : public QMainWindow,
   QTimer ResizeTimer;
   StatusWindow* StatusWin = nullptr;
   ErrorDialog* ErrorWindow = nullptr;
+
+  // ---- Stand-ins for the window's outside world (tests) ----
+  // The message boxes of the close and save questions: gets the text and the
+  // buttons, returns the button pressed.
+  void SetMessageHook(std::function<int(const std::string& text, int buttons)> hook) {
+    MessageHook = std::move(hook);
+  }
+  // The modal run of the print window: the window is shown, handed over once
+  // its pages are made, then closed.
+  void SetPrintWindowHook(std::function<void(PrintWindow& window)> hook) {
+    PrintWindowHook = std::move(hook);
+  }
+  // Shows a folder in the file manager; null: the desktop's.
+  void SetOpenInFileManager(std::function<bool(const std::string& folder)> open) {
+    OpenInFileManager = std::move(open);
+  }
 
   FilePairSession& Session() { return *Session_; }
   const PaneLayout& Layout() const { return Layout_; }
@@ -612,6 +623,8 @@ class MainWindow : public QMainWindow,
   CellMetrics Cells_;  // the grid the panes are painted on: screen or page
   int LastHeight_ = -1;
   int DragX_ = -1;
+  std::function<void(PrintWindow& window)> PrintWindowHook;
+  std::function<bool(const std::string& folder)> OpenInFileManager;
 };
 
 // The main window of the program (null when none exists).

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "WindowParts.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"

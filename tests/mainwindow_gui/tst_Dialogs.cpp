@@ -526,10 +526,10 @@ class TstDialogs : public QObject {
     }
     MainWindow window;
     int asked = 0;
-    window.MessageHook = [&asked](const std::string&, int) {
+    window.SetMessageHook([&asked](const std::string&, int) {
       ++asked;
       return int(QMessageBox::Cancel);
-    };
+    });
     window.OpenSideFile(1, folder + "a.txt");
     window.OpenSideFile(2, folder + "b.txt");
     Lines[2][1]->Text = "edited";

@@ -88,7 +88,7 @@ class TstMainFiles : public QObject {
   std::string Path(const QString& name) const { return (Dir_.path() + "/" + name).toStdString(); }
   std::unique_ptr<MainWindow> NewWindow(ScriptedAnswers& answers) {
     auto w = std::make_unique<MainWindow>();
-    w->MessageHook = answers.Hook();
+    w->SetMessageHook(answers.Hook());
     return w;
   }
   // The folder windows attached to w as the program attaches them, their
@@ -532,10 +532,10 @@ class TstMainFiles : public QObject {
 
     // Locate: a folder opens, a vanished file does nothing.
     std::vector<std::string> opened;
-    w->OpenInFileManager = [&](const std::string& f) {
+    w->SetOpenInFileManager([&](const std::string& f) {
       opened.push_back(f);
       return true;
-    };
+    });
     w->ActiveSideFolder = 1;
     w->CurrentRowFolder = 0;
     QVERIFY(w->ShowInFileManager(0));

@@ -249,9 +249,8 @@ class TstMainPrint : public QObject, protected WindowFixture {
 
     // Through the print window: exactly one page.
     int pages = 0;
-    w.PrintWindowHook = [&pages](PrintWindow& window) {
-      pages = window.PrintPreview->TotalPages();
-    };
+    w.SetPrintWindowHook(
+        [&pages](PrintWindow& window) { pages = window.PrintPreview->TotalPages(); });
     w.PrintView();
     QCOMPARE(pages, 1);
   }
@@ -298,7 +297,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
     std::vector<int> nexts;
     PrinterOrientation orientation = poLandscape;
     int pages = 0;
-    w.PrintWindowHook = [&](PrintWindow& window) {
+    w.SetPrintWindowHook([&](PrintWindow& window) {
       orientation = window.PrintPreview->Orientation();
       pages = window.PrintPreview->TotalPages();
       QCOMPARE(window.geometry(), QRect(30, 40, 850, 650));
@@ -315,7 +314,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
       };
       window.CreatePages();
       QCOMPARE(window.PrintPreview->TotalPages(), pages);
-    };
+    });
     w.PrintAction->trigger();
     QCOMPARE(orientation, poPortrait);
     QVERIFY(!w.FirstPrintPage);
@@ -332,9 +331,8 @@ class TstMainPrint : public QObject, protected WindowFixture {
     // The next window keeps the orientation of the last one until the
     // default is taken again.
     Settings.PrintLandscapeDefault = true;
-    w.PrintWindowHook = [&](PrintWindow& window) {
-      orientation = window.PrintPreview->Orientation();
-    };
+    w.SetPrintWindowHook(
+        [&](PrintWindow& window) { orientation = window.PrintPreview->Orientation(); });
     w.PrintView();
     QCOMPARE(orientation, poPortrait);
     w.FirstPrintPage = true;
@@ -353,7 +351,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
     w.ApplyFilter(vfAll);
     const auto screen = ScreenLayout(w);
     bool midJob = false;
-    w.PrintWindowHook = [&](PrintWindow& window) {
+    w.SetPrintWindowHook([&](PrintWindow& window) {
       PrintedSheet sheet;
       window.OnPrintPage(sheet.Canvas, Body(10), 0);
       midJob = w.Printing;
@@ -361,7 +359,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
       w.Relayout();
       QCOMPARE(w.Layout().PaneTop, Body(10).top());
       QVERIFY(w.ResizeTimer.isActive());
-    };
+    });
     w.PrintView();
     QVERIFY(midJob);
     QVERIFY(!w.Printing);
