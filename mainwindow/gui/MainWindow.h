@@ -280,9 +280,9 @@ class MainWindow : public QMainWindow,
   QAction* CompareFoldersAction = nullptr;
 
   // ---- State (names shared with every part of the window) ----
-  // Esc or a close during a compare asked the work to stop. Each compare and
-  // each save starts without it; the session's own stop flag outlives it and
-  // holds back the session's recompares until its next compare.
+  // Esc or a close during a compare asked the work to stop. Each compare,
+  // each compare of the loaded lines and each save starts without it (and
+  // without the session's own stop flag).
   bool StopRequested = false;
   bool Opening = false;
   bool CompareRunning = false;
@@ -585,6 +585,10 @@ class MainWindow : public QMainWindow,
     int PrevDiffs = 0;
   };
   ViewRows KeepViewRows() const;
+  // Compares the loaded lines again. This is new work: a stop asked for
+  // earlier (Esc while nothing ran, or during the last compare) must not cut
+  // it short.
+  void CompareLoadedLinesAgain();
   void RestoreViewRows(const ViewRows& kept);
 
   // Where a side's row texts start (MainWindowPaint.cpp).

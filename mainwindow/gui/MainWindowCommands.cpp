@@ -282,7 +282,7 @@ void MainWindow::CopyLinesToOtherPane() {
   RemoveFillerLines(2);
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   (target == 1 ? LeftImagePanel : RightImagePanel)->hide();
-  Session().RunCompareOrReload(false);
+  CompareLoadedLinesAgain();
   BuildLineRowMap(TextFilter);
   RefreshAll();
 }

@@ -252,6 +252,12 @@ void MainWindow::RestoreViewRows(const ViewRows& kept) {
   s.PrevDiffCount = kept.PrevDiffs;
 }
 
+void MainWindow::CompareLoadedLinesAgain() {
+  StopRequested = false;
+  Session_->AbortRequested = false;
+  Session_->RunCompareOrReload(false);
+}
+
 void MainWindow::RecompareLoadedLines() {
   if (FolderView || Busy) return;
   Busy = true;
@@ -259,7 +265,7 @@ void MainWindow::RecompareLoadedLines() {
   RemoveFillerLines(2);
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   const ViewRows kept = KeepViewRows();
-  Session_->RunCompareOrReload(false);
+  CompareLoadedLinesAgain();
   RestoreViewRows(kept);
   Busy = false;
   RowMapDirty = true;

@@ -256,6 +256,7 @@ void MainWindow::TreatFileAs(int code) {
   s.KindChosen[side] = code != 0;
   s.HexMode = false;
   s.AbortRequested = false;
+  StopRequested = false;  // an earlier Esc must not stop this reading
   s.RefreshSideFileInfo(side);
   s.LoadSide(side, 0);
   const int other = OtherSide(side);

@@ -194,7 +194,7 @@ void MainWindow::ApplyFileViewMode() {
   } else {
     if (previous != DisplayMode::Picture) {
       const int number = LeftLineNumberOfRow(Session_->TopRowFile);
-      Session_->RunCompareOrReload(false);
+      CompareLoadedLinesAgain();
       RowMapDirty = false;
       SetDisplayMode(previous);
       Session_->TopRowFile = 1;
