@@ -106,12 +106,18 @@ int main(int argc, char** argv) {
   const int rows = GetRowCount();
 
   // Painting: both panes into images, at positions spread over the rows.
-  QImage image(window.LeftPane->size(), QImage::Format_RGB32);
+  QWidget* leftPane = window.findChild<QWidget*>("LeftPane");
+  QWidget* rightPane = window.findChild<QWidget*>("RightPane");
+  if (!leftPane || !rightPane) {
+    std::fprintf(stderr, "the window has no panes\n");
+    return 2;
+  }
+  QImage image(leftPane->size(), QImage::Format_RGB32);
   start = Clock::now();
   for (int i = 0; i < frames; ++i) {
     window.ScrollTopTo(1 + static_cast<int>(static_cast<long long>(rows) * i / frames));
-    window.LeftPane->render(&image);
-    window.RightPane->render(&image);
+    leftPane->render(&image);
+    rightPane->render(&image);
   }
   const double paint = Seconds(start) / frames;
 
@@ -122,8 +128,8 @@ int main(int argc, char** argv) {
     QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     window.WheelOnPanes(&e);
-    window.LeftPane->render(&image);
-    window.RightPane->render(&image);
+    leftPane->render(&image);
+    rightPane->render(&image);
   }
   const double wheel = Seconds(start) / frames;
 
@@ -133,7 +139,7 @@ int main(int argc, char** argv) {
   std::printf("batch-mode compare (ref)   %.3f s   ratio %.2f\n", reference,
               reference > 0 ? openPair / reference : 0.0);
   std::printf("paint both panes           %.2f ms per frame (%d frames, %d rows each)\n",
-              paint * 1000, frames, window.PageRows);
+              paint * 1000, frames, window.Layout().RowSlots());
   std::printf("wheel scroll + paint       %.2f ms per frame\n", wheel * 1000);
   return 0;
 }

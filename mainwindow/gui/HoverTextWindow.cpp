@@ -9,10 +9,10 @@
 #include <QStyleHints>
 
 #include "mainwindow/HoverLines.h"
-#include "mainwindow/gui/MainWindow.h"
+#include "mainwindow/gui/PaneHost.h"
 
-HoverTextWindow::HoverTextWindow(MainWindow* owner)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), Owner_(owner) {
+HoverTextWindow::HoverTextWindow(IPaneHost* host, QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), Owner_(host) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setMouseTracking(true);
   setAutoFillBackground(true);

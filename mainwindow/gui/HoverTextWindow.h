@@ -11,13 +11,14 @@
 
 #include "mainwindow/gui/CellText.h"
 
-class MainWindow;
+class IPaneHost;
 
 class HoverTextWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit HoverTextWindow(MainWindow* owner);
+  // Clicks and moves go to host; parent is the window it belongs to.
+  HoverTextWindow(IPaneHost* host, QWidget* parent);
 
   int LineHeight = 0;
   int LineCount = 0;
@@ -43,6 +44,6 @@ class HoverTextWindow : public QWidget {
 
  private:
   void HoverTimerTick();
-  MainWindow* Owner_;
+  IPaneHost* Owner_;
   CellMetrics Cells_;  // the panes' grid: a row reads as it does in its pane
 };

@@ -159,8 +159,8 @@ class MainWindow : public QMainWindow,
   void PaneMouseUp() override;
   void PaneDoubleClick() override;
   void HoverMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                      const QPoint& global);
-  void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global);
+                      const QPoint& global) override;
+  void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global) override;
   void WheelTimerTick();
   void HideHoverText() override;
   void DiffBarMouseDown(int y) override;
@@ -388,6 +388,10 @@ class MainWindow : public QMainWindow,
   // Whether every printable ASCII character of the pane font has the same width.
   bool FontIsFixedPitch() const { return Cells_.FixedPitch; }
 
+  // ---- Read access for the window tests (no visible effect to look at) ----
+  // A print job has pages left: the view keeps the page's layout meanwhile.
+  bool PrintJobRunning() const { return Printing; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -427,6 +431,8 @@ class MainWindow : public QMainWindow,
   void UpdateViewModeAction();
   void ResetView();
   int GetActiveSide() const;
+  // The side the commands act on in the current view (folders or files).
+  void SetActiveSide(int side);
   void UpdateWindowCaption();
   // The layout's view fields (mode, columns shown, number width in `font`).
   LayoutInput ViewLayoutInput(const QFontMetrics& font, DisplayMode mode) const;
@@ -617,6 +623,8 @@ class MainWindow : public QMainWindow,
   void DeleteWithList();
   QAction* SepFiles_ = nullptr;   // tool bar separators of the groups the
   QAction* SepImages_ = nullptr;  // file views and the image view add
+  // What applying the settings does to this window (MainWindowDialogs.cpp).
+  class MainSettingsTarget;
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
   std::unique_ptr<RetryPolicy> Retry_;
   std::unique_ptr<FilePairSession> Session_;

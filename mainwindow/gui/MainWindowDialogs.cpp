@@ -24,10 +24,7 @@
 #include "mainwindow/gui/PropertiesDialog.h"
 #include "mainwindow/gui/SettingsDialog.h"
 
-namespace {
-
-// What applying the settings does to this window.
-class MainSettingsTarget : public ISettingsTarget {
+class MainWindow::MainSettingsTarget : public ISettingsTarget {
  public:
   explicit MainSettingsTarget(MainWindow& w) : W_(w) {}
   void ShowInvalidValue(const std::string&, const std::string&) override {}
@@ -58,8 +55,6 @@ class MainSettingsTarget : public ISettingsTarget {
  private:
   MainWindow& W_;
 };
-
-}  // namespace
 
 void MainWindow::BuildDialogMenus() {
   ApplyHintsSetting();

@@ -98,7 +98,7 @@ void MainWindow::BuildInteractionMenus() {
   BuildPopupMenus();
   WheelTimer.setInterval(50);
   connect(&WheelTimer, &QTimer::timeout, this, [this] { WheelTimerTick(); });
-  HoverWindow = new HoverTextWindow(this);
+  HoverWindow = new HoverTextWindow(this, this);
 }
 
 void MainWindow::BuildPopupMenus() {

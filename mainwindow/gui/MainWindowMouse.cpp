@@ -67,7 +67,7 @@ void MainWindow::PaneMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
   int side = 1;
   int row = -1;
   RowHit(x, y, side, row);
-  (FolderView ? ActiveSideFolder : ActiveSideFile) = side;
+  SetActiveSide(side);
   LeaveLineEditor();
   if (row < 0 || row >= RowCountOfView()) {
     ClickedRow = -1;
@@ -216,7 +216,7 @@ void MainWindow::HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& g
 
 void MainWindow::SelectRowsCmd(int side, int kind) {
   if (!ShowsRows(GetDisplayMode()) || (side != 1 && side != 2)) return;
-  (FolderView ? ActiveSideFolder : ActiveSideFile) = side;
+  SetActiveSide(side);
   ClearSelection(OtherSide(side));
   if (kind <= 1) {
     SelectAllRows(side);

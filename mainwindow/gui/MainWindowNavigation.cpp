@@ -26,13 +26,9 @@ void MainWindow::SetCurrentRow(int row) {
   (FolderView ? CurrentRowFolder : Session_->CurrentRowFile) = row;
 }
 
-namespace {
-
-void SetActiveSide(MainWindow& w, int side) {
-  (FolderView ? w.ActiveSideFolder : w.ActiveSideFile) = side;
+void MainWindow::SetActiveSide(int side) {
+  (FolderView ? ActiveSideFolder : ActiveSideFile) = side;
 }
-
-}  // namespace
 
 void MainWindow::GoToNextDifference(bool fromUser) {
   if (!ShowsRows(GetDisplayMode())) return;
@@ -42,7 +38,7 @@ void MainWindow::GoToNextDifference(bool fromUser) {
   if (RowCountOfView() != rowsBefore) UpdateScrollRange();  // folders were opened
   if (block.Found()) {
     SelectDiffBlock(block);
-    SetActiveSide(*this, block.Side);
+    SetActiveSide(block.Side);
     ScrollIntoView(block.First);
     Session_->CurrentDiff = block.First;
     DiffSelected = true;
@@ -62,14 +58,14 @@ void MainWindow::ShowCurrentRow(int row) {
 
 void MainWindow::GoToPreviousDifference() {
   if (!ShowsRows(GetDisplayMode())) return;
-  SetActiveSide(*this, 1);
+  SetActiveSide(1);
   const int start = CurrentRow() >= 0 ? CurrentRow() : TopRow() + PageRows - 1;
   const DiffBlock block = FindPreviousDifference(start);
   if (block.Found()) {
     const bool selected = DiffSelected;
     SelectDiffBlock(block);
     DiffSelected = selected;
-    SetActiveSide(*this, block.Side);
+    SetActiveSide(block.Side);
     ScrollIntoView(block.First);
     // The anchor follows the block shown: the line editors show its first
     // row and must write into that row, not into the block left behind.
@@ -132,7 +128,7 @@ void MainWindow::SearchText() {
       RestoreFocus();
     return;
   }
-  SetActiveSide(*this, hit.Side);
+  SetActiveSide(hit.Side);
   ScrollIntoView(hit.Row);
   FindRow = hit.Row + 1;
   SetRowSelected(hit.Side, hit.Row, true);
@@ -165,7 +161,7 @@ void MainWindow::GotoLineNumber(int side, int number) {
   if (number < 1 || (side != 1 && side != 2)) return;
   const int row = RowOfLineNumber(side, number);
   if (row < 0) return;
-  SetActiveSide(*this, side);
+  SetActiveSide(side);
   ClearSelection(OtherSide(side));
   ScrollIntoView(row);
   SelectRows(side, false, false, row, Session_->CurrentDiff);

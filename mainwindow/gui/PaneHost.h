@@ -1,5 +1,5 @@
-// What the pane widgets (and the difference bar) need of the window they sit in: what to paint and
-// whether it can be painted now, and where their mouse and wheel go. The
+// What the pane widgets (the difference bar and the hover window too) need of the window they sit
+// in: what to paint and whether it can be painted now, and where their mouse and wheel go. The
 // widgets paint through PaneRenderer; the window keeps the view's state.
 #pragma once
 
@@ -44,6 +44,11 @@ class IPaneHost {
   virtual void PaneMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) = 0;
   virtual void PaneMouseUp() = 0;
   virtual void PaneDoubleClick() = 0;
+  // A press and a move in the hover window, which stands over a row of a
+  // pane: they select as if on the row below it (global screen positions).
+  virtual void HoverMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                              const QPoint& global) = 0;
+  virtual void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global) = 0;
   virtual void WheelOnPanes(QWheelEvent* event) = 0;
   virtual void HideHoverText() = 0;
   virtual void BorderDragStart() = 0;
