@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
+#include "WindowParts.h"
 #include "foundation/RowMaps.h"
 #include "foundation/RowTexts.h"
 #include "foundation/Settings.h"
@@ -76,15 +78,14 @@ class TstCellGrid : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  QImage Grab(int side) {
-    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().LeftPane) : Window().RightPane;
-    return pane->grab().toImage();
-  }
+  QWidget* Pane(int side) { return Part<QWidget>(Window(), side == 1 ? "LeftPane" : "RightPane"); }
+
+  QImage Grab(int side) { return Pane(side)->grab().toImage(); }
 
   // Row `row` of a pane in the pane's own coordinates.
   RowGeometry PaneRow(int side, int row) {
     MainWindow& w = Window();
-    const int paneX = side == 1 ? w.LeftPane->x() : w.RightPane->x();
+    const int paneX = Pane(side)->x();
     return {(side == 1 ? w.Layout().TextLeftX : w.Layout().TextRightX) + 1 - paneX,
             w.Layout().CharWidth, row * w.Layout().RowHeight, w.Layout().RowHeight};
   }
@@ -207,19 +208,24 @@ class TstCellGrid : public QObject, protected WindowFixture {
     QCOMPARE(CountNear(pane, g.Cell(0, 7).adjusted(0, 0, -1, 0), diff, 40), 0);
     QCOMPARE(CountNear(pane, g.Cell(8, 9).adjusted(1, 0, -1, 0), diff, 40), 0);
     // One cell scrolled: the half of 日 left in view is not drawn over the
-    // row's first cell, and 本 stands at cells 1-2.
-    w.HorizontalScrollPos = 2;
+    // row's first cell, and 本 stands at cells 1-2. The window is made
+    // narrow enough for the line to need scrolling.
+    w.resize(320, 600);
+    auto* scroll = Part<QScrollBar>(w, "HorizontalScrollBar");
+    QTRY_VERIFY(scroll->maximum() >= 2);
+    scroll->setValue(2);
+    const RowGeometry n = PaneRow(1, 0);
     const QImage scrolled = Grab(1);
-    QCOMPARE(Ink(scrolled, g.Cell(0).adjusted(0, 0, -1, 0), bg), 0);
-    QVERIFY(Ink(scrolled, g.Cell(1, 2), bg) > 0);
-    QCOMPARE(Ink(scrolled, g.Inner(3), bg), 0);
+    QCOMPARE(Ink(scrolled, n.Cell(0).adjusted(0, 0, -1, 0), bg), 0);
+    QVERIFY(Ink(scrolled, n.Cell(1, 2), bg) > 0);
+    QCOMPARE(Ink(scrolled, n.Inner(3), bg), 0);
   }
 
   // The hover window shows a row on the same grid as its pane.
   void HoverWindowKeepsTheGrid() {
     Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
     Window().ApplyPaneFont();
-    HoverTextWindow& hover = *Window().HoverWindow;
+    HoverTextWindow& hover = *Part<HoverTextWindow>(Window(), "HoverWindow");
     hover.ShowHoverText(0, 0, SpacedLine());
     QCOMPARE(hover.LineCount, 1);
     const QImage image = hover.grab().toImage();
@@ -245,7 +251,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
     canvas.setFont(font);
     const QRect body(100, 150, 2700, 1800);
     QVERIFY(w.PrintPage(canvas, body, 100000) < GetRowCount());
-    QVERIFY(w.Printing);  // the job goes on: the page's layout is still set
+    QVERIFY(w.PrintJobRunning());  // the job goes on: the page's layout is still set
     const RowGeometry g{w.Layout().TextLeftX + 1, w.Layout().CharWidth, body.top(),
                         w.Layout().RowHeight};
     canvas.end();
@@ -268,7 +274,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
     QPainter end(&rest);
     end.setFont(font);
     w.PrintPage(end, body, GetRowCount());
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
   }
 
   // Hex offsets on paper keep their distance from the hex bytes too.
@@ -305,7 +311,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
     QPainter end(&rest);
     end.setFont(font);
     w.PrintPage(end, body, GetRowCount());
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
   }
 
   // The folder list compares only the information columns character by
@@ -316,8 +322,8 @@ class TstCellGrid : public QObject, protected WindowFixture {
     TreeMode = false;
     MakeTree({{"/alpha.txt", false, true}});
     RowMapDirty = true;
-    w.SetDisplayMode(DisplayMode::Folder);
-    w.RefreshAll();
+    w.ShowFolderView(0);
+    w.FinishFolderView(false);
     ClearSelection(3);
     QCOMPARE(GetRowCount(), 1);
     QVERIFY(RowHasDifference(0) && RowBothPresent(0));
@@ -346,12 +352,12 @@ class TstCellGrid : public QObject, protected WindowFixture {
     TreeMode = true;
     MakeTree({{"/a.txt", false, true}});
     RowMapDirty = true;
-    w.SetDisplayMode(DisplayMode::Folder);
-    w.RefreshAll();
+    w.ShowFolderView(0);
+    w.FinishFolderView(false);
     ClearSelection(3);
     const QImage left = Grab(1);
     const int cw = w.Layout().CharWidth;
-    const int columnLeft = w.Layout().ColumnX[4] - w.LeftPane->x();
+    const int columnLeft = w.Layout().ColumnX[4] - Pane(1)->x();
     const int columnRight = columnLeft + w.Layout().SectionWidth[4];  // the next rule
     const int x0 = columnLeft + std::max(cw / 2, 2);
     QVERIFY(x0 + 5 * cw < columnRight - 1);
@@ -371,8 +377,8 @@ class TstCellGrid : public QObject, protected WindowFixture {
               {"/b.txt", false, true},
               {"/c.txt", false, true}});
     RowMapDirty = true;
-    w.SetDisplayMode(DisplayMode::Folder);
-    w.RefreshAll();
+    w.ShowFolderView(0);
+    w.FinishFolderView(false);
     ClearSelection(3);
     QCOMPARE(GetRowCount(), 3);
     QImage sheet(2100, 2970, QImage::Format_RGB32);  // A4 portrait
@@ -384,7 +390,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
     // A page of one row: the job goes on and its layout can be read.
     const QRect body(100, 150, 1900, 1);
     QCOMPARE(w.PrintPage(canvas, body, 0), 1);
-    QVERIFY(w.Printing);
+    QVERIFY(w.PrintJobRunning());
     const std::string size = GetRowSizeText(1, 0);
     const int sizeCells = TextCells(size.substr(size.find_first_not_of(' ')));
     const int cw = w.Layout().CharWidth;
@@ -399,7 +405,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
     QPainter end(&rest);
     end.setFont(font);
     w.PrintPage(end, QRect(100, 150, 1900, 2600), 1);
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
   }
 };
 

@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
+#include "WindowParts.h"
 #include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
@@ -26,6 +28,7 @@
 #include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
+#include "mainwindow/gui/SettingsDialog.h"
 #include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
@@ -35,7 +38,7 @@ constexpr std::int64_t kMinutes = 60LL * 10'000'000;  // in file-time units
 // Which way the arrow of a row slot of the middle strip points: 1 right,
 // -1 left, 0 none. A triangle is widest at its base.
 int ArrowOf(MainWindow& w, int slot) {
-  const QImage strip = w.MiddleStrip->grab().toImage();
+  const QImage strip = Part<QWidget>(w, "MiddleStrip")->grab().toImage();
   const QColor colour = ToQColor(w.ActiveColors().DiffCol);
   const int mid = strip.width() / 2;
   const QRect row(0, slot * w.Layout().RowHeight, strip.width(), w.Layout().RowHeight);
@@ -57,26 +60,49 @@ QAction* ItemOf(QMenu* menu, const char* text) {
   return nullptr;
 }
 
+QToolButton* ButtonOf(const MainWindow& w, const char* name) { return Part<QToolButton>(w, name); }
+
+QLabel* LabelOf(const MainWindow& w, const char* name) { return Part<QLabel>(w, name); }
+
+// The side the commands act on, as the copy button's picture shows it:
+// copy to the right (1) or to the left (2).
+int ActiveSide(const MainWindow& w) {
+  return Part<QAction>(w, "CopyToTool")->property("ImageIndex").toInt() == 7 ? 2 : 1;
+}
+
 }  // namespace
 
 class TstHeadAndStrip : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  // A folder list of two differing files, a differing folder and an equal file.
-  void FolderList(bool tree, const std::vector<TreeItem>& items) {
+  // A folder compare's result of items, shown as the folder compare shows
+  // it; adjust changes the entries before they are shown.
+  void FolderList(bool tree, const std::vector<TreeItem>& items,
+                  const std::function<void()>& adjust = {}) {
     MainWindow& w = Window();
     InitViewData();
     Settings.FolderTreeView = tree;
     TreeMode = tree;
     FolderView = true;
     MakeTree(items);
+    if (adjust) adjust();
     RootFolder[1] = Dir_.path().toStdString() + "/l/";
     RootFolder[2] = Dir_.path().toStdString() + "/r/";
     RowMapDirty = true;
-    w.SetDisplayMode(DisplayMode::Folder);
+    w.ShowFolderView(0);
     if (tree) ExpandAllFolders();
-    w.RefreshAll();
+    w.FinishFolderView(false);
+  }
+
+  // A left click on a row of the left pane, on its text clear of the
+  // tree's lines and icons.
+  void ClickLeftRow(int row) {
+    MainWindow& w = Window();
+    QWidget* pane = Part<QWidget>(w, "LeftPane");
+    const PaneLayout& l = w.Layout();
+    const int x = l.TextLeftX - pane->x() + 8 * l.CharWidth;
+    QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(x, row * l.RowHeight + l.RowHeight / 2));
   }
 
  private slots:
@@ -98,7 +124,7 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     QCOMPARE(w.width(), 1000);
     const QByteArray lines(999'999, '\n');
     Compare(lines, lines + "x\n");
-    for (QLabel* info : {w.LeftInfoLabel, w.RightInfoLabel}) {
+    for (QLabel* info : {LabelOf(w, "LeftInfoLabel"), LabelOf(w, "RightInfoLabel")}) {
       QVERIFY2(info->text().contains(" Lines| ANSI"), qPrintable(info->text()));
       QVERIFY2(info->width() >= info->sizeHint().width(), qPrintable(info->text()));
       QVERIFY(info->height() >= info->fontMetrics().height());
@@ -110,75 +136,78 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     Compare("a\nb\nc\nd\n", "a\nB\nc\nD\ne\n");
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     const int h = w.Layout().HeadRowHeight;
+    QToolButton* swap = ButtonOf(w, "SwapButton");
+    QToolButton* allLeft = ButtonOf(w, "SelectAllLeftButton");
+    QToolButton* allRight = ButtonOf(w, "SelectAllRightButton");
+    QToolButton* newerLeft = ButtonOf(w, "SelectNewerLeftButton");
+    QToolButton* newerRight = ButtonOf(w, "SelectNewerRightButton");
+    QToolButton* openLeft = ButtonOf(w, "OpenLeftFolderButton");
+    QToolButton* openRight = ButtonOf(w, "OpenRightFolderButton");
     // The swap button fills the gap between the panes; the selection buttons
     // stand under the open buttons, "d" 20 pixels right of "a".
-    QCOMPARE(w.SwapButton->geometry(), QRect(w.Layout().ColumnX[5], 0, 37, 2 * h + 1));
-    QCOMPARE(w.OpenRightFolderButton->x(), w.Layout().ColumnX[5] + 37);
+    QCOMPARE(swap->geometry(), QRect(w.Layout().ColumnX[5], 0, 37, 2 * h + 1));
+    QCOMPARE(openRight->x(), w.Layout().ColumnX[5] + 37);
     for (auto [all, news, open] :
-         {std::tuple{w.SelectAllLeftButton, w.SelectNewerLeftButton, w.OpenLeftFolderButton},
-          std::tuple{w.SelectAllRightButton, w.SelectNewerRightButton, w.OpenRightFolderButton}}) {
+         {std::tuple{allLeft, newerLeft, openLeft}, std::tuple{allRight, newerRight, openRight}}) {
       QCOMPARE(all->y(), open->geometry().bottom() + 1);
       QCOMPARE(all->x(), open->x());
       QCOMPARE(news->x(), all->x() + 20);
       QVERIFY(all->isVisible() && news->isVisible());
     }
-    QVERIFY(w.LeftFileNameLabel->x() > w.SelectNewerLeftButton->geometry().right());
-    QVERIFY(w.RightFileNameLabel->x() > w.SelectNewerRightButton->geometry().right());
+    QVERIFY(LabelOf(w, "LeftFileNameLabel")->x() > newerLeft->geometry().right());
+    QVERIFY(LabelOf(w, "RightFileNameLabel")->x() > newerRight->geometry().right());
 
-    QCOMPARE(w.SelectAllLeftButton->text(), QString("a"));
-    QCOMPARE(w.SelectNewerLeftButton->text(), QString("d"));
-    QCOMPARE(w.SelectNewerLeftButton->toolTip(),
-             QString(" Select all different lines in left pane "));
-    QCOMPARE(w.SelectNewerRightButton->toolTip(),
-             QString(" Select all different lines in right pane "));
-    QCOMPARE(w.SwapButton->toolTip(), QString(" Swap files "));
-    QVERIFY(w.SwapButton->isEnabled());
+    QCOMPARE(allLeft->text(), QString("a"));
+    QCOMPARE(newerLeft->text(), QString("d"));
+    QCOMPARE(newerLeft->toolTip(), QString(" Select all different lines in left pane "));
+    QCOMPARE(newerRight->toolTip(), QString(" Select all different lines in right pane "));
+    QCOMPARE(swap->toolTip(), QString(" Swap files "));
+    QVERIFY(swap->isEnabled());
 
-    // They are off while the commands are, whatever the view offers.
-    w.DisableUI(false);
-    w.UpdateUIState();
-    for (QToolButton* b : {w.SelectAllLeftButton, w.SelectNewerLeftButton, w.SelectAllRightButton,
-                           w.SelectNewerRightButton, w.SwapButton})
+    // They are off while the commands are (the settings dialog is open),
+    // whatever the view offers (its Apply updates the commands).
+    Part<QAction>(w, "SettingsAction")->trigger();
+    auto* settings = w.findChild<SettingsDialog*>();
+    QVERIFY(settings);
+    settings->ApplyButton->click();
+    for (QToolButton* b : {allLeft, newerLeft, allRight, newerRight, swap})
       QVERIFY(!b->isEnabled());
-    w.EnableUI();
-    for (QToolButton* b : {w.SelectAllLeftButton, w.SelectNewerLeftButton, w.SelectAllRightButton,
-                           w.SelectNewerRightButton, w.SwapButton})
-      QVERIFY(b->isEnabled());
+    settings->CancelButton->click();
+    for (QToolButton* b : {allLeft, newerLeft, allRight, newerRight, swap}) QVERIFY(b->isEnabled());
 
     // "d" selects the differing lines of its side, "a" all rows of its side.
-    QTest::mouseClick(w.SelectNewerLeftButton, Qt::LeftButton);
+    QTest::mouseClick(newerLeft, Qt::LeftButton);
     for (int row : {0, 1, 2, 3}) QCOMPARE(IsRowSelected(1, row), row % 2 == 1);
-    QCOMPARE(w.ActiveSideFile, 1);
-    QTest::mouseClick(w.SelectAllRightButton, Qt::LeftButton);
+    QCOMPARE(ActiveSide(w), 1);
+    QTest::mouseClick(allRight, Qt::LeftButton);
     for (int row : {0, 2, 4}) QVERIFY(IsRowSelected(2, row));
-    QCOMPARE(w.ActiveSideFile, 2);
+    QCOMPARE(ActiveSide(w), 2);
     QVERIFY(!IsRowSelected(1, 1));
 
     // The swap button exchanges the files like the menu item.
     const std::string left = FileName[1];
     const std::string right = FileName[2];
-    QTest::mouseClick(w.SwapButton, Qt::LeftButton);
+    QTest::mouseClick(swap, Qt::LeftButton);
     QCOMPARE(FileName[1], right);
     QCOMPARE(FileName[2], left);
 
     // The file view mode shows one side: no swapping, no right buttons.
     w.ToggleViewMode();
     QVERIFY(FileViewMode);
-    QVERIFY(!w.SwapButton->isVisible());
-    QVERIFY(!w.SelectAllRightButton->isVisible() && !w.SelectNewerRightButton->isVisible());
-    QVERIFY(w.SelectAllLeftButton->isVisible());
+    QVERIFY(!swap->isVisible());
+    QVERIFY(!allRight->isVisible() && !newerRight->isVisible());
+    QVERIFY(allLeft->isVisible());
     w.ToggleViewMode();
-    QVERIFY(w.SwapButton->isVisible());
+    QVERIFY(swap->isVisible());
 
     // The folder view: newer files, folders swapped.
     FolderList(false, {{"/a.txt", false, true}, {"/b.txt", false, true}});
     Entries[2][0]->Time += kMinutes;  // a.txt is newer on the right
-    QCOMPARE(w.SelectNewerLeftButton->text(), QString("n"));
-    QCOMPARE(w.SelectNewerLeftButton->toolTip(), QString(" Select all newer files in left pane "));
-    QCOMPARE(w.SelectNewerRightButton->toolTip(),
-             QString(" Select all newer files in right pane "));
-    QCOMPARE(w.SwapButton->toolTip(), QString(" Swap folders "));
-    QTest::mouseClick(w.SelectNewerRightButton, Qt::LeftButton);
+    QCOMPARE(newerLeft->text(), QString("n"));
+    QCOMPARE(newerLeft->toolTip(), QString(" Select all newer files in left pane "));
+    QCOMPARE(newerRight->toolTip(), QString(" Select all newer files in right pane "));
+    QCOMPARE(swap->toolTip(), QString(" Swap folders "));
+    QTest::mouseClick(newerRight, Qt::LeftButton);
     QVERIFY(IsRowSelected(2, RowOfEntry(0)));
     QVERIFY(!IsRowSelected(2, RowOfEntry(1)));
   }
@@ -186,14 +215,15 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
   void TitlePictureOpensTheAboutBox() {
     MainWindow& w = Window();
     QCoreApplication::processEvents();
-    QVERIFY(w.TitlePicture->isVisible());
+    QWidget* title = Part<QWidget>(w, "TitlePicture");
+    QToolBar* bar = Part<QToolBar>(w, "ToolBar1");
+    QVERIFY(title->isVisible());
     // It takes the bar's free end and covers no button.
-    QCOMPARE(w.TitlePicture->geometry().right(), w.MainToolBar->width() - 1);
-    const QWidget* last = w.MainToolBar->widgetForAction(w.DeleteTool);
-    QVERIFY(w.TitlePicture->x() > last->geometry().right());
+    QCOMPARE(title->geometry().right(), bar->width() - 1);
+    const QWidget* last = bar->widgetForAction(Part<QAction>(w, "DeleteTool"));
+    QVERIFY(title->x() > last->geometry().right());
     QVERIFY(!w.findChild<AboutDialog*>());
-    QTest::mouseClick(w.TitlePicture, Qt::LeftButton, Qt::NoModifier,
-                      w.TitlePicture->rect().center());
+    QTest::mouseClick(title, Qt::LeftButton, Qt::NoModifier, title->rect().center());
     AboutDialog* about = w.findChild<AboutDialog*>();
     QVERIFY(about);
     QVERIFY(about->isVisible());
@@ -204,16 +234,18 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     // Folder list: two differing files, newer on the right and on the left,
     // one differing with equal times, a differing folder, an orphan.
-    FolderList(true, {{"/a.txt", false, true},
-                      {"/b.txt", false, true},
-                      {"/c.txt", false, true},
-                      {"/d", true, true},
-                      {"/e.txt", false, true, esOK, esFileNotFound}});
-    Entries[2][0]->Time += kMinutes;
-    Entries[1][1]->Time += kMinutes;
-    Entries[2][3]->Time += kMinutes;
-    Entries[1][4]->Time += kMinutes;
-    w.RefreshAll();
+    FolderList(true,
+               {{"/a.txt", false, true},
+                {"/b.txt", false, true},
+                {"/c.txt", false, true},
+                {"/d", true, true},
+                {"/e.txt", false, true, esOK, esFileNotFound}},
+               [] {
+                 Entries[2][0]->Time += kMinutes;
+                 Entries[1][1]->Time += kMinutes;
+                 Entries[2][3]->Time += kMinutes;
+                 Entries[1][4]->Time += kMinutes;
+               });
     QCOMPARE(FolderRowCount, 5);
     const int expected[] = {1, -1, 0, 0, 0};  // by entry
     for (int entry = 0; entry < 5; ++entry)
@@ -238,10 +270,11 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     FolderList(true, {{"/plain", true}, {"/\xC2\xA0xmarked", true}});
     QCOMPARE(FolderRowCount, 2);
-    const QImage pane = w.LeftPane->grab().toImage();
+    QWidget* leftPane = Part<QWidget>(w, "LeftPane");
+    const QImage pane = leftPane->grab().toImage();
     const QColor mark = ToQColor(w.ActiveColors().DiffCol);
     auto iconCell = [&](int row) {
-      return QRect(w.Layout().TextLeftX - w.LeftPane->x(), row * w.Layout().RowHeight,
+      return QRect(w.Layout().TextLeftX - leftPane->x(), row * w.Layout().RowHeight,
                    3 * w.Layout().CharWidth, w.Layout().RowHeight);
     };
     const int marked = RowToEntry(0) == 1 ? 0 : 1;
@@ -251,23 +284,25 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
 
   void HoverWindowTakesThePaneFont() {
     MainWindow& w = Window();
-    QCOMPARE(w.HoverWindow->font().family(), QString("DejaVu Sans Mono"));
-    QCOMPARE(w.HoverWindow->font().pointSize(), 10);
+    auto* hover = Part<HoverTextWindow>(w, "HoverWindow");
+    QCOMPARE(hover->font().family(), QString("DejaVu Sans Mono"));
+    QCOMPARE(hover->font().pointSize(), 10);
     Settings.PaneFont.Size = 16;
     w.ApplyPaneFont();
-    QCOMPARE(w.HoverWindow->font().pointSize(), 16);
-    QCOMPARE(w.HoverWindow->LineHeight, QFontMetrics(w.HoverWindow->font()).height());
+    QCOMPARE(hover->font().pointSize(), 16);
+    QCOMPARE(hover->LineHeight, QFontMetrics(hover->font()).height());
   }
 
   void FolderPopupItemsNeedExactlyOneItem() {
     MainWindow& w = Window();
     FolderList(true, {{"/a.txt", false, true}, {"/b.txt", false, true}, {"/d", true, true}});
-    w.ActiveSideFolder = 1;
-    QAction* compare = ItemOf(w.FileContextMenu, "Compare files");
-    QAction* compareTo = ItemOf(w.FileContextMenu, "Compare To ...");
-    QAction* editor = ItemOf(w.FileContextMenu, "Open in external Editor");
-    QAction* properties = ItemOf(w.FileContextMenu, "Properties ...");
-    QAction* selFiles = ItemOf(w.FileContextMenu, "Select all files in this folder");
+    QMenu* fileMenu = Part<QMenu>(w, "FileContextMenu");
+    QMenu* lineMenu = Part<QMenu>(w, "LineMenu");
+    QAction* compare = ItemOf(fileMenu, "Compare files");
+    QAction* compareTo = ItemOf(fileMenu, "Compare To ...");
+    QAction* editor = ItemOf(fileMenu, "Open in external Editor");
+    QAction* properties = ItemOf(fileMenu, "Properties ...");
+    QAction* selFiles = ItemOf(fileMenu, "Select all files in this folder");
     QVERIFY(compare && compareTo && editor && properties && selFiles);
     struct Case {
       const char* name;
@@ -288,19 +323,18 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
         {"no editor", fileRow, {fileRow}, "", true, false},
     };
     for (const Case& c : cases) {
+      ClickLeftRow(c.current);  // the current row, on the left
       ClearSelection(3);
       for (int row : c.selected) SetRowSelected(1, row, true);
-      w.CurrentRowFolder = c.current;
       Settings.ExternalEditor = c.editor;
-      emit w.LineMenu->aboutToShow();
-      emit w.FileContextMenu->aboutToShow();
+      emit lineMenu->aboutToShow();
+      emit fileMenu->aboutToShow();
       QVERIFY2(compare->isEnabled() == c.fileItems, c.name);
       QVERIFY2(compareTo->isEnabled() == c.fileItems, c.name);
       QVERIFY2(editor->isEnabled() == (c.fileItems && *c.editor), c.name);
       QVERIFY2(properties->isEnabled() == (c.fileItems || c.folderItems), c.name);
       QVERIFY2(selFiles->isEnabled() == c.folderItems, c.name);
-      QVERIFY2(ItemOf(w.LineMenu, "Open in external Editor")->isEnabled() == bool(*c.editor),
-               c.name);
+      QVERIFY2(ItemOf(lineMenu, "Open in external Editor")->isEnabled() == bool(*c.editor), c.name);
     }
   }
 

@@ -7,39 +7,56 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <functional>
 #include <vector>
 
 #include "WindowFixture.h"
+#include "WindowParts.h"
 #include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/MainWindow.h"
+#include "mainwindow/gui/SettingsDialog.h"
 #include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
 
-using ActionMember = QAction* MainWindow::*;
-
-// What one button shows: flags holds 'v' visible, 'e' enabled, 'c' checked
-// for those that are true; image -1 and hint nullptr are not looked at.
+// What one button shows, the button by its action's name: flags holds 'v'
+// visible, 'e' enabled, 'c' checked for those that are true; image -1 and
+// hint nullptr are not looked at.
 struct ExpectedButton {
-  ActionMember button;
   const char* name;
   const char* flags;
   int image = -1;
   const char* hint = nullptr;
 };
 
-#define B(name) &MainWindow::name, #name
+QToolBar* BarOf(const MainWindow& w) { return Part<QToolBar>(w, "ToolBar1"); }
 
-QToolButton* ButtonOf(MainWindow& w, QAction* action) {
-  return qobject_cast<QToolButton*>(w.MainToolBar->widgetForAction(action));
+QAction* ToolOf(const MainWindow& w, const char* name) { return Part<QAction>(w, name); }
+
+QMenu* MenuOf(const MainWindow& w, const char* name) { return Part<QMenu>(w, name); }
+
+QToolButton* ButtonOf(const MainWindow& w, QAction* action) {
+  return qobject_cast<QToolButton*>(BarOf(w)->widgetForAction(action));
+}
+
+QToolButton* ButtonOf(const MainWindow& w, const char* name) {
+  return ButtonOf(w, ToolOf(w, name));
+}
+
+// The item of a menu with that visible text.
+QAction* ItemOf(QMenu* menu, const char* text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
 }
 
 QString FlagsOf(MainWindow& w, QAction* a) {
@@ -47,7 +64,7 @@ QString FlagsOf(MainWindow& w, QAction* a) {
   // Visible on the bar itself: the action may be hidden, or the bar may
   // hold no button for it.
   QToolButton* button = ButtonOf(w, a);
-  if (a->isVisible() && button && button->isVisibleTo(w.MainToolBar)) f += 'v';
+  if (a->isVisible() && button && button->isVisibleTo(BarOf(w))) f += 'v';
   if (a->isEnabled()) f += 'e';
   if (a->isChecked()) f += 'c';
   return f;
@@ -73,10 +90,28 @@ class TstToolBar : public QObject, protected WindowFixture {
     RootFolder[1] = Dir_.path().toStdString() + "/l/";
     RootFolder[2] = Dir_.path().toStdString() + "/r/";
     RowMapDirty = true;
-    w.SetDisplayMode(DisplayMode::Folder);
+    w.ShowFolderView(1);  // the folder compare's count
     if (tree) ExpandAllFolders();
-    w.Session().DiffCount = 1;  // the folder compare's count
-    w.RefreshAll();
+    w.FinishFolderView(false);
+  }
+
+  // A left click on a row of a pane, on its text clear of the tree's lines
+  // and icons; a row past the last one clicks below the rows.
+  void ClickRow(int side, int row) {
+    MainWindow& w = Window();
+    QWidget* pane = Part<QWidget>(w, side == 1 ? "LeftPane" : "RightPane");
+    const PaneLayout& l = w.Layout();
+    const int x = (side == 1 ? l.TextLeftX : l.TextRightX) - pane->x() + 8 * l.CharWidth;
+    QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(x, row * l.RowHeight + l.RowHeight / 2));
+  }
+
+  // The window as busy as during a compare: the settings dialog open, whose
+  // Apply updates the window's commands while they are off.
+  SettingsDialog* OpenSettingsAndApply() {
+    ToolOf(Window(), "SettingsAction")->trigger();
+    auto* dialog = Window().findChild<SettingsDialog*>();
+    if (dialog) dialog->ApplyButton->click();
+    return dialog;
   }
 
   void TwoPictures(bool both) {
@@ -93,9 +128,8 @@ class TstToolBar : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QCoreApplication::processEvents();  // the bar lays its buttons out
     for (const ExpectedButton& e : expected) {
-      QAction* a = w.*e.button;
+      QAction* a = ToolOf(w, e.name);
       const QString where = QString("%1: %2").arg(scenario, e.name);
-      QVERIFY2(a, qPrintable(where));
       QCOMPARE(FlagsOf(w, a) + " " + where, QString(e.flags) + " " + where);
       if (e.image >= 0)
         QCOMPARE(a->property("ImageIndex").toString() + " " + where,
@@ -117,60 +151,60 @@ class TstToolBar : public QObject, protected WindowFixture {
 
   void ButtonsInOrderWithTheirMenuItems() {
     MainWindow& w = Window();
-    // nullptr stands for a separator.
-    const std::vector<QAction*> order = {w.CompareFoldersTool,
-                                         w.SettingsTool,
-                                         nullptr,
-                                         w.ViewModeTool,
-                                         w.FilterTool,
-                                         w.HexTool,
-                                         w.CollapseFoldersTool,
-                                         nullptr,
-                                         w.NextDifferenceTool,
-                                         w.PreviousDifferenceTool,
-                                         nullptr,
-                                         w.CopyToTool,
-                                         w.DeleteTool,
-                                         nullptr,
-                                         w.NextFileTool,
-                                         w.PreviousFileTool,
-                                         nullptr,
-                                         w.XorLeftTool,
-                                         w.XorRightTool,
-                                         w.OneToOneTool};
-    const QList<QAction*> actions = w.MainToolBar->actions();
+    // By their actions' names; nullptr stands for a separator. The buttons of
+    // the folder compare, the settings and the difference steps carry the
+    // names of the menu items they are.
+    const std::vector<const char*> order = {"CompareFoldersAction",
+                                            "SettingsAction",
+                                            nullptr,
+                                            "ViewModeTool",
+                                            "FilterTool",
+                                            "HexTool",
+                                            "CollapseFoldersTool",
+                                            nullptr,
+                                            "NextDifferenceAction",
+                                            "PreviousDifferenceAction",
+                                            nullptr,
+                                            "CopyToTool",
+                                            "DeleteTool",
+                                            nullptr,
+                                            "NextFileTool",
+                                            "PreviousFileTool",
+                                            nullptr,
+                                            "XorLeftTool",
+                                            "XorRightTool",
+                                            "OneToOneTool"};
+    const QList<QAction*> actions = BarOf(w)->actions();
     QCOMPARE(actions.size(), qsizetype(order.size()));
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (order[i])
-        QCOMPARE(actions[i], order[i]);
+        QCOMPARE(actions[i], ToolOf(w, order[i]));
       else
         QVERIFY2(actions[i]->isSeparator(), qPrintable(QString::number(i)));
     }
-    // One action per command: the buttons are the menu items themselves.
-    QCOMPARE(w.CompareFoldersTool, w.CompareFoldersAction);
-    QCOMPARE(w.SettingsTool, w.SettingsAction);
-    QCOMPARE(w.NextDifferenceTool, w.NextDifferenceAction);
-    QCOMPARE(w.PreviousDifferenceTool, w.PreviousDifferenceAction);
-    QVERIFY(w.FileMenu->actions().contains(w.CompareFoldersTool));
-    QVERIFY(w.OptionsMenu->actions().contains(w.SettingsTool));
-    QVERIFY(w.NavigationMenu->actions().contains(w.NextDifferenceTool));
-    QVERIFY(w.ViewMenu->actions().contains(w.HexTool));
-    QVERIFY(w.ViewMenu->actions().contains(w.ViewModeTool));
-    QCOMPARE(w.NextDifferenceAction->shortcut(), QKeySequence(Qt::Key_F5));
+    // One action per command: the buttons are the menu items themselves,
+    // found in their menus by the text the user reads there.
+    QCOMPARE(actions[0], ItemOf(MenuOf(w, "FileMenu"), "Compare Folders ..."));
+    QCOMPARE(actions[1], ItemOf(MenuOf(w, "OptionsMenu"), "Settings ..."));
+    QCOMPARE(actions[8], ItemOf(MenuOf(w, "NavigationMenu"), "Goto Next Difference"));
+    QCOMPARE(actions[9], ItemOf(MenuOf(w, "NavigationMenu"), "Goto Previous Difference"));
+    QVERIFY(MenuOf(w, "ViewMenu")->actions().contains(ToolOf(w, "HexTool")));
+    QVERIFY(MenuOf(w, "ViewMenu")->actions().contains(ToolOf(w, "ViewModeTool")));
+    QCOMPARE(actions[8]->shortcut(), QKeySequence(Qt::Key_F5));
     // Every button has a picture; the filter button drops the filter list down.
     for (QAction* a : actions)
       if (!a->isSeparator()) QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
-    QToolButton* filter = ButtonOf(w, w.FilterTool);
-    QCOMPARE(filter->menu(), w.DiffViewMenu);
+    QToolButton* filter = ButtonOf(w, "FilterTool");
+    QCOMPARE(filter->menu(), MenuOf(w, "DiffViewMenu"));
     QCOMPARE(filter->popupMode(), QToolButton::MenuButtonPopup);
     // The buttons show the hints exactly, blanks included.
-    QCOMPARE(ButtonOf(w, w.CompareFoldersTool)->toolTip(), QString("Compare Folders ..."));
-    QCOMPARE(ButtonOf(w, w.CollapseFoldersTool)->toolTip(), QString(" Collapse all folders "));
+    QCOMPARE(ButtonOf(w, "CompareFoldersAction")->toolTip(), QString("Compare Folders ..."));
+    QCOMPARE(ButtonOf(w, "CollapseFoldersTool")->toolTip(), QString(" Collapse all folders "));
     // The pictures the view switches between are different pictures.
     FolderResult(true);
-    const QImage toList = w.ViewModeTool->icon().pixmap(24).toImage();
+    const QImage toList = ToolOf(w, "ViewModeTool")->icon().pixmap(24).toImage();
     FolderResult(false);
-    QVERIFY(w.ViewModeTool->icon().pixmap(24).toImage() != toList);
+    QVERIFY(ToolOf(w, "ViewModeTool")->icon().pixmap(24).toImage() != toList);
   }
 
   // The Edit menu's selection captions name what they act on in each view,
@@ -178,129 +212,127 @@ class TstToolBar : public QObject, protected WindowFixture {
   void EditMenuCaptionsFollowTheView() {
     MainWindow& w = Window();
     FolderResult(false);
-    QCOMPARE(w.SelectDifferentMenu->title(), QString("Select all newer files"));
-    QCOMPARE(w.SelectOrphansMenu->title(), QString("Select all orphaned files"));
+    QCOMPARE(MenuOf(w, "SelectDifferentMenu")->title(), QString("Select all newer files"));
+    QCOMPARE(MenuOf(w, "SelectOrphansMenu")->title(), QString("Select all orphaned files"));
     TwoBlocks();
-    QCOMPARE(w.SelectDifferentMenu->title(), QString("Select all different lines"));
-    QCOMPARE(w.SelectOrphansMenu->title(), QString("Select all additional lines"));
+    QCOMPARE(MenuOf(w, "SelectDifferentMenu")->title(), QString("Select all different lines"));
+    QCOMPARE(MenuOf(w, "SelectOrphansMenu")->title(), QString("Select all additional lines"));
   }
 
   void StatesFollowTheView() {
     MainWindow& w = Window();
     const std::vector<ExpectedButton> hiddenInFolderView = {
-        {B(NextFileTool), ""}, {B(PreviousFileTool), ""}, {B(XorLeftTool), ""},
-        {B(XorRightTool), ""}, {B(OneToOneTool), ""},
+        {"NextFileTool", ""}, {"PreviousFileTool", ""}, {"XorLeftTool", ""},
+        {"XorRightTool", ""}, {"OneToOneTool", ""},
     };
     FolderResult(false);
-    Check("folder list", {{B(CompareFoldersTool), "ve", -1, "Compare Folders ..."},
-                          {B(SettingsTool), "ve", -1, "Settings ..."},
-                          {B(ViewModeTool), "ve", 16, " Switch to tree view "},
-                          {B(FilterTool), "ve", 20, " Show all files "},
-                          {B(HexTool), "v", 24, " Expand all folders "},
-                          {B(CollapseFoldersTool), "v", -1, " Collapse all folders "},
-                          {B(NextDifferenceTool), "ve", -1, "Goto Next Difference"},
-                          {B(PreviousDifferenceTool), "ve", -1, "Goto Previous Difference"},
-                          {B(CopyToTool), "v", 6, " Copy selected file(s) ... "},
-                          {B(DeleteTool), "v", 9, " Delete selected files ... "}});
+    Check("folder list", {{"CompareFoldersAction", "ve", -1, "Compare Folders ..."},
+                          {"SettingsAction", "ve", -1, "Settings ..."},
+                          {"ViewModeTool", "ve", 16, " Switch to tree view "},
+                          {"FilterTool", "ve", 20, " Show all files "},
+                          {"HexTool", "v", 24, " Expand all folders "},
+                          {"CollapseFoldersTool", "v", -1, " Collapse all folders "},
+                          {"NextDifferenceAction", "ve", -1, "Goto Next Difference"},
+                          {"PreviousDifferenceAction", "ve", -1, "Goto Previous Difference"},
+                          {"CopyToTool", "v", 6, " Copy selected file(s) ... "},
+                          {"DeleteTool", "v", 9, " Delete selected files ... "}});
     Check("folder list", hiddenInFolderView);
 
     FolderResult(true);
     w.ApplyFilter(vfDiff);
-    w.ActiveSideFolder = 2;
-    SetRowSelected(2, 0, true);
-    w.UpdateUIState();
+    ClickRow(2, 0);
+    QVERIFY(IsRowSelected(2, 0) && CountSelected(false) == 1);
     Check("folder tree, filtered, one file selected on the right",
-          {{B(ViewModeTool), "ve", 17, " Switch to list view "},
-           {B(FilterTool), "ve", 19, " Show different files "},
-           {B(HexTool), "ve", 24, " Expand all folders "},
-           {B(CollapseFoldersTool), "ve"},
-           {B(NextDifferenceTool), "v"},
-           {B(CopyToTool), "v", 7},
-           {B(DeleteTool), "ve", 8, " Delete selected file ... "}});
-    SetRowSelected(2, 0, false);
-    w.UpdateUIState();
-    Check("folder tree, nothing selected", {{B(DeleteTool), "v", 9}});
+          {{"ViewModeTool", "ve", 17, " Switch to list view "},
+           {"FilterTool", "ve", 19, " Show different files "},
+           {"HexTool", "ve", 24, " Expand all folders "},
+           {"CollapseFoldersTool", "ve"},
+           {"NextDifferenceAction", "v"},
+           {"CopyToTool", "v", 7},
+           {"DeleteTool", "ve", 8, " Delete selected file ... "}});
+    ClickRow(2, GetRowCount() + 1);
+    QCOMPARE(CountSelected(false), 0);
+    Check("folder tree, nothing selected", {{"DeleteTool", "v", 9}});
 
     TwoBlocks();
-    Check("text", {{B(ViewModeTool), "ve", 2, " Switch to file view mode "},
-                   {B(FilterTool), "ve", 20, " Show all lines "},
-                   {B(HexTool), "ve", 3, " Switch HEX-Mode ON "},
-                   {B(CollapseFoldersTool), ""},
-                   {B(NextDifferenceTool), "ve"},
-                   {B(CopyToTool), "v", 6, " Copy selected line(s) ... "},
-                   {B(DeleteTool), "ve", 12, " Close \"file compare\" view"},
-                   {B(NextFileTool), "v"},
-                   {B(PreviousFileTool), "v"},
-                   {B(XorLeftTool), ""},
-                   {B(OneToOneTool), ""}});
+    Check("text", {{"ViewModeTool", "ve", 2, " Switch to file view mode "},
+                   {"FilterTool", "ve", 20, " Show all lines "},
+                   {"HexTool", "ve", 3, " Switch HEX-Mode ON "},
+                   {"CollapseFoldersTool", ""},
+                   {"NextDifferenceAction", "ve"},
+                   {"CopyToTool", "v", 6, " Copy selected line(s) ... "},
+                   {"DeleteTool", "ve", 12, " Close \"file compare\" view"},
+                   {"NextFileTool", "v"},
+                   {"PreviousFileTool", "v"},
+                   {"XorLeftTool", ""},
+                   {"OneToOneTool", ""}});
 
-    w.ActiveSideFile = 2;
-    SetRowSelected(2, 1, true);
-    w.UpdateUIState();
-    Check("text, a line selected on the right", {{B(CopyToTool), "ve", 7}});
+    ClickRow(2, 1);
+    QVERIFY(IsRowSelected(2, 1));
+    Check("text, a line selected on the right", {{"CopyToTool", "ve", 7}});
     Settings.TextReadOnly = true;
-    w.UpdateUIState();
-    Check("text, read-only", {{B(CopyToTool), "v", 7}});
+    ClickRow(2, 1);  // the commands look at the setting again
+    Check("text, read-only", {{"CopyToTool", "v", 7}});
     Settings.TextReadOnly = false;
 
     w.ApplyFilter(vfDiff);
     Check("text, filtered",
-          {{B(ViewModeTool), "v"}, {B(FilterTool), "ve", 19, " Show different lines "}});
+          {{"ViewModeTool", "v"}, {"FilterTool", "ve", 19, " Show different lines "}});
     w.ApplyFilter(vfAll);
 
     w.ToggleViewMode();
     QVERIFY(FileViewMode);
-    Check("file view mode", {{B(ViewModeTool), "ve", 18, " Switch to file compare mode "},
-                             {B(NextDifferenceTool), "v"},
-                             {B(CopyToTool), "v"},
-                             {B(DeleteTool), "ve", 12, " Close \"file view\""}});
-    QCOMPARE(w.DeleteLinesAction->text(), QString(" Close \"file view\""));
+    Check("file view mode", {{"ViewModeTool", "ve", 18, " Switch to file compare mode "},
+                             {"NextDifferenceAction", "v"},
+                             {"CopyToTool", "v"},
+                             {"DeleteTool", "ve", 12, " Close \"file view\""}});
+    QCOMPARE(ToolOf(w, "DeleteLinesAction")->text(), QString(" Close \"file view\""));
     w.ToggleViewMode();
     QVERIFY(!FileViewMode);
 
     w.ToggleHexView();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
-    w.ActiveSideFile = 1;
-    SelectAllRows(1);
-    w.UpdateUIState();
-    Check("hex", {{B(HexTool), "vec", 3, " Switch HEX-Mode OFF "},
-                  {B(ViewModeTool), "ve", 2},
-                  {B(CopyToTool), "v", 6},
-                  {B(DeleteTool), "ve", 12, " Close \"file compare\" view"}});
+    QTest::mouseClick(Part<QToolButton>(w, "SelectAllLeftButton"), Qt::LeftButton);
+    QCOMPARE(CountSelected(false), GetRowCount());
+    Check("hex", {{"HexTool", "vec", 3, " Switch HEX-Mode OFF "},
+                  {"ViewModeTool", "ve", 2},
+                  {"CopyToTool", "v", 6},
+                  {"DeleteTool", "ve", 12, " Close \"file compare\" view"}});
     w.ToggleHexView();
 
     // One line on each side that differs: nothing to step to.
     Compare("a\n", "b\n");
-    Check("every row differs", {{B(NextDifferenceTool), "v"}, {B(PreviousDifferenceTool), "v"}});
+    Check("every row differs", {{"NextDifferenceAction", "v"}, {"PreviousDifferenceAction", "v"}});
 
     TwoPictures(true);
-    Check("images", {{B(XorLeftTool), "ve"},
-                     {B(XorRightTool), "ve"},
-                     {B(OneToOneTool), "ve"},
-                     {B(FilterTool), "v"},
-                     {B(HexTool), ""},
-                     {B(ViewModeTool), "ve", 2},
-                     {B(CopyToTool), "v"},
-                     {B(NextDifferenceTool), "v"},
-                     {B(DeleteTool), "ve", 12, " Close \"image compare\" view"}});
+    Check("images", {{"XorLeftTool", "ve"},
+                     {"XorRightTool", "ve"},
+                     {"OneToOneTool", "ve"},
+                     {"FilterTool", "v"},
+                     {"HexTool", ""},
+                     {"ViewModeTool", "ve", 2},
+                     {"CopyToTool", "v"},
+                     {"NextDifferenceAction", "v"},
+                     {"DeleteTool", "ve", 12, " Close \"image compare\" view"}});
     w.DeleteFilesOrClosePair();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
     Check("closed", hiddenInFolderView);
     TwoPictures(false);
-    Check("one picture", {{B(XorLeftTool), "v"}, {B(XorRightTool), "v"}, {B(OneToOneTool), "ve"}});
+    Check("one picture", {{"XorLeftTool", "v"}, {"XorRightTool", "v"}, {"OneToOneTool", "ve"}});
   }
 
   void BusyWindowDisablesTheBar() {
     TwoBlocks();
     MainWindow& w = Window();
-    w.DisableUI(false);
-    QVERIFY(!w.MainToolBar->isEnabled());
-    QTest::mouseClick(ButtonOf(w, w.HexTool), Qt::LeftButton);
+    SettingsDialog* dialog = OpenSettingsAndApply();
+    QVERIFY(dialog);
+    QVERIFY(!BarOf(w)->isEnabled());
+    QTest::mouseClick(ButtonOf(w, "HexTool"), Qt::LeftButton);
     QVERIFY(!w.Session().HexMode);
     QTest::keyClick(&w, Qt::Key_F5);
     QCOMPARE(w.Session().CurrentDiff, -1);
-    w.EnableUI();
-    QVERIFY(w.MainToolBar->isEnabled());
+    dialog->CancelButton->click();
+    QVERIFY(BarOf(w)->isEnabled());
     QTest::keyClick(&w, Qt::Key_F5);
     QCOMPARE(w.Session().CurrentDiff, 1);
   }
@@ -308,64 +340,67 @@ class TstToolBar : public QObject, protected WindowFixture {
   void ButtonAndMenuItemAreOneCommand() {
     TwoBlocks();
     MainWindow& w = Window();
-    QToolButton* hex = ButtonOf(w, w.HexTool);
+    QAction* hexTool = ToolOf(w, "HexTool");
+    QToolButton* hex = ButtonOf(w, hexTool);
     QTest::mouseClick(hex, Qt::LeftButton);
     QVERIFY(w.Session().HexMode);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(hex->isChecked());
-    QVERIFY(w.HexTool->isChecked());  // the menu item is the same action
+    QVERIFY(hexTool->isChecked());  // the menu item is the same action
     // The menu item switches back, and the button follows.
-    w.HexTool->trigger();
+    hexTool->trigger();
     QVERIFY(!w.Session().HexMode);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY(!hex->isChecked());
     QCOMPARE(hex->toolTip(), QString(" Switch HEX-Mode ON "));
-    QCOMPARE(w.HexTool->text(), QString("Switch HEX-Mode ON"));
+    QCOMPARE(hexTool->text(), QString("Switch HEX-Mode ON"));
 
-    QToolButton* viewMode = ButtonOf(w, w.ViewModeTool);
+    QToolButton* viewMode = ButtonOf(w, "ViewModeTool");
     QTest::mouseClick(viewMode, Qt::LeftButton);
     QVERIFY(FileViewMode);
-    QCOMPARE(w.ViewModeTool->text(), QString("Switch to file compare mode"));
+    QCOMPARE(ToolOf(w, "ViewModeTool")->text(), QString("Switch to file compare mode"));
     QTest::mouseClick(viewMode, Qt::LeftButton);
     QVERIFY(!FileViewMode);
 
     // The filter button goes to the filter it shows and then back.
-    QToolButton* filter = ButtonOf(w, w.FilterTool);
+    QAction* filterTool = ToolOf(w, "FilterTool");
+    QToolButton* filter = ButtonOf(w, filterTool);
     const QPoint left(4, filter->height() / 2);  // off the drop-down arrow
     QTest::mouseClick(filter, Qt::LeftButton, {}, left);
     QCOMPARE(int(TextFilter), int(vfDiff));
     QCOMPARE(filter->toolTip(), QString(" Show different lines "));
-    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19);
+    QCOMPARE(filterTool->property("ImageIndex").toInt(), 19);
     QTest::mouseClick(filter, Qt::LeftButton, {}, left);
     QCOMPARE(int(TextFilter), int(vfAll));
-    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 20);
+    QCOMPARE(filterTool->property("ImageIndex").toInt(), 20);
     // A filter from the drop-down list; the button then offers all rows.
-    w.DiffViewMenu->actions()[vfOrphan]->trigger();
+    MenuOf(w, "DiffViewMenu")->actions()[vfOrphan]->trigger();
     QCOMPARE(int(TextFilter), int(vfOrphan));
-    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19);
+    QCOMPARE(filterTool->property("ImageIndex").toInt(), 19);
     QCOMPARE(filter->toolTip(), QString(" Show inserted and deleted lines "));
     // "all" from the list: the button offers the filter that was on.
-    w.DiffViewMenu->actions()[vfAll]->trigger();
-    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19 + vfOrphan);
+    MenuOf(w, "DiffViewMenu")->actions()[vfAll]->trigger();
+    QCOMPARE(filterTool->property("ImageIndex").toInt(), 19 + vfOrphan);
     QTest::mouseClick(filter, Qt::LeftButton, {}, left);
     QCOMPARE(int(TextFilter), int(vfOrphan));
 
     // The line popup's close item closes the pair like the button.
-    QCOMPARE(w.DeleteLinesAction->text(), QString(" Close \"file compare\" view"));
-    w.DeleteLinesAction->trigger();
+    QAction* closeItem = ToolOf(w, "DeleteLinesAction");
+    QCOMPARE(closeItem->text(), QString(" Close \"file compare\" view"));
+    closeItem->trigger();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
   }
 
   void NewCompareOffersTheFilterItStartsWithout() {
     Settings.TextDifferencesOnly = true;
     TwoBlocks();
-    MainWindow& w = Window();
+    QAction* filterTool = ToolOf(Window(), "FilterTool");
     QCOMPARE(int(TextFilter), int(vfDiff));
-    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 19);
+    QCOMPARE(filterTool->property("ImageIndex").toInt(), 19);
     Settings.TextDifferencesOnly = false;
     TwoBlocks();
     QCOMPARE(int(TextFilter), int(vfAll));
-    QCOMPARE(w.FilterTool->property("ImageIndex").toInt(), 20);
+    QCOMPARE(filterTool->property("ImageIndex").toInt(), 20);
   }
 
   void FileButtonsNameTheirFiles() {
@@ -377,17 +412,17 @@ class TstToolBar : public QObject, protected WindowFixture {
       Write((std::string("r/") + name).c_str(), "y\n");
     }
     FolderResult(false);
-    w.CurrentRowFolder = 0;
+    ClickRow(1, 0);
     w.NextPrevFile(true);
     QCOMPARE(FileName[1], std::string("b.txt"));
-    QCOMPARE(w.PreviousFileTool->toolTip(), QString(" Goto previous file:  a.txt "));
-    QCOMPARE(w.NextFileTool->toolTip(), QString(" Goto next file:  c.txt "));
-    QVERIFY(w.PreviousFileTool->isEnabled());
-    QVERIFY(w.NextFileTool->isEnabled());
-    QTest::mouseClick(ButtonOf(w, w.NextFileTool), Qt::LeftButton);
+    QCOMPARE(ToolOf(w, "PreviousFileTool")->toolTip(), QString(" Goto previous file:  a.txt "));
+    QCOMPARE(ToolOf(w, "NextFileTool")->toolTip(), QString(" Goto next file:  c.txt "));
+    QVERIFY(ToolOf(w, "PreviousFileTool")->isEnabled());
+    QVERIFY(ToolOf(w, "NextFileTool")->isEnabled());
+    QTest::mouseClick(ButtonOf(w, "NextFileTool"), Qt::LeftButton);
     QCOMPARE(FileName[1], std::string("c.txt"));
-    QVERIFY(!w.NextFileTool->isEnabled());
-    QCOMPARE(w.PreviousFileTool->toolTip(), QString(" Goto previous file:  b.txt "));
+    QVERIFY(!ToolOf(w, "NextFileTool")->isEnabled());
+    QCOMPARE(ToolOf(w, "PreviousFileTool")->toolTip(), QString(" Goto previous file:  b.txt "));
   }
 
   void BarIsPaintedInTheColourSetsGradient() {
@@ -396,7 +431,7 @@ class TstToolBar : public QObject, protected WindowFixture {
     const QColor start = ToQColor(w.ActiveColors().TBStartCol);
     const QColor end = ToQColor(w.ActiveColors().TBEndCol);
     QVERIFY(start != end);
-    const QImage bar = w.MainToolBar->grab().toImage();
+    const QImage bar = BarOf(w)->grab().toImage();
     const int y = bar.height() / 2;
     // The right end holds no button.
     const QColor right = bar.pixelColor(bar.width() - 1, y);
@@ -412,7 +447,7 @@ class TstToolBar : public QObject, protected WindowFixture {
 
   void HintsFollowTheSetting() {
     MainWindow& w = Window();
-    QToolButton* settings = ButtonOf(w, w.SettingsTool);
+    QToolButton* settings = ButtonOf(w, "SettingsAction");
     const QPoint at = settings->rect().center();
     auto ask = [&] {
       QToolTip::hideText();
