@@ -1,5 +1,6 @@
 // The main window offscreen: display modes and filters, the layout for a
 // known font, and what the panes paint for a compared pair.
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,15 +37,29 @@ class TstMainWindow : public QObject, protected WindowFixture {
 
  private:
   // The pane of a side as painted, in its own coordinates (y 0 = PaneTop).
-  QImage Grab(int side) {
-    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().LeftPane) : Window().RightPane;
-    return pane->grab().toImage();
+  QImage Grab(int side) { return Pane(side)->grab().toImage(); }
+
+  QWidget* Pane(int side) { return Part<PaneView>(Window(), side == 1 ? "LeftPane" : "RightPane"); }
+  QLabel* Label(const char* name) { return Part<QLabel>(Window(), name); }
+  QScrollBar* ScrollBar(const char* name) { return Part<QScrollBar>(Window(), name); }
+  ImagePanel* Picture(int side) {
+    return Part<ImagePanel>(Window(), side == 1 ? "LeftImagePanel" : "RightImagePanel");
   }
+
+  // The zoom the status line shows for the image view, in percent.
+  int ZoomShown() {
+    static const QRegularExpression zoom("Zoom: (\\d+)%");
+    const QRegularExpressionMatch m = zoom.match(Label("StatusBarLabel")->text());
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+  }
+
+  // Rows the vertical scroll bar pages by: the rows that fit the panes.
+  int PageRows() { return ScrollBar("VerticalScrollBar")->pageStep(); }
 
   // Rectangle of cells [first, first + count) of a row in a pane's coordinates.
   QRect CellRect(int side, int row, int first, int count) {
     MainWindow& w = Window();
-    const int paneX = side == 1 ? w.LeftPane->x() : w.RightPane->x();
+    const int paneX = Pane(side)->x();
     const int x = (side == 1 ? w.Layout().TextLeftX : w.Layout().TextRightX) + 1 +
                   first * w.Layout().CharWidth - paneX;
     return QRect(x, row * w.Layout().RowHeight, count * w.Layout().CharWidth, w.Layout().RowHeight);
@@ -51,8 +67,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
 
   // A point of a row's background right of any text.
   QPoint Background(int side, int row) {
-    QWidget* pane = side == 1 ? static_cast<QWidget*>(Window().LeftPane) : Window().RightPane;
-    return QPoint(pane->width() - 6,
+    return QPoint(Pane(side)->width() - 6,
                   row * Window().Layout().RowHeight + Window().Layout().RowHeight / 2);
   }
 
@@ -61,6 +76,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
  private slots:
   void init() {
     ResetWindowSettings();
+    QApplication::setWheelScrollLines(3);
     QVERIFY(OpenWindow());
   }
 
@@ -68,9 +84,9 @@ class TstMainWindow : public QObject, protected WindowFixture {
 
   // Every part of the window adds its File items; Exit stays the last one.
   void ExitEndsTheFileMenu() {
-    const QList<QAction*> items = Window().FileMenu->actions();
+    const QList<QAction*> items = Part<QMenu>(Window(), "FileMenu")->actions();
     QVERIFY(items.size() > 5);
-    QCOMPARE(items.last(), Window().ExitAction);
+    QCOMPARE(items.last(), Part<QAction>(Window(), "ExitAction"));
     QVERIFY(items[items.size() - 2]->isSeparator());
   }
 
@@ -124,12 +140,12 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QCOMPARE(w.Layout().VisibleCharsL,
              (w.Layout().ColumnX[5] - w.Layout().ColumnX[1] - 2) / w.Layout().CharWidth + 1);
     QCOMPARE(w.Layout().DiffBarWidth, Settings.ThumbnailBarWidth + 1);
-    QCOMPARE(w.LeftPane->x(), w.Layout().DiffBarWidth);
-    QCOMPARE(w.RightPane->x() + w.RightPane->width(), w.Layout().PaneRight);
+    QCOMPARE(Pane(1)->x(), w.Layout().DiffBarWidth);
+    QCOMPARE(Pane(2)->x() + Pane(2)->width(), w.Layout().PaneRight);
     // The row area ends above the status line and the line editors.
     QCOMPARE(w.Layout().PaneTop, 2 * w.Layout().HeadRowHeight + 1);
-    QVERIFY(w.Layout().PaneBottom <= w.StatusBarLabel->y());
-    QCOMPARE(w.PageRows, w.Layout().RowSlots());
+    QVERIFY(w.Layout().PaneBottom <= Label("StatusBarLabel")->y());
+    QCOMPARE(PageRows(), w.Layout().RowSlots());
 
     // Dragging the border moves it, but never closer than 32 pixels to the
     // left text or 64 pixels to the right edge; F2 centres it again.
@@ -138,26 +154,29 @@ class TstMainWindow : public QObject, protected WindowFixture {
     w.BorderDragTo(centre + 100);
     w.BorderDragEnd();
     QVERIFY(w.Layout().SplitX > centre + 90 && w.Layout().SplitX < centre + 110);
-    QCOMPARE(w.RightPane->x(), w.Layout().ColumnX[5] + 2 * kMidHalfWidth);
+    QCOMPARE(Pane(2)->x(), w.Layout().ColumnX[5] + 2 * kMidHalfWidth);
     w.BorderDragStart();
     w.BorderDragTo(0);
     QCOMPARE(w.Layout().SplitOffset, w.Layout().TextLeftX + 32 - w.Layout().PaneRight / 2);
     w.BorderDragTo(100000);
     QCOMPARE(w.Layout().SplitOffset, w.Layout().PaneRight - 64 - w.Layout().PaneRight / 2);
     w.BorderDragEnd();
-    w.CenterDivider();
+    QTest::keyClick(&w, Qt::Key_F2);
     QCOMPARE(w.Layout().SplitX, centre);
 
-    // Without line numbers the text starts right after the difference bar.
+    // Without line numbers the text starts right after the difference bar,
+    // once the window lays itself out again.
     Settings.ShowLineNumbers = false;
-    w.LayoutPanes(w.GetDisplayMode());
-    QCOMPARE(w.Layout().TextLeftX, w.Layout().DiffBarWidth + 1);
+    w.resize(w.width() + 20, w.height());
+    QTRY_COMPARE(w.Layout().TextLeftX, w.Layout().DiffBarWidth + 1);
   }
 
   void MissingPaneFontFallsBackToAFixedOne() {
+    // A window that starts with a stored font the system does not have.
+    CloseWindow();
     Settings.PaneFont = FontSpec{"No Such Font Family", 11, 0};
+    QVERIFY(OpenWindow());
     MainWindow& w = Window();
-    w.ApplyPaneFont();
     QVERIFY(w.FontIsFixedPitch());
     QVERIFY(w.Layout().CharWidth > 0);
   }
@@ -194,8 +213,9 @@ class TstMainWindow : public QObject, protected WindowFixture {
   void InLineMarksLandOnCells() {
     Settings.TextInlineDetail = 2;
     // 'ï' takes two bytes: a mark placed by bytes would land one cell late.
-    Compare("na\xC3\xAFve caf\xC3\xA9 x\n", "na\xC3\xAFve cafe x\n");
-    MainWindow& w = Window();
+    // A long equal line below lets the view scroll sideways.
+    const QByteArray wide = QByteArray(300, 'w') + "\n";
+    Compare("na\xC3\xAFve caf\xC3\xA9 x\n" + wide, "na\xC3\xAFve cafe x\n" + wide);
     QVERIFY(LineRowHasMarkup(0));
     const std::vector<std::uint8_t>& marks = GetLineMarkup(1, 0);
     QCOMPARE(marks.size(), Utf8CellCount("na\xC3\xAFve caf\xC3\xA9 x") + 1);
@@ -212,7 +232,9 @@ class TstMainWindow : public QObject, protected WindowFixture {
     }
     QVERIFY(CountNear(left, CellRect(1, 0, 2, 1), text) > 0);
     // Scrolled sideways by three columns, 'é' moves three cells to the left.
-    w.HorizontalScrollPos = 4;
+    QScrollBar* bar = ScrollBar("HorizontalScrollBar");
+    bar->setValue(4);
+    QCOMPARE(bar->value(), 4);
     const QImage scrolled = Grab(1);
     QVERIFY(CountNear(scrolled, CellRect(1, 0, 6, 1), diff) > 0);
     QCOMPARE(CountNear(scrolled, CellRect(1, 0, 5, 1), diff), 0);
@@ -248,11 +270,12 @@ class TstMainWindow : public QObject, protected WindowFixture {
     Settings.TextSelectFirstDifference = false;
     Compare(left, right);
     MainWindow& w = Window();
-    QVERIFY(w.VerticalScrollBar->isVisible());
-    QCOMPARE(w.VerticalScrollBar->maximum(), 200 - w.PageRows + 1);
+    QScrollBar* bar = ScrollBar("VerticalScrollBar");
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 200 - PageRows() + 1);
     QCOMPARE(w.TopRow(), 1);
-    // One notch of 120 scrolls WheelLines rows; the top never leaves its range.
-    w.WheelLines = 3;
+    // One notch of 120 scrolls the system's wheel lines (3 here); the top
+    // never leaves its range.
     auto wheel = [&w](int delta) {
       QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -260,16 +283,16 @@ class TstMainWindow : public QObject, protected WindowFixture {
     };
     wheel(-120);
     QCOMPARE(w.TopRow(), 4);
-    QCOMPARE(w.VerticalScrollBar->value(), 4);
+    QCOMPARE(bar->value(), 4);
     wheel(240);
     QCOMPARE(w.TopRow(), 1);
     for (int i = 0; i < 100; ++i) wheel(-120);
-    QCOMPARE(w.TopRow(), 200 - w.PageRows + 1);
+    QCOMPARE(w.TopRow(), 200 - PageRows() + 1);
     QTest::keyClick(&w, Qt::Key_Home);
     QCOMPARE(w.TopRow(), 1);
     QTest::keyClick(&w, Qt::Key_End);
-    QCOMPARE(w.TopRow(), 200 - w.PageRows + 1);
-    w.VerticalScrollBar->setValue(50);
+    QCOMPARE(w.TopRow(), 200 - PageRows() + 1);
+    bar->setValue(50);
     QCOMPARE(w.TopRow(), 50);
     // The painted rows follow the top row: the first slot shows line 50.
     const QImage left1 = Grab(1);
@@ -281,13 +304,13 @@ class TstMainWindow : public QObject, protected WindowFixture {
     const QByteArray longLine(600, 'x');
     Compare("short\n" + longLine + "y\n", "short\n" + longLine + "z\n");
     MainWindow& w = Window();
-    QVERIFY(w.HorizontalScrollNeeded);
-    QVERIFY(w.HorizontalScrollBar->isVisible());
+    QScrollBar* bar = ScrollBar("HorizontalScrollBar");
+    QVERIFY(bar->isVisible() && bar->isEnabled());
     // The last character can be brought into view, however long the line.
-    const int last = w.HorizontalScrollBar->maximum();
+    const int last = bar->maximum();
     QVERIFY(last - 1 + w.Layout().FitCharsLeft() >= 601);
-    w.HorizontalScrollBar->setValue(last);
-    QCOMPARE(w.HorizontalScrollPos, last);
+    bar->setValue(last);
+    QCOMPARE(bar->value(), last);
     const QImage left = Grab(1);
     const int cell = 600 - (last - 1);  // 'y' at 0-based character 600
     QVERIFY(cell >= 0 && cell < w.Layout().VisibleCharsL);
@@ -306,23 +329,23 @@ class TstMainWindow : public QObject, protected WindowFixture {
     Window().OpenSideFile(2, pb.toStdString());
     MainWindow& w = Window();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
-    QVERIFY(w.LeftImagePanel->isVisible() && w.RightImagePanel->isVisible());
+    QVERIFY(Picture(1)->isVisible() && Picture(2)->isVisible());
     QCOMPARE(w.Session().DiffCount, 1);  // different file sizes
     // Both fitted into their panels: the wide picture sets the zoom.
-    QVERIFY(w.HorizontalScrollPos < 100);
-    QVERIFY(w.RightImagePanel->ImageRect().width() <= w.RightImagePanel->width());
-    const QImage right = w.RightImagePanel->grab().toImage();
-    QCOMPARE(right.pixelColor(w.RightImagePanel->ImageRect().center()), QColor(Qt::blue));
-    const QImage left = w.LeftImagePanel->grab().toImage();
-    QCOMPARE(left.pixelColor(w.LeftImagePanel->ImageRect().center()), QColor(Qt::red));
-    QVERIFY(
-        w.StatusBarLabel->text().contains("Zoom: " + QString::number(w.HorizontalScrollPos) + "%"));
+    const int fitted = ZoomShown();
+    QVERIFY2(fitted > 0 && fitted < 100, qPrintable(Label("StatusBarLabel")->text()));
+    QCOMPARE(ScrollBar("HorizontalScrollBar")->value(), fitted);
+    QVERIFY(Picture(2)->ImageRect().width() <= Picture(2)->width());
+    const QImage right = Picture(2)->grab().toImage();
+    QCOMPARE(right.pixelColor(Picture(2)->ImageRect().center()), QColor(Qt::blue));
+    const QImage left = Picture(1)->grab().toImage();
+    QCOMPARE(left.pixelColor(Picture(1)->ImageRect().center()), QColor(Qt::red));
     // The wheel zooms by at least one percent and stays within 1..1000.
-    const int before = w.HorizontalScrollPos;
+    const int before = fitted;
     QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
     w.WheelOnPanes(&up);
-    QVERIFY(w.HorizontalScrollPos > before);
+    QVERIFY(ZoomShown() > before);
   }
 
   // A text opened beside a picture (or a picture beside a text) empties the
@@ -340,16 +363,16 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QVERIFY(FileName[1].empty());
     QVERIFY(!ImageLoaded[1]);
-    QVERIFY(w.LeftImagePanel->isHidden());
-    QVERIFY2(w.LeftInfoLabel->text().isEmpty(), qPrintable(w.LeftInfoLabel->text()));
-    QVERIFY(w.RightInfoLabel->text().contains("3 Lines| "));
+    QVERIFY(Picture(1)->isHidden());
+    QVERIFY2(Label("LeftInfoLabel")->text().isEmpty(), qPrintable(Label("LeftInfoLabel")->text()));
+    QVERIFY(Label("RightInfoLabel")->text().contains("3 Lines| "));
     QCOMPARE(GetRowText(2, 2), std::string("three"));
     // And the other way round: a picture beside the text.
     w.OpenSideFile(1, picture.toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
     QVERIFY(FileName[2].empty());
     QVERIFY(ImageLoaded[1]);
-    QVERIFY(w.RightInfoLabel->text().isEmpty());
+    QVERIFY(Label("RightInfoLabel")->text().isEmpty());
   }
 
   void FolderTreeRowsPaintWithIndentAndColours() {
@@ -359,19 +382,18 @@ class TstMainWindow : public QObject, protected WindowFixture {
     MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}});
     RowMapDirty = true;
     w.SetDisplayMode(DisplayMode::Folder);
-    ExpandAllFolders();
-    w.RefreshAll();
-    QVERIFY(w.ColumnHeader->isVisible());
+    w.OpenAllFolders();
+    QVERIFY(Part<HeaderControl>(w, "ColumnHeader")->isVisible());
     QCOMPARE(GetRowCount(), 2);
     const QImage left = Grab(1);
     const ColorSet& c = Colours();
     // The file sits one level in: its name starts 2 cells further right.
     const int indentCells = 1 * 2 + 3;
-    const int x = indentCells * w.Layout().CharWidth + w.Layout().TextLeftX - w.LeftPane->x();
+    const int x = indentCells * w.Layout().CharWidth + w.Layout().TextLeftX - Pane(1)->x();
     const QRect name(x, w.Layout().RowHeight, 5 * w.Layout().CharWidth, w.Layout().RowHeight);
     QVERIFY(CountNear(left, name, ToQColor(c.DiffCol)) > 0);
     // Size column of the file row holds its size text.
-    const QRect size(w.Layout().ColumnX[2] - w.LeftPane->x(), w.Layout().RowHeight,
+    const QRect size(w.Layout().ColumnX[2] - Pane(1)->x(), w.Layout().RowHeight,
                      w.Layout().SectionWidth[2], w.Layout().RowHeight);
     QVERIFY(CountNear(left, size, ToQColor(c.TextColL)) > 0);
   }
@@ -390,16 +412,16 @@ class TstMainWindow : public QObject, protected WindowFixture {
     w.Session().TopRowFile = 62;  // inside the run of fillers
     w.ToggleViewMode();
     QVERIFY(FileViewMode);
-    QVERIFY(!w.RightPane->isVisible());
+    QVERIFY(!Pane(2)->isVisible());
     QCOMPARE(LineRowCount, 100);
     QCOMPARE(w.Session().TopRowFile, 61);  // the next real line, left line 61
     QCOMPARE(GetLineRowText(1, 60), std::string("line 61"));
-    QVERIFY(w.StatusBarLabel->text().contains("View Mode"));
+    QVERIFY(Label("StatusBarLabel")->text().contains("View Mode"));
     QVERIFY(!LineRowDiffers(60));
 
     w.ToggleViewMode();
     QVERIFY(!FileViewMode);
-    QVERIFY(w.RightPane->isVisible());
+    QVERIFY(Pane(2)->isVisible());
     QCOMPARE(LineRowCount, 105);
     QCOMPARE(w.Session().DiffCount, 5);
     QCOMPARE(w.Session().TopRowFile, 66);
@@ -409,7 +431,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QCOMPARE(w.Session().CurrentRowFile, 60);
     QCOMPARE(FirstSelectedRow(), 60);
     QCOMPARE(CountSelected(false), 5);
-    QCOMPARE(w.RightLineEditor->text(), QString("new 1"));
+    QCOMPARE(Part<QLineEdit>(w, "RightLineEditor")->text(), QString("new 1"));
   }
 
   void FileViewModeShowsTheWholeLeftFileWithDifferencesOnlyPreferred() {
@@ -418,7 +440,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QCOMPARE(LineRowCount, 1);  // a new compare starts with the preferred filter
     w.SwitchFilter(vfAll);
-    QVERIFY(w.ViewModeTool->isEnabled());
+    QVERIFY(Part<QAction>(w, "ViewModeTool")->isEnabled());
     w.ToggleViewMode();
     QVERIFY(FileViewMode);
     // The left file alone has no differences to filter by: all its lines
@@ -426,7 +448,7 @@ class TstMainWindow : public QObject, protected WindowFixture {
     QCOMPARE(int(TextFilter), int(vfAll));
     QCOMPARE(LineRowCount, 3);
     QCOMPARE(GetLineRowText(1, 1), std::string("b"));
-    QVERIFY(w.ViewModeTool->isEnabled());
+    QVERIFY(Part<QAction>(w, "ViewModeTool")->isEnabled());
     w.ToggleViewMode();
     QVERIFY(!FileViewMode);
     QCOMPARE(w.Session().DiffCount, 1);
@@ -435,11 +457,10 @@ class TstMainWindow : public QObject, protected WindowFixture {
 
   void StatusLineAndHeadersAfterCompare() {
     Compare("a\nb\n", "a\nc\n");
-    MainWindow& w = Window();
-    const QString status = w.StatusBarLabel->text();
+    const QString status = Label("StatusBarLabel")->text();
     QVERIFY2(status.startsWith("   1:01 | 1 different line (Lines: "), qPrintable(status));
-    QVERIFY(w.LeftFileNameLabel->text().endsWith("left.txt"));
-    QVERIFY(w.LeftInfoLabel->text().contains("2 Lines| "));
+    QVERIFY(Label("LeftFileNameLabel")->text().endsWith("left.txt"));
+    QVERIFY(Label("LeftInfoLabel")->text().contains("2 Lines| "));
   }
 
   // Files longer than the line limit that differ only past it: the window
@@ -451,14 +472,14 @@ class TstMainWindow : public QObject, protected WindowFixture {
     for (int i = 0; i < MaxTextLines; ++i) many += "x\n";
     Compare(many + "left\n", many + "right\n");
     MainWindow& w = Window();
-    QString status = w.StatusBarLabel->text();
+    QString status = Label("StatusBarLabel")->text();
     QVERIFY2(!status.contains("identical"), qPrintable(status));
     QVERIFY2(status.contains("No differences in the lines read"), qPrintable(status));
     QVERIFY2(status.contains("Files cut after 999999 lines"), qPrintable(status));
 
     Compare("a\nb\nc\n", "a\nB\nc\n");
     w.ApplyFilter(2);  // show equal lines only
-    status = w.StatusBarLabel->text();
+    status = Label("StatusBarLabel")->text();
     QVERIFY2(status.contains("1 different line"), qPrintable(status));
     QVERIFY2(!status.contains("identical"), qPrintable(status));
     QVERIFY2(!status.contains("cut"), qPrintable(status));
@@ -470,16 +491,18 @@ class TstMainWindow : public QObject, protected WindowFixture {
     Window().OpenSideFile(2, right.toStdString());
     Window().OpenSideFile(1, Dir_.filePath("nothere.txt").toStdString());
     MainWindow& w = Window();
-    QVERIFY(!w.LeftOpenError->isHidden());
-    QVERIFY(w.LeftOpenError->toPlainText().contains("nothere.txt"));
-    QVERIFY(w.LeftInfoLabel->text().isEmpty());
+    auto* error = Part<QPlainTextEdit>(w, "LeftOpenError");
+    QVERIFY(!error->isHidden());
+    QVERIFY(error->toPlainText().contains("nothere.txt"));
+    QVERIFY(Label("LeftInfoLabel")->text().isEmpty());
   }
 
   void StatusWindowWaitsForLongWork() {
     // Short work never shows the window.
     Compare("a\n", "b\n");
-    QCOMPARE(Window().StatusWin->ShownCount, 0);
-    QVERIFY(!Window().StatusWin->isVisible());
+    auto* status = Part<StatusWindow>(Window(), "StatusWin");
+    QCOMPARE(status->ShownCount, 0);
+    QVERIFY(!status->isVisible());
 
     // The protocol with a clock of our own: shown once the delay has passed.
     auto now = std::chrono::steady_clock::time_point{};
