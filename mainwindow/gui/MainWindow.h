@@ -383,6 +383,12 @@ class MainWindow : public QMainWindow,
     OpenInFileManager = std::move(open);
   }
 
+  // ---- Read access for the print and close tests ----
+  // A print job holds the page's layout until its last page or its window closes.
+  bool PrintJobRunning() const { return Printing; }
+  // A layout asked for meanwhile (a resize during a print job) is still to come.
+  bool RelayoutPending() const { return ResizeTimer.isActive(); }
+
   FilePairSession& Session() { return *Session_; }
   const PaneLayout& Layout() const { return Layout_; }
   // Whether every printable ASCII character of the pane font has the same width.

@@ -1,11 +1,14 @@
 // Printing from the main window: pages of the text, hex, folder and image
 // views painted by the pane painter, and the print command's window.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -123,7 +126,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
       QVERIFY2(w.GetDisplayMode() == c.mode, c.name);
       QCOMPARE(GetRowCount(), 25);
       const auto screen = ScreenLayout(w);
-      const QImage before = w.LeftPane->grab().toImage();
+      const QImage before = Part<PaneView>(w, "LeftPane")->grab().toImage();
 
       const QRect body = Body(10);
       std::vector<int> nexts;
@@ -133,7 +136,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
         nexts.push_back(first);
         if (first < 25) {
           // Mid-job the painter works on the page's layout.
-          QVERIFY2(w.Printing, c.name);
+          QVERIFY2(w.PrintJobRunning(), c.name);
           QCOMPARE(w.Layout().PaneTop, body.top());
           QCOMPARE(w.Layout().ColumnX[0], body.left());
           QVERIFY(w.Layout().VisibleCharsL <=
@@ -142,9 +145,9 @@ class TstMainPrint : public QObject, protected WindowFixture {
       }
       // Slots past the last row count too: the last page names row 30.
       QCOMPARE(nexts, (std::vector<int>{10, 20, 30}));
-      QVERIFY2(!w.Printing, c.name);
+      QVERIFY2(!w.PrintJobRunning(), c.name);
       QVERIFY2(ScreenLayout(w) == screen, c.name);
-      QVERIFY2(w.LeftPane->grab().toImage() == before, c.name);
+      QVERIFY2(Part<PaneView>(w, "LeftPane")->grab().toImage() == before, c.name);
     }
   }
 
@@ -159,7 +162,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
     const QRect body = Body(20);
     PrintedSheet sheet;
     QCOMPARE(w.PrintPage(sheet.Canvas, body, 1), 21);
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
     const QImage page = sheet.Done();
     const int mid = body.left() + body.width() / 2;
     auto slot = [&](int side, int n) {
@@ -195,8 +198,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
     MakeTree({{"/sub", true, true}, {"/sub/a.txt", false, true}, {"/z.txt", false, false}});
     RowMapDirty = true;
     w.SetDisplayMode(DisplayMode::Folder);
-    ExpandAllFolders();
-    w.RefreshAll();
+    w.OpenAllFolders();
     QCOMPARE(GetRowCount(), 3);
     const auto screen = ScreenLayout(w);
     const int h = PrintedSheet::LineHeight();
@@ -204,7 +206,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
     PrintedSheet sheet;
     // Fewer rows than fit: one page, and the job is over.
     QCOMPARE(w.PrintPage(sheet.Canvas, body, 0), 8);
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
     QVERIFY(ScreenLayout(w) == screen);
     const QImage page = sheet.Done();
     const ColorSet& c = Colours();
@@ -233,7 +235,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
     const QRect body = Body(30);
     PrintedSheet sheet;
     QCOMPARE(w.PrintPage(sheet.Canvas, body, 0), kPrintNothingLeft);
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
     QVERIFY(ScreenLayout(w) == screen);
     const QImage page = sheet.Done();
     const int mid = body.left() + body.width() / 2;
@@ -269,7 +271,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
       nexts.push_back(first);
     }
     QCOMPARE(nexts, (std::vector<int>{1, 2, 3}));
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
     QVERIFY(ScreenLayout(w) == screen);
   }
 
@@ -284,16 +286,16 @@ class TstMainPrint : public QObject, protected WindowFixture {
     w.ApplyFilter(vfAll);
     QCOMPARE(GetRowCount(), 200);
     const auto screen = ScreenLayout(w);
-    QVERIFY(w.FileMenu->actions().contains(w.PrintAction));
-    QCOMPARE(w.PrintAction->text(), QString("PrintPreview && Print ..."));
-    QVERIFY(w.PrintAction->isEnabled());
+    QAction* print = Part<QAction>(w, "PrintAction");
+    QVERIFY(Part<QMenu>(w, "FileMenu")->actions().contains(print));
+    QCOMPARE(print->text(), QString("PrintPreview && Print ..."));
+    QVERIFY(print->isEnabled());
 
     Settings.PrintLandscapeDefault = false;
     Settings.PrintWindowLeft = 30;
     Settings.PrintWindowTop = 40;
     Settings.PrintWindowWidth = 850;
     Settings.PrintWindowHeight = 650;
-    QVERIFY(w.FirstPrintPage);
     std::vector<int> nexts;
     PrinterOrientation orientation = poLandscape;
     int pages = 0;
@@ -301,11 +303,11 @@ class TstMainPrint : public QObject, protected WindowFixture {
       orientation = window.PrintPreview->Orientation();
       pages = window.PrintPreview->TotalPages();
       QCOMPARE(window.geometry(), QRect(30, 40, 850, 650));
-      QCOMPARE(window.TitleLeft, w.LeftFileNameLabel->text().toStdString());
-      QCOMPARE(window.TitleRight, w.RightFileNameLabel->text().toStdString());
+      QCOMPARE(window.TitleLeft, Part<QLabel>(w, "LeftFileNameLabel")->text().toStdString());
+      QCOMPARE(window.TitleRight, Part<QLabel>(w, "RightFileNameLabel")->text().toStdString());
       QCOMPARE(window.LineCount, 200);
       QCOMPARE(window.ThumbnailPreview->palette().color(QPalette::Base),
-               w.DiffBarWidget->palette().color(QPalette::Window));
+               Part<QWidget>(w, "DiffBarWidget")->palette().color(QPalette::Window));
       // The pages once more, watching what each one names as its next row.
       PrintPageFunc page = window.OnPrintPage;
       window.OnPrintPage = [&nexts, page](QPainter& canvas, const QRect& rect, int first) {
@@ -315,9 +317,9 @@ class TstMainPrint : public QObject, protected WindowFixture {
       window.CreatePages();
       QCOMPARE(window.PrintPreview->TotalPages(), pages);
     });
-    w.PrintAction->trigger();
+    // The first window takes the default orientation.
+    print->trigger();
     QCOMPARE(orientation, poPortrait);
-    QVERIFY(!w.FirstPrintPage);
     QVERIFY(nexts.size() >= 2);
     const int perPage = nexts.front();
     QVERIFY(perPage > 10);
@@ -325,7 +327,7 @@ class TstMainPrint : public QObject, protected WindowFixture {
       QCOMPARE(nexts[i], static_cast<int>(i + 1) * perPage);
     QCOMPARE(pages, (200 + perPage - 1) / perPage);
     QCOMPARE(static_cast<int>(nexts.size()), pages);
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
     QVERIFY(ScreenLayout(w) == screen);
 
     // The next window keeps the orientation of the last one until the
@@ -335,10 +337,20 @@ class TstMainPrint : public QObject, protected WindowFixture {
         [&](PrintWindow& window) { orientation = window.PrintPreview->Orientation(); });
     w.PrintView();
     QCOMPARE(orientation, poPortrait);
-    w.FirstPrintPage = true;
+    // A printer font chosen (or the font dialog cancelled) takes the
+    // default again, once.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [] {
+      if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    closer.start(20);
+    w.ChoosePrinterFont();
+    closer.stop();
     w.PrintView();
     QCOMPARE(orientation, poLandscape);
-    QVERIFY(!w.FirstPrintPage);
+    Settings.PrintLandscapeDefault = false;
+    w.PrintView();
+    QCOMPARE(orientation, poLandscape);
   }
 
   // A job that stops before its last page (the window closed while pages
@@ -354,15 +366,15 @@ class TstMainPrint : public QObject, protected WindowFixture {
     w.SetPrintWindowHook([&](PrintWindow& window) {
       PrintedSheet sheet;
       window.OnPrintPage(sheet.Canvas, Body(10), 0);
-      midJob = w.Printing;
+      midJob = w.PrintJobRunning();
       // A relayout that comes meanwhile (a resize) waits for the job's end.
       w.Relayout();
       QCOMPARE(w.Layout().PaneTop, Body(10).top());
-      QVERIFY(w.ResizeTimer.isActive());
+      QVERIFY(w.RelayoutPending());
     });
     w.PrintView();
     QVERIFY(midJob);
-    QVERIFY(!w.Printing);
+    QVERIFY(!w.PrintJobRunning());
     QVERIFY(ScreenLayout(w) == screen);
   }
 };
