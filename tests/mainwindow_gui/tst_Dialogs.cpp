@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "../CaptionCheck.h"
+#include "WindowParts.h"
 #include "foundation/FileInfo.h"
 #include "foundation/Notifier.h"
 #include "foundation/ProgramDir.h"
@@ -487,12 +488,12 @@ class TstDialogs : public QObject {
     MainWindow window;
     window.OpenSettings();
     QVERIFY(OpenSettingsDialog != nullptr);
-    QVERIFY(!window.OptionsMenu->isEnabled() || !window.menuBar()->isEnabled());
+    QVERIFY(!Part<QMenu>(window, "OptionsMenu")->isEnabled() || !window.menuBar()->isEnabled());
     // Apply reaches the window: the difference bar takes the new width.
     OpenSettingsDialog->Edit("E_GSTNBarWidth")->setText("30");
     OpenSettingsDialog->OkClicked(true);
     QCOMPARE(OpenSettingsDialog, nullptr);
-    QCOMPARE(window.DiffBarWidget->width(), 31);
+    QCOMPARE(Part<QWidget>(window, "DiffBarWidget")->width(), 31);
     QVERIFY(window.menuBar()->isEnabled());
     // Closing the dialog by its title bar is Cancel: the window is usable again.
     window.OpenSettings();
@@ -504,9 +505,10 @@ class TstDialogs : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The colour editor makes its set the active one.
     window.OpenColorSets();
-    QVERIFY(window.ColorEditor->isVisible());
-    window.ColorEditor->ColorSetSelected(4);
-    window.ColorEditor->OkClicked();
+    auto* editor = Part<ColorSetEditor>(window, "ColorEditor");
+    QVERIFY(editor->isVisible());
+    editor->ColorSetSelected(4);
+    editor->OkClicked();
     QCOMPARE(Settings.ActiveColorSet, 4);
     // Closing the window cancels an open settings dialog.
     window.OpenSettings();
@@ -552,12 +554,16 @@ class TstDialogs : public QObject {
     window.setGeometry(60, 50, 640, 420);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QPoint header =
-        window.LeftFileNameLabel->mapToGlobal(QPoint(10, window.LeftFileNameLabel->height() / 2));
+    const QLabel* name = Part<QLabel>(window, "LeftFileNameLabel");
+    const QPoint header = name->mapToGlobal(QPoint(10, name->height() / 2));
     SettingsLastLeft = SettingsLastTop = -1;
-    window.CompareToMode = true;
+    // Compare-To shows itself in the status line and by the pointing hand.
+    window.SetCompareToMode(0);
+    QVERIFY(Part<QLabel>(window, "StatusBarLabel")->text().contains("Compare To ...?"));
+    QCOMPARE(window.cursor().shape(), Qt::PointingHandCursor);
     window.OpenSettings();
-    QVERIFY(!window.CompareToMode);
+    QVERIFY(!Part<QLabel>(window, "StatusBarLabel")->text().contains("Compare To"));
+    QVERIFY(window.cursor().shape() != Qt::PointingHandCursor);
     QVERIFY(OpenSettingsDialog != nullptr);
     QCOMPARE(OpenSettingsDialog->pos(), header);
     OpenSettingsDialog->CancelClicked();
@@ -570,12 +576,13 @@ class TstDialogs : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     window.OpenColorSets();
-    QCOMPARE(window.ColorEditor->pos(), header);
-    window.ColorEditor->hide();
-    window.ColorEditor->move(250, 150);
+    auto* editor = Part<ColorSetEditor>(window, "ColorEditor");
+    QCOMPARE(editor->pos(), header);
+    editor->hide();
+    editor->move(250, 150);
     window.OpenColorSets();
-    QCOMPARE(window.ColorEditor->pos(), QPoint(250, 150));
-    window.ColorEditor->hide();
+    QCOMPARE(editor->pos(), QPoint(250, 150));
+    editor->hide();
   }
 
  private:

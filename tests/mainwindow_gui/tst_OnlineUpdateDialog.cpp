@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "WindowParts.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
 #include "foundation/VersionInfo.h"
@@ -241,7 +242,7 @@ class TstOnlineUpdateDialog : public QObject {
     QVERIFY(done.wait(10000));
     QCOMPARE(done.takeFirst().at(0).toInt(), int(usFailed));
     QVERIFY(!update->isVisible());
-    QVERIFY(window.StatusBarLabel->text().contains("ERROR: Update failed!"));
+    QVERIFY(Part<QLabel>(window, "StatusBarLabel")->text().contains("ERROR: Update failed!"));
     // "Manually": no automatic check at all.
     Settings.UpdateCheckInterval = 0;
     window.CheckForUpdates(false);
@@ -258,14 +259,14 @@ class TstOnlineUpdateDialog : public QObject {
     window.CheckForUpdates(false);
     QTest::qWait(50);
     QVERIFY(!update->isVisible());
-    QVERIFY(!window.StatusBarLabel->text().contains("ERROR"));
+    QVERIFY(!Part<QLabel>(window, "StatusBarLabel")->text().contains("ERROR"));
     QVERIFY(!update->BackgroundCheckFailed());
     window.CheckForUpdates(true);
     QVERIFY(update->isVisible());
     QCOMPARE(update->StatusLabel->text(), QString("No update location is configured."));
     QVERIFY(update->FirstActionButton->isHidden());
     QCOMPARE(update->SecondActionButton->text(), QString("  OK  "));
-    QVERIFY(!window.StatusBarLabel->text().contains("ERROR"));
+    QVERIFY(!Part<QLabel>(window, "StatusBarLabel")->text().contains("ERROR"));
     update->SecondActionButton->click();
     QVERIFY(!update->isVisible());
     QVERIFY(Server_->Requests.isEmpty());
