@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foldercompare/gui/FolderWindowHost.h"
 #include "foundation/ColorSets.h"
@@ -397,6 +398,12 @@ class MainWindow : public QMainWindow,
   // ---- Read access for the window tests (no visible effect to look at) ----
   // A print job has pages left: the view keeps the page's layout meanwhile.
   bool PrintJobRunning() const { return Printing; }
+
+  // ---- Read access and stand-ins for the interaction tests ----
+  // Whether Esc or a close asked the running work to stop.
+  bool IsStopRequested() const { return StopRequested; }
+  // The copy the folder view hands its selected files to (null: none).
+  void SetCopyList(ICopyList* copy) { CopyList = copy; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -34,10 +34,9 @@ void MainWindow::UpdateLineEditors() {
     editor->setReadOnly(readOnly);
     editor->setToolTip(readOnly ? " Read only " : QString());
   }
-  if (FileViewMode) {
-    DiffSelected = false;
-    RightLineEditor->clear();
-  }
+  // The file view shows the left file alone. An edit under way keeps its
+  // row: every keystroke refreshes this state, and each must land.
+  if (FileViewMode) RightLineEditor->clear();
 }
 
 void MainWindow::CommitLineEdit() {

@@ -14,12 +14,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "WindowFixture.h"
+#include "WindowParts.h"
 #include "foldercompare/gui/CopyList.h"
 #include "foundation/FileOps.h"
 #include "foundation/RowMaps.h"
@@ -31,6 +33,7 @@
 #include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
+#include "mainwindow/gui/SettingsDialog.h"
 #include "tests/foundation/ViewModelTestTree.h"
 
 namespace {
@@ -41,11 +44,13 @@ std::string SelectedOn(int side) {
   return s;
 }
 
-// Closes the next modal box once it is up and keeps its text.
-void CloseNextBox(QString& text) {
-  QTimer::singleShot(0, [&text] {
+// Closes the next modal box once it is up and keeps its text and the window
+// it belongs to.
+void CloseNextBox(QString& text, QWidget** owner = nullptr) {
+  QTimer::singleShot(0, [&text, owner] {
     if (QWidget* w = QApplication::activeModalWidget()) {
       if (auto* box = qobject_cast<QMessageBox*>(w)) text = box->text();
+      if (owner) *owner = w->parentWidget();
       w->close();
     }
   });
@@ -68,6 +73,66 @@ void AnswerNextBox(QMessageBox::StandardButton answer, QString* text = nullptr, 
     else
       QMetaObject::invokeMethod(box, "close", Qt::QueuedConnection);
   });
+}
+
+// The side the status line names for the selected rows: 1 left, 2 right, 0
+// none.
+int SideInStatus(const MainWindow& w) {
+  const QString text = Part<QLabel>(w, "StatusBarLabel")->text();
+  if (text.contains(" (left)")) return 1;
+  if (text.contains(" (right)")) return 2;
+  return 0;
+}
+
+// The rows a page of the panes holds: what the vertical scroll bar pages by.
+int PageRows(const MainWindow& w) { return Part<QScrollBar>(w, "VerticalScrollBar")->pageStep(); }
+
+// A menu item of the window by its caption.
+QAction* MenuItem(const MainWindow& w, const QString& caption) {
+  for (QAction* a : w.findChildren<QAction*>())
+    if (a->text() == caption) return a;
+  qFatal("the window has no menu item %s", qPrintable(caption));
+  return nullptr;
+}
+
+// The first and last pixel rows of the bar's middle column in colour (-1:
+// none).
+std::pair<int, int> MarkRows(const QImage& bar, const QColor& colour) {
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < bar.height(); ++y) {
+    if (bar.pixelColor(bar.width() / 2, y) != colour) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  return {first, last};
+}
+
+// A key pressed while the window has the keyboard.
+void Press(MainWindow& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(&w, key, modifiers);
+}
+
+// The cursor goes into a line editor, as a click into it puts it there (the
+// window must be the active one).
+void EnterEditor(QLineEdit* editor) { editor->setFocus(Qt::MouseFocusReason); }
+
+// The user types text over the whole line an editor shows.
+void TypeOver(QLineEdit* editor, const QString& text) {
+  EnterEditor(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, text);
+}
+
+// A point the window's layout gives (the coordinates the panes paint in),
+// in the coordinates of the pane widget.
+QPoint InPane(const QWidget* pane, int x, int y) { return QPoint(x, y) - pane->pos(); }
+
+// The mouse moves over a widget with the buttons held (none: it hovers).
+void MoveOver(QWidget* widget, const QPoint& at, Qt::MouseButtons buttons = Qt::NoButton) {
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, buttons,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
 }
 
 std::vector<std::string> Trashed;
@@ -106,7 +171,7 @@ class TstInteraction : public QObject, protected WindowFixture {
   void TwoBlocks() { Compare("a\nb\nc\nd\ne\nf\ng\n", "a\nB\nC\ne\nF\ng\n"); }
 
   // A folder result of two pairs, l/ and r/: a.txt equal, b.txt differing;
-  // the folder view shows it with the first row current.
+  // the folder view shows it with the first row clicked.
   void FolderResultOfTwoFiles() {
     QDir(Dir_.path()).mkpath("l");
     QDir(Dir_.path()).mkpath("r");
@@ -123,13 +188,27 @@ class TstInteraction : public QObject, protected WindowFixture {
     RootFolder[2] = Dir_.path().toStdString() + "/r/";
     RowMapDirty = true;
     Window().SetDisplayMode(DisplayMode::Folder);
-    Window().CurrentRowFolder = 0;
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
   }
 
   // The middle of a row of a pane, in the pane's coordinates.
   QPoint RowPoint(int row, int x = 20) {
     return QPoint(x, (row - Window().TopRow() + 1) * Window().Layout().RowHeight +
                          Window().Layout().RowHeight / 2);
+  }
+
+  PaneView* Pane(int side) {
+    return Part<PaneView>(Window(), side == 1 ? "LeftPane" : "RightPane");
+  }
+  QLineEdit* Editor(int side) {
+    return Part<QLineEdit>(Window(), side == 1 ? "LeftLineEditor" : "RightLineEditor");
+  }
+  QString StatusLine() { return Part<QLabel>(Window(), "StatusBarLabel")->text(); }
+
+  // The window becomes the active one: the line editors take the focus.
+  bool Activate() {
+    Window().activateWindow();
+    return QTest::qWaitForWindowActive(&Window());
   }
 
  private slots:
@@ -143,42 +222,48 @@ class TstInteraction : public QObject, protected WindowFixture {
   void NextAndPreviousDifferenceByKeys() {
     TwoBlocks();
     MainWindow& w = Window();
+    QVERIFY(Activate());
     // The compare selects its first block.
     QCOMPARE(w.Session().CurrentDiff, 1);
     QCOMPARE(w.Session().CurrentRowFile, 1);
-    const int side = w.ActiveSideFile;
+    const int side = SideInStatus(w);
+    QVERIFY(side == 1 || side == 2);
     QCOMPARE(SelectedOn(side).substr(0, 5), std::string("01110"));
-    QVERIFY(w.NextDifferenceAction->isEnabled());
-    w.HandleKey(Qt::Key_F5, Qt::NoModifier);
+    QVERIFY(Part<QAction>(w, "NextDifferenceAction")->isEnabled());
+    Press(w, Qt::Key_F5);
     QCOMPARE(w.Session().CurrentDiff, 5);
     QCOMPARE(w.Session().CurrentRowFile, 5);
     // F5 on the last difference: nothing moves.
-    w.HandleKey(Qt::Key_F5, Qt::NoModifier);
+    Press(w, Qt::Key_F5);
     QCOMPARE(w.Session().CurrentRowFile, 5);
-    w.HandleKey(Qt::Key_F6, Qt::NoModifier);
+    Press(w, Qt::Key_F6);
     QCOMPARE(w.Session().CurrentRowFile, 1);
-    QVERIFY(IsRowSelected(w.ActiveSideFile, 3));
+    QVERIFY(IsRowSelected(SideInStatus(w), 3));
     // The line editors show the block's first row, and an edit goes there.
     QCOMPARE(w.Session().CurrentDiff, 1);
-    QCOMPARE(w.LeftLineEditor->text(), QString("b"));
-    w.CommitLineEdit();
-    w.LineEditChanged(1, "b2");
+    QCOMPARE(Editor(1)->text(), QString("b"));
+    TypeOver(Editor(1), "b2");
     QCOMPARE(GetLineRowText(1, 1), std::string("b2"));
     QCOMPARE(GetLineRowText(1, 5), std::string("f"));
     // F6 at the first block: nothing above it.
-    w.HandleKey(Qt::Key_F6, Qt::NoModifier);
+    Press(w, Qt::Key_F6);
     QCOMPARE(w.Session().CurrentRowFile, 1);
-    // While the window is busy the keys do nothing.
-    w.DisableUI(false);
-    w.HandleKey(Qt::Key_F5, Qt::NoModifier);
+    // While the settings dialog keeps the window busy the keys do nothing.
+    Part<QAction>(w, "SettingsAction")->trigger();
+    QVERIFY(OpenSettingsDialog);
+    QVERIFY(!w.menuBar()->isEnabled());
+    Press(w, Qt::Key_F5);
     QCOMPARE(w.Session().CurrentRowFile, 1);
     // Esc still asks the work to stop.
-    w.HandleKey(Qt::Key_Escape, Qt::NoModifier);
-    QVERIFY(w.StopRequested);
-    w.EnableUI();
+    QVERIFY(!w.IsStopRequested());
+    Press(w, Qt::Key_Escape);
+    QVERIFY(w.IsStopRequested());
+    QVERIFY(OpenSettingsDialog->close());
+    QVERIFY(w.menuBar()->isEnabled());
     // Ctrl+A selects every row of the active side.
-    w.ActiveSideFile = 2;
-    w.HandleKey(Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(Pane(2), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+    QCOMPARE(SideInStatus(w), 2);
+    Press(w, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(SelectedOn(2), std::string(LineRowCount, '1'));
     QCOMPARE(SelectedOn(1), std::string(LineRowCount, '0'));
   }
@@ -187,39 +272,44 @@ class TstInteraction : public QObject, protected WindowFixture {
     Compare("one\ntwo\nNeedle\nfour\nneedle\n", "one\ntwo\nthree\nfour\nfive\n");
     MainWindow& w = Window();
     ClearSelection(3);
-    w.FindText = "needle";
-    w.FindRow = 0;
-    w.SearchText();
+    MenuItem(w, "Find ...")->trigger();
+    auto* dialog = Part<FindDialog>(w, "FindWindow");
+    QVERIFY(dialog->isVisible());
+    dialog->SearchTextEdit->setText("needle");
+    dialog->FindButton->click();
     QCOMPARE(w.Session().CurrentRowFile, 2);  // case ignored
-    QCOMPARE(w.FindRow, 3);
     QVERIFY(IsRowSelected(1, 2));
-    w.FindNext();
+    // Find next goes on below the hit.
+    Part<QAction>(w, "FindNextAction")->trigger();
     QCOMPARE(w.Session().CurrentRowFile, 4);
     QCOMPARE(SelectedOn(1), std::string("00001"));
-    // Up from the last hit with match case: only "Needle" on row 2 fits.
-    w.OpenFindDialog();
-    FindDialog* dialog = w.FindWindow;
-    QVERIFY(dialog && dialog->isVisible());
     // The label's ampersand is its mnemonic, not a character shown.
     const auto* what = qobject_cast<QLabel*>(
         static_cast<QGridLayout*>(dialog->layout())->itemAtPosition(0, 0)->widget());
     QVERIFY(what);
     QCOMPARE(what->buddy(), static_cast<QWidget*>(dialog->SearchTextEdit));
+    // Up from the last hit with match case: only "Needle" on row 2 fits.
     dialog->UpRadio->setChecked(true);
     dialog->MatchCaseCheck->setChecked(true);
-    w.FindRow = 5;
-    w.FindText = "Needle";
-    w.SearchText();
+    dialog->SearchTextEdit->setText("Needle");
+    dialog->FindButton->click();
     QCOMPARE(w.Session().CurrentRowFile, 2);
-    dialog->close();
-    QVERIFY(!w.FindDialogOpen);
-    // Nowhere: the message names the text.
+    // Nowhere: the message names the text; it belongs to the open dialog.
     QString shown;
-    CloseNextBox(shown);
-    w.FindText = "absent";
-    w.FindRow = 0;
-    w.SearchText();
+    QWidget* owner = nullptr;
+    dialog->SearchTextEdit->setText("absent");
+    CloseNextBox(shown, &owner);
+    dialog->FindButton->click();
     QCOMPARE(shown, QString("'absent' not found!"));
+    QCOMPARE(owner, static_cast<QWidget*>(dialog));
+    // Once the dialog is closed, to the window.
+    dialog->close();
+    shown.clear();
+    owner = nullptr;
+    CloseNextBox(shown, &owner);
+    Part<QAction>(w, "FindNextAction")->trigger();
+    QCOMPARE(shown, QString("'absent' not found!"));
+    QCOMPARE(owner, static_cast<QWidget*>(&w));
   }
 
   // Find next goes on from the row the user selected since the last hit,
@@ -227,32 +317,36 @@ class TstInteraction : public QObject, protected WindowFixture {
   void FindNextStartsAtTheSelectedRow() {
     Compare("needle\nx\nneedle\ny\nneedle\n", "a\nb\nc\nd\ne\n");
     MainWindow& w = Window();
+    auto* findNext = Part<QAction>(w, "FindNextAction");
     ClearSelection(3);
-    w.FindText = "needle";
-    w.FindRow = 0;
-    w.SearchText();
+    MenuItem(w, "Find ...")->trigger();
+    auto* dialog = Part<FindDialog>(w, "FindWindow");
+    dialog->SearchTextEdit->setText("needle");
+    dialog->FindButton->click();
+    dialog->close();
     QCOMPARE(w.Session().CurrentRowFile, 0);
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(3));
     QCOMPARE(SelectedOn(1), std::string("00010"));
-    w.FindNext();
+    findNext->trigger();
     QCOMPARE(w.Session().CurrentRowFile, 4);
     ClearSelection(3);
     QString shown;
     CloseNextBox(shown);
-    w.FindNext();
+    findNext->trigger();
     QCOMPARE(w.Session().CurrentRowFile, 0);
     QVERIFY(shown.isEmpty());
+    // No text to find: F3 has nothing to look for.
+    MenuItem(w, "Find ...")->trigger();
+    dialog->SearchTextEdit->clear();
+    dialog->FindButton->click();
+    QVERIFY(!findNext->isEnabled());
     // A text searched from the dialog and not found is still the one F3 looks for.
-    w.FindText.clear();
-    w.UpdateUIState();
-    QVERIFY(!w.FindNextAction->isEnabled());
-    w.OpenFindDialog();
-    w.FindWindow->SearchTextEdit->setText("absent");
+    dialog->SearchTextEdit->setText("absent");
     CloseNextBox(shown);
-    w.FindFromDialog();
+    dialog->FindButton->click();
     QCOMPARE(shown, QString("'absent' not found!"));
-    QVERIFY(w.FindNextAction->isEnabled());
-    w.FindWindow->close();
+    QVERIFY(findNext->isEnabled());
+    dialog->close();
   }
 
   void GotoLineChecksAndGoes() {
@@ -284,7 +378,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     // Going to line 4 of the right side: row 4, selected on the right only.
     w.GotoLineNumber(2, 4);
     QCOMPARE(w.Session().CurrentRowFile, 4);
-    QCOMPARE(w.ActiveSideFile, 2);
+    QCOMPARE(SideInStatus(w), 2);
     QCOMPARE(SelectedOn(2), std::string("0000100"));
     QCOMPARE(SelectedOn(1), std::string("0000000"));
   }
@@ -292,42 +386,41 @@ class TstInteraction : public QObject, protected WindowFixture {
   void ClickShiftClickAndCtrlClickSelect() {
     TwoBlocks();
     MainWindow& w = Window();
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
     QCOMPARE(SelectedOn(1), std::string("0100000"));
-    QCOMPARE(w.ActiveSideFile, 1);
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::ShiftModifier, RowPoint(4));
+    QCOMPARE(SideInStatus(w), 1);
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::ShiftModifier, RowPoint(4));
     QCOMPARE(SelectedOn(1), std::string("0111100"));
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::ControlModifier, RowPoint(2));
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::ControlModifier, RowPoint(2));
     QCOMPARE(SelectedOn(1), std::string("0101100"));
     // A click on the other side clears this side's selection.
-    QTest::mouseClick(w.RightPane, Qt::LeftButton, Qt::NoModifier, RowPoint(6));
+    QTest::mouseClick(Pane(2), Qt::LeftButton, Qt::NoModifier, RowPoint(6));
     QCOMPARE(SelectedOn(1), std::string("0000000"));
     QCOMPARE(SelectedOn(2), std::string("0000001"));
-    QCOMPARE(w.ActiveSideFile, 2);
-    QCOMPARE(w.RightLineEditor->text(), QString("g"));
+    QCOMPARE(SideInStatus(w), 2);
+    QCOMPARE(Editor(2)->text(), QString("g"));
     // Below the last row: nothing stays selected.
-    QTest::mouseClick(w.RightPane, Qt::LeftButton, Qt::NoModifier, RowPoint(20));
+    QTest::mouseClick(Pane(2), Qt::LeftButton, Qt::NoModifier, RowPoint(20));
     QCOMPARE(SelectedOn(2), std::string("0000000"));
     // Dragging selects from the pressed row to the row under the mouse.
-    QTest::mousePress(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
-    QMouseEvent move(QEvent::MouseMove, RowPoint(3), w.LeftPane->mapToGlobal(RowPoint(3)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.LeftPane, &move);
-    QTest::mouseRelease(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QTest::mousePress(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+    MoveOver(Pane(1), RowPoint(3), Qt::LeftButton);
+    QTest::mouseRelease(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(3));
     QCOMPARE(SelectedOn(1), std::string("1111000"));
   }
 
   void CopiesSelectedLinesToTheClipboard() {
     TwoBlocks();
     MainWindow& w = Window();
+    // A click makes the side the active one; then the rows to copy.
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
     ClearSelection(3);
-    w.ActiveSideFile = 1;
     for (int row : {0, 1, 3}) SetRowSelected(1, row, true);
     w.CopySelectionToClipboard();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("a\nb\nd\n"));
     // The right side of row 3 is a filler: an empty line stands for it.
+    QTest::mouseClick(Pane(2), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
     ClearSelection(3);
-    w.ActiveSideFile = 2;
     for (int row : {2, 3, 4}) SetRowSelected(2, row, true);
     w.CopySelectionToClipboard();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("C\n\ne\n"));
@@ -358,20 +451,19 @@ class TstInteraction : public QObject, protected WindowFixture {
   void FileViewModeLeavesNoStaleLineForTheEditors() {
     Compare("a\nb\nc\nd\n", "a\nX\nb\nc\nd\n");  // rows a, -/X, b, c, d
     MainWindow& w = Window();
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
-    QCOMPARE(w.LeftLineEditor->text(), QString("c"));
+    QVERIFY(Activate());
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+    QCOMPARE(Editor(1)->text(), QString("c"));
     w.ToggleViewMode();  // rows a, b, c, d
     QVERIFY(FileViewMode);
     QCOMPARE(w.Session().CurrentRowFile, -1);
-    QVERIFY(w.LeftLineEditor->text().isEmpty());
-    w.CommitLineEdit();
-    w.LineEditChanged(1, "x");
+    QVERIFY(Editor(1)->text().isEmpty());
+    TypeOver(Editor(1), "x");
     QCOMPARE(GetLineRowText(1, 2), std::string("c"));
     QCOMPARE(GetLineRowText(1, 3), std::string("d"));
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
-    QCOMPARE(w.LeftLineEditor->text(), QString("c"));
-    w.CommitLineEdit();
-    w.LineEditChanged(1, "c2");
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+    QCOMPARE(Editor(1)->text(), QString("c"));
+    TypeOver(Editor(1), "c2");
     QCOMPARE(GetLineRowText(1, 2), std::string("c2"));
     QCOMPARE(GetLineRowText(1, 3), std::string("d"));
     w.ToggleViewMode();
@@ -383,14 +475,14 @@ class TstInteraction : public QObject, protected WindowFixture {
   void FilterKeepsTheCurrentLineForTheEditors() {
     TwoBlocks();
     MainWindow& w = Window();
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+    QVERIFY(Activate());
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(2));
     QCOMPARE(w.Session().CurrentDiff, 2);
     w.SwitchFilter(vfDiff);  // rows b, c, d, f
     QCOMPARE(w.Session().CurrentRowFile, 1);
     QCOMPARE(w.Session().CurrentDiff, 1);
-    QCOMPARE(w.LeftLineEditor->text(), QString("c"));
-    w.CommitLineEdit();
-    w.LineEditChanged(1, "c2");
+    QCOMPARE(Editor(1)->text(), QString("c"));
+    TypeOver(Editor(1), "c2");
     QCOMPARE(GetLineRowText(1, 1), std::string("c2"));
     QCOMPARE(GetLineRowText(1, 2), std::string("d"));
     // With nothing selected there is no current line to edit.
@@ -398,7 +490,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     ClearSelection(3);
     w.SwitchFilter(vfDiff);
     QCOMPARE(w.Session().CurrentDiff, -1);
-    QVERIFY(w.LeftLineEditor->text().isEmpty());
+    QVERIFY(Editor(1)->text().isEmpty());
   }
 
   void DiffBarMarksAtTheirHeights() {
@@ -410,19 +502,24 @@ class TstInteraction : public QObject, protected WindowFixture {
     Settings.TextSelectFirstDifference = false;
     Compare(left, right);
     MainWindow& w = Window();
-    QVERIFY(w.DiffBarWidget->isVisible());
-    const QImage bar = w.DiffBarWidget->grab().toImage();
-    const ThumbnailBar& nb = w.DiffBar;
-    QCOMPARE(nb.RowCount, 300);
-    const int y = static_cast<int>(std::nearbyint(249 * nb.Scale)) + 1;
+    auto* barWidget = Part<QWidget>(w, "DiffBarWidget");
+    QVERIFY(barWidget->isVisible());
+    const QImage bar = barWidget->grab().toImage();
+    // The bar's pixel rows below its frame line stand for the 300 rows.
+    const double scale = (bar.height() - 2) / 300.0;
+    const int y = static_cast<int>(std::nearbyint(249 * scale)) + 1;
     const QColor diff = ToQColor(w.ActiveColors().DiffCol);
     QCOMPARE(bar.pixelColor(bar.width() / 2, y), diff);
     // Far from the mark: the background colour.
     QVERIFY(bar.pixelColor(bar.width() / 2, bar.height() * 3 / 4 + 20) != diff);
+    // The only mark, a row's share of the bar high.
+    const auto [first, last] = MarkRows(bar, diff);
+    QCOMPARE(first, y - 1);
+    QVERIFY2(last - first <= static_cast<int>(std::nearbyint(scale)),
+             qPrintable(QString("%1..%2").arg(first).arg(last)));
     // A click on the mark scrolls the difference into the page.
-    w.DiffBarMouseDown(y);
-    w.DiffBarMouseUp();
-    QVERIFY(w.TopRow() <= 250 && w.TopRow() + w.PageRows > 250);
+    QTest::mouseClick(barWidget, Qt::LeftButton, Qt::NoModifier, QPoint(bar.width() / 2, y));
+    QVERIFY(w.TopRow() <= 250 && w.TopRow() + PageRows(w) > 250);
   }
 
   // A click on the stripe of a difference on the last page shows it: the
@@ -447,17 +544,24 @@ class TstInteraction : public QObject, protected WindowFixture {
     Settings.TextSelectFirstDifference = false;
     Compare(left, right);
     MainWindow& w = Window();
-    QVERIFY(w.DiffBarWidget->isVisible());
-    const QImage bar = w.DiffBarWidget->grab().toImage();
-    QCOMPARE(w.DiffBar.RowCount, rows);
-    QVERIFY(w.PageRows < rows);
-    // The stripe's first pixel row (row 0's lies below the frame line).
-    const int y = std::max(static_cast<int>(std::nearbyint((changed - 1) * w.DiffBar.Scale)), 1);
-    QCOMPARE(bar.pixelColor(bar.width() / 2, y), ToQColor(w.ActiveColors().DiffCol));
-    w.DiffBarMouseDown(y);
-    w.DiffBarMouseUp();
-    QVERIFY2(w.TopRow() <= changed && w.TopRow() + w.PageRows > changed,
-             qPrintable(QString("top %1, page %2").arg(w.TopRow()).arg(w.PageRows)));
+    auto* barWidget = Part<QWidget>(w, "DiffBarWidget");
+    QVERIFY(barWidget->isVisible());
+    const QImage bar = barWidget->grab().toImage();
+    QVERIFY(PageRows(w) < rows);
+    // The stripe's first pixel row (row 0's lies below the frame line); the
+    // bar's pixel rows below the frame stand for all the rows.
+    const double scale = (bar.height() - 2) / static_cast<double>(rows);
+    const int y = std::max(static_cast<int>(std::nearbyint((changed - 1) * scale)), 1);
+    const QColor diff = ToQColor(w.ActiveColors().DiffCol);
+    QCOMPARE(bar.pixelColor(bar.width() / 2, y), diff);
+    // The only mark, a row's share of the bar high.
+    const auto [first, last] = MarkRows(bar, diff);
+    QCOMPARE(first, y);
+    QVERIFY2(last - first <= static_cast<int>(std::nearbyint(scale)),
+             qPrintable(QString("%1..%2").arg(first).arg(last)));
+    QTest::mouseClick(barWidget, Qt::LeftButton, Qt::NoModifier, QPoint(bar.width() / 2, y));
+    QVERIFY2(w.TopRow() <= changed && w.TopRow() + PageRows(w) > changed,
+             qPrintable(QString("top %1, page %2").arg(w.TopRow()).arg(PageRows(w))));
   }
 
   void HoverShowsTheWholeTextOfItsSide() {
@@ -465,48 +569,48 @@ class TstInteraction : public QObject, protected WindowFixture {
     const QByteArray longRight = QByteArray(400, 'R') + "\n";
     Compare("short\n" + longLeft, "short\n" + longRight);
     MainWindow& w = Window();
-    QVERIFY(w.HoverWindow);
+    auto* hover = Part<HoverTextWindow>(w, "HoverWindow");
+    const PaneLayout& l = w.Layout();
     // A text that fits: no hover text.
-    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 20,
-                    w.Layout().PaneTop + w.Layout().RowHeight / 2);
-    QVERIFY(!w.HoverWindow->DelayTimer.isActive());
+    MoveOver(Pane(1), InPane(Pane(1), l.TextLeftX + 20, l.PaneTop + l.RowHeight / 2));
+    QVERIFY(!hover->DelayTimer.isActive());
     // The long row on the right: the right side's text, wrapped.
-    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextRightX + 20,
-                    w.Layout().PaneTop + w.Layout().RowHeight + 2);
-    QVERIFY(w.HoverWindow->DelayTimer.isActive());
-    QCOMPARE(w.HoverWindow->HoverRow, 1);
+    MoveOver(Pane(2), InPane(Pane(2), l.TextRightX + 20, l.PaneTop + l.RowHeight + 2));
+    QVERIFY(hover->DelayTimer.isActive());
+    QCOMPARE(hover->HoverRow, 1);
     std::string joined;
-    for (const std::string& line : w.HoverWindow->Lines) joined += line;
+    for (const std::string& line : hover->Lines) joined += line;
     QVERIFY(!joined.empty());
     QCOMPARE(joined, std::string(joined.size(), 'R'));
-    QVERIFY(w.HoverWindow->LineCount <= 7);
+    QVERIFY(hover->LineCount <= 7);
     // The same row on the left: the left side's text.
-    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 20,
-                    w.Layout().PaneTop + w.Layout().RowHeight + 2);
-    QCOMPARE(w.HoverWindow->Lines.front().front(), 'L');
+    MoveOver(Pane(1), InPane(Pane(1), l.TextLeftX + 20, l.PaneTop + l.RowHeight + 2));
+    QCOMPARE(hover->Lines.front().front(), 'L');
   }
 
   void ContextMenuSelectsAndNamesTheTarget() {
     TwoBlocks();
     MainWindow& w = Window();
+    auto* copyLines = Part<QAction>(w, "CopyLinesAction");
+    auto* lineMenu = Part<QMenu>(w, "LineMenu");
     ClearSelection(3);
     QCOMPARE(w.Session().CurrentRowFile, 1);
-    QTest::mouseClick(w.LeftPane, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QTest::mouseClick(Pane(1), Qt::RightButton, Qt::NoModifier, RowPoint(2));
     QVERIFY(IsRowSelected(1, 2));
     QCOMPARE(w.Session().CurrentRowFile, 2);  // the menu's commands act on the clicked row
-    QCOMPARE(w.CopyLinesAction->text(), QString("Copy line to right pane ..."));
-    w.LineMenu->close();
+    QCOMPARE(copyLines->text(), QString("Copy line to right pane ..."));
+    lineMenu->close();
     SetRowSelected(1, 1, true);
-    QTest::mouseClick(w.LeftPane, Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QTest::mouseClick(Pane(1), Qt::RightButton, Qt::NoModifier, RowPoint(2));
     QCOMPARE(SelectedOn(1), std::string("0110000"));  // a selected row keeps the selection
-    QCOMPARE(w.CopyLinesAction->text(), QString("Copy lines to right pane ..."));
-    QVERIFY(w.CopyLinesAction->isEnabled());
-    w.LineMenu->close();
+    QCOMPARE(copyLines->text(), QString("Copy lines to right pane ..."));
+    QVERIFY(copyLines->isEnabled());
+    lineMenu->close();
     // Read-only pairs take no copied lines, from the menu as from the button.
     Settings.TextReadOnly = true;
-    QTest::mouseClick(w.LeftPane, Qt::RightButton, Qt::NoModifier, RowPoint(2));
-    QVERIFY(!w.CopyLinesAction->isEnabled());
-    w.LineMenu->close();
+    QTest::mouseClick(Pane(1), Qt::RightButton, Qt::NoModifier, RowPoint(2));
+    QVERIFY(!copyLines->isEnabled());
+    lineMenu->close();
     Settings.TextReadOnly = false;
   }
 
@@ -515,49 +619,54 @@ class TstInteraction : public QObject, protected WindowFixture {
   void EveryWayOfSelectingARowRefreshesTheEditorsAndStatusLine() {
     TwoBlocks();  // left rows: a b c d e f g
     MainWindow& w = Window();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The text find next looks for.
+    MenuItem(w, "Find ...")->trigger();
+    auto* dialog = Part<FindDialog>(w, "FindWindow");
+    dialog->SearchTextEdit->setText("g");
+    dialog->FindButton->click();
+    dialog->close();
+    QVERIFY(Activate());
     struct Way {
       const char* name;
       std::function<void()> select;
       int row;
     };
     const std::vector<Way> ways = {
-        {"click", [&] { QTest::mouseClick(w.LeftPane, Qt::LeftButton, {}, RowPoint(1)); }, 1},
+        {"click", [&] { QTest::mouseClick(Pane(1), Qt::LeftButton, {}, RowPoint(1)); }, 1},
         {"right-click",
          [&] {
-           QTest::mouseClick(w.LeftPane, Qt::RightButton, {}, RowPoint(0));
-           w.LineMenu->close();
+           QTest::mouseClick(Pane(1), Qt::RightButton, {}, RowPoint(0));
+           Part<QMenu>(w, "LineMenu")->close();
          },
          0},
-        {"previous difference key", [&] { w.HandleKey(Qt::Key_F6, Qt::NoModifier); }, 5},
-        {"find",
-         [&] {
-           w.FindText = "g";
-           w.FindNext();
-         },
-         6},
+        {"previous difference key", [&] { Press(w, Qt::Key_F6); }, 5},
+        {"find", [&] { Part<QAction>(w, "FindNextAction")->trigger(); }, 6},
         {"go to line", [&] { w.GotoLineNumber(1, 3); }, 2},
     };
     for (const Way& way : ways) {
       // From three selected rows, the editor on the last of them.
-      QTest::mouseClick(w.LeftPane, Qt::LeftButton, {}, RowPoint(4));
-      QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::ShiftModifier, RowPoint(6));
-      QCOMPARE(w.LeftLineEditor->text(), QString::fromStdString(GetLineRowText(1, 6)));
-      const QString before = w.StatusBarLabel->text();
+      QTest::mouseClick(Pane(1), Qt::LeftButton, {}, RowPoint(4));
+      QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::ShiftModifier, RowPoint(6));
+      QCOMPARE(Editor(1)->text(), QString::fromStdString(GetLineRowText(1, 6)));
+      const QString before = StatusLine();
       QVERIFY(before.contains("3 selected lines"));
       const std::string text = GetLineRowText(1, way.row);
       way.select();
-      QVERIFY2(IsRowSelected(w.ActiveSideFile, way.row), way.name);
-      QVERIFY2(w.LeftLineEditor->text() == QString::fromStdString(text), way.name);
-      const QString shown = w.StatusBarLabel->text();
+      QVERIFY2(IsRowSelected(SideInStatus(w), way.row), way.name);
+      QVERIFY2(Editor(1)->text() == QString::fromStdString(text), way.name);
+      const QString shown = StatusLine();
       QVERIFY2(shown != before, way.name);
-      w.UpdateStatusBar();
-      QVERIFY2(w.StatusBarLabel->text() == shown, way.name);
-      w.LeftLineEditor->setFocus();
-      QTRY_VERIFY(w.LeftLineEditor->hasFocus());
-      w.LeftLineEditor->end(false);
-      QTest::keyClicks(w.LeftLineEditor, "!");
+      // The line is already what the window writes when asked anew (here by
+      // a mouse button let go over the pane).
+      QMouseEvent release(QEvent::MouseButtonRelease, RowPoint(0),
+                          Pane(1)->mapToGlobal(RowPoint(0)), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(Pane(1), &release);
+      QVERIFY2(StatusLine() == shown, way.name);
+      Editor(1)->setFocus();
+      QTRY_VERIFY(Editor(1)->hasFocus());
+      Editor(1)->end(false);
+      QTest::keyClicks(Editor(1), "!");
       QVERIFY2(GetLineRowText(1, way.row) == text + "!", way.name);
       QCOMPARE(GetLineRowText(1, 4), std::string("e"));
     }
@@ -583,7 +692,8 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.Session().DiffCount = 1;
     Trashed.clear();
     ffSetTrashFunction(&RecordTrash);
-    w.ActiveSideFolder = 1;
+    // The left pane is the one the user works in.
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
     for (int row = 0; row < 3; ++row) SetRowSelected(1, row, true);
     AnswerNextBox(QMessageBox::No);
     w.DeleteFilesOrClosePair();
@@ -607,6 +717,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     QVERIFY(IsRowSelected(1, 2));
   }
 
+  // The copy window reports each row it copied back to the window.
   void CopiedRowsMatchTheirSource() {
     MainWindow& w = Window();
     InitViewData();
@@ -624,7 +735,8 @@ class TstInteraction : public QObject, protected WindowFixture {
       if (RowToEntry(r) == 1) row = r;
     QVERIFY(row >= 0);
     w.Session().DiffCount = 2;
-    w.UpdateAfterCopy(row, 1);
+    FolderWindowHost& host = w;
+    host.RowCopied(row, 1);
     QCOMPARE(int(GetRowStatus(2, row)), int(esOK));
     QCOMPARE(GetRowTime(2, row), GetRowTime(1, row));
     QCOMPARE(GetRowSize(2, row), GetRowSize(1, row));
@@ -633,8 +745,8 @@ class TstInteraction : public QObject, protected WindowFixture {
     // The folder that was missing on the right is there now.
     QCOMPARE(int(Entries[2][0]->Status), int(esFolder));
     // Out of range: nothing changes.
-    w.UpdateAfterCopy(7, 1);
-    w.UpdateAfterCopy(-1, 1);
+    host.RowCopied(7, 1);
+    host.RowCopied(-1, 1);
     QCOMPARE(w.Session().DiffCount, 1);
   }
 
@@ -653,10 +765,11 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(FolderRowCount, 3);
     CopyRecorder copy;
-    w.CopyList = &copy;
-    w.ActiveSideFolder = 2;
+    w.SetCopyList(&copy);
+    // The files of the right pane.
+    QTest::mouseClick(Pane(2), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
     for (int row = 0; row < 3; ++row) SetRowSelected(2, row, true);
-    w.CopyFilesAction->trigger();
+    Part<QAction>(w, "CopyFilesAction")->trigger();
     // From the right: the file missing there is left out and deselected; a
     // missing target has no size.
     QCOMPARE(copy.Runs, 1);
@@ -672,7 +785,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     QVERIFY(copy.Items.empty());
     QCOMPARE(copy.Runs, 1);
     QCOMPARE(CountSelected(false), 0);
-    w.CopyList = nullptr;
+    w.SetCopyList(nullptr);
   }
 
   void CopyingLinesIntoTheOtherFile() {
@@ -681,11 +794,12 @@ class TstInteraction : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QCOMPARE(int(FileType[1]), 2);
     QCOMPARE(int(FileType[2]), 2);
+    // The lines of the left pane go.
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
     ClearSelection(3);
-    w.ActiveSideFile = 1;
     for (int row = 0; row < LineRowCount; ++row) SetRowSelected(1, row, true);
     AnswerNextBox(QMessageBox::Yes);
-    w.CopyLinesToOtherPane();
+    w.CopyToOtherSide();
     // The right side is now the left file; its extra line went with its filler row.
     QVERIFY(Modified[2]);
     QVERIFY(!Modified[1]);
@@ -697,26 +811,27 @@ class TstInteraction : public QObject, protected WindowFixture {
     // A UTF-8 side is copied from like any other.
     Compare("\xc3\xa9t\xc3\xa9\nb\n", "\xc3\xa9t\xc3\xa9\nc\n");
     QCOMPARE(int(FileType[1]), int(fkUtf8));
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
     ClearSelection(3);
     SetRowSelected(1, 1, true);
-    w.ActiveSideFile = 1;
     QString shown;
     AnswerNextBox(QMessageBox::Yes, &shown);
-    w.CopyLinesToOtherPane();
+    w.CopyToOtherSide();
     QCOMPARE(shown, QString("Copy the selected line(s) from left pane into right pane?"));
     QCOMPARE(GetLineRowText(2, 1), std::string("b"));
     // An ANSI line goes into a UTF-8 file, which keeps its encoding when saved.
     Compare("ete\nb\n", "\xc3\xa9t\xc3\xa9\nc\n");
     QCOMPARE(int(FileType[1]), 2);
     QVERIFY(FileType[2] != 2);
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
     ClearSelection(3);
     SetRowSelected(1, 1, true);
-    w.ActiveSideFile = 1;
     AnswerNextBox(QMessageBox::Yes);
-    w.CopyLinesToOtherPane();
+    w.CopyToOtherSide();
     QVERIFY(Modified[2]);
     QCOMPARE(GetLineRowText(2, 1), std::string("b"));
-    QVERIFY(w.SaveSide(2));
+    w.SaveFile(2);
+    QVERIFY(!Modified[2]);
     QFile saved(Dir_.filePath("right.txt"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("\xc3\xa9t\xc3\xa9\nb\n"));
@@ -725,21 +840,27 @@ class TstInteraction : public QObject, protected WindowFixture {
   void NextAndPreviousFileOfTheFolderResult() {
     MainWindow& w = Window();
     FolderResultOfTwoFiles();
+    auto* previous = Part<QAction>(w, "PreviousFileTool");
+    auto* next = Part<QAction>(w, "NextFileTool");
     w.NextPrevFile(true);
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(FileName[1], std::string("b.txt"));
     QCOMPARE(FileFolder[2], RootFolder[2]);
-    QCOMPARE(w.CurrentRowFolder, 1);
     QCOMPARE(GetLineRowText(2, 1), std::string("TWO"));
-    QVERIFY(w.PreviousFileTool->isEnabled());
-    QVERIFY(!w.NextFileTool->isEnabled());
+    // The tools name the files before and after the folder row shown now.
+    QVERIFY(previous->isEnabled());
+    QCOMPARE(previous->toolTip(), QString(" Goto previous file:  a.txt "));
+    QVERIFY(!next->isEnabled());
     w.NextPrevFile(false);
     QCOMPARE(FileName[1], std::string("a.txt"));
-    QCOMPARE(w.CurrentRowFolder, 0);
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(next->isEnabled());
+    QCOMPARE(next->toolTip(), QString(" Goto next file:  b.txt "));
     // Past the first file: the walk ends and the pair stays.
     w.NextPrevFile(false);
     QCOMPARE(FileName[1], std::string("a.txt"));
-    QCOMPARE(w.CurrentRowFolder, 0);
+    QVERIFY(!previous->isEnabled());
+    QCOMPARE(next->toolTip(), QString(" Goto next file:  b.txt "));
   }
 
   void ReloadingCommandsAskAboutAnEditedPaneFirst() {
@@ -749,31 +870,33 @@ class TstInteraction : public QObject, protected WindowFixture {
     QCOMPARE(FileName[1], std::string("b.txt"));
     std::vector<int> replies;
     int asked = 0;
-    w.MessageHook = [&](const std::string&, int) {
+    w.SetMessageHook([&](const std::string&, int) {
       ++asked;
       const int r = replies.empty() ? int(QMessageBox::Cancel) : replies.front();
       if (!replies.empty()) replies.erase(replies.begin());
       return r;
-    };
+    });
     // The edit stays while the question is cancelled: neither the hex view
     // nor the previous file replaces the lines.
+    auto* hex = Part<QAction>(w, "HexTool");
     Modified[2] = true;
-    w.HexTool->trigger();
+    hex->trigger();
     QCOMPARE(asked, 1);
     QVERIFY(!w.Session().HexMode);
-    QVERIFY(!w.HexTool->isChecked());
+    QVERIFY(!hex->isChecked());
     QVERIFY(Modified[2]);
     w.NextPrevFile(false);
     QCOMPARE(asked, 2);
     QCOMPARE(FileName[1], std::string("b.txt"));
-    QCOMPARE(w.CurrentRowFolder, 1);
+    QCOMPARE(Part<QAction>(w, "PreviousFileTool")->toolTip(),
+             QString(" Goto previous file:  a.txt "));
     QVERIFY(Modified[2]);
     // Dropping the edit lets the command go on.
     replies = {QMessageBox::No};
     w.NextPrevFile(false);
     QCOMPARE(FileName[1], std::string("a.txt"));
     QVERIFY(!Modified[2]);
-    w.MessageHook = nullptr;
+    w.SetMessageHook(nullptr);
   }
 
   void ImageMouseDragsXorsAndCloses() {
@@ -785,83 +908,96 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.OpenSideFile(1, Dir_.filePath("a.png").toStdString());
     w.OpenSideFile(2, Dir_.filePath("b.png").toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
-    QVERIFY(w.XorLeftTool->isEnabled());
+    QVERIFY(Part<QAction>(w, "XorLeftTool")->isEnabled());
+    auto* left = Part<ImagePanel>(w, "LeftImagePanel");
+    auto* right = Part<ImagePanel>(w, "RightImagePanel");
     w.ZoomOneToOne();
-    QCOMPARE(w.HorizontalScrollPos, 100);
-    const QRect before = w.LeftImagePanel->ImageRect();
-    const QRect beforeRight = w.RightImagePanel->ImageRect();
+    QVERIFY2(StatusLine().contains("Zoom: 100%"), qPrintable(StatusLine()));
+    const QRect before = left->ImageRect();
+    const QRect beforeRight = right->ImageRect();
     // Dragging moves both pictures by the mouse's way.
-    w.ImageMouseDown(1, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    w.ImageMouseMove(QPoint(110, 105));
-    QCOMPARE(w.LeftImagePanel->ImageRect().topLeft(), before.topLeft() + QPoint(10, 5));
-    QCOMPARE(w.RightImagePanel->ImageRect().topLeft(), beforeRight.topLeft() + QPoint(10, 5));
-    QCOMPARE(w.ImageOffset, QPoint(10, 5));
+    QTest::mousePress(left, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    MoveOver(left, QPoint(20, 15), Qt::LeftButton);
+    QTest::mouseRelease(left, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    QCOMPARE(left->ImageRect().topLeft(), before.topLeft() + QPoint(10, 5));
+    QCOMPARE(right->ImageRect().topLeft(), beforeRight.topLeft() + QPoint(10, 5));
     // Ctrl+click: equal pixels turn black on the clicked side only.
-    w.ImageMouseDown(1, Qt::LeftButton, Qt::ControlModifier, QPoint(0, 0));
-    const QRect r = w.LeftImagePanel->ImageRect();
-    QCOMPARE(w.LeftImagePanel->grab().toImage().pixelColor(r.center()), QColor(Qt::black));
-    QCOMPARE(
-        w.RightImagePanel->grab().toImage().pixelColor(w.RightImagePanel->ImageRect().center()),
-        QColor(200, 40, 40));
+    QTest::mouseClick(left, Qt::LeftButton, Qt::ControlModifier, QPoint(1, 1));
+    const QRect r = left->ImageRect();
+    QCOMPARE(left->grab().toImage().pixelColor(r.center()), QColor(Qt::black));
+    QCOMPARE(right->grab().toImage().pixelColor(right->ImageRect().center()), QColor(200, 40, 40));
+    // 1:1 puts both pictures back in their places.
     w.ZoomOneToOne();
-    QCOMPARE(w.ImageOffset, QPoint(0, 0));
+    QCOMPARE(left->ImageRect(), before);
+    QCOMPARE(right->ImageRect(), beforeRight);
     // A right click closes the pair.
-    w.ImageMouseDown(2, Qt::RightButton, Qt::NoModifier, QPoint(0, 0));
+    QTest::mouseClick(right, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Folder);
   }
 
   void DragPastThePaneScrollsAndMiddleButtonPans() {
+    // Far more rows than the scrolling below can reach while the test looks.
     QByteArray text;
-    for (int i = 1; i <= 200; ++i) text += "line " + QByteArray::number(i) + "\n";
+    for (int i = 1; i <= 5000; ++i) text += "line " + QByteArray::number(i) + "\n";
     Settings.TextSelectFirstDifference = false;
     Compare(text, text);
     MainWindow& w = Window();
-    const int rh = w.Layout().RowHeight;
-    w.PaneMouseDown(Qt::LeftButton, Qt::NoModifier, w.Layout().TextLeftX + 10,
-                    w.Layout().PaneTop + 2);
-    QVERIFY(w.DragSelecting);
-    // Three rows below the pane: four rows per tick downwards.
-    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 10, w.Layout().PaneBottom + 3 * rh);
-    QCOMPARE(w.WheelStep, -4);
-    QVERIFY(w.WheelTimer.isActive());
-    w.WheelTimerTick();
-    w.WheelTimerTick();
-    QCOMPARE(w.TopRow(), 9);
-    const int last = w.TopRow() + w.PageRows - 2;
+    const PaneLayout& l = w.Layout();
+    const int rh = l.RowHeight;
+    PaneView* pane = Pane(1);
+    const int x = l.TextLeftX + 10;
+    QTest::mousePress(pane, Qt::LeftButton, Qt::NoModifier, InPane(pane, x, l.PaneTop + 2));
+    // Three rows below the pane: the view scrolls down four rows a tick and
+    // the selection follows to the last row shown.
+    MoveOver(pane, InPane(pane, x, l.PaneBottom + 3 * rh), Qt::LeftButton);
+    QTRY_VERIFY(w.TopRow() >= 9);
+    QTest::mouseRelease(pane, Qt::LeftButton, Qt::NoModifier,
+                        InPane(pane, x, l.PaneBottom + 3 * rh));
+    const int top = w.TopRow();
+    QCOMPARE((top - 1) % 4, 0);
+    const int last = top + PageRows(w) - 2;
     QVERIFY(IsRowSelected(1, 0) && IsRowSelected(1, last));
     QVERIFY(!IsRowSelected(1, last + 1));
-    w.PaneMouseUp();
-    QVERIFY(!w.WheelTimer.isActive());
-    QVERIFY(!w.DragSelecting);
+    // Let go: the scrolling stops, and the mouse no longer selects.
+    QTest::qWait(300);
+    QCOMPARE(w.TopRow(), top);
+    MoveOver(pane, InPane(pane, x, l.PaneTop + 2 * rh));
+    QVERIFY(IsRowSelected(1, 0) && IsRowSelected(1, last));
     // The middle button: 50 pixels above the anchor scrolls up five rows a tick.
-    w.ScrollTopTo(50);
-    w.PaneMouseDown(Qt::MiddleButton, Qt::NoModifier, w.Layout().TextLeftX + 10, 300);
-    QVERIFY(w.MiddlePanning);
-    w.PaneMouseMove(Qt::NoModifier, w.Layout().TextLeftX + 10, 250);
-    w.WheelTimerTick();
-    QCOMPARE(w.TopRow(), 45);
-    w.PaneMouseUp();
-    QVERIFY(!w.MiddlePanning);
+    w.ScrollTopTo(3000);
+    QCOMPARE(w.TopRow(), 3000);
+    QTest::mousePress(pane, Qt::MiddleButton, Qt::NoModifier, InPane(pane, x, 300));
+    QCOMPARE(w.cursor().shape(), Qt::SizeVerCursor);
+    MoveOver(pane, InPane(pane, x, 250), Qt::MiddleButton);
+    QTRY_VERIFY(w.TopRow() <= 2995);
+    QTest::mouseRelease(pane, Qt::MiddleButton, Qt::NoModifier, InPane(pane, x, 250));
+    QCOMPARE((3000 - w.TopRow()) % 5, 0);
+    QVERIFY(w.cursor().shape() != Qt::SizeVerCursor);
+    const int panned = w.TopRow();
+    QTest::qWait(300);
+    QCOMPARE(w.TopRow(), panned);
   }
 
   void GotoLineDialogRunsFromTheCommand() {
     TwoBlocks();
     MainWindow& w = Window();
-    QTimer::singleShot(20, [&w] {
-      QVERIFY(w.GoToLineWindow && w.GoToLineWindow->isVisible());
-      w.GoToLineWindow->LineNumberEdit->setText("6");
-      QMetaObject::invokeMethod(w.GoToLineWindow->GoToButton, "click", Qt::QueuedConnection);
+    auto shownDialog = [&w] { return w.findChild<GoToLineDialog*>("GoToLineWindow"); };
+    QTimer::singleShot(20, [&] {
+      GoToLineDialog* dialog = shownDialog();
+      QVERIFY(dialog && dialog->isVisible());
+      dialog->LineNumberEdit->setText("6");
+      QMetaObject::invokeMethod(dialog->GoToButton, "click", Qt::QueuedConnection);
     });
     w.OpenGoToLineDialog();
     QCOMPARE(w.Session().CurrentRowFile, 5);
     QVERIFY(IsRowSelected(1, 5));
     // Moved by the user, the dialog opens there the next time.
     const QPoint placed(123, 77);
-    w.GoToLineWindow->move(placed);
+    shownDialog()->move(placed);
     QPoint shownAt;
-    QTimer::singleShot(20, [&w, &shownAt] {
-      shownAt = w.GoToLineWindow->pos();
-      QMetaObject::invokeMethod(w.GoToLineWindow->CancelButton, "click", Qt::QueuedConnection);
+    QTimer::singleShot(20, [&] {
+      shownAt = shownDialog()->pos();
+      QMetaObject::invokeMethod(shownDialog()->CancelButton, "click", Qt::QueuedConnection);
     });
     w.OpenGoToLineDialog();
     QCOMPARE(shownAt, placed);
@@ -874,8 +1010,8 @@ class TstInteraction : public QObject, protected WindowFixture {
     const QByteArray tail(400, 'x');
     Compare("a\nstart of left " + tail + "\nc\n", "a\nstart of right " + tail + "\nc\n");
     QCOMPARE(w.Session().CurrentDiff, 1);
-    QVERIFY(w.LeftLineEditor->text().startsWith("start of left"));
-    for (QLineEdit* e : {w.LeftLineEditor, w.RightLineEditor}) QCOMPARE(e->cursorPosition(), 0);
+    QVERIFY(Editor(1)->text().startsWith("start of left"));
+    for (QLineEdit* e : {Editor(1), Editor(2)}) QCOMPARE(e->cursorPosition(), 0);
   }
 
   // Every load and mode change leaves the line editors and the status line
@@ -884,30 +1020,30 @@ class TstInteraction : public QObject, protected WindowFixture {
     Settings.TextSelectFirstDifference = true;
     MainWindow& w = Window();
     TwoBlocks();
-    QCOMPARE(w.LeftLineEditor->text(), QString("b"));
-    QVERIFY(w.StatusBarLabel->text().contains("(Lines: Mod="));
+    QCOMPARE(Editor(1)->text(), QString("b"));
+    QVERIFY(StatusLine().contains("(Lines: Mod="));
     // Hex mode with the right file gone: nothing of the text rows stays.
     QVERIFY(QFile::remove(Dir_.filePath("right.txt")));
     w.ToggleHexView();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
-    QVERIFY(w.LeftLineEditor->text().isEmpty());
-    QVERIFY(w.RightLineEditor->text().isEmpty());
+    QVERIFY(Editor(1)->text().isEmpty());
+    QVERIFY(Editor(2)->text().isEmpty());
     w.ToggleHexView();
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Text);
-    QVERIFY2(!w.StatusBarLabel->text().contains("(Lines:"), qPrintable(w.StatusBarLabel->text()));
-    QVERIFY(w.LeftLineEditor->text().isEmpty());
+    QVERIFY2(!StatusLine().contains("(Lines:"), qPrintable(StatusLine()));
+    QVERIFY(Editor(1)->text().isEmpty());
     // An identical pair: no difference, no line in the editors.
     TwoBlocks();
-    QCOMPARE(w.RightLineEditor->text(), QString("B"));
+    QCOMPARE(Editor(2)->text(), QString("B"));
     Compare("same\n", "same\n");
-    QVERIFY(w.LeftLineEditor->text().isEmpty());
-    QVERIFY(w.RightLineEditor->text().isEmpty());
+    QVERIFY(Editor(1)->text().isEmpty());
+    QVERIFY(Editor(2)->text().isEmpty());
     // "Treat file as" reads the side again: the editors follow.
     TwoBlocks();
-    w.ActiveSideFile = 1;
-    QCOMPARE(w.LeftLineEditor->text(), QString("b"));
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    QCOMPARE(Editor(1)->text(), QString("b"));
     w.TreatFileAs(0);
-    QVERIFY(w.LeftLineEditor->text().isEmpty());
+    QVERIFY(Editor(1)->text().isEmpty());
   }
 
   // Hex lines past the end of the shorter left file hold no left byte: the
@@ -921,16 +1057,19 @@ class TstInteraction : public QObject, protected WindowFixture {
     w.OpenSideFile(2, Write("b.bin", QByteArray(100, '\x02')).toStdString());
     QCOMPARE(w.GetDisplayMode(), DisplayMode::Hex);
     QVERIFY(HexPair);
-    QVERIFY2(w.LeftInfoLabel->text().contains("| 2 Lines|"), qPrintable(w.LeftInfoLabel->text()));
-    QVERIFY2(w.RightInfoLabel->text().contains("| 7 Lines|"), qPrintable(w.RightInfoLabel->text()));
+    const QString leftInfo = Part<QLabel>(w, "LeftInfoLabel")->text();
+    const QString rightInfo = Part<QLabel>(w, "RightInfoLabel")->text();
+    QVERIFY2(leftInfo.contains("| 2 Lines|"), qPrintable(leftInfo));
+    QVERIFY2(rightInfo.contains("| 7 Lines|"), qPrintable(rightInfo));
     QString leftRange, rightRange;
     QTimer::singleShot(20, [&] {
-      QVERIFY(w.GoToLineWindow && w.GoToLineWindow->isVisible());
-      leftRange = w.GoToLineWindow->RangeLabel->text();
-      w.GoToLineWindow->RightSideRadio->setChecked(true);
-      rightRange = w.GoToLineWindow->RangeLabel->text();
-      w.GoToLineWindow->LineNumberEdit->setText("7");
-      QMetaObject::invokeMethod(w.GoToLineWindow->GoToButton, "click", Qt::QueuedConnection);
+      auto* dialog = w.findChild<GoToLineDialog*>("GoToLineWindow");
+      QVERIFY(dialog && dialog->isVisible());
+      leftRange = dialog->RangeLabel->text();
+      dialog->RightSideRadio->setChecked(true);
+      rightRange = dialog->RangeLabel->text();
+      dialog->LineNumberEdit->setText("7");
+      QMetaObject::invokeMethod(dialog->GoToButton, "click", Qt::QueuedConnection);
     });
     w.OpenGoToLineDialog();
     QCOMPARE(leftRange, QString("Range: 1 .. 2"));
@@ -944,7 +1083,8 @@ class TstInteraction : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     const int diffs = w.Session().DiffCount;
     const int rows = LineRowCount;
-    const int active = w.ActiveSideFile;
+    const int active = SideInStatus(w);
+    QVERIFY(active == 1 || active == 2);
     w.SwapPaneSides();
     QCOMPARE(FileName[1], std::string("right.txt"));
     QCOMPARE(FileName[2], std::string("left.txt"));
@@ -953,87 +1093,91 @@ class TstInteraction : public QObject, protected WindowFixture {
     QVERIFY(LineIsFiller(1, 3));
     QCOMPARE(LineRowCount, rows);
     QCOMPARE(w.Session().DiffCount, diffs);
-    QCOMPARE(w.ActiveSideFile, 3 - active);
+    QCOMPARE(SideInStatus(w), 3 - active);
   }
 
   // A click on a row ends the edit: the keys no longer go into an editor
   // that now shows the clicked row while its edits would be dropped.
   void ClickOnARowLeavesTheLineEditor() {
     TwoBlocks();
-    MainWindow& w = Window();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(1));
-    w.LeftLineEditor->setFocus();
-    QTRY_VERIFY(w.LeftLineEditor->hasFocus());
+    QVERIFY(Activate());
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+    Editor(1)->setFocus();
+    QTRY_VERIFY(Editor(1)->hasFocus());
     QVERIFY(DiffSelected);
-    QTest::mouseClick(w.LeftPane, Qt::LeftButton, Qt::NoModifier, RowPoint(4));
-    QVERIFY(!w.LeftLineEditor->hasFocus());
-    QCOMPARE(w.LeftLineEditor->text(), QString("e"));
+    QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::NoModifier, RowPoint(4));
+    QVERIFY(!Editor(1)->hasFocus());
+    QCOMPARE(Editor(1)->text(), QString("e"));
     // Into the editor again: it edits the row it shows.
-    w.LeftLineEditor->setFocus();
-    QTRY_VERIFY(w.LeftLineEditor->hasFocus());
-    w.LeftLineEditor->setCursorPosition(1);
-    QTest::keyClicks(w.LeftLineEditor, "2");
+    Editor(1)->setFocus();
+    QTRY_VERIFY(Editor(1)->hasFocus());
+    Editor(1)->setCursorPosition(1);
+    QTest::keyClicks(Editor(1), "2");
     QCOMPARE(GetLineRowText(1, 4), std::string("e2"));
   }
 
   void LineEditorChangesTheCurrentLine() {
     Compare("first\nold\nend\n", "first\nnew\nend\n");
     MainWindow& w = Window();
+    QVERIFY(Activate());
+    auto* nextDifference = Part<QAction>(w, "NextDifferenceAction");
     QCOMPARE(w.Session().CurrentDiff, 1);
-    QVERIFY(!w.RightLineEditor->isReadOnly());
-    QCOMPARE(w.RightLineEditor->text(), QString("new"));
+    QVERIFY(!Editor(2)->isReadOnly());
+    QCOMPARE(Editor(2)->text(), QString("new"));
     const int before = w.Session().DiffCount;
     QVERIFY(before > 0);
-    w.CommitLineEdit();
+    EnterEditor(Editor(2));
     QVERIFY(DiffSelected);
-    w.LineEditChanged(2, "old");
+    TypeOver(Editor(2), "old");
     QCOMPARE(GetLineRowText(2, 1), std::string("old"));
     QVERIFY(Modified[2]);
     QVERIFY(!LineRowDiffers(1));
     QCOMPARE(w.Session().DiffCount, before - 1);
-    QCOMPARE(w.NextDifferenceAction->isEnabled(),
+    QCOMPARE(nextDifference->isEnabled(),
              w.Session().DiffCount > 0);  // F5 follows the count
     // Typing on to something else makes the row differ again (through the
     // editor itself, so its signal must reach the window).
-    w.RightLineEditor->setText("old");  // no signal: as the window shows the row
-    w.RightLineEditor->setCursorPosition(3);
-    QTest::keyClicks(w.RightLineEditor, "!");
+    Editor(2)->setText("old");  // no signal: as the window shows the row
+    Editor(2)->setCursorPosition(3);
+    QTest::keyClicks(Editor(2), "!");
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     QVERIFY(LineRowDiffers(1));
     QCOMPARE(w.Session().DiffCount, before);
-    QVERIFY(w.NextDifferenceAction->isEnabled());
+    QVERIFY(nextDifference->isEnabled());
     // Without a current line nothing is written.
     w.Session().CurrentDiff = -1;
-    w.LineEditChanged(2, "nothing");
+    TypeOver(Editor(2), "nothing");
     QCOMPARE(GetLineRowText(2, 1), std::string("old!"));
     // Read only with the setting; a UTF-8 side may be edited like an ANSI one.
-    Settings.TextReadOnly = true;
-    w.UpdateUIState();
-    QVERIFY(w.LeftLineEditor->isReadOnly() && w.RightLineEditor->isReadOnly());
+    Part<QAction>(w, "SettingsAction")->trigger();
+    QVERIFY(OpenSettingsDialog);
+    OpenSettingsDialog->Check("CB_ReadOnly")->setChecked(true);
+    OpenSettingsDialog->OkClicked(true);
+    QVERIFY(Settings.TextReadOnly);
+    QVERIFY(Editor(1)->isReadOnly() && Editor(2)->isReadOnly());
     Settings.TextReadOnly = false;
     Compare("\xc3\xa9t\xc3\xa9\nb\n", "plain\nc\n");
-    QVERIFY(!w.LeftLineEditor->isReadOnly());
-    QVERIFY(!w.RightLineEditor->isReadOnly());
+    QVERIFY(!Editor(1)->isReadOnly());
+    QVERIFY(!Editor(2)->isReadOnly());
   }
 
   void LineEditorShowsTabsAsBlanksAndKeepsThem() {
     Settings.TextTabSize = 4;
     Compare("first\n\tx\tend\n", "first\nother\n");
     MainWindow& w = Window();
+    QVERIFY(Activate());
     QCOMPARE(w.Session().CurrentDiff, 1);
-    QCOMPARE(w.LeftLineEditor->text(), QString("    x    end"));
-    w.CommitLineEdit();
+    QCOMPARE(Editor(1)->text(), QString("    x    end"));
+    EnterEditor(Editor(1));
     // Typed behind the text: both TABs stay.
-    w.LeftLineEditor->setCursorPosition(12);
-    QTest::keyClicks(w.LeftLineEditor, "!");
+    Editor(1)->setCursorPosition(12);
+    QTest::keyClicks(Editor(1), "!");
     QCOMPARE(GetLineRowText(1, 1), std::string("\tx\tend!"));
     // Typed inside the first TAB's blanks: only that TAB becomes what is shown.
-    w.LeftLineEditor->setCursorPosition(2);
-    QTest::keyClicks(w.LeftLineEditor, "y");
+    Editor(1)->setCursorPosition(2);
+    QTest::keyClicks(Editor(1), "y");
     QCOMPARE(GetLineRowText(1, 1), std::string("  y  x\tend!"));
-    QCOMPARE(w.LeftLineEditor->text(), QString("  y  x    end!"));
+    QCOMPARE(Editor(1)->text(), QString("  y  x    end!"));
   }
 };
 
