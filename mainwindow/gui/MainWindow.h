@@ -395,10 +395,6 @@ class MainWindow : public QMainWindow,
   // Whether every printable ASCII character of the pane font has the same width.
   bool FontIsFixedPitch() const { return Cells_.FixedPitch; }
 
-  // ---- Read access for the window tests (no visible effect to look at) ----
-  // A print job has pages left: the view keeps the page's layout meanwhile.
-  bool PrintJobRunning() const { return Printing; }
-
   // ---- Read access and stand-ins for the interaction tests ----
   // Whether Esc or a close asked the running work to stop.
   bool IsStopRequested() const { return StopRequested; }
