@@ -46,6 +46,7 @@
 
 #include "foundation/DisplayMode.h"
 #include "foundation/FileKind.h"
+#include "foundation/FolderState.h"
 
 // ---- Constants ------------------------------------------------------------
 
@@ -54,12 +55,6 @@ inline constexpr int MaxTextLines = 999999;      // lines a loader reads per sid
 inline constexpr int MaxFolderEntries = 999999;  // entries of one folder compare
 inline constexpr int MaxFolderListItems = 100020;
 inline constexpr int MinLevelParents = 41;  // places of LevelParent at start
-
-// FolderStateCode: the fold state of a row.
-using FolderStateCode = std::uint8_t;
-inline constexpr FolderStateCode fsNotFolder = 0;
-inline constexpr FolderStateCode fsCollapsed = 1;
-inline constexpr FolderStateCode fsExpanded = 2;
 
 // EntryStatus: the status of a folder-result entry (0 for lines).
 using EntryStatus = std::uint8_t;

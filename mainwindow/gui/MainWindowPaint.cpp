@@ -5,10 +5,19 @@
 
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
+#include "mainwindow/ViewDataRows.h"
 #include "mainwindow/gui/MainWindow.h"
+
+namespace {
+
+// The screen and the print job paint the rows of the view data.
+const ViewDataRows kViewDataRows{};
+
+}  // namespace
 
 PaneScene MainWindow::PaneSceneNow() const {
   PaneScene scene;
+  scene.Rows = &kViewDataRows;
   scene.Layout = &Layout_;
   scene.Cells = &Cells_;
   scene.Colors = &ActiveColors();
@@ -26,6 +35,11 @@ PaneScene MainWindow::PaneSceneNow() const {
   scene.IconSize = IconSize_;
   scene.HorizontalScrollPos = HorizontalScrollPos;
   scene.FirstRow = std::max(TopRow() - 1, 0);
+  scene.FolderView = FolderView;
+  scene.TreeMode = TreeMode;
+  scene.HexPair = HexPair;
+  scene.FileViewMode = FileViewMode;
+  scene.InfoColumnWidth = InfoColWidth;
   return scene;
 }
 

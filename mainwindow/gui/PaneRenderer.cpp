@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "foundation/FileInfo.h"
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
 #include "foundation/Utf8Cells.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 
 namespace {
@@ -19,25 +16,25 @@ const QColor kRuleColour(0xC0, 0xC0, 0xC0);
 }  // namespace
 
 PaneRenderer::PaneRenderer(const PaneScene& scene)
-    : Scene_(scene), L_(*scene.Layout), C_(*scene.Colors), O_(Scene_.Options) {}
+    : Scene_(scene), Rows_(*scene.Rows), L_(*scene.Layout), C_(*scene.Colors), O_(Scene_.Options) {}
 
 // ---- Colours ---------------------------------------------------------------------
 
 void PaneRenderer::SetRowColors(int side, int row, QColor& font, QColor& brush) const {
   const ColorSet& c = C_;
-  int kind = GetRowSelectionKind(side, row);
+  int kind = Rows_.SelectionKind(side, row);
   int mate = 0;
   if (kind == 0) {
-    kind = GetRowSelectionKind(OtherSide(side), row);
+    kind = Rows_.SelectionKind(side == 1 ? 2 : 1, row);
     if (kind != 0) mate = side;
   }
-  const bool differs = RowHasDifference(row) && !FileViewMode;
+  const bool differs = Rows_.Differs(row) && !Scene_.FileViewMode;
   const bool problem = Row_.ProblemL || Row_.ProblemR;
   const QColor mateFont = ToQColor(side == 1 ? c.TextColL : c.TextColR);
   const QColor mateBrush = ToQColor(c.SelMateBgCol);
   switch (kind) {
     case 0:
-      if (differs && GetRowFolderState(row) != fsNotFolder) {  // case 9
+      if (differs && Rows_.FolderState(row) != fsNotFolder) {  // case 9
         font = ToQColor(problem ? c.OrphanedCol : c.ModFldCol);
         brush = ToQColor(Row_.ProblemL ? c.AddBgCol : Row_.ProblemR ? c.DelBgCol : c.ModFldBgCol);
       } else if (differs) {  // case 2
@@ -86,7 +83,7 @@ void PaneRenderer::DrawCells(QPainter& p, int x, int y, std::string_view text) {
 void PaneRenderer::FillRowBackground(QPainter& p, int side, int y, const QColor& brush) {
   int left = TextX(side);
   int right = side == 1 ? L_.ColumnX[5] + 1 : L_.PaneRight;
-  if (HexPair && !FolderView) {
+  if (Scene_.HexPair && !Scene_.FolderView) {
     const int hexWidth = L_.CharWidth * O_.HexBytes * 4 + 3;
     right = std::min(right, left + hexWidth - (Scene_.HorizontalScrollPos - 1) * L_.CharWidth);
   }
@@ -99,7 +96,7 @@ void PaneRenderer::PaintPlainRow(QPainter& p, int side, int row, int y, int inde
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const CellRow cells(GetRowText(side, row), O_.TabSize);
+  const CellRow cells(Rows_.Text(side, row), O_.TabSize);
   const int from = Scene_.HorizontalScrollPos - 1;
   int limit;
   int x;
@@ -119,16 +116,16 @@ void PaneRenderer::PaintPlainRow(QPainter& p, int side, int row, int y, int inde
 
 void PaneRenderer::PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll) {
   const ColorSet& c = C_;
-  const bool hex = HexPair && !FolderView;
+  const bool hex = Scene_.HexPair && !Scene_.FolderView;
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   if (!hex) FillRowBackground(p, side, y, brush);
-  const CellRow a(GetRowText(1, row), O_.TabSize);
-  const CellRow b(GetRowText(2, row), O_.TabSize);
+  const CellRow a(Rows_.Text(1, row), O_.TabSize);
+  const CellRow b(Rows_.Text(2, row), O_.TabSize);
   const CellRow& mine = side == 1 ? a : b;
   // In the folder list the names follow the information columns; every
   // character of a name counts as different, so the compare stops before it.
-  const int limit = FolderView && !TreeMode ? InfoColWidth - 1 : INT_MAX;
+  const int limit = Scene_.FolderView && !Scene_.TreeMode ? Scene_.InfoColumnWidth - 1 : INT_MAX;
   const int start = fromScroll ? Scene_.HorizontalScrollPos - 1 : 0;
   const int longer = std::max(a.Cells(), b.Cells());
   const int shorter = std::min(a.Cells(), b.Cells());
@@ -149,8 +146,8 @@ void PaneRenderer::PaintComparedRow(QPainter& p, int side, int row, int y, bool 
   }
   for (; pos < longer; ++pos) equal[pos] = pos < shorter && pos < limit && same(pos);
 
-  const bool selected = IsRowSelected(side, row);
-  const bool folderRow = GetRowFolderState(row) != fsNotFolder;
+  const bool selected = Rows_.Selected(side, row);
+  const bool folderRow = Rows_.FolderState(row) != fsNotFolder;
   const int x0 = TextX(side) + 1;
   const int visible = VisibleChars(side);
   const int end = std::min(mine.Cells(), start + visible);
@@ -179,15 +176,15 @@ void PaneRenderer::PaintComparedRow(QPainter& p, int side, int row, int y, bool 
   }
 }
 
-void PaneRenderer::PaintMarkupRow(QPainter& p, int side, int row, int y) {
+void PaneRenderer::PaintMarkupRow(QPainter& p, int side, int row, int y,
+                                  const std::vector<std::uint8_t>& marks) {
   const ColorSet& c = C_;
   QColor font, brush;
   SetRowColors(side, row, font, brush);
   FillRowBackground(p, side, y, brush);
-  const CellRow cells(GetLineRowText(side, row), O_.TabSize);
+  const CellRow cells(Rows_.Text(side, row), O_.TabSize);
   // One mark per character; a character shows as equal when it and the
   // marks on it are, and its mark covers all its cells (a TAB's blanks too).
-  const std::vector<std::uint8_t>& marks = GetLineMarkup(side, row);
   const Utf8CellGrid& grid = cells.Grid();
   auto sameAt = [&](int cell) {
     const std::size_t ch = grid.CellChar(static_cast<std::size_t>(cell));
@@ -231,12 +228,12 @@ void PaneRenderer::PaintLineNumbers(QPainter& p, int side, int firstRow) {
       QRect(left, L_.PaneTop, right - left, L_.PaneBottom - L_.PaneTop).adjusted(0, 0, -1, -1));
   p.setBrush(Qt::NoBrush);
   const int x = side == 1 ? L_.ColumnX[0] + 2 + L_.DiffBarWidth : L_.ColumnX[6] + 2;
-  const int rows = GetRowCount();
+  const int rows = Rows_.RowCount();
   int row = firstRow;
   for (int y = L_.PaneTop; y < L_.PaneBottom - L_.RowHeight && row < rows;
        y += L_.RowHeight, ++row) {
-    const std::string number = GetLineNumberText(side, row);
-    if (IsRowSelected(side, row)) {
+    const std::string number = Rows_.NumberText(side, row);
+    if (Rows_.Selected(side, row)) {
       p.fillRect(QRect(x, y, L_.CharWidth * TextCells(number), L_.RowHeight),
                  ToQColor(c.SelLnBgCol));
       p.setPen(ToQColor(c.SelLnCol));
@@ -249,26 +246,28 @@ void PaneRenderer::PaintLineNumbers(QPainter& p, int side, int firstRow) {
 
 int PaneRenderer::PaintRows(QPainter& p, int side, int& firstRow, int& y) {
   PaintLineNumbers(p, side, firstRow);
-  const int rows = GetRowCount();
-  const bool tree = FolderView && O_.TreeView;
-  const bool inLine =
-      !FolderView && ((!HexPair && O_.TextDiffDetect > 0) || (HexPair && O_.HexDetailed));
+  const int rows = Rows_.RowCount();
+  const bool folders = Scene_.FolderView;
+  const bool hex = Scene_.HexPair;
+  const bool tree = folders && O_.TreeView;
+  const bool inLine = !folders && ((!hex && O_.TextDiffDetect > 0) || (hex && O_.HexDetailed));
   while (y < L_.PaneBottom - L_.RowHeight) {
     if (firstRow < rows) {
       const int row = firstRow;
-      Row_.ProblemL = RowHasProblem(1, row);
-      Row_.ProblemR = RowHasProblem(2, row);
-      Row_.MarkIsDiff = GetRowMark(row) == 2;
-      const bool differs = RowHasDifference(row) && !FileViewMode;
-      if (!FolderView) {
-        if (LineRowHasMarkup(row) && !GetLineMarkup(side, row).empty())
-          PaintMarkupRow(p, side, row, y);
-        else if (inLine && differs && RowBothPresent(row))
+      Row_.ProblemL = Rows_.Problem(1, row);
+      Row_.ProblemR = Rows_.Problem(2, row);
+      Row_.MarkIsDiff = Rows_.Mark(row) == 2;
+      const bool differs = Rows_.Differs(row) && !Scene_.FileViewMode;
+      if (!folders) {
+        const std::vector<std::uint8_t>& marks = Rows_.Marks(side, row);
+        if (!marks.empty())
+          PaintMarkupRow(p, side, row, y, marks);
+        else if (inLine && differs && Rows_.BothPresent(row))
           PaintComparedRow(p, side, row, y, true);
         else
           PaintPlainRow(p, side, row, y, 0);
       } else if (!tree) {
-        if (differs && RowBothPresent(row))
+        if (differs && Rows_.BothPresent(row))
           PaintComparedRow(p, side, row, y, true);
         else
           PaintPlainRow(p, side, row, y, 0);
@@ -301,15 +300,16 @@ void PaneRenderer::PaintMidStrip(QPainter& p, const QRect& rect) const {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(ToQColor(C_.DiffCol));
-  const int rows = GetRowCount();
+  const int rows = Rows_.RowCount();
   int row = Scene_.FirstRow;
   const int w = rect.width();
   for (int y = 0; y < rect.height() - L_.RowHeight && row < rows; y += L_.RowHeight, ++row) {
-    if (!RowHasDifference(row)) continue;
+    if (!Rows_.Differs(row)) continue;
     // Folders have no time of their own, and an entry missing on a side
     // has nothing to be newer than.
-    if (FolderView && (GetRowFolderState(row) != fsNotFolder || !RowBothPresent(row))) continue;
-    const int newer = CompareFileTimes(GetRowTime(1, row), GetRowTime(2, row));
+    if (Scene_.FolderView && (Rows_.FolderState(row) != fsNotFolder || !Rows_.BothPresent(row)))
+      continue;
+    const int newer = CompareFileTimes(Rows_.Time(1, row), Rows_.Time(2, row));
     if (newer == 0) continue;
     const int mid = y + L_.RowHeight / 2;
     const int h = std::max(L_.RowHeight / 3, 3);

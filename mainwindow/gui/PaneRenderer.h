@@ -1,17 +1,19 @@
 // Painting the panes: the rows of one side (text, hex, folder list or tree)
 // with their line numbers on the cell grid of the pane font, and the
-// newer-file arrows of the strip between the panes. The rows come from the
-// view data; everything else the painting reads arrives in a PaneScene, so
-// that the renderer needs no window: the pane widgets call it for the
-// screen and the print job calls it for a page.
+// newer-file arrows of the strip between the panes. Everything the painting
+// reads, the rows included, arrives in a PaneScene, so that the renderer
+// needs neither a window nor the view data: the pane widgets call it for the
+// screen, the print job calls it for a page.
 #pragma once
 
 #include <QColor>
 #include <QRect>
 #include <string_view>
+#include <vector>
 
 #include "foundation/ColorSets.h"
 #include "mainwindow/PaneLayout.h"
+#include "mainwindow/PaneRows.h"
 #include "mainwindow/gui/CellText.h"
 
 class QFont;
@@ -31,9 +33,10 @@ struct PaneOptions {
   bool ShowAttr = true;
 };
 
-// What one paint of the panes reads besides the rows. The pointers refer to
-// the caller's state and stay valid while the paint lasts.
+// What one paint of the panes reads. The pointers refer to the caller's
+// state and stay valid while the paint lasts.
 struct PaneScene {
+  const IPaneRows* Rows = nullptr;
   const PaneLayout* Layout = nullptr;
   const CellMetrics* Cells = nullptr;  // the grid: screen or page
   const ColorSet* Colors = nullptr;
@@ -43,6 +46,13 @@ struct PaneScene {
   int IconSize = 16;            // tree icons: screen pixels or page units
   int HorizontalScrollPos = 1;  // 1-based first column shown
   int FirstRow = 0;             // the row at the top of the panes
+  // What the rows are: a folder result (a tree or a list) or the lines of a
+  // text or hex pair; one file shown alone has no differences to show.
+  bool FolderView = false;
+  bool TreeMode = false;
+  bool HexPair = false;
+  bool FileViewMode = false;
+  int InfoColumnWidth = 0;  // the folder list's information column, in characters
 };
 
 class PaneRenderer {
@@ -75,7 +85,8 @@ class PaneRenderer {
   void PaintLineNumbers(QPainter& p, int side, int firstRow);
   void PaintPlainRow(QPainter& p, int side, int row, int y, int indent);
   void PaintComparedRow(QPainter& p, int side, int row, int y, bool fromScroll);
-  void PaintMarkupRow(QPainter& p, int side, int row, int y);
+  void PaintMarkupRow(QPainter& p, int side, int row, int y,
+                      const std::vector<std::uint8_t>& marks);
   void PaintTreeRow(QPainter& p, int side, int row, int y);
   void PaintTreeLines(QPainter& p, int side, int row, int y);
   void FillRowBackground(QPainter& p, int side, int y, const QColor& brush);
@@ -86,8 +97,10 @@ class PaneRenderer {
   void DrawCells(QPainter& p, int x, int y, std::string_view text);
 
   const PaneScene Scene_;
+  const IPaneRows& Rows_;
   const PaneLayout& L_;
   const ColorSet& C_;
   const PaneOptions& O_;
   RowState Row_;
+  std::vector<TreeLevel> TreeLevels_;  // kept between rows: no allocation per row
 };

@@ -6,10 +6,7 @@
 #include <string>
 
 #include "foundation/FileInfo.h"
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
 #include "foundation/Utf8Cells.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/PaneRenderer.h"
 
@@ -38,18 +35,16 @@ void PaintFolderMark(QPainter& p, const QRect& box, const QColor& colour) {
 }  // namespace
 
 void PaneRenderer::PaintTreeLines(QPainter& p, int side, int row, int y) {
-  const int level = GetRowLevel(row);
+  const int level = Rows_.Level(row);
   if (level < 1) return;
   p.setPen(kTreeColour);
   p.setBrush(kTreeColour);
   const int mid = y + L_.RowHeight / 2;
-  int entry = RowToEntry(row);
+  Rows_.TreeLevels(side, row, TreeLevels_);
   bool own = true;
-  while (entry >= 0) {
-    const ViewEntry* rec = Entries[side][entry];
-    if (rec->Level < 1) break;
-    const int x = TextX(side) + (rec->Level - 1) * L_.CharWidth * 2 + 8;
-    const bool follows = rec->SiblingFollows != 0;
+  for (const TreeLevel& line : TreeLevels_) {
+    const int x = TextX(side) + (line.Level - 1) * L_.CharWidth * 2 + 8;
+    const bool follows = line.SiblingFollows;
     if (own || follows) {
       const int top = own ? y - 2 : y - L_.RowHeight;
       p.drawLine(x, top, x, follows ? y + L_.RowHeight : mid);
@@ -59,16 +54,15 @@ void PaneRenderer::PaintTreeLines(QPainter& p, int side, int row, int y) {
       if (follows) p.drawEllipse(QRect(x - 2, mid - 2, 5, 5));
     }
     own = false;
-    entry = GetParentEntry(side, entry);
   }
   p.setBrush(Qt::NoBrush);
 }
 
 void PaneRenderer::PaintTreeRow(QPainter& p, int side, int row, int y) {
-  const int level = GetRowLevel(row);
+  const int level = Rows_.Level(row);
   const int indent = level * 2 + 3;
   PaintPlainRow(p, side, row, y, indent);
-  const bool problem = RowHasProblem(side, row);
+  const bool problem = Rows_.Problem(side, row);
   const ColorSet& c = C_;
   p.setPen(ToQColor(Row_.ProblemL || Row_.ProblemR ? c.OrphanedCol
                     : side == 1                    ? c.TextColL
@@ -90,11 +84,11 @@ void PaneRenderer::PaintTreeRow(QPainter& p, int side, int row, int y) {
     DrawCells(p, x, y, text);
     p.restore();
   };
-  if (O_.ShowSize) info(2, problem ? std::string() : GetRowSizeText(side, row));
-  if (O_.ShowTime) info(3, problem ? std::string() : FileTimeToStr(GetRowTime(side, row)));
-  if (O_.ShowAttr) info(4, AttrToStr(GetRowAttr(side, row)));
+  if (O_.ShowSize) info(2, problem ? std::string() : Rows_.SizeText(side, row));
+  if (O_.ShowTime) info(3, problem ? std::string() : FileTimeToStr(Rows_.Time(side, row)));
+  if (O_.ShowAttr) info(4, AttrToStr(Rows_.Attributes(side, row)));
   PaintTreeLines(p, side, row, y);
-  const FolderStateCode state = GetRowFolderState(row);
+  const FolderStateCode state = Rows_.FolderState(row);
   const QStyle::StandardPixmap kind = state == fsNotFolder  ? QStyle::SP_FileIcon
                                       : state == fsExpanded ? QStyle::SP_DirOpenIcon
                                                             : QStyle::SP_DirClosedIcon;
@@ -102,6 +96,6 @@ void PaneRenderer::PaintTreeRow(QPainter& p, int side, int row, int y) {
   const int x = TextX(side) + level * L_.CharWidth * 2 + (3 * L_.CharWidth - icon) / 2;
   const QRect box(x, y + (L_.RowHeight - icon) / 2, icon, icon);
   Scene_.Style->standardIcon(kind).paint(&p, box);
-  if (state != fsNotFolder && IsMarkedFolderText(GetRowText(side, row)))
+  if (state != fsNotFolder && IsMarkedFolderText(Rows_.Text(side, row)))
     PaintFolderMark(p, box, ToQColor(C_.DiffCol));
 }

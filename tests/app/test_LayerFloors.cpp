@@ -147,4 +147,18 @@ TEST(LayerFloors, TheSourceTreeKeepsItsFloors) {
   EXPECT_TRUE(bad.empty()) << list;
 }
 
+// The pane renderer paints the rows it is handed: it reads no view data, so
+// the screen, the print job and a test can hand it any rows.
+TEST(LayerFloors, ThePaneRendererIncludesNoViewData) {
+  const std::set<std::string> viewData = {"foundation/ViewModel.h", "foundation/RowTexts.h",
+                                          "foundation/RowMaps.h"};
+  for (const char* file : {"mainwindow/gui/PaneRenderer.h", "mainwindow/gui/PaneRenderer.cpp",
+                           "mainwindow/gui/PaneRendererTree.cpp", "mainwindow/PaneRows.h"}) {
+    const std::vector<Include> includes = IncludesOf(fs::path(TARVIK_SOURCE_DIR) / file);
+    EXPECT_FALSE(includes.empty()) << file;  // the file was there to be read
+    for (const Include& inc : includes)
+      EXPECT_EQ(viewData.count(inc.Name), 0u) << file << ":" << inc.Line << ": " << inc.Name;
+  }
+}
+
 }  // namespace

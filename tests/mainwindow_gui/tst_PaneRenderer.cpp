@@ -1,32 +1,83 @@
-// The pane renderer on its own, without a window: rows of the view data
-// painted into an image from a scene built here, checked at the cells of a
-// differing character and at the rows' backgrounds.
+// The pane renderer on its own, without a window: rows of the view data, or
+// rows made here with no view data at all, painted into an image from a
+// scene built here, checked at the cells of a differing character, at the
+// rows' backgrounds and at the tree lines.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "PixelProbe.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/PaneLayout.h"
+#include "mainwindow/ViewDataRows.h"
 #include "mainwindow/gui/CellText.h"
 #include "mainwindow/gui/PaneRenderer.h"
 #include "tests/mainwindow/support_LinePairs.h"
 
 namespace {
 
-// The screen's layout of a text pair on a client area of 1000 x 400.
+// Rows made by hand, as a caller without view data hands them.
+class HandMadeRows final : public IPaneRows {
+ public:
+  struct Row {
+    std::string Left, Right;
+    std::vector<std::uint8_t> Marks;  // both sides'
+    bool Differs = false;
+    bool Selected = false;  // on both sides
+    int Level = 0;
+    std::vector<TreeLevel> Tree;
+    FolderStateCode Folder = fsNotFolder;
+  };
+  std::vector<Row> Rows;
+
+  // A new row with the same text on both sides unless told otherwise.
+  Row& Add(const std::string& left, const std::string& right = {}) {
+    Rows.emplace_back();
+    Rows.back().Left = left;
+    Rows.back().Right = right.empty() ? left : right;
+    return Rows.back();
+  }
+
+  int RowCount() const override { return static_cast<int>(Rows.size()); }
+  std::string Text(int side, int row) const override {
+    return side == 1 ? Rows[row].Left : Rows[row].Right;
+  }
+  std::string NumberText(int, int row) const override { return std::to_string(row + 1); }
+  const std::vector<std::uint8_t>& Marks(int, int row) const override { return Rows[row].Marks; }
+  bool Selected(int, int row) const override { return Rows[row].Selected; }
+  int SelectionKind(int side, int row) const override { return Selected(side, row) ? 1 : 0; }
+  bool Differs(int row) const override { return Rows[row].Differs; }
+  bool BothPresent(int) const override { return true; }
+  bool Problem(int, int) const override { return false; }
+  std::uint8_t Mark(int row) const override { return Rows[row].Differs ? 2 : 0; }
+  FolderStateCode FolderState(int row) const override { return Rows[row].Folder; }
+  int Level(int row) const override { return Rows[row].Level; }
+  std::int64_t Time(int, int) const override { return 0; }
+  std::string SizeText(int, int) const override { return {}; }
+  int Attributes(int, int) const override { return 0; }
+  void TreeLevels(int, int row, std::vector<TreeLevel>& levels) const override {
+    levels = Rows[row].Tree;
+  }
+};
+
+// The screen's layout of a text pair (or a folder tree) on a client area of
+// 1000 x 400.
 struct TestPanes {
   QFont Font{"DejaVu Sans Mono"};
   PaneLayout Layout;
   CellMetrics Cells;
   ColorSet Colors = ProgramSettings().ColorSets[0];
+  ViewDataRows ViewRows;
+  const IPaneRows* Rows = &ViewRows;
+  DisplayMode Mode;
 
-  TestPanes() {
+  explicit TestPanes(DisplayMode mode = DisplayMode::Text) : Mode(mode) {
     Font.setPointSize(10);
     const QFontMetrics fm(Font);
     Layout.SetFontMetrics(fm.horizontalAdvance(QChar(' ')), fm.height());
@@ -34,7 +85,8 @@ struct TestPanes {
     in.ClientWidth = 1000;
     in.CharWidth = Layout.CharWidth;
     in.NumberTextWidth = fm.horizontalAdvance("8888");
-    in.Mode = DisplayMode::Text;
+    in.Mode = mode;
+    in.TreeMode = mode == DisplayMode::Folder;
     Layout.LayoutColumns(in);
     VerticalInput v;
     v.ClientHeight = 400;
@@ -45,6 +97,8 @@ struct TestPanes {
 
   PaneScene Scene(int hScrollPos) const {
     PaneScene scene;
+    scene.Rows = Rows;
+    scene.FolderView = scene.TreeMode = Mode == DisplayMode::Folder;
     scene.Layout = &Layout;
     scene.Cells = &Cells;
     scene.Colors = &Colors;
@@ -131,6 +185,61 @@ class TstPaneRenderer : public QObject {
     QCOMPARE(CountNear(left, leftBlank, selected, 8), area);
     QCOMPARE(CountNear(right, rightBlank, mate, 8), area);
     QCOMPARE(CountNear(left, panes.Cell(1, 0, 20, 10).adjusted(0, 1, 0, -1), plain, 8), area);
+  }
+
+  // Rows handed to the renderer are what it paints, with no view data
+  // loaded: their texts, the character their marks call different, and the
+  // selection.
+  void PaintsTheRowsItIsHanded() {
+    QCOMPARE(GetRowCount(), 0);
+    HandMadeRows rows;
+    rows.Add("same line");
+    HandMadeRows::Row& changed = rows.Add("abcXef", "abcYef");
+    changed.Marks = {1, 1, 1, 0, 1, 1, 0};
+    changed.Differs = true;
+    rows.Add("picked").Selected = true;
+    TestPanes panes;
+    panes.Rows = &rows;
+    const QColor diff = ToQColor(panes.Colors.DiffCol);
+    const QColor text = ToQColor(panes.Colors.TextColL);
+    const QImage image = panes.Paint(1, 1);
+    QVERIFY(CountNear(image, panes.Cell(1, 0, 0, 9), text, 40) > 0);
+    QCOMPARE(CountNear(image, panes.Cell(1, 0, 0, 12), diff, 40), 0);
+    QVERIFY(CountNear(image, panes.Cell(1, 1, 3), diff, 40) > 0);
+    QCOMPARE(CountNear(image, panes.Cell(1, 1, 0, 3).adjusted(0, 0, -1, 0), diff, 40), 0);
+    QVERIFY(CountNear(image, panes.Cell(1, 1, 4, 2), text, 40) > 0);
+    // The changed row has the difference background, the picked one the
+    // selection's.
+    const QRect blank = panes.Cell(1, 1, 20, 10).adjusted(0, 1, 0, -1);
+    const int area = blank.width() * blank.height();
+    QCOMPARE(CountNear(image, blank, ToQColor(panes.Colors.DiffBgCol), 8), area);
+    QCOMPARE(CountNear(image, blank.translated(0, panes.Layout.RowHeight),
+                       ToQColor(panes.Colors.SelTxtBgCol), 8),
+             area);
+    // Nothing below the rows handed.
+    QCOMPARE(CountNear(image, panes.Cell(1, 3, 0, 12), text, 40), 0);
+  }
+
+  // The tree lines come from the levels the rows give: a level whose
+  // sibling follows runs down through the row, the last one stops at the
+  // row's middle.
+  void TreeLinesFollowTheLevelsHanded() {
+    HandMadeRows rows;
+    rows.Add(" top").Folder = fsExpanded;
+    for (const bool follows : {true, false}) {
+      HandMadeRows::Row& file = rows.Add(follows ? " a.txt" : " b.txt");
+      file.Level = 1;
+      file.Tree = {{1, follows}};
+    }
+    TestPanes panes(DisplayMode::Folder);
+    panes.Rows = &rows;
+    const QImage image = panes.Paint(1, 1);
+    const QColor line(0x80, 0x80, 0x80);
+    const int h = panes.Layout.RowHeight;
+    const QRect lower(panes.Layout.TextLeftX + 8, panes.Layout.PaneTop + h * 3 / 4, 1, h / 4);
+    QVERIFY(CountNear(image, lower.translated(0, h), line, 8) >= h / 4);
+    QCOMPARE(CountNear(image, lower.translated(0, 2 * h), line, 8), 0);
+    QCOMPARE(CountNear(image, lower.translated(0, 3 * h), line, 8), 0);
   }
 };
 
