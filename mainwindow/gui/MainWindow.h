@@ -101,16 +101,11 @@ class MainWindow : public QMainWindow,
   // ---- Layout ----
   void ApplyPaneFont();
   void LayoutPanes(DisplayMode mode);
-  void LayoutVertical(DisplayMode mode);
-  void CheckHorzScroll();
   void Relayout();
   void CenterDivider();
 
   // ---- Status bar, headers, colours ----
   void UpdateStatusBar();
-  // The folder header's columns and the folder list's information column
-  // follow the settings.
-  void ApplyHeaderColumns();
   const ColorSet& ActiveColors() const;
 
   // ---- Images ----
@@ -196,15 +191,6 @@ class MainWindow : public QMainWindow,
   // Exchanges the two sides (folders, files with their lines, or images).
   void SwapPaneSides();
 
-  // ---- Tool bar (MainWindowToolBar.cpp) ----
-  GradientToolBar* MainToolBar = nullptr;
-  QAction* CompareFoldersTool = nullptr;      // the action of CompareFoldersAction
-  QAction* SettingsTool = nullptr;            // of SettingsAction
-  QAction* NextDifferenceTool = nullptr;      // of NextDifferenceAction
-  QAction* PreviousDifferenceTool = nullptr;  // of PreviousDifferenceAction
-  QAction* CollapseFoldersTool = nullptr;     // of CloseAllFoldersAction
-  QAction* SettingsAction = nullptr;
-
   // ---- Line editors (MainWindowEdit.cpp) ----
   void CommitLineEdit();
   // The user changed the text of a side's editor: it becomes the line of
@@ -220,8 +206,6 @@ class MainWindow : public QMainWindow,
   void PropertiesRenamed(int side, int row, const std::string& newName);
   // Makes colour set index the active one and repaints.
   void SetColorSet(int index);
-  // Compares the loaded lines again without reading the files.
-  void RecompareLoadedLines();
   ColorSetEditor* ColorEditor = nullptr;
 
   // ---- Recent pairs, saving a side, close protocol (MainWindowClose.cpp) ----
@@ -278,7 +262,6 @@ class MainWindow : public QMainWindow,
   // opened by the user) with the interface disabled, then rebuilds the
   // recent-folders menu.
   void RunFolderCompare(int mode, int recentIndex);
-  QAction* CompareFoldersAction = nullptr;
 
   // ---- State (names shared with every part of the window) ----
   // Esc or a close during a compare asked the work to stop. Each compare,
@@ -312,20 +295,10 @@ class MainWindow : public QMainWindow,
   QLabel* RightFileNameLabel = nullptr;
   QLabel* LeftInfoLabel = nullptr;
   QLabel* RightInfoLabel = nullptr;
-  QToolButton* OpenLeftFolderButton = nullptr;
-  QToolButton* OpenRightFolderButton = nullptr;
-  // Header buttons and the title picture (MainWindowHead.cpp).
-  QToolButton* SelectAllLeftButton = nullptr;
-  QToolButton* SelectAllRightButton = nullptr;
-  QToolButton* SelectNewerLeftButton = nullptr;
-  QToolButton* SelectNewerRightButton = nullptr;
-  QToolButton* SwapButton = nullptr;
-  QWidget* TitlePicture = nullptr;
   HeaderControl* ColumnHeader = nullptr;
   QWidget* DiffBarWidget = nullptr;
   PaneView* LeftPane = nullptr;
   PaneView* RightPane = nullptr;
-  MidPanel* MiddleStrip = nullptr;
   QScrollBar* VerticalScrollBar = nullptr;
   QScrollBar* HorizontalScrollBar = nullptr;
   ImagePanel* LeftImagePanel = nullptr;
@@ -335,31 +308,19 @@ class MainWindow : public QMainWindow,
   QLineEdit* RightLineEditor = nullptr;
   QLabel* StatusBarLabel = nullptr;
   QMenu* FileMenu = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QMenu* DiffViewMenu = nullptr;
   QAction* ExitAction = nullptr;
   QAction* ViewModeTool = nullptr;
-  QMenu* SelectDifferentMenu = nullptr;  // newer files / different lines
-  QMenu* SelectOrphansMenu = nullptr;    // orphaned files / additional lines
-  QMenu* NavigationMenu = nullptr;
   QMenu* OptionsMenu = nullptr;
   QMenu* LineMenu = nullptr;
-  QMenu* FileContextMenu = nullptr;
   QAction* FindNextAction = nullptr;
   QAction* NextDifferenceAction = nullptr;
-  QAction* PreviousDifferenceAction = nullptr;
-  QAction* FilterTool = nullptr;
   QAction* HexTool = nullptr;
-  QAction* DeleteTool = nullptr;
   QAction* CopyToTool = nullptr;
   QAction* NextFileTool = nullptr;
   QAction* XorLeftTool = nullptr;
-  QAction* XorRightTool = nullptr;
-  QAction* OneToOneTool = nullptr;
   QAction* PreviousFileTool = nullptr;
   QAction* CopyLinesAction = nullptr;
   QAction* CopyFilesAction = nullptr;
-  QAction* DeleteLinesAction = nullptr;
   QTimer WheelTimer;
   HoverTextWindow* HoverWindow = nullptr;
   GoToLineDialog* GoToLineWindow = nullptr;
@@ -632,6 +593,45 @@ class MainWindow : public QMainWindow,
   void DeleteWithList();
   QAction* SepFiles_ = nullptr;   // tool bar separators of the groups the
   QAction* SepImages_ = nullptr;  // file views and the image view add
+  // Layout steps; the tool bar, the header buttons, the middle strip and the
+  // menus (found by their object names from outside).
+  void LayoutVertical(DisplayMode mode);
+  void CheckHorzScroll();
+  // The folder header's columns and the folder list's information column
+  // follow the settings.
+  void ApplyHeaderColumns();
+  // Compares the loaded lines again without reading the files.
+  void RecompareLoadedLines();
+  GradientToolBar* MainToolBar = nullptr;
+  QAction* CompareFoldersTool = nullptr;      // the action of CompareFoldersAction
+  QAction* SettingsTool = nullptr;            // of SettingsAction
+  QAction* NextDifferenceTool = nullptr;      // of NextDifferenceAction
+  QAction* PreviousDifferenceTool = nullptr;  // of PreviousDifferenceAction
+  QAction* CollapseFoldersTool = nullptr;     // of CloseAllFoldersAction
+  QAction* SettingsAction = nullptr;
+  QAction* CompareFoldersAction = nullptr;
+  QToolButton* OpenLeftFolderButton = nullptr;
+  QToolButton* OpenRightFolderButton = nullptr;
+  // Header buttons and the title picture (MainWindowHead.cpp).
+  QToolButton* SelectAllLeftButton = nullptr;
+  QToolButton* SelectAllRightButton = nullptr;
+  QToolButton* SelectNewerLeftButton = nullptr;
+  QToolButton* SelectNewerRightButton = nullptr;
+  QToolButton* SwapButton = nullptr;
+  QWidget* TitlePicture = nullptr;
+  MidPanel* MiddleStrip = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* DiffViewMenu = nullptr;
+  QMenu* SelectDifferentMenu = nullptr;  // newer files / different lines
+  QMenu* SelectOrphansMenu = nullptr;    // orphaned files / additional lines
+  QMenu* NavigationMenu = nullptr;
+  QMenu* FileContextMenu = nullptr;
+  QAction* PreviousDifferenceAction = nullptr;
+  QAction* FilterTool = nullptr;
+  QAction* DeleteTool = nullptr;
+  QAction* XorRightTool = nullptr;
+  QAction* OneToOneTool = nullptr;
+  QAction* DeleteLinesAction = nullptr;
   // What applying the settings does to this window (MainWindowDialogs.cpp).
   class MainSettingsTarget;
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
