@@ -155,6 +155,9 @@ void MainWindow::NameComponents() {
   };
   for (const auto& [component, name] : components)
     if (component) component->setObjectName(name);
+  // The timers the user waits for are parts of the window too.
+  HistoryTimer.setParent(this);
+  HistoryTimer.setObjectName("HistoryTimer");
 }
 
 void MainWindow::BuildForm() {

@@ -350,6 +350,8 @@ class MainWindow : public QMainWindow,
   bool PrintJobRunning() const { return Printing; }
   // A layout asked for meanwhile (a resize during a print job) is still to come.
   bool RelayoutPending() const { return ResizeTimer.isActive(); }
+  // Close requests still waited through before a close stops everything at once.
+  int CloseRequestsLeft() const { return CloseCountdown; }
 
   FilePairSession& Session() { return *Session_; }
   const PaneLayout& Layout() const { return Layout_; }

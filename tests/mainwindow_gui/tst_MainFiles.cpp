@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "WindowParts.h"
 #include "foldercompare/FolderCompareRun.h"
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindows.h"
@@ -91,6 +93,16 @@ class TstMainFiles : public QObject {
     w->SetMessageHook(answers.Hook());
     return w;
   }
+  static QAction* SaveRight(MainWindow& w) { return Part<QAction>(w, "SaveRightAction"); }
+  static QMenu* Menu(MainWindow& w, const char* name) { return Part<QMenu>(w, name); }
+  // The File menu opened and closed again, as the user looks at its items.
+  static void LookAtFileMenu(MainWindow& w) {
+    QMenu* file = Menu(w, "FileMenu");
+    file->popup(QPoint(0, 0));
+    file->hide();
+  }
+  // Makes a folder row the current one of a side, as going to its number does.
+  static void GoToFolderRow(MainWindow& w, int side, int row) { w.GotoLineNumber(side, row + 1); }
   // The folder windows attached to w as the program attaches them, their
   // logs in the test folder.
   std::unique_ptr<FolderWindows> AttachFolderWindows(MainWindow& w) {
@@ -115,16 +127,16 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(1, Path("l.txt"));
     w->OpenSideFile(2, Path("r.txt"));
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
-    QVERIFY(!w->SaveRightAction->isEnabled());
+    QVERIFY(!SaveRight(*w)->isEnabled());
     // The right pane gets the left line, as copying lines does.
     for (int slot = 0; slot < LineCount; ++slot)
       if (!Lines[2][slot]->Filler && Lines[2][slot]->Text == "TWO") Lines[2][slot]->Text = "two";
     Modified[2] = true;
-    w->UpdateSaveItems();
-    QVERIFY(w->SaveRightAction->isEnabled());
-    w->SaveFile(2);
+    LookAtFileMenu(*w);
+    QVERIFY(SaveRight(*w)->isEnabled());
+    SaveRight(*w)->trigger();
     QVERIFY(!Modified[2]);
-    QVERIFY(!w->SaveRightAction->isEnabled());
+    QVERIFY(!SaveRight(*w)->isEnabled());
     QCOMPARE(ReadAll(Dir_.path() + "/r.txt"), QByteArray("one\ntwo\n"));
     QCOMPARE(ReadAll(Dir_.path() + "/r.txt.~1~"), QByteArray("one\nTWO\n"));
     QVERIFY(answers.Texts.empty());
@@ -138,7 +150,8 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(1, Path("big1.txt"));
     w->OpenSideFile(2, Path("big2.txt"));
     Modified[2] = true;
-    w->StopRequested = true;  // left over from a cancelled load
+    QTest::keyClick(w.get(), Qt::Key_Escape);  // a stop left over from a cancelled load
+    QVERIFY(w->IsStopRequested());
     QVERIFY(w->SaveSide(2));
     QCOMPARE(ReadAll(Dir_.path() + "/big2.txt"), right);
     QVERIFY(answers.Texts.empty());
@@ -155,9 +168,9 @@ class TstMainFiles : public QObject {
     FullDisk disk;
     ffSetIo(&disk);
     answers.Replies = {QMessageBox::Yes, QMessageBox::Ok};
-    const bool go = w->AskSaveModified();  // as opening another file would ask
+    w->DeleteFilesOrClosePair();  // closing the pair asks as opening another file would
     ffSetIo(nullptr);
-    QVERIFY(!go);
+    QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);  // the pair stays
     QVERIFY(Modified[2]);
     QCOMPARE(answers.Texts.size(), std::size_t(2));
     QVERIFY(answers.Texts[1].find("The file was not saved!") == 0);
@@ -193,10 +206,11 @@ class TstMainFiles : public QObject {
     Settings.RightFolderHistory[0] = "/Data/Right";
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
-    QCOMPARE(w->RecentFoldersMenu->title(), QString("Recent compared folders"));
-    QCOMPARE(w->RecentFilesMenu->title(), QString("Recent compared files"));
-    QCOMPARE(w->RecentFoldersMenu->actions().size(), 1);
-    QAction* item = w->RecentFoldersMenu->actions().first();
+    QMenu* folders = Menu(*w, "RecentFoldersMenu");
+    QCOMPARE(folders->title(), QString("Recent compared folders"));
+    QCOMPARE(Menu(*w, "RecentFilesMenu")->title(), QString("Recent compared files"));
+    QCOMPARE(folders->actions().size(), 1);
+    QAction* item = folders->actions().first();
     QCOMPARE(item->objectName(), QString("DP0"));
     QVERIFY(item->text().contains("/Data/Left   =>?<=   /Data/Right"));
     QCOMPARE(Settings.LeftFolderHistory[0],
@@ -360,16 +374,29 @@ class TstMainFiles : public QObject {
   }
 
   void closeWhileComparingIsDeferred() {
+    // A picture pair: loading a picture lets the window handle events, and
+    // the close request comes then.
+    for (const char* name : {"p1.png", "p2.png"}) {
+      QImage picture(8, 8, QImage::Format_RGB32);
+      picture.fill(name[1] == '1' ? Qt::red : Qt::blue);
+      QVERIFY(picture.save(Dir_.path() + "/" + name));
+    }
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
-    w->CompareRunning = true;
-    QVERIFY(!w->close());
-    QVERIFY(w->StopRequested);
-    QCOMPARE(w->ResizeTimerTag, 2);
-    w->CompareRunning = false;
+    w->OpenSideFile(1, Path("p1.png"));
+    bool refused = false;
+    bool stopAsked = false;
+    QTimer::singleShot(0, w.get(), [&] {
+      refused = !w->close();
+      stopAsked = w->IsStopRequested();
+    });
+    w->OpenSideFile(2, Path("p2.png"));
+    QVERIFY(refused);
+    QVERIFY(stopAsked);
+    QVERIFY(w->isVisible());
     QTRY_VERIFY(!w->isVisible());  // the next tick closes it
-    QCOMPARE(w->CloseCountdown, 3);
+    QCOMPARE(w->CloseRequestsLeft(), 3);
   }
 
   void openFileCancelledAtTheSaveQuestionChangesNothing() {
@@ -389,7 +416,10 @@ class TstMainFiles : public QObject {
     QCOMPARE(answers.Texts.size(), std::size_t(1));
     QVERIFY(Modified[1]);
     QCOMPARE(FileName[2], std::string("o2.txt"));
-    QVERIFY(!w->Opening);
+    // The command is not left half-open: asked again, it asks again.
+    answers.Replies = {QMessageBox::Cancel};
+    w->OpenFile(2);
+    QCOMPARE(answers.Texts.size(), std::size_t(2));
     Modified[1] = false;
   }
 
@@ -402,7 +432,7 @@ class TstMainFiles : public QObject {
     QVERIFY(!w->close());
     QVERIFY(OpenSettingsDialog == nullptr);
     QTRY_VERIFY(!w->isVisible());
-    QCOMPARE(w->CloseCountdown, 3);
+    QCOMPARE(w->CloseRequestsLeft(), 3);
   }
 
   void historyStoresAndMoves() {
@@ -412,21 +442,25 @@ class TstMainFiles : public QObject {
     WriteFile(Dir_.path() + "/a.txt", "a\n");
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
-    QVERIFY(w->RecentFilesMenu->actions().first()->text() == "Empty");
+    QMenu* recent = Menu(*w, "RecentFilesMenu");
+    QVERIFY(recent->actions().first()->text() == "Empty");
     w->OpenSideFile(1, Path("same.txt"));
     w->OpenSideFile(2, Path("other/same.txt"));
     // Equal names: stored at once.
     QCOMPARE(Settings.RecentFilePairs[0].NameL, std::string("same.txt"));
-    QVERIFY(!w->HistoryPending);
-    QCOMPARE(w->RecentFilesMenu->actions().size(), 1);
-    QCOMPARE(w->RecentFilesMenu->actions().first()->objectName(), QString("FP0"));
+    QTimer* wait = Part<QTimer>(*w, "HistoryTimer");
+    QVERIFY(!wait->isActive());
+    QCOMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions().first()->objectName(), QString("FP0"));
 
     w->OpenSideFile(2, Path("a.txt"));
-    QVERIFY(w->HistoryPending);  // different names wait
-    QVERIFY(w->HistoryTimer.isActive());
+    QVERIFY(wait->isActive());  // different names wait
     QCOMPARE(Settings.RecentFilePairs[1].NameL, std::string());
-    w->HistoryTimerTick();
-    QVERIFY(!w->HistoryPending);
+    QCOMPARE(recent->actions().size(), 1);
+    QTimerEvent tick(wait->timerId());
+    QCoreApplication::sendEvent(wait, &tick);  // the wait is over
+    QVERIFY(!wait->isActive());
+    QCOMPARE(recent->actions().size(), 2);
     QCOMPARE(Settings.RecentFilePairs[0].NameR, std::string("a.txt"));
     QCOMPARE(Settings.RecentFilePairs[1].NameR, std::string("same.txt"));
 
@@ -446,8 +480,7 @@ class TstMainFiles : public QObject {
     Settings.StartAction = 1;
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
-    QTRY_VERIFY(w->StartupDone);
-    QCOMPARE(FileName[1], std::string("s1.txt"));
+    QTRY_COMPARE(FileName[1], std::string("s1.txt"));
     QCOMPARE(FileName[2], std::string("s2.txt"));
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(w->Session().DiffCount, 1);
@@ -484,7 +517,7 @@ class TstMainFiles : public QObject {
     QCOMPARE(FolderRowCount, 3);
 
     // Compare files of a row.
-    w->CurrentRowFolder = 1;
+    GoToFolderRow(*w, 1, 1);
     w->CompareRowFiles();
     QCOMPARE(w->GetDisplayMode(), DisplayMode::Text);
     QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
@@ -494,14 +527,13 @@ class TstMainFiles : public QObject {
     // Back to the folder view: Compare-To pairs rows that differ.
     w->SetDisplayMode(DisplayMode::Folder);
     w->Session().DiffCount = 1;
-    w->CurrentRowFolder = 1;
-    w->ActiveSideFolder = 1;
+    GoToFolderRow(*w, 1, 1);
     w->SetCompareToMode(0);
-    QVERIFY(w->CompareToMode);
-    w->ActiveSideFolder = 2;
-    w->CurrentRowFolder = 2;
+    QLabel* status = Part<QLabel>(*w, "StatusBarLabel");
+    QVERIFY(status->text().contains("Compare To ...?"));
+    GoToFolderRow(*w, 2, 2);
     w->SetCompareToMode(1);
-    QVERIFY(!w->CompareToMode);
+    QVERIFY(w->cursor().shape() != Qt::PointingHandCursor);
     QCOMPARE(GetSidePathName(1), Path("L/d/f.txt"));
     QCOMPARE(GetSidePathName(2), Path("R/d/G2.txt"));
     QCOMPARE(w->Session().DiffCount, 1);
@@ -536,10 +568,9 @@ class TstMainFiles : public QObject {
       opened.push_back(f);
       return true;
     });
-    w->ActiveSideFolder = 1;
-    w->CurrentRowFolder = 0;
+    GoToFolderRow(*w, 1, 0);
     QVERIFY(w->ShowInFileManager(0));
-    w->CurrentRowFolder = 1;
+    GoToFolderRow(*w, 1, 1);
     QFile::remove(Dir_.path() + "/L/d/f.txt");
     QVERIFY(!w->ShowInFileManager(1));
     QCOMPARE(opened, std::vector<std::string>{Path("L/d")});
@@ -549,7 +580,8 @@ class TstMainFiles : public QObject {
     QCOMPARE(FolderRowCount, 1);
     w->OpenAllFolders();
     QCOMPARE(FolderRowCount, 3);
-    w->CurrentRowFolder = 0;
+    GoToFolderRow(*w, 1, 0);
+    ClearSelection(3);
     w->SelectAllFilesInFolder();
     QVERIFY(IsRowSelected(1, 1));
     QVERIFY(IsRowSelected(1, 2));
@@ -563,7 +595,7 @@ class TstMainFiles : public QObject {
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("u.txt"));
     w->OpenSideFile(2, Path("v.txt"));
-    w->ActiveSideFile = 1;
+    // The first difference, a changed line, leaves the left side active.
     w->TreatFileAs(6);
     QCOMPARE(FileType[1], FileKind(6));
     QCOMPARE(Lines[1][0]->Text, std::string("AB"));
@@ -579,7 +611,6 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(2, Path("k2.txt"));
     w->SetTopRow(120);
     const int previousCount = w->Session().PrevDiffCount;
-    w->ActiveSideFile = 1;
     w->TreatFileAs(0);
     QCOMPARE(w->Session().DiffCount, 5);
     QCOMPARE(w->TopRow(), 120);
@@ -608,12 +639,13 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(1, Path("f1.txt"));
     w->OpenSideFile(2, Path("f2.txt"));
     Modified[2] = true;
-    w->CompareToMode = true;
+    w->SetCompareToMode(0);
+    QCOMPARE(w->cursor().shape(), Qt::PointingHandCursor);
     answers.Replies = {QMessageBox::Cancel};
     w->RunFolderCompare(1, -1);
     QCOMPARE(runs, 0);
     QVERIFY(Modified[2]);
-    QVERIFY(!w->CompareToMode);
+    QVERIFY(w->cursor().shape() != Qt::PointingHandCursor);
     QCOMPARE(answers.Texts.size(), std::size_t(1));
     QVERIFY(answers.Texts[0].find("right pane is modified") != std::string::npos);
 
@@ -632,21 +664,21 @@ class TstMainFiles : public QObject {
     bool open = false;
     bool refused = false;
     bool cancelled = false;
-    int tag = 0;
+    bool stillShown = false;
     QTimer::singleShot(300, w.get(), [&] {
       open = windows->CompareOpen();
       refused = !w->close();
       cancelled = FolderCompareState == cfsIdle;
-      tag = w->ResizeTimerTag;
+      stillShown = w->isVisible();
     });
     w->RunFolderCompare(1, -1);  // waits for Start until the close cancels it
     QVERIFY(open);
     QVERIFY(refused);
     QVERIFY(cancelled);
-    QCOMPARE(tag, 2);
+    QVERIFY(stillShown);
     QTRY_VERIFY(!w->isVisible());  // the next tick closes it
     QVERIFY(!windows->CompareDialog->isVisible());
-    QCOMPARE(w->CloseCountdown, 3);
+    QCOMPARE(w->CloseRequestsLeft(), 3);
   }
 
   void closingAPairShowsTheFolderCountAgain() {
@@ -714,10 +746,11 @@ class TstMainFiles : public QObject {
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-      if (!w->ErrorWindow->isVisible()) return;
+      auto* error = Part<ErrorDialog>(*w, "ErrorWindow");
+      if (!error->isVisible()) return;
       ++asked;
-      askedAt = w->ErrorWindow->pos();
-      w->ErrorWindow->AnswerNoButton->click();
+      askedAt = error->pos();
+      error->AnswerNoButton->click();
     });
     poll.start();
     w->OpenSideFile(2, Path("e2.txt"));
@@ -726,7 +759,8 @@ class TstMainFiles : public QObject {
     QVERIFY(asked > 0);
     w->OpenSideFile(1, Path("plain/e1.txt"));
     // In the middle of the window, 150 pixels below its top.
-    QCOMPARE(askedAt, QPoint(w->x() + 300 - w->ErrorWindow->width() / 2, w->y() + 150));
+    QCOMPARE(askedAt, QPoint(w->x() + 300 - Part<ErrorDialog>(*w, "ErrorWindow")->width() / 2,
+                             w->y() + 150));
   }
 
   void treatFileAsIsOffInHexMode() {
@@ -736,12 +770,13 @@ class TstMainFiles : public QObject {
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("h1.txt"));
     w->OpenSideFile(2, Path("h2.txt"));
-    QVERIFY(w->TreatAsMenu->menuAction()->isEnabled());
+    QAction* treatAs = Menu(*w, "TreatAsMenu")->menuAction();
+    QVERIFY(treatAs->isEnabled());
     w->ToggleHexView();
     QVERIFY(w->Session().HexMode);
-    QVERIFY(!w->TreatAsMenu->menuAction()->isEnabled());
+    QVERIFY(!treatAs->isEnabled());
     w->ToggleHexView();
-    QVERIFY(w->TreatAsMenu->menuAction()->isEnabled());
+    QVERIFY(treatAs->isEnabled());
   }
 
   void statusShortensALongPath() {
@@ -756,7 +791,7 @@ class TstMainFiles : public QObject {
     w->OpenSideFile(2, (folder + "/s2.txt").toStdString());
     Modified[2] = true;
     QVERIFY(w->SaveSide(2));  // its status text stays in the hidden window
-    const QLabel* line = w->StatusWin->FirstLineLabel;
+    const QLabel* line = Part<StatusWindow>(*w, "StatusWin")->FirstLineLabel;
     const QString text = line->text();
     QVERIFY2(text.startsWith("Saving right file: "), qPrintable(text));
     QVERIFY2(text.endsWith("s2.txt"), qPrintable(text));
@@ -795,7 +830,7 @@ class TstMainFiles : public QObject {
     const QRect normal = w->normalGeometry();
     w->showMaximized();
     QTRY_VERIFY(w->isMaximized());
-    w->FinishClose();
+    QVERIFY(w->close());
     QVERIFY(Settings.MainWindowMaximized);
     QCOMPARE(QRect(Settings.MainWindowLeft, Settings.MainWindowTop, Settings.MainWindowWidth,
                    Settings.MainWindowHeight),
