@@ -39,6 +39,7 @@
 #include "foundation/gui/ColorSetEditor.h"
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/MainWindow.h"
+#include "tests/mainwindow_gui/WindowParts.h"
 
 namespace fs = std::filesystem;
 
@@ -173,12 +174,12 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     for (int r = 0; r < FolderRowCount && row < 0; ++r)
       if (GetRowText(1, r).find("diff.txt") != std::string::npos) row = r;
     QVERIFY(row >= 0);
+    main.GotoLineNumber(1, row + 1);
     SetRowSelected(1, row, true);
-    main.ActiveSideFolder = 1;
-    FileDeleteDialog confirm;
-    DeleteListDialog del(confirm);
-    del.OnUpdateAfterDelete = [&main](int r, int side) { main.UpdateAfterDelete(r, side); };
-    main.DeleteList = &del;
+    FolderWindows windows(&main);
+    windows.Logs.SetLogFileBase(LogBase());
+    windows.Attach(main);
+    DeleteListDialog& del = *windows.DeleteListWindow;
     QTimer poll;
     poll.setInterval(10);
     connect(&poll, &QTimer::timeout, &del, [&del] {
@@ -215,12 +216,12 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(int(GetRowFolderState(sub)), int(fsCollapsed));
     // The left side: a differing file, a collapsed folder (its file is
     // missing on the right), a file missing on the left and a renamed one.
-    main.ActiveSideFolder = 1;
+    main.GotoLineNumber(1, diff + 1);  // the left side's row: its tools follow
+    QAction* copyTo = Part<QAction>(main, "CopyToTool");
+    QVERIFY(copyTo->isEnabled());
     for (int row : {diff, same, sub, onlyRight}) SetRowSelected(1, row, true);
     SetEntryMark(RowToEntry(same), 4);
     const int diffsBefore = main.Session().DiffCount;
-    main.UpdateUIState();
-    QVERIFY(main.CopyToTool->isEnabled());
     std::vector<std::string> sources, targets;
     std::int64_t toCopy = -1, present = -1;
     QPoint shownAt;
@@ -235,7 +236,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       shownAt = copy.pos();
       copy.OkButton->click();
     });
-    main.CopyToTool->trigger();
+    copyTo->trigger();
     // In row order: the folder's file comes first.
     QCOMPARE(sources, (std::vector<std::string>{Dir("L/sub/only_left.txt"), Dir("L/diff.txt")}));
     QCOMPARE(targets, (std::vector<std::string>{Dir("R/sub/only_left.txt"), Dir("R/diff.txt")}));

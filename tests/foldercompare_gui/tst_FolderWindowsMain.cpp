@@ -27,6 +27,7 @@
 #include "mainwindow/Navigation.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
+#include "tests/mainwindow_gui/WindowParts.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QCOMPARE(int(FolderCompareState), int(cfsIdle));
     QVERIFY(!windows.CompareDialog->isVisible());
     QTRY_VERIFY(!main.isVisible());  // the deferred close goes through
-    QCOMPARE(main.CloseCountdown, 3);
+    QCOMPARE(main.CloseRequestsLeft(), 3);
   }
 
   // Esc, the close box and Cancel (Close after a run) end the dialog alike:
@@ -142,7 +143,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     // A copied file no longer differs: the dialog's count follows.
     const int row = FolderRowOf(1, "a.txt");
     QVERIFY(row >= 0);
-    main.UpdateAfterCopy(row, 1);
+    windows.Copy->OnUpdateAfterCopy(row, 1);  // as the copy reports a copied row
     QCOMPARE(main.Session().DiffCount, 2);
     QCOMPARE(windows.CompareDialog->DiffCount, 2);
     // Back from a file view, the folder view shows that count again.
@@ -166,7 +167,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     windows.Attach(main);
     const QColor background = ToQColor(main.ActiveColors().TextBgCol);
     auto inked = [&] {
-      const QImage img = main.LeftPane->grab().toImage();
+      const QImage img = Part<PaneView>(main, "LeftPane")->grab().toImage();
       int n = 0;
       for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) != background;
@@ -213,15 +214,15 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QCOMPARE(p.Folder[2] + p.Name[2], Dir("R") + "/a.txt");
 
     // Open: both sides are the listed files.
-    main.SetPairFromRow(rowA);
-    main.CompareFilePair(true);
+    main.GotoLineNumber(1, rowA + 1);
+    main.CompareRowFiles();
     QCOMPARE(GetSidePathName(1), Dir("L") + "/a.txt");
     QCOMPARE(GetRowText(1, 0), std::string("left"));
     QCOMPARE(GetRowText(2, 0), std::string("rite"));
     main.SetDisplayMode(DisplayMode::Folder);
 
     // Copy left to right.
-    main.ActiveSideFolder = 1;
+    main.GotoLineNumber(1, FolderRowOf(1, "a.txt") + 1);
     ClearSelection(1);
     SetRowSelected(1, FolderRowOf(1, "a.txt"), true);
     QTimer::singleShot(100, windows.Copy.get(), [&] { windows.Copy->OkButton->click(); });
