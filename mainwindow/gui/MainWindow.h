@@ -92,20 +92,15 @@ class MainWindow : public QMainWindow,
   void ToggleViewMode();
 
   // ---- View state ----
-  void RefreshAll();
-  void DisableUI(bool delayed);
-  void EnableUI();
   int TopRow() const;
   void SetTopRow(int top);
 
   // ---- Layout ----
   void ApplyPaneFont();
-  void LayoutPanes(DisplayMode mode);
   void Relayout();
   void CenterDivider();
 
   // ---- Status bar, headers, colours ----
-  void UpdateStatusBar();
   const ColorSet& ActiveColors() const;
 
   // ---- Images ----
@@ -124,7 +119,6 @@ class MainWindow : public QMainWindow,
   int PrintPage(QPainter& Canvas, const QRect& PageRect, int FirstLine);
   // Opens a new print window with the pages of the current view.
   void PrintView();
-  QAction* PrintAction = nullptr;
 
   // ---- Mouse ----
   void WheelOnPanes(QWheelEvent* event) override;
@@ -134,9 +128,7 @@ class MainWindow : public QMainWindow,
 
   // ---- Navigation, find, go to line (MainWindowNavigation.cpp) ----
   void OpenFindDialog();
-  void FindFromDialog();
   void FindNext();
-  void SearchText();
   void OpenGoToLineDialog();
   // Goes to a line number of a side (the folder view: a row number).
   void GotoLineNumber(int side, int number);
@@ -144,8 +136,6 @@ class MainWindow : public QMainWindow,
   void NextPrevFile(bool down);
   // The current file pair becomes the pair of a folder row.
   void SetPairFromRow(int row);
-  // Handles a key of the form; false when it is not one of the form's keys.
-  bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
   // ---- Mouse, selection, context menus (MainWindowMouse.cpp) ----
   // Positions are in the coordinates the panes paint in (the client area).
@@ -157,7 +147,6 @@ class MainWindow : public QMainWindow,
   void HoverMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                       const QPoint& global) override;
   void HoverMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& global) override;
-  void WheelTimerTick();
   void HideHoverText() override;
   void DiffBarMouseDown(int y) override;
   void DiffBarMouseMove(int y) override;
@@ -186,16 +175,9 @@ class MainWindow : public QMainWindow,
   void ImageMouseMove(const QPoint& global) override;
   QImage XorImage(int side) const override;
   void ZoomOneToOne();
-  QPoint ImageOffset;  // the common drag offset of both pictures
 
   // Exchanges the two sides (folders, files with their lines, or images).
   void SwapPaneSides();
-
-  // ---- Line editors (MainWindowEdit.cpp) ----
-  void CommitLineEdit();
-  // The user changed the text of a side's editor: it becomes the line of
-  // the current row.
-  void LineEditChanged(int side, const QString& text);
 
   // ---- Dialogs (MainWindowDialogs.cpp) ----
   void OpenSettings();
@@ -206,7 +188,6 @@ class MainWindow : public QMainWindow,
   void PropertiesRenamed(int side, int row, const std::string& newName);
   // Makes colour set index the active one and repaints.
   void SetColorSet(int index);
-  ColorSetEditor* ColorEditor = nullptr;
 
   // ---- Recent pairs, saving a side, close protocol (MainWindowClose.cpp) ----
   void HistoryTimerTick();
@@ -218,9 +199,6 @@ class MainWindow : public QMainWindow,
   bool AskSaveModified();
   bool SaveSide(int side);
   void FinishClose();
-  // Stands in for the message boxes of this part when set (tests): gets the
-  // text and the buttons, returns the button pressed.
-  std::function<int(const std::string& text, int buttons)> MessageHook;
   QMenu* RecentFilesMenu = nullptr;
   QMenu* RecentFoldersMenu = nullptr;
   QAction* SaveRightAction = nullptr;
@@ -254,7 +232,6 @@ class MainWindow : public QMainWindow,
   void RowDeleted(int row, int side) override;
   void RowCopied(int row, int sourceSide) override;
   IDeleteList* DeleteList = nullptr;
-  ICopyList* CopyList = nullptr;
   // "Copy ... to" in the folder view: the selected files of the active side
   // go to the advanced copy.
   void CopySelectedFiles();
@@ -272,60 +249,15 @@ class MainWindow : public QMainWindow,
   bool CompareRunning = false;
   bool CompareToMode = false;
   bool StartupDone = false;
-  bool Printing = false;
-  bool HorizontalScrollNeeded = false;
-  int PageRows = 0;
   int CurrentRowFolder = -1;
-  int WheelLines = 3;
-  int FindRow = -1;
   int CloseCountdown = 5;
   int ActiveSideFile = 1;
   int ActiveSideFolder = 1;
   int HorizontalScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
-  std::string FindText;
-  bool FindDialogOpen = false;
-  bool FirstPrintPage = true;
-  bool DragSelecting = false;
-  bool MiddlePanning = false;
-  ThumbnailBar DiffBar;
-  int WheelStep = 0;  // rows per WheelTimer tick: positive scrolls up, negative down
 
   // ---- Components ----
-  QLabel* LeftFileNameLabel = nullptr;
-  QLabel* RightFileNameLabel = nullptr;
-  QLabel* LeftInfoLabel = nullptr;
-  QLabel* RightInfoLabel = nullptr;
-  HeaderControl* ColumnHeader = nullptr;
-  QWidget* DiffBarWidget = nullptr;
   PaneView* LeftPane = nullptr;
-  PaneView* RightPane = nullptr;
-  QScrollBar* VerticalScrollBar = nullptr;
-  QScrollBar* HorizontalScrollBar = nullptr;
-  ImagePanel* LeftImagePanel = nullptr;
-  ImagePanel* RightImagePanel = nullptr;
-  QPlainTextEdit* LeftOpenError = nullptr;
-  QLineEdit* LeftLineEditor = nullptr;
-  QLineEdit* RightLineEditor = nullptr;
-  QLabel* StatusBarLabel = nullptr;
-  QMenu* FileMenu = nullptr;
-  QAction* ExitAction = nullptr;
-  QAction* ViewModeTool = nullptr;
-  QMenu* OptionsMenu = nullptr;
-  QMenu* LineMenu = nullptr;
-  QAction* FindNextAction = nullptr;
-  QAction* NextDifferenceAction = nullptr;
-  QAction* HexTool = nullptr;
   QAction* CopyToTool = nullptr;
-  QAction* NextFileTool = nullptr;
-  QAction* XorLeftTool = nullptr;
-  QAction* PreviousFileTool = nullptr;
-  QAction* CopyLinesAction = nullptr;
-  QAction* CopyFilesAction = nullptr;
-  QTimer WheelTimer;
-  HoverTextWindow* HoverWindow = nullptr;
-  GoToLineDialog* GoToLineWindow = nullptr;
-  FindDialog* FindWindow = nullptr;
-  QTimer ResizeTimer;
   StatusWindow* StatusWin = nullptr;
   ErrorDialog* ErrorWindow = nullptr;
 
@@ -634,6 +566,73 @@ class MainWindow : public QMainWindow,
   QAction* XorRightTool = nullptr;
   QAction* OneToOneTool = nullptr;
   QAction* DeleteLinesAction = nullptr;
+  // Internal steps, state and components nothing outside the window uses.
+  void RefreshAll();
+  void DisableUI(bool delayed);
+  void EnableUI();
+  void LayoutPanes(DisplayMode mode);
+  void UpdateStatusBar();
+  void WheelTimerTick();
+  void CommitLineEdit();
+  // The user changed the text of a side's editor: it becomes the line of
+  // the current row.
+  void LineEditChanged(int side, const QString& text);
+  // Handles a key of the form; false when it is not one of the form's keys.
+  bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+  void FindFromDialog();
+  void SearchText();
+  QAction* PrintAction = nullptr;
+  QPoint ImageOffset;  // the common drag offset of both pictures
+  ColorSetEditor* ColorEditor = nullptr;
+  // Stands in for the message boxes of this part when set (tests): gets the
+  // text and the buttons, returns the button pressed.
+  std::function<int(const std::string& text, int buttons)> MessageHook;
+  ICopyList* CopyList = nullptr;
+  bool Printing = false;
+  bool HorizontalScrollNeeded = false;
+  int PageRows = 0;
+  int WheelLines = 3;
+  int FindRow = -1;
+  std::string FindText;
+  bool FindDialogOpen = false;
+  bool FirstPrintPage = true;
+  bool DragSelecting = false;
+  bool MiddlePanning = false;
+  ThumbnailBar DiffBar;
+  int WheelStep = 0;  // rows per WheelTimer tick: positive scrolls up, negative down
+  QLabel* LeftFileNameLabel = nullptr;
+  QLabel* RightFileNameLabel = nullptr;
+  QLabel* LeftInfoLabel = nullptr;
+  QLabel* RightInfoLabel = nullptr;
+  HeaderControl* ColumnHeader = nullptr;
+  QWidget* DiffBarWidget = nullptr;
+  PaneView* RightPane = nullptr;
+  QScrollBar* VerticalScrollBar = nullptr;
+  QScrollBar* HorizontalScrollBar = nullptr;
+  ImagePanel* LeftImagePanel = nullptr;
+  ImagePanel* RightImagePanel = nullptr;
+  QPlainTextEdit* LeftOpenError = nullptr;
+  QLineEdit* LeftLineEditor = nullptr;
+  QLineEdit* RightLineEditor = nullptr;
+  QLabel* StatusBarLabel = nullptr;
+  QMenu* FileMenu = nullptr;
+  QAction* ExitAction = nullptr;
+  QAction* ViewModeTool = nullptr;
+  QMenu* OptionsMenu = nullptr;
+  QMenu* LineMenu = nullptr;
+  QAction* FindNextAction = nullptr;
+  QAction* NextDifferenceAction = nullptr;
+  QAction* HexTool = nullptr;
+  QAction* NextFileTool = nullptr;
+  QAction* XorLeftTool = nullptr;
+  QAction* PreviousFileTool = nullptr;
+  QAction* CopyLinesAction = nullptr;
+  QAction* CopyFilesAction = nullptr;
+  QTimer WheelTimer;
+  HoverTextWindow* HoverWindow = nullptr;
+  GoToLineDialog* GoToLineWindow = nullptr;
+  FindDialog* FindWindow = nullptr;
+  QTimer ResizeTimer;
   // What applying the settings does to this window (MainWindowDialogs.cpp).
   class MainSettingsTarget;
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
