@@ -199,12 +199,6 @@ class MainWindow : public QMainWindow,
   bool AskSaveModified();
   bool SaveSide(int side);
   void FinishClose();
-  QMenu* RecentFilesMenu = nullptr;
-  QMenu* RecentFoldersMenu = nullptr;
-  QAction* SaveRightAction = nullptr;
-  QTimer HistoryTimer;
-  bool HistoryPending = false;
-  int ResizeTimerTag = 1;  // the next ResizeTimer tick: 1 start-up, 2 deferred close, 3 reset
 
   // ---- Folder-view and file commands (MainWindowFiles.cpp) ----
   void CompareRowFiles();
@@ -217,7 +211,6 @@ class MainWindow : public QMainWindow,
   void SelectAllFilesInFolder();
   // "Treat file as": code is the file kind (0 detect .. 6 UTF-16).
   void TreatFileAs(int code);
-  QMenu* TreatAsMenu = nullptr;
 
   // ---- Folder compare and its windows (MainWindowFolders.cpp) ----
   // The folder-compare windows attach themselves here; without them the
@@ -231,7 +224,6 @@ class MainWindow : public QMainWindow,
   void RestoreCaption() override;
   void RowDeleted(int row, int side) override;
   void RowCopied(int row, int sourceSide) override;
-  IDeleteList* DeleteList = nullptr;
   // "Copy ... to" in the folder view: the selected files of the active side
   // go to the advanced copy.
   void CopySelectedFiles();
@@ -239,27 +231,6 @@ class MainWindow : public QMainWindow,
   // opened by the user) with the interface disabled, then rebuilds the
   // recent-folders menu.
   void RunFolderCompare(int mode, int recentIndex);
-
-  // ---- State (names shared with every part of the window) ----
-  // Esc or a close during a compare asked the work to stop. Each compare,
-  // each compare of the loaded lines and each save starts without it (and
-  // without the session's own stop flag).
-  bool StopRequested = false;
-  bool Opening = false;
-  bool CompareRunning = false;
-  bool CompareToMode = false;
-  bool StartupDone = false;
-  int CurrentRowFolder = -1;
-  int CloseCountdown = 5;
-  int ActiveSideFile = 1;
-  int ActiveSideFolder = 1;
-  int HorizontalScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
-
-  // ---- Components ----
-  PaneView* LeftPane = nullptr;
-  QAction* CopyToTool = nullptr;
-  StatusWindow* StatusWin = nullptr;
-  ErrorDialog* ErrorWindow = nullptr;
 
   // ---- Stand-ins for the window's outside world (tests) ----
   // The message boxes of the close and save questions: gets the text and the
@@ -647,6 +618,33 @@ class MainWindow : public QMainWindow,
   int DragX_ = -1;
   std::function<void(PrintWindow& window)> PrintWindowHook;
   std::function<bool(const std::string& folder)> OpenInFileManager;
+
+  // ---- Flags, view state and components the window's parts share ----
+  QMenu* RecentFilesMenu = nullptr;
+  QMenu* RecentFoldersMenu = nullptr;
+  QAction* SaveRightAction = nullptr;
+  QTimer HistoryTimer;
+  bool HistoryPending = false;
+  int ResizeTimerTag = 1;  // the next ResizeTimer tick: 1 start-up, 2 deferred close, 3 reset
+  QMenu* TreatAsMenu = nullptr;
+  IDeleteList* DeleteList = nullptr;
+  // Esc or a close during a compare asked the work to stop. Each compare,
+  // each compare of the loaded lines and each save starts without it (and
+  // without the session's own stop flag).
+  bool StopRequested = false;
+  bool Opening = false;
+  bool CompareRunning = false;
+  bool CompareToMode = false;
+  bool StartupDone = false;
+  int CurrentRowFolder = -1;
+  int CloseCountdown = 5;
+  int ActiveSideFile = 1;
+  int ActiveSideFolder = 1;
+  int HorizontalScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
+  PaneView* LeftPane = nullptr;
+  QAction* CopyToTool = nullptr;
+  StatusWindow* StatusWin = nullptr;
+  ErrorDialog* ErrorWindow = nullptr;
 };
 
 // The main window of the program (null when none exists).
