@@ -42,6 +42,7 @@
 #include "foundation/LineFile.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
+#include "mainwindow/ViewBinaryRows.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -101,7 +102,8 @@ void TimeEbc(const char* what, const fs::path& a, const fs::path& b, int timeout
       SetCompareAbort(engine, cancel, true);
     }
   };
-  const EnhancedBinaryResult result = EnhancedBinaryCompare(
+  // As the window runs it: the rows go into the view data.
+  const EnhancedBinaryResult result = CompareViewBinaryFiles(
       engine, a.string(), b.string(), EnhancedBinaryOptionsOf(Settings), {}, cancel);
   const double t = Seconds(start);
   engine.OnPoll = nullptr;
@@ -205,7 +207,7 @@ void BenchSbc(const fs::path& dir) {
   const double loadT = Seconds(start);
   start = Clock::now();
   const CompareCancel cancel;
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), {}, cancel);
+  AlignViewHexLines(StandardBinaryOptionsOf(Settings), {}, cancel);
   const double cmpT = Seconds(start);
   int fillers[3] = {0, 0, 0}, differ = 0;
   for (int row = 0; row < LineCount; ++row) {

@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "engines/CompareTextCore.h"
+#include "engines/LineSource.h"
 #include "engines/MyersDiff.h"
-#include "foundation/CompactLines.h"
-#include "foundation/ViewModel.h"
 
 // Progress of a compare. The window forwards to its status window and pumps
 // its messages in Pump; the batch mode supplies none (nothing pumps then).
@@ -44,17 +43,6 @@ struct TextCompareStats {
   int32_t DiffCount() const { return Mod + Add + Del; }
   // What was added on one side was deleted on the other.
   void SwapSides() { std::swap(Add, Del); }
-};
-
-// Where the line compare reads the texts: a side's packed lines, or else the
-// view records given for it.
-struct LineSource {
-  const CompactLines* Compact[2] = {nullptr, nullptr};  // [0] left, [1] right
-  const EntryArray* Records[2] = {nullptr, nullptr};
-  std::string_view operator()(int side, int32_t line) const {
-    if (const CompactLines* c = Compact[side]) return (*c)[line];
-    return (*Records[side])[line]->Text;
-  }
 };
 
 // One text compare engine. Its owner (a file pair session) keeps it for as

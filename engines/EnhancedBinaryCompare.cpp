@@ -11,7 +11,6 @@
 #include "foundation/LastError.h"
 #include "foundation/Settings.h"
 #include "foundation/SystemIo.h"
-#include "foundation/ViewModel.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
@@ -50,7 +49,8 @@ int ReadHead(const std::string& path, std::vector<std::uint8_t>& buf) {
 
 class EnhancedBinaryRenderer {
  public:
-  EnhancedBinaryRenderer(int bytesPerLine, bool offsets) : B_(bytesPerLine), Offsets_(offsets) {
+  EnhancedBinaryRenderer(int bytesPerLine, bool offsets, std::vector<EnhancedBinaryRow>& rows)
+      : B_(bytesPerLine), Offsets_(offsets), Rows_(rows) {
     for (auto& c : Cells_) c.assign(static_cast<std::size_t>(4 * B_), ' ');
     ResetLine();
   }
@@ -65,19 +65,15 @@ class EnhancedBinaryRenderer {
     if (Lines_ <= 999999 && Left_ < B_) EmitPair();
   }
 
-  // A last line on both sides (abort text or info row).
-  void AddInfoLine(const std::string& text, EntryStatus status) {
-    for (int side = 1; side <= 2; ++side) {
-      ViewEntry* rec = NewViewEntry();
-      rec->Text = text;
-      rec->Status = status;
-      Store(side, rec);
-    }
+  // A last row on both sides (abort text or limit notice).
+  void AddNotice(const std::string& text, BinaryRowKind kind) {
+    EnhancedBinaryRow& row = Rows_.emplace_back();
+    row.Kind = kind;
+    row.Text[0] = row.Text[1] = text;
     ++Lines_;
   }
 
-  // The lines rendered on each side, and those among them that differ.
-  int LineCount() const { return Lines_; }
+  // The rows rendered that differ.
   int DiffLines() const { return DiffLines_; }
 
  private:
@@ -136,24 +132,22 @@ class EnhancedBinaryRenderer {
   }
 
   void EmitPair() {
+    EnhancedBinaryRow& row = Rows_.emplace_back();
+    row.Differs = Differs_;
     for (int s = 0; s < 2; ++s) {
-      ViewEntry* rec = NewViewEntry();
-      rec->Text = Encode(Cells_[s]);
-      rec->Differs = Differs_ ? 1 : 0;
-      rec->Mark = Differs_ ? 2 : 0;
+      row.Text[s] = Encode(Cells_[s]);
       if (Offsets_) {
-        rec->Number = HasByte_[s] ? static_cast<std::int32_t>(LineStart_[s]) : -1;
+        row.Number[s] = HasByte_[s] ? static_cast<std::int32_t>(LineStart_[s]) : -1;
         LineStart_[s] = Count_[s];
       } else {
-        rec->Number = Lines_ + 1;
+        row.Number[s] = Lines_ + 1;
       }
-      Store(s + 1, rec);
     }
     ++Lines_;
     if (Differs_) ++DiffLines_;
     ResetLine();
     if (Lines_ == kMaxEntryLines) {
-      AddInfoLine("==>> MAX-ENTRY reached! <<==", esInfo);
+      AddNotice("==>> MAX-ENTRY reached! <<==", BinaryRowKind::LimitNotice);
       LimitReached_ = true;
     }
   }
@@ -167,14 +161,9 @@ class EnhancedBinaryRenderer {
     HasByte_[0] = HasByte_[1] = false;
   }
 
-  void Store(int side, ViewEntry* rec) const {
-    const int slot = Lines_;
-    if (static_cast<std::size_t>(slot) + 1 >= Lines[side].size()) GrowLineSlots(slot + 1);
-    Lines[side][slot] = rec;
-  }
-
   const int B_;
   const bool Offsets_;
+  std::vector<EnhancedBinaryRow>& Rows_;
   std::string Cells_[2];  // one line per side, one char per cell (kFiller: the filler)
   int P_ = 1, C_ = 1, Left_ = 0;
   bool Differs_ = false;
@@ -190,27 +179,21 @@ void ShowStatus(const CompareStatusCallbacks& status, const std::string& text) {
   if (status.ShowStatus) status.ShowStatus(text);
 }
 
-void Finish(ByteDiff& engine, int bytesPerLine, int lines) {
-  engine.Clear();
-  for (int side = 1; side <= 2; ++side) {
-    MaxLineLen[side] = 4 * bytesPerLine - 1;
-    SideLineCount[side] = lines;
-  }
-  LineCount = lines;
-}
-
-// Renders the compare of the two buffers; returns the lines rendered and
-// fills the result's difference lines and counts.
-int CompareBuffers(ByteDiff& engine, const std::vector<std::uint8_t>& a,
-                   const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets,
-                   const CompareStatusCallbacks& status, const CompareCancel& cancel,
-                   EnhancedBinaryResult& result) {
+// Renders the compare of the two buffers into the result's rows, difference
+// lines and counts.
+void CompareBuffers(ByteDiff& engine, const std::vector<std::uint8_t>& a,
+                    const std::vector<std::uint8_t>& b, int bytesPerLine, bool offsets,
+                    const CompareStatusCallbacks& status, const CompareCancel& cancel,
+                    EnhancedBinaryResult& result) {
   ShowStatus(status, "Executing Enhanced Binary Compare, please wait ...");
   const std::int64_t m = static_cast<std::int64_t>(std::max(a.size(), b.size()));
   if (status.StartProgress) status.StartProgress(m + m / 10);
   if (status.StepProgress) engine.OnProgress = [&status](int value) { status.StepProgress(value); };
 
-  EnhancedBinaryRenderer renderer(bytesPerLine, offsets);
+  // Rows of the longer file's bytes, and a few for bytes only one side has.
+  const std::int64_t rows = (m + bytesPerLine - 1) / bytesPerLine;
+  result.Rows.reserve(static_cast<std::size_t>(rows + rows / 8 + 2));
+  EnhancedBinaryRenderer renderer(bytesPerLine, offsets, result.Rows);
   // An abort that came before the engine started leaves nothing to render.
   CompareStop why = cancel.Reason();
   if (why == CompareStop::None) {
@@ -229,10 +212,9 @@ int CompareBuffers(ByteDiff& engine, const std::vector<std::uint8_t>& a,
   result.DiffLines = renderer.DiffLines();
 
   if (why == CompareStop::TooMany)
-    renderer.AddInfoLine("==> Aborted: Too many differences <==", esOK);
+    renderer.AddNotice("==> Aborted: Too many differences <==", BinaryRowKind::AbortNotice);
   else if (why == CompareStop::User)
-    renderer.AddInfoLine("==> Aborted by User <==", esOK);
-  return renderer.LineCount();
+    renderer.AddNotice("==> Aborted by User <==", BinaryRowKind::AbortNotice);
 }
 
 }  // namespace
@@ -249,20 +231,19 @@ EnhancedBinaryResult EnhancedBinaryCompare(ByteDiff& engine, const std::string& 
   EnhancedBinaryResult result;
   const int bytesPerLine =
       std::clamp<int>(options.BytesPerLine, EbcMinBytesPerLine, EbcMaxBytesPerLine);
-  for (int side = 1; side <= 2; ++side) ClearPane(side, false);
+  result.LineLength = 4 * bytesPerLine - 1;
 
   std::vector<std::uint8_t> a, b;
   result.SideErrors[1] = ReadHead(FileA, a);
   result.SideErrors[2] = ReadHead(FileB, b);
   if (result.SideErrors[1] != 0 || result.SideErrors[2] != 0) {
-    Finish(engine, bytesPerLine, 0);
+    engine.Clear();
     ffLastError = result.SideErrors[1] != 0 ? result.SideErrors[1] : result.SideErrors[2];
     result.DiffLines = -1;
     return result;
   }
-  const int lines =
-      CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses, status, cancel, result);
-  Finish(engine, bytesPerLine, lines);
+  CompareBuffers(engine, a, b, bytesPerLine, options.OffsetAddresses, status, cancel, result);
+  engine.Clear();
   ffLastError = 0;
   return result;
 }

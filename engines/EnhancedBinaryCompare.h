@@ -1,12 +1,12 @@
 // The enhanced binary compare: two small files compared byte by byte with the
-// iterative diff engine (ByteDiff), the aligned result rendered as pairs of
-// hex-dump lines straight into both sides' Lines of the view data. A byte that
-// only one file has stands opposite filler characters (U+00A0), so the rest of
-// the two dumps stays aligned.
+// iterative diff engine (ByteDiff), the aligned result rendered as rows of two
+// hex-dump lines, one per side. A byte that only one file has stands opposite
+// filler characters (U+00A0), so the rest of the two dumps stays aligned.
 //
-// The compare keeps nothing between two calls: its counts and the sides'
-// errors come back as a result, and a stop comes through the cancel flag its
-// caller owns and passes with the call.
+// The compare keeps nothing between two calls: its rows, counts and the
+// sides' errors come back as a result (whoever shows the pair puts the rows
+// into its view), and a stop comes through the cancel flag its caller owns
+// and passes with the call.
 //
 // Threads: GUI thread only (the engine's poll hook pumps the window's
 // messages, so SetCompareAbort may run in the middle of a compare).
@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engines/CompareCancel.h"
 
@@ -73,7 +74,31 @@ struct BinaryCompareStats {
   void SwapSides() { std::swap(Add, Del); }
 };
 
+// What a rendered row holds: the two sides' hex-dump lines, or a notice that
+// both sides show below the last of them.
+enum class BinaryRowKind : std::uint8_t {
+  Bytes,
+  LimitNotice,  // the row limit was reached: rendering stopped there
+  AbortNotice,  // the compare was stopped: the rows above are all it made
+};
+
+// One row of the rendered dump. A notice has the same text on both sides and
+// number 0.
+struct EnhancedBinaryRow {
+  BinaryRowKind Kind = BinaryRowKind::Bytes;
+  bool Differs = false;  // a byte of the row is not the same on both sides
+  // Per side ([0] left, [1] right): the offset of the line's first byte (or
+  // the line number from 1, without offsets); -1 for a line that holds no
+  // byte of its side.
+  std::int32_t Number[2] = {0, 0};
+  std::string Text[2];  // UTF-8; a filler cell is EbcFillerUtf8
+};
+
 struct EnhancedBinaryResult {
+  // The rows, top to bottom; none when a side could not be read.
+  std::vector<EnhancedBinaryRow> Rows;
+  // The characters of a full hex-dump line (the widest row of either side).
+  int LineLength = 0;
   // The number of difference lines (lines holding at least one byte that is
   // not equal), or -1 when a side could not be read.
   int DiffLines = 0;
@@ -84,14 +109,13 @@ struct EnhancedBinaryResult {
   int SideErrors[3] = {0, 0, 0};
 };
 
-// Compares the two files and fills both sides' Lines (from slot 0), their
-// SideLineCount and MaxLineLen, and LineCount. ffLastError is 0 afterwards,
-// or the error of the side that could not be opened or read: then nothing is
-// rendered, both sides stay empty and DiffLines is -1 (SideError tells which
+// Compares the two files and returns the rendered rows. ffLastError is 0
+// afterwards, or the error of the side that could not be opened or read: then
+// nothing is rendered (no rows) and DiffLines is -1 (SideError tells which
 // side failed, and why). A file longer than EbcMaxBytes is refused the same
 // way with EbcFileTooLarge rather than compared in part. After a stop (the
-// cancel flag, or the engine's own abort) the lines rendered so far stay,
-// followed by the abort line. Runs on the engine given (its owner sets its
+// cancel flag, or the engine's own abort) the rows rendered so far stay,
+// followed by the abort notice. Runs on the engine given (its owner sets its
 // poll hook); the caller clears the cancel flag before the call.
 EnhancedBinaryResult EnhancedBinaryCompare(ByteDiff& engine, const std::string& FileA,
                                            const std::string& FileB,

@@ -3,53 +3,37 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "engines/EnhancedBinaryCompare.h"
 #include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 
 namespace {
 
 constexpr int kFirstWindow = 640;  // characters a resynchronisation asks for first
 
-// Filler lines planned for one side. Rows are final rows: every insertion
-// lies behind the ones before it, so a row maps to its line by one search.
-struct SidePlan {
-  struct FillerInsert {
-    int At;     // first filler row
-    int Count;  // fillers
-    int Total;  // fillers up to and including this insertion
-  };
-  int Lines = 0;  // lines of the side before the run
-  int Count = 0;  // rows of the side now: lines + fillers
-  std::vector<FillerInsert> Inserts;
-
-  // The line index of a row, or -1 for a filler row (and rows past the end).
-  int LineOf(int row) const {
-    if (row < 0 || row >= Count) return -1;
-    auto it = std::upper_bound(Inserts.begin(), Inserts.end(), row,
-                               [](int r, const FillerInsert& ins) { return r < ins.At; });
-    if (it == Inserts.begin()) return row;
-    --it;
-    if (row < it->At + it->Count) return -1;
-    return row - it->Total;
-  }
-};
-
 class StandardBinaryRun {
  public:
-  StandardBinaryRun(int matchChars, int shiftLines, const CompareStatusCallbacks& status,
+  StandardBinaryRun(const LineSource& lines, const std::int32_t count[2], int matchChars,
+                    int shiftLines, const CompareStatusCallbacks& status,
                     const CompareCancel& cancel)
-      : MatchChars_(matchChars), ShiftLines_(shiftLines), Status_(status), Cancel_(cancel) {
+      : Lines_(lines),
+        MatchChars_(matchChars),
+        ShiftLines_(shiftLines),
+        Status_(status),
+        Cancel_(cancel) {
     for (int side = 1; side <= 2; ++side) {
-      Plan_[side].Lines = std::max(SideLineCount[side], 0);
-      Plan_[side].Count = Plan_[side].Lines;
+      Plan_[side].Lines = std::max(count[side - 1], 0);
+      Plan_[side].Rows = Plan_[side].Lines;
     }
     UpdateCounts();
   }
 
+  // The rows of the longer side so far.
+  int RowCount() const { return RowCount_; }
   void Run();
+  HexAlignment Result() && { return {{std::move(Plan_[1]), std::move(Plan_[2])}}; }
 
  private:
   int SbcFirstDifferentLine(int Start) const;
@@ -59,31 +43,31 @@ class StandardBinaryRun {
   void SbcInsertFillers(int Side, int FromRow, int ToRow);
 
   int Find(int side, int other, int Row, int Window) const;
-  const std::string& Text(int side, int row) const;
+  std::string_view Text(int side, int row) const;
   bool Real(int side, int row) const { return Plan_[side].LineOf(row) >= 0; }
   void UpdateCounts();
   void Progress(int position) const;
-  void Apply();
-  static void ApplySide(int side, const SidePlan& plan);
 
+  const LineSource& Lines_;
   const int MatchChars_;
   const int ShiftLines_;
   const CompareStatusCallbacks& Status_;
   const CompareCancel& Cancel_;
-  SidePlan Plan_[3];
+  HexSideAlignment Plan_[3];  // [1] left, [2] right
   int Cur_ = 0;
   int SyncRow_ = -1;
+  int RowCount_ = 0;
   int MinCount_ = 0;
 };
 
-const std::string& StandardBinaryRun::Text(int side, int row) const {
+std::string_view StandardBinaryRun::Text(int side, int row) const {
   const int line = Plan_[side].LineOf(row);
-  return line < 0 ? FillerRec->Text : Lines[side][line]->Text;
+  return line < 0 ? std::string_view() : Lines_(side - 1, line);
 }
 
 void StandardBinaryRun::UpdateCounts() {
-  LineCount = std::max(Plan_[1].Count, Plan_[2].Count);
-  MinCount_ = std::min(Plan_[1].Count, Plan_[2].Count);
+  RowCount_ = std::max(Plan_[1].Rows, Plan_[2].Rows);
+  MinCount_ = std::min(Plan_[1].Rows, Plan_[2].Rows);
 }
 
 void StandardBinaryRun::Progress(int position) const {
@@ -91,8 +75,12 @@ void StandardBinaryRun::Progress(int position) const {
 }
 
 int StandardBinaryRun::SbcFirstDifferentLine(int Start) const {
-  for (int r = std::max(Start, 0); r <= LineCount; ++r)
-    if (Real(1, r) != Real(2, r) || Text(1, r) != Text(2, r)) return r;
+  for (int r = std::max(Start, 0); r <= RowCount_; ++r) {
+    // Two filler rows agree; a filler never agrees with a line.
+    const int left = Plan_[1].LineOf(r), right = Plan_[2].LineOf(r);
+    if ((left < 0) != (right < 0)) return r;
+    if (left >= 0 && Lines_(0, left) != Lines_(1, right)) return r;
+  }
   return -1;
 }
 
@@ -100,8 +88,8 @@ int StandardBinaryRun::SbcFirstDifferentLine(int Start) const {
 // candidate counts when it and the lines after it agree for Window characters.
 int StandardBinaryRun::Find(int side, int other, int Row, int Window) const {
   if (!Real(side, Row)) return -1;
-  const std::string& line = Text(side, Row);
-  const int otherCount = Plan_[other].Count;
+  const std::string_view line = Text(side, Row);
+  const int otherCount = Plan_[other].Rows;
   const int last = std::min<std::int64_t>(std::int64_t{Row} + ShiftLines_, otherCount - 1);
   for (int r = Row; r <= last; ++r) {
     if (!Real(other, r) || Text(other, r) != line) continue;
@@ -150,11 +138,11 @@ void StandardBinaryRun::SbcResync() {
 }
 
 void StandardBinaryRun::SbcInsertFillers(int Side, int FromRow, int ToRow) {
-  SidePlan& plan = Plan_[Side];
+  HexSideAlignment& plan = Plan_[Side];
   const int n = ToRow - FromRow;
-  const int before = plan.Inserts.empty() ? 0 : plan.Inserts.back().Total;
-  plan.Inserts.push_back({FromRow, n, before + n});
-  plan.Count += n;
+  const int before = plan.Fillers.empty() ? 0 : plan.Fillers.back().Total;
+  plan.Fillers.push_back({FromRow, n, before + n});
+  plan.Rows += n;
   UpdateCounts();
 }
 
@@ -173,33 +161,7 @@ void StandardBinaryRun::Run() {
     }
     if (start >= MinCount_ || Cur_ < 0 || Cancel_.Requested()) break;
   }
-  Apply();
-  Progress(LineCount);
-}
-
-// Moves every line of the side to its final row and fills the filler rows,
-// in one pass from the end (lines only move down).
-void StandardBinaryRun::ApplySide(int side, const SidePlan& plan) {
-  if (plan.Inserts.empty()) return;
-  if (static_cast<std::size_t>(plan.Count) + 1 > Lines[side].size()) GrowLineSlots(plan.Count);
-  EntryArray& lines = Lines[side];
-  int src = plan.Lines - 1;
-  auto ins = plan.Inserts.rbegin();
-  for (int dst = plan.Count - 1; dst >= 0; --dst) {
-    while (ins != plan.Inserts.rend() && dst < ins->At) ++ins;
-    if (ins != plan.Inserts.rend() && dst < ins->At + ins->Count)
-      lines[dst] = FillerRec;
-    else
-      lines[dst] = lines[src--];
-  }
-}
-
-void StandardBinaryRun::Apply() {
-  for (int side = 1; side <= 2; ++side) {
-    ApplySide(side, Plan_[side]);
-    SideLineCount[side] = Plan_[side].Count;
-  }
-  UpdateCounts();
+  Progress(RowCount_);
 }
 
 }  // namespace
@@ -208,9 +170,14 @@ StandardBinaryOptions StandardBinaryOptionsOf(const ProgramSettings& s) {
   return {s.BinaryMatchChars, s.BinaryShiftLines};
 }
 
-void RunStandardBinaryCompare(const StandardBinaryOptions& options,
-                              const CompareStatusCallbacks& status, const CompareCancel& cancel) {
-  StandardBinaryRun run(options.MatchChars, std::max(options.ShiftLines, 0), status, cancel);
-  if (status.StartProgress) status.StartProgress(LineCount);
+HexAlignment StandardBinaryCompare(const LineSource& lines, std::int32_t leftCount,
+                                   std::int32_t rightCount, const StandardBinaryOptions& options,
+                                   const CompareStatusCallbacks& status,
+                                   const CompareCancel& cancel) {
+  const std::int32_t count[2] = {leftCount, rightCount};
+  StandardBinaryRun run(lines, count, options.MatchChars, std::max(options.ShiftLines, 0), status,
+                        cancel);
+  if (status.StartProgress) status.StartProgress(run.RowCount());
   run.Run();
+  return std::move(run).Result();
 }

@@ -15,6 +15,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
 #include "mainwindow/FilePairSession.h"
+#include "mainwindow/ViewBinaryRows.h"
 #include "mainwindow/ViewLineCompare.h"
 
 // Forwards the engines' progress to the view.
@@ -134,8 +135,8 @@ void FilePairSession::RunEnhancedBinaryCompare() {
   };
   BinaryCancel_.Clear();
   const EnhancedBinaryResult result =
-      EnhancedBinaryCompare(Bytes_, GetSidePathName(1), GetSidePathName(2),
-                            EnhancedBinaryOptionsOf(Settings), Status_, BinaryCancel_);
+      CompareViewBinaryFiles(Bytes_, GetSidePathName(1), GetSidePathName(2),
+                             EnhancedBinaryOptionsOf(Settings), Status_, BinaryCancel_);
   Bytes_.OnPoll = {};
   BinaryStats = result.Stats;
   DiffCount = result.DiffLines;
@@ -208,7 +209,7 @@ void FilePairSession::RunTextCompare() {
   TextCompareResult result = TextCompareResult::Done;
   if (HexPair) {
     BinaryCancel_.Clear();
-    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), Status_, BinaryCancel_);
+    AlignViewHexLines(StandardBinaryOptionsOf(Settings), Status_, BinaryCancel_);
   } else {
     ProgressAdapter progress(View_);
     result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats);

@@ -13,7 +13,6 @@
 #include "foundation/LastError.h"
 #include "foundation/Settings.h"
 #include "foundation/SystemIo.h"
-#include "foundation/ViewModel.h"
 
 namespace fs = std::filesystem;
 
@@ -26,14 +25,12 @@ class EnhancedBinaryCompareTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("tarvik_comparebin_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    InitViewData();
     saved_ = Settings;
     Settings.BinaryBytesPerLine = 16;
     Settings.BinaryHexOffsets = true;
   }
   void TearDown() override {
     Settings = saved_;
-    for (int side = 1; side <= 2; ++side) ClearPane(side, true);
     fs::remove_all(dir_);
   }
 
@@ -57,7 +54,17 @@ class EnhancedBinaryCompareTest : public ::testing::Test {
                                   cancel_);
     return last_.DiffLines;
   }
-  static const ViewEntry& Line(int side, int row) { return *Lines[side][row]; }
+  // What a row shows on one side (1 left, 2 right).
+  struct SideLine {
+    std::string Text;
+    std::int32_t Number;
+    int Differs;
+  };
+  SideLine Line(int side, int row) const {
+    const EnhancedBinaryRow& r = last_.Rows.at(static_cast<std::size_t>(row));
+    return {r.Text[side - 1], r.Number[side - 1], r.Differs ? 1 : 0};
+  }
+  int Rows() const { return static_cast<int>(last_.Rows.size()); }
   std::string Stats() const { return last_.Stats.Text(); }
 
   fs::path dir_;
@@ -95,19 +102,16 @@ TEST_F(EnhancedBinaryCompareTest, IdenticalFilesGiveFullAndPaddedLines) {
   const std::string data = Seq(40);
   EXPECT_EQ(Compare(data, data), 0);
   EXPECT_EQ(ffLastError, 0);
-  ASSERT_EQ(LineCount, 3);
+  ASSERT_EQ(Rows(), 3);
   for (int side = 1; side <= 2; ++side) {
-    EXPECT_EQ(SideLineCount[side], 3);
-    EXPECT_EQ(MaxLineLen[side], 63);
+    EXPECT_EQ(last_.LineLength, 63);
     EXPECT_EQ(Line(side, 0).Text, Hex(data.substr(0, 16)) + data.substr(0, 16));
     EXPECT_EQ(Line(side, 2).Text,
               Hex(data.substr(32)) + std::string(24, ' ') + data.substr(32) + std::string(8, ' '));
     for (int row = 0; row < 3; ++row) {
       EXPECT_EQ(Line(side, row).Number, row * 16);
       EXPECT_EQ(Line(side, row).Differs, 0);
-      EXPECT_EQ(Line(side, row).Mark, 0);
     }
-    EXPECT_EQ(Lines[side][3], FillerRec);
   }
   EXPECT_EQ(Stats(), "Mod=0 Add=0 Del=0");
 
@@ -121,11 +125,11 @@ TEST_F(EnhancedBinaryCompareTest, InsertedByteStandsOppositeFillers) {
   const std::string left = Seq(32);
   const std::string right = "#" + left;
   EXPECT_EQ(Compare(left, right), 1);
-  ASSERT_EQ(LineCount, 3);
+  ASSERT_EQ(Rows(), 3);
   EXPECT_EQ(Line(1, 0).Text, F + F + " " + Hex(left.substr(0, 15)) + F + left.substr(0, 15));
   EXPECT_EQ(Line(2, 0).Text, Hex(right.substr(0, 16)) + right.substr(0, 16));
   EXPECT_EQ(Line(1, 0).Differs, 1);
-  EXPECT_EQ(Line(2, 0).Mark, 2);
+  EXPECT_EQ(Line(2, 0).Differs, 1);
   EXPECT_EQ(Line(1, 1).Differs, 0);
   // The following lines start one byte apart in the two files.
   EXPECT_EQ(Line(1, 1).Number, 15);
@@ -141,7 +145,7 @@ TEST_F(EnhancedBinaryCompareTest, LineWithoutBytesOfASideIsNumberedMinusOne) {
   const std::string left = Seq(16);
   const std::string right = std::string(16, '#') + left;
   EXPECT_EQ(Compare(left, right), 1);
-  ASSERT_EQ(LineCount, 2);
+  ASSERT_EQ(Rows(), 2);
   EXPECT_EQ(Line(1, 0).Number, -1);
   EXPECT_EQ(Line(1, 0).Text, [] {
     std::string s;
@@ -169,8 +173,8 @@ TEST_F(EnhancedBinaryCompareTest, PrintableCharactersAndBytesPerLine) {
     SCOPED_TRACE(c.setting);
     Settings.BinaryBytesPerLine = c.setting;
     EXPECT_EQ(Compare(data, data), 0);
-    EXPECT_EQ(LineCount, (100 + c.used - 1) / c.used);
-    EXPECT_EQ(MaxLineLen[1], 4 * c.used - 1);
+    EXPECT_EQ(Rows(), (100 + c.used - 1) / c.used);
+    EXPECT_EQ(last_.LineLength, 4 * c.used - 1);
     EXPECT_EQ(Line(2, 0).Text.size(), static_cast<std::size_t>(4 * c.used));
     EXPECT_EQ(Line(2, 0).Text.substr(0, 3), "41 ");
   }
@@ -178,7 +182,7 @@ TEST_F(EnhancedBinaryCompareTest, PrintableCharactersAndBytesPerLine) {
   // One byte per line: a modified byte and a deleted one.
   Settings.BinaryBytesPerLine = 1;
   EXPECT_EQ(Compare("ABCD", "AXD"), 2);
-  ASSERT_EQ(LineCount, 4);
+  ASSERT_EQ(Rows(), 4);
   EXPECT_EQ(Line(1, 1).Text, "42 B");
   EXPECT_EQ(Line(2, 1).Text, "58 X");
   EXPECT_EQ(Line(2, 2).Text, F + F + " " + F);
@@ -216,9 +220,7 @@ TEST_F(EnhancedBinaryCompareTest, UnreadableSideIsAnErrorNotEquality) {
     EXPECT_EQ(ffLastError, c.code);
     EXPECT_EQ(last_.SideError(1), c.sideErrL);
     EXPECT_EQ(last_.SideError(2), c.sideErrR);
-    EXPECT_EQ(LineCount, 0);
-    EXPECT_EQ(SideLineCount[1], 0);
-    EXPECT_EQ(Lines[1][0], FillerRec);
+    EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Stats(), "Mod=0 Add=0 Del=0");
   }
 }
@@ -248,7 +250,7 @@ TEST_F(EnhancedBinaryCompareTest, ReadErrorInTheMiddleIsAnError) {
   EXPECT_EQ(r, -1);
   EXPECT_EQ(ffLastError, 23);
   EXPECT_EQ(last_.SideError(1), 23);
-  EXPECT_EQ(LineCount, 0);
+  EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(EnhancedBinaryCompareTest, SizeLimitIsTheBytesRead) {
@@ -262,13 +264,13 @@ TEST_F(EnhancedBinaryCompareTest, SizeLimitIsTheBytesRead) {
   changedAtEnd.back() ^= 1;
   Settings.BinaryBytesPerLine = 64;
   EXPECT_EQ(Compare(full, changedAtEnd), 1);  // the last byte is read and compared
-  EXPECT_EQ(LineCount, EbcMaxBytes / 64);
+  EXPECT_EQ(Rows(), EbcMaxBytes / 64);
 
   // One byte more would go unread: the file is refused instead.
   EXPECT_EQ(Compare(full + "x", full + "y"), -1);
   EXPECT_EQ(ffLastError, EbcFileTooLarge);
   EXPECT_EQ(last_.SideError(1), EbcFileTooLarge);
-  EXPECT_EQ(LineCount, 0);
+  EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(EnhancedBinaryCompareTest, AbortKeepsTheLinesSoFarThenTheAbortLine) {
@@ -291,7 +293,7 @@ TEST_F(EnhancedBinaryCompareTest, AbortKeepsTheLinesSoFarThenTheAbortLine) {
     };
     const int diffs = Compare(a, b);
     ASSERT_TRUE(fired);
-    ASSERT_GE(LineCount, 3);
+    ASSERT_GE(Rows(), 3);
     EXPECT_GE(diffs, 1);
     EXPECT_EQ(Line(1, 0).Text, Hex(head.substr(0, 16)) + head.substr(0, 16));
     EXPECT_EQ(Line(1, 1).Differs, 1);
@@ -299,10 +301,10 @@ TEST_F(EnhancedBinaryCompareTest, AbortKeepsTheLinesSoFarThenTheAbortLine) {
     const std::string last =
         tooMany ? "==> Aborted: Too many differences <==" : "==> Aborted by User <==";
     for (int side = 1; side <= 2; ++side) {
-      EXPECT_EQ(Line(side, LineCount - 1).Text, last);
-      EXPECT_EQ(Line(side, LineCount - 1).Number, 0);
-      EXPECT_EQ(SideLineCount[side], LineCount);
+      EXPECT_EQ(Line(side, Rows() - 1).Text, last);
+      EXPECT_EQ(Line(side, Rows() - 1).Number, 0);
+      EXPECT_EQ(last_.Rows.back().Kind, BinaryRowKind::AbortNotice);
     }
-    EXPECT_LT(LineCount, 8064 / 16);  // not the whole file
+    EXPECT_LT(Rows(), 8064 / 16);  // not the whole file
   }
 }

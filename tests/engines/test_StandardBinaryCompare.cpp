@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,11 +9,11 @@
 
 #include "engines/EnhancedBinaryCompare.h"
 #include "engines/StandardBinaryCompare.h"
+#include "foundation/CompactLines.h"
 #include "foundation/FileKind.h"
 #include "foundation/LastError.h"
 #include "foundation/LineFile.h"
 #include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +24,6 @@ class StandardBinaryCompareTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("tarvik_comparebinstd_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    InitViewData();
     saved_ = Settings;
     Settings.BinaryMatchChars = 32;
     Settings.BinaryShiftLines = 20;
@@ -33,7 +31,6 @@ class StandardBinaryCompareTest : public ::testing::Test {
   }
   void TearDown() override {
     Settings = saved_;
-    for (int side = 1; side <= 2; ++side) ClearPane(side, true);
     fs::remove_all(dir_);
   }
 
@@ -46,61 +43,62 @@ class StandardBinaryCompareTest : public ::testing::Test {
     ffSetSlotKind(slot, fkBinary);
     std::vector<std::string> texts;
     std::string line;
-    int count = 0;
+    lines_[side].Clear();
     do {
       ffReadLn(slot, line);
       if (line.empty()) break;
-      ViewEntry* rec = NewViewEntry();
-      rec->Text = line;
-      rec->Number = count + 1;
-      Lines[side][count++] = rec;
+      lines_[side].Add(line);
       texts.push_back(line);
     } while (ffLastError == 0);
     ffClose(slot);
-    SideLineCount[side] = count;
-    LineCount = std::max(SideLineCount[1], SideLineCount[2]);
     return texts;
   }
 
-  // Loads both sides and runs the compare; returns the original lines.
+  // Loads both sides and runs the compare; keeps the original lines.
   void Run(const std::string& left, const std::string& right) {
     orig_[1] = Load(1, left);
     orig_[2] = Load(2, right);
-    RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_, cancel_);
+    const LineSource source{{&lines_[1], &lines_[2]}};
+    aligned_ = StandardBinaryCompare(source, lines_[1].Count(), lines_[2].Count(),
+                                     StandardBinaryOptionsOf(Settings), status_, cancel_);
   }
 
-  static bool IsFiller(int side, int row) { return Lines[side][row] == FillerRec; }
-  static const std::string& Text(int side, int row) { return Lines[side][row]->Text; }
+  const HexSideAlignment& Side(int side) const { return aligned_.Side[side - 1]; }
+  int Rows(int side) const { return Side(side).Rows; }
+  bool IsFiller(int side, int row) const { return Side(side).LineOf(row) < 0; }
+  const std::string& Text(int side, int row) const { return orig_[side][Side(side).LineOf(row)]; }
 
   // No line is lost or reordered, and the row counts add up.
   void ExpectAllLinesKept() {
     for (int side = 1; side <= 2; ++side) {
       std::vector<std::string> kept;
-      for (int row = 0; row < SideLineCount[side]; ++row)
+      for (int row = 0; row < Rows(side); ++row)
         if (!IsFiller(side, row)) kept.push_back(Text(side, row));
       EXPECT_EQ(kept, orig_[side]) << "side " << side;
-      EXPECT_EQ(Lines[side][SideLineCount[side]], FillerRec);
+      EXPECT_EQ(Side(side).Lines, static_cast<int>(orig_[side].size()));
     }
-    EXPECT_EQ(LineCount, std::max(SideLineCount[1], SideLineCount[2]));
+    EXPECT_EQ(aligned_.RowCount(), std::max(Rows(1), Rows(2)));
   }
 
   int FillerRows(int side) const {
     int n = 0;
-    for (int row = 0; row < SideLineCount[side]; ++row) n += IsFiller(side, row);
+    for (int row = 0; row < Rows(side); ++row) n += IsFiller(side, row);
     return n;
   }
 
   // Rows where both sides hold a line and the lines differ.
   int DifferentPairs() const {
     int n = 0;
-    for (int row = 0; row < std::min(SideLineCount[1], SideLineCount[2]); ++row)
+    for (int row = 0; row < std::min(Rows(1), Rows(2)); ++row)
       n += !IsFiller(1, row) && !IsFiller(2, row) && Text(1, row) != Text(2, row);
     return n;
   }
 
   fs::path dir_;
   ProgramSettings saved_;
+  CompactLines lines_[3];
   std::vector<std::string> orig_[3];
+  HexAlignment aligned_;
   CompareStatusCallbacks status_;
   CompareCancel cancel_;
 };
@@ -117,8 +115,8 @@ std::string Random(std::size_t n, unsigned seed) {
 TEST_F(StandardBinaryCompareTest, IdenticalDumpsGetNoFillers) {
   const std::string data = Random(1000, 1);
   Run(data, data);
-  EXPECT_EQ(SideLineCount[1], 63);
-  EXPECT_EQ(SideLineCount[2], 63);
+  EXPECT_EQ(Rows(1), 63);
+  EXPECT_EQ(Rows(2), 63);
   EXPECT_EQ(FillerRows(1) + FillerRows(2), 0);
   ExpectAllLinesKept();
 }
@@ -135,11 +133,10 @@ TEST_F(StandardBinaryCompareTest, ExtraWholeLinesAtTheStartAreFacedByFillers) {
     const int filled = c.extraRight ? 1 : 2;
     for (int row = 0; row < 3; ++row) EXPECT_TRUE(IsFiller(filled, row)) << row;
     EXPECT_FALSE(IsFiller(filled, 3));
-    EXPECT_EQ(SideLineCount[1], 103);
-    EXPECT_EQ(SideLineCount[2], 103);
+    EXPECT_EQ(Rows(1), 103);
+    EXPECT_EQ(Rows(2), 103);
     EXPECT_EQ(DifferentPairs(), 0);
     ExpectAllLinesKept();
-    for (int side = 1; side <= 2; ++side) ClearPane(side, false);
   }
 }
 
@@ -160,7 +157,7 @@ TEST_F(StandardBinaryCompareTest, ScatteredShiftsOnBothSides) {
   EXPECT_EQ(FillerRows(1), 22);
   EXPECT_EQ(FillerRows(2), 6);
   EXPECT_EQ(DifferentPairs(), 1);  // the changed byte
-  EXPECT_EQ(SideLineCount[1], SideLineCount[2]);
+  EXPECT_EQ(Rows(1), Rows(2));
   ExpectAllLinesKept();
 }
 
@@ -171,7 +168,7 @@ TEST_F(StandardBinaryCompareTest, InsertionNearTheEnd) {
   Run(data, data.substr(0, 16 * 29) + Random(16, 10) + data.substr(16 * 29));
   EXPECT_TRUE(IsFiller(1, 29));
   EXPECT_EQ(Text(1, 30), Text(2, 30));
-  EXPECT_EQ(SideLineCount[1], 31);
+  EXPECT_EQ(Rows(1), 31);
   EXPECT_EQ(DifferentPairs(), 0);
   ExpectAllLinesKept();
 }
@@ -180,8 +177,8 @@ TEST_F(StandardBinaryCompareTest, ExtraDataBeyondTheSearchIsNotResynchronised) {
   const std::string data = Random(16 * 60, 11);
   Run(data, Random(16 * 25, 12) + data);  // 25 lines > BinaryShiftLines
   EXPECT_EQ(FillerRows(1) + FillerRows(2), 0);
-  EXPECT_EQ(SideLineCount[1], 60);
-  EXPECT_EQ(SideLineCount[2], 85);
+  EXPECT_EQ(Rows(1), 60);
+  EXPECT_EQ(Rows(2), 85);
   EXPECT_EQ(DifferentPairs(), 60);
   ExpectAllLinesKept();
 }
@@ -207,7 +204,6 @@ TEST_F(StandardBinaryCompareTest, MatchCharsDecidesWhatCountsAsAgreement) {
     Run(left, right);
     EXPECT_EQ(FillerRows(1), c.fillers);
     ExpectAllLinesKept();
-    for (int side = 1; side <= 2; ++side) ClearPane(side, false);
   }
 }
 
@@ -215,13 +211,12 @@ TEST_F(StandardBinaryCompareTest, ShorterSideAndEmptySide) {
   const std::string data = Random(16 * 10, 17);
   Run(data, data.substr(0, 16 * 6));
   EXPECT_EQ(FillerRows(1) + FillerRows(2), 0);
-  EXPECT_EQ(LineCount, 10);
+  EXPECT_EQ(aligned_.RowCount(), 10);
   ExpectAllLinesKept();
-  for (int side = 1; side <= 2; ++side) ClearPane(side, false);
 
   Run("", data);
-  EXPECT_EQ(SideLineCount[1], 0);
-  EXPECT_EQ(LineCount, 10);
+  EXPECT_EQ(Rows(1), 0);
+  EXPECT_EQ(aligned_.RowCount(), 10);
   ExpectAllLinesKept();
 }
 
@@ -245,53 +240,14 @@ TEST_F(StandardBinaryCompareTest, ProgressAndAbort) {
   // The owner clears the flag before the next run.
   status_ = {};
   cancel_.Clear();
-  for (int side = 1; side <= 2; ++side) ClearPane(side, false);
   const std::string extra = Random(16, 20);
   Run(data, extra + data);
   EXPECT_EQ(FillerRows(1), 1);
 }
 
-TEST_F(StandardBinaryCompareTest, FillersPastTheSlotLimitLoseNoLine) {
-  // Short lines made directly, so that a million of them stay cheap.
-  Settings.BinaryMatchChars = 10;
-  const int n = MaxTextLines;
-  GrowLineSlots(n);
-  char buf[16];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%011d", i);
-    ViewEntry* rec = NewViewEntry();
-    rec->Text = buf;
-    Lines[1][i] = rec;
-    if (i + 10 < n) {
-      ViewEntry* copy = NewViewEntry();
-      copy->Text = buf;
-      Lines[2][i + 10] = copy;
-    }
-  }
-  for (int i = 0; i < 10; ++i) {
-    ViewEntry* rec = NewViewEntry();
-    rec->Text = "extra" + std::to_string(i);
-    Lines[2][i] = rec;
-  }
-  SideLineCount[1] = SideLineCount[2] = n;
-  LineCount = n;
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_, cancel_);
-  EXPECT_EQ(SideLineCount[1], n + 10);
-  EXPECT_EQ(SideLineCount[2], n);
-  EXPECT_EQ(LineCount, n + 10);
-  EXPECT_TRUE(IsFiller(1, 9));
-  std::snprintf(buf, sizeof buf, "%011d", n - 1);
-  EXPECT_EQ(Text(1, n + 9), buf);  // the last left line is kept
-  EXPECT_EQ(Text(1, n - 1), Text(2, n - 1));
-  EXPECT_EQ(Lines[1][n + 10], FillerRec);
-  for (int side = 1; side <= 2; ++side) ClearPane(side, false);
-}
-
 TEST_F(StandardBinaryCompareTest, AShiftedHexPairLinesUpAgain) {
   const std::string data = Random(16 * 40, 21);
-  orig_[1] = Load(1, data);
-  orig_[2] = Load(2, Random(32, 22) + data);
-  RunStandardBinaryCompare(StandardBinaryOptionsOf(Settings), status_, cancel_);
+  Run(data, Random(32, 22) + data);
   EXPECT_EQ(FillerRows(1), 2);
   EXPECT_EQ(DifferentPairs(), 0);
   ExpectAllLinesKept();

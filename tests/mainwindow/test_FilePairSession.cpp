@@ -402,3 +402,37 @@ TEST_F(FilePairSessionTest, ALoneFileShowsAllItsLinesWithDifferencesOnlyPreferre
   EXPECT_EQ(TextFilter, vfDiff);  // a compared pair starts as preferred
   EXPECT_EQ(LineRowCount, 1);
 }
+
+TEST_F(FilePairSessionTest, HexPairsShowTheirRowsWithFillersOpposite) {
+  // Too large for the enhanced compare: the loaded hex lines are aligned, two
+  // whole lines that only the right file has stand opposite fillers.
+  std::string a = RandomBytes(300000, 11);
+  a[0] = '\0';
+  const std::string b = a.substr(0, 16 * 100) + RandomBytes(32, 12) + a.substr(16 * 100);
+  Compare(Write("a.bin", a), Write("b.bin", b));
+  ASSERT_FALSE(EbcDone);
+  ASSERT_TRUE(HexPair);
+  EXPECT_EQ(SideLineCount[1], 18752);
+  EXPECT_EQ(SideLineCount[2], 18752);
+  EXPECT_EQ(LineCount, 18752);
+  EXPECT_EQ(Lines[1][100], FillerRec);
+  EXPECT_EQ(Lines[1][101], FillerRec);
+  EXPECT_EQ(Lines[1][102]->Text, Lines[2][102]->Text);
+  EXPECT_EQ(Lines[2][100]->Mark, 2);
+  EXPECT_EQ(Lines[1][99]->Differs, 0);
+  EXPECT_EQ(session_.DiffCount, 2);
+
+  // Small enough for the enhanced compare: its rows, marked where they differ.
+  const std::string c = a.substr(0, 100);
+  Compare(Write("c.bin", c), Write("d.bin", c.substr(0, 50) + "#" + c.substr(50)));
+  ASSERT_TRUE(EbcDone);
+  EXPECT_EQ(LineCount, 7);
+  EXPECT_EQ(SideLineCount[2], 7);
+  EXPECT_EQ(MaxLineLen[1], 63);
+  EXPECT_EQ(Lines[1][3]->Mark, 2);
+  EXPECT_EQ(Lines[2][3]->Differs, 1);
+  EXPECT_EQ(Lines[1][4]->Number, 63);
+  EXPECT_EQ(Lines[2][4]->Number, 64);
+  EXPECT_EQ(Lines[1][7], FillerRec);
+  EXPECT_EQ(session_.DiffCount, 1);
+}
