@@ -7,7 +7,7 @@
 
 #include "engines/MyersDiff.h"
 #include "foundation/Utf8Cells.h"
-#include "foundation/ViewModel.h"
+#include "foundation/ViewEntry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "foundation/CompactLines.h"
-#include "foundation/ViewModel.h"
+#include "foundation/ViewEntry.h"
 
 struct LineSource {
   const CompactLines* Compact[2] = {nullptr, nullptr};  // [0] left, [1] right

@@ -54,6 +54,25 @@ const Floor* FloorOf(const std::string& path) {
 // Whether a file of the floor `from` may include a header of `to`.
 bool Allowed(const Floor& from, const Floor& to) { return &from == &to || to.Level < from.Level; }
 
+// Headers below a floor that it must not include all the same: the engines
+// read the lines they are given and return their results, and the view data
+// (its arrays, row maps and row texts) belongs to their callers. The view
+// data's record type (foundation/ViewEntry.h) is theirs to read.
+constexpr struct {
+  const char* Folder;
+  const char* Header;
+} kBarred[] = {
+    {"engines", "foundation/ViewModel.h"},
+    {"engines", "foundation/RowMaps.h"},
+    {"engines", "foundation/RowTexts.h"},
+};
+
+bool Barred(const Floor& from, const std::string& header) {
+  for (const auto& b : kBarred)
+    if (std::string(from.Folder) == b.Folder && header == b.Header) return true;
+  return false;
+}
+
 struct Include {
   std::string Name;
   bool Angled;
@@ -100,7 +119,7 @@ std::vector<std::string> Violations(const fs::path& root, int* filesSeen) {
         if (inc.Angled) {
           wrong = floor.Core && IsWidgetHeader(inc.Name, widgets);
         } else if (const Floor* to = FloorOf(inc.Name)) {
-          wrong = !Allowed(floor, *to);
+          wrong = !Allowed(floor, *to) || Barred(floor, inc.Name);
         }
         if (wrong) bad.push_back(rel + ":" + std::to_string(inc.Line) + ": " + inc.Name);
       }
@@ -134,6 +153,26 @@ TEST(LayerFloors, ArrowsGoDownOnly) {
   }
   EXPECT_EQ(FloorOf("VersionTable.h"), nullptr);
   EXPECT_EQ(FloorOf("tests/foundation/test_Settings.cpp"), nullptr);
+}
+
+TEST(LayerFloors, EnginesLeaveTheViewDataToTheirCallers) {
+  struct Case {
+    const char* From;
+    const char* To;
+    bool Barred;
+  } cases[] = {
+      {"engines/StandardBinaryCompare.cpp", "foundation/ViewModel.h", true},
+      {"engines/LineSource.h", "foundation/RowMaps.h", true},
+      {"engines/CompareText.cpp", "foundation/RowTexts.h", true},
+      {"engines/LineMarkup.cpp", "foundation/ViewEntry.h", false},
+      {"mainwindow/ViewBinaryRows.cpp", "foundation/ViewModel.h", false},
+      {"batch/BatchBinary.cpp", "foundation/ViewModel.h", false},
+  };
+  for (const Case& c : cases) {
+    const Floor* from = FloorOf(c.From);
+    ASSERT_TRUE(from) << c.From;
+    EXPECT_EQ(Barred(*from, c.To), c.Barred) << c.From << " -> " << c.To;
+  }
 }
 
 TEST(LayerFloors, TheSourceTreeKeepsItsFloors) {

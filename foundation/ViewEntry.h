@@ -1,0 +1,62 @@
+// One record of the view data: a text or hex line, or a folder-result entry,
+// and the calls that hand records out and take them back. The compares that
+// read or mark records need this and nothing else of the view data
+// (foundation/ViewModel.h holds the arrays the records sit in).
+//
+// Text and marks
+//   Text is UTF-8 of any length. Markup, when present (not null), holds one
+//   mark per character (code point) of Text plus one trailing byte that
+//   stays 0: (*Markup)[c] is the mark of character c (0-based),
+//   Markup->size() == Utf8CellCount(Text) + 1. Only lines with marks pay for
+//   the block, which keeps the record small.
+//
+// Threads: GUI thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/FolderState.h"
+
+// EntryStatus: the status of a folder-result entry (0 for lines).
+using EntryStatus = std::uint8_t;
+inline constexpr EntryStatus esOK = 0;
+inline constexpr EntryStatus esDeleted = 1;
+inline constexpr EntryStatus esFileNotFound = 2;
+inline constexpr EntryStatus esPathNotFound = 3;
+inline constexpr EntryStatus esReadError = 4;
+inline constexpr EntryStatus esOpenError = 5;
+inline constexpr EntryStatus esFolder = 6;
+inline constexpr EntryStatus esInfo = 7;
+
+// One line or folder-result entry. A fresh record is zero-filled.
+struct ViewEntry {
+  std::int32_t Number = 0;  // line number from 1 / hex offset / entry index + 1; filler -1
+  std::int32_t Level = 0;   // tree depth of an entry (0 at the top); filler -1
+  std::int32_t Parent = 0;  // entry index of the parent folder, -1 at the top
+  std::uint32_t Attr = 0;   // file attributes of an entry
+  std::int64_t Time = 0;    // last-write FILETIME of an entry
+  std::int64_t Size = 0;    // file size in bytes (0 for folders)
+  std::uint8_t Filler = 0;  // 1 only in the shared filler
+  std::uint8_t Differs = 0;
+  std::uint8_t SiblingFollows = 0;  // a row of the same Level follows (tree lines)
+  FolderStateCode FolderState = 0;
+  std::uint8_t Mark = 0;  // difference class
+  EntryStatus Status = 0;
+  std::string Text;                                   // line text or relative entry name (UTF-8)
+  std::unique_ptr<std::vector<std::uint8_t>> Markup;  // per-character marks (see above) or null
+};
+
+using EntryArray = std::vector<ViewEntry*>;
+
+// A zero-filled record owned by the view data; put it into a slot of Lines or
+// Entries and give it back through FreeEntryRange/FreeViewEntry.
+ViewEntry* NewViewEntry();
+// Gives one record back (nothing for null or a filler). The caller must drop
+// every pointer to it.
+void FreeViewEntry(ViewEntry* rec);
+// Records handed out and not given back yet (for tests and leak checks).
+std::size_t LiveViewEntryCount();
