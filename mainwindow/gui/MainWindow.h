@@ -93,12 +93,9 @@ class MainWindow : public QMainWindow,
 
   // ---- View state ----
   int TopRow() const;
-  void SetTopRow(int top);
 
   // ---- Layout ----
   void ApplyPaneFont();
-  void Relayout();
-  void CenterDivider();
 
   // ---- Status bar, headers, colours ----
   const ColorSet& ActiveColors() const;
@@ -134,8 +131,6 @@ class MainWindow : public QMainWindow,
   void GotoLineNumber(int side, int number);
   // The next (down) or previous file pair of the folder result is compared.
   void NextPrevFile(bool down);
-  // The current file pair becomes the pair of a folder row.
-  void SetPairFromRow(int row);
 
   // ---- Mouse, selection, context menus (MainWindowMouse.cpp) ----
   // Positions are in the coordinates the panes paint in (the client area).
@@ -161,13 +156,8 @@ class MainWindow : public QMainWindow,
   void DeleteFilesOrClosePair();
   void CopyToOtherSide();
   void CopyLinesToOtherPane();
-  void UpdateAfterDelete(int row, int side);
-  // A row the copy tool has copied from sourceSide: the target entry now
-  // matches the source (row -1 only repaints).
-  void UpdateAfterCopy(int row, int sourceSide);
   void ChoosePaneFont();
   void ChoosePrinterFont();
-  void UpdateUIState();
 
   // ---- Image mouse (MainWindowImage.cpp) ----
   void ImageMouseDown(int side, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
@@ -190,15 +180,11 @@ class MainWindow : public QMainWindow,
   void SetColorSet(int index);
 
   // ---- Recent pairs, saving a side, close protocol (MainWindowClose.cpp) ----
-  void HistoryTimerTick();
   // A recent pair by its history index; fromItem: chosen in the menu (the
   // start-up action re-opens index 0 without asking anything).
   void OpenRecentFilePair(int index, bool fromItem);
-  void UpdateSaveItems();
   void SaveFile(int side);
-  bool AskSaveModified();
   bool SaveSide(int side);
-  void FinishClose();
 
   // ---- Folder-view and file commands (MainWindowFiles.cpp) ----
   void CompareRowFiles();
@@ -645,6 +631,22 @@ class MainWindow : public QMainWindow,
   QAction* CopyToTool = nullptr;
   StatusWindow* StatusWin = nullptr;
   ErrorDialog* ErrorWindow = nullptr;
+
+  // ---- Steps of the commands above ----
+  void SetTopRow(int top);
+  void Relayout();
+  void CenterDivider();
+  // The current file pair becomes the pair of a folder row.
+  void SetPairFromRow(int row);
+  void UpdateAfterDelete(int row, int side);
+  // A row the copy tool has copied from sourceSide: the target entry now
+  // matches the source (row -1 only repaints).
+  void UpdateAfterCopy(int row, int sourceSide);
+  void UpdateUIState();
+  void HistoryTimerTick();
+  void UpdateSaveItems();
+  bool AskSaveModified();
+  void FinishClose();
 };
 
 // The main window of the program (null when none exists).

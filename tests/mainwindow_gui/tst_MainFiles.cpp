@@ -609,7 +609,7 @@ class TstMainFiles : public QObject {
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("k1.txt"));
     w->OpenSideFile(2, Path("k2.txt"));
-    w->SetTopRow(120);
+    w->ScrollTopTo(120);
     const int previousCount = w->Session().PrevDiffCount;
     w->TreatFileAs(0);
     QCOMPARE(w->Session().DiffCount, 5);

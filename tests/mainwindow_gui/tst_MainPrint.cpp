@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -368,7 +369,8 @@ class TstMainPrint : public QObject, protected WindowFixture {
       window.OnPrintPage(sheet.Canvas, Body(10), 0);
       midJob = w.PrintJobRunning();
       // A relayout that comes meanwhile (a resize) waits for the job's end.
-      w.Relayout();
+      QResizeEvent resize(w.size(), w.size());
+      QApplication::sendEvent(&w, &resize);
       QCOMPARE(w.Layout().PaneTop, Body(10).top());
       QVERIFY(w.RelayoutPending());
     });
