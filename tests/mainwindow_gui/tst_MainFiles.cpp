@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -609,7 +610,7 @@ class TstMainFiles : public QObject {
     auto w = NewWindow(answers);
     w->OpenSideFile(1, Path("k1.txt"));
     w->OpenSideFile(2, Path("k2.txt"));
-    w->ScrollTopTo(120);
+    Part<QScrollBar>(*w, "VerticalScrollBar")->setValue(120);
     const int previousCount = w->Session().PrevDiffCount;
     w->TreatFileAs(0);
     QCOMPARE(w->Session().DiffCount, 5);

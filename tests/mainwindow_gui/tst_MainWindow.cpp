@@ -409,7 +409,8 @@ class TstMainWindow : public QObject, protected WindowFixture {
     MainWindow& w = Window();
     QCOMPARE(LineRowCount, 105);
     QVERIFY(LineIsFiller(1, 61));
-    w.Session().TopRowFile = 62;  // inside the run of fillers
+    ScrollBar("VerticalScrollBar")->setValue(62);  // the top inside the run of fillers
+    QCOMPARE(w.TopRow(), 62);
     w.ToggleViewMode();
     QVERIFY(FileViewMode);
     QVERIFY(!Pane(2)->isVisible());
