@@ -155,7 +155,6 @@ class MainWindow : public QMainWindow,
   void ToggleHexView();
   void DeleteFilesOrClosePair();
   void CopyToOtherSide();
-  void CopyLinesToOtherPane();
   void ChoosePaneFont();
   void ChoosePrinterFont();
 
@@ -638,6 +637,8 @@ class MainWindow : public QMainWindow,
   void CenterDivider();
   // The current file pair becomes the pair of a folder row.
   void SetPairFromRow(int row);
+  // The text views' part of CopyToOtherSide.
+  void CopyLinesToOtherPane();
   void UpdateAfterDelete(int row, int side);
   // A row the copy tool has copied from sourceSide: the target entry now
   // matches the source (row -1 only repaints).
