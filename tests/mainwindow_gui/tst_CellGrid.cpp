@@ -92,6 +92,16 @@ class TstCellGrid : public QObject, protected WindowFixture {
 
   const ColorSet& Colours() { return Window().ActiveColors(); }
 
+  // A new window on the settings as they are now (it takes the pane font
+  // when it starts), as wide as init() makes it.
+  bool Restart() {
+    CloseWindow();
+    if (!OpenWindow()) return false;
+    // Wide enough for 80 cells a side at every size tried.
+    Window().resize(2200, 600);
+    return true;
+  }
+
  private slots:
   void init() {
     ResetWindowSettings();
@@ -111,7 +121,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
     bool fractional = false;
     for (int size : {9, 10, 11, 12, 13}) {
       Settings.PaneFont = FontSpec{"DejaVu Sans Mono", size, 0};
-      Window().ApplyPaneFont();
+      QVERIFY(Restart());
       QFont font("DejaVu Sans Mono");
       font.setPointSize(size);
       const qreal advance = QFontMetricsF(font).horizontalAdvance('M');
@@ -131,7 +141,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
   void InLineMarkOnAFarCharacterCoversExactlyIt() {
     Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
     Settings.TextInlineDetail = 2;
-    Window().ApplyPaneFont();
+    QVERIFY(Restart());
     std::string left = "alpha beta gamma delta epsilon zeta eta theta iota gamma R-EDIT kappa";
     std::string right = left;
     const int at = static_cast<int>(left.find("R-EDIT"));
@@ -157,7 +167,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
   void HexBoxesCoverTheirCells() {
     Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
     Settings.BinaryBytesPerLine = 16;
-    Window().ApplyPaneFont();
+    QVERIFY(Restart());
     QByteArray a, b;
     a = QByteArray("\x00\x01", 2);
     for (int i = 2; i < 16; ++i) a += char('A' + i);
@@ -186,7 +196,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
   void WideCharactersAndCombiningMarksKeepTheGrid() {
     Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
     Settings.TextInlineDetail = 2;
-    Window().ApplyPaneFont();
+    QVERIFY(Restart());
     // Cells: 日 0-1, 本 2-3, blank 4, a b c 5-7, blank 8, emoji 9-10, blank
     // 11, c a f e+accent 12-15, blank 16, x 17.
     const std::string left = "\xE6\x97\xA5\xE6\x9C\xAC abc \xF0\x9F\x99\x82 cafe\xCC\x81 x";
@@ -224,7 +234,7 @@ class TstCellGrid : public QObject, protected WindowFixture {
   // The hover window shows a row on the same grid as its pane.
   void HoverWindowKeepsTheGrid() {
     Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 9, 0};
-    Window().ApplyPaneFont();
+    QVERIFY(Restart());
     HoverTextWindow& hover = *Part<HoverTextWindow>(Window(), "HoverWindow");
     hover.ShowHoverText(0, 0, SpacedLine());
     QCOMPARE(hover.LineCount, 1);
@@ -346,8 +356,8 @@ class TstCellGrid : public QObject, protected WindowFixture {
   // size that cut the last one.
   void FolderTreeShowsTheWholeAttributeText() {
     Settings.PaneFont = FontSpec{"DejaVu Sans Mono", 10, 0};
+    QVERIFY(Restart());
     MainWindow& w = Window();
-    w.ApplyPaneFont();
     Settings.FolderTreeView = true;
     TreeMode = true;
     MakeTree({{"/a.txt", false, true}});

@@ -287,8 +287,20 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     auto* hover = Part<HoverTextWindow>(w, "HoverWindow");
     QCOMPARE(hover->font().family(), QString("DejaVu Sans Mono"));
     QCOMPARE(hover->font().pointSize(), 10);
-    Settings.PaneFont.Size = 16;
-    w.ApplyPaneFont();
+    // A size chosen in the font dialog, confirmed with OK.
+    bool chosen = false;
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      QFont font("DejaVu Sans Mono");
+      font.setPointSize(16);
+      dialog->setCurrentFont(font);
+      dialog->accept();
+      chosen = true;
+    });
+    w.ChoosePaneFont();
+    QVERIFY(chosen);
+    QCOMPARE(Settings.PaneFont.Size, 16);
     QCOMPARE(hover->font().pointSize(), 16);
     QCOMPARE(hover->LineHeight, QFontMetrics(hover->font()).height());
   }
@@ -368,7 +380,6 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
   // Both font dialogs list fixed-pitch families only and open on the font
   // in use, also where the stored family is not installed.
   void FontDialogsOfferFixedPitchFontsFromTheCurrentOne() {
-    MainWindow& w = Window();
     struct Case {
       const char* name;
       FontSpec font;
@@ -378,7 +389,10 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
                  {"printer, missing family", {"No Such Font Family", 11, 0}, true}};
     for (const Case& c : cases) {
       (c.printer ? Settings.PrintFont : Settings.PaneFont) = c.font;
-      w.ApplyPaneFont();
+      // A window started on these fonts.
+      CloseWindow();
+      QVERIFY(OpenWindow());
+      MainWindow& w = Window();
       QStringList families;
       QFont shown;
       QTimer::singleShot(100, [&] {
