@@ -94,9 +94,6 @@ class MainWindow : public QMainWindow,
   // ---- View state ----
   int TopRow() const;
 
-  // ---- Layout ----
-  void ApplyPaneFont();
-
   // ---- Status bar, headers, colours ----
   const ColorSet& ActiveColors() const;
 
@@ -589,6 +586,9 @@ class MainWindow : public QMainWindow,
   GoToLineDialog* GoToLineWindow = nullptr;
   FindDialog* FindWindow = nullptr;
   QTimer ResizeTimer;
+
+  // The pane font from the settings: taken at start-up and from the font dialog.
+  void ApplyPaneFont();
   // What applying the settings does to this window (MainWindowDialogs.cpp).
   class MainSettingsTarget;
   std::unique_ptr<ISettingsTarget> SettingsTarget_;
