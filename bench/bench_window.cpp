@@ -108,21 +108,22 @@ int main(int argc, char** argv) {
   // Painting: both panes into images, at positions spread over the rows.
   QWidget* leftPane = window.findChild<QWidget*>("LeftPane");
   QWidget* rightPane = window.findChild<QWidget*>("RightPane");
-  if (!leftPane || !rightPane) {
-    std::fprintf(stderr, "the window has no panes\n");
+  auto* scrollBar = window.findChild<QScrollBar*>("VerticalScrollBar");
+  if (!leftPane || !rightPane || !scrollBar) {
+    std::fprintf(stderr, "the window has no panes or no scroll bar\n");
     return 2;
   }
   QImage image(leftPane->size(), QImage::Format_RGB32);
   start = Clock::now();
   for (int i = 0; i < frames; ++i) {
-    window.ScrollTopTo(1 + static_cast<int>(static_cast<long long>(rows) * i / frames));
+    scrollBar->setValue(1 + static_cast<int>(static_cast<long long>(rows) * i / frames));
     leftPane->render(&image);
     rightPane->render(&image);
   }
   const double paint = Seconds(start) / frames;
 
   // Wheel scrolling down from the top, one notch per frame.
-  window.ScrollTopTo(1);
+  scrollBar->setValue(1);
   start = Clock::now();
   for (int i = 0; i < frames; ++i) {
     QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
