@@ -34,8 +34,6 @@
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatusWindow.h"
 
-MainWindow* FirstMainWindow = nullptr;
-
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -54,7 +52,6 @@ QLabel* HeaderLabel(QWidget* parent) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-  if (!FirstMainWindow) FirstMainWindow = this;
   ErrorWindow = new ErrorDialog(this);
   Retry_ = std::make_unique<RetryPolicy>(*ErrorWindow, Delay, RandomBelow);
   Retry_->SetSettingsSource([] { return RetrySettingsOf(Settings); });
@@ -77,7 +74,6 @@ MainWindow::~MainWindow() {
   disconnect(FocusConnection_);
   // The view data outlives the window: it must not call back into it.
   ViewDataHooks = {};
-  if (FirstMainWindow == this) FirstMainWindow = nullptr;
 }
 
 // Each component carries its member's name, so that style sheets, the

@@ -649,6 +649,3 @@ class MainWindow : public QMainWindow,
   bool AskSaveModified();
   void FinishClose();
 };
-
-// The main window of the program (null when none exists).
-extern MainWindow* FirstMainWindow;
