@@ -446,7 +446,6 @@ void MainWindow::CompareFilePair(bool rebuildRowMap) {
   StopRequested = false;
   ShowProgressBar = true;
   Session_->CompareFilePair(rebuildRowMap);
-  CompareRunning = false;
   if (ImageLoaded[1] || ImageLoaded[2] || Session_->ImagePair) {
     if (GetDisplayMode() != DisplayMode::Picture) SetDisplayMode(DisplayMode::Picture);
     PlaceImagePanels(false);

@@ -618,7 +618,6 @@ class MainWindow : public QMainWindow,
   // without the session's own stop flag).
   bool StopRequested = false;
   bool Opening = false;
-  bool CompareRunning = false;
   bool CompareToMode = false;
   bool StartupDone = false;
   int CurrentRowFolder = -1;

@@ -264,7 +264,7 @@ bool MainWindow::DecideClose() {
   state.ColorEditorOpen = ColorEditor && ColorEditor->isVisible();
   state.SettingsOpen = OpenSettingsDialog != nullptr;
   state.FolderCompareOpen = FolderWindows_ && FolderWindows_->CompareOpen();
-  state.CompareRunning = Busy || CompareRunning;
+  state.CompareRunning = Busy || Session_->CompareRunning;
   const CloseDecision d = ::DecideClose(CloseCountdown, state);
   if (d.CancelColorEditor) ColorEditor->CancelClicked();
   if (d.CancelSettings) OpenSettingsDialog->CancelClicked();
