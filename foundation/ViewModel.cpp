@@ -464,19 +464,11 @@ const std::string& GetLineRowText(int side, int row) { return LineRec(side, row)
 
 bool LineRowHasMarkup(int row) { return LineRec(1, row)->Markup != nullptr; }
 
-namespace {
-
-std::unique_ptr<std::vector<std::uint8_t>> NewMarkup(const ViewEntry& rec) {
-  return std::make_unique<std::vector<std::uint8_t>>(Utf8CellCount(rec.Text) + 1, 0);
-}
-
-}  // namespace
-
 void AllocLineMarkup(int row) {
   for (int side = 1; side <= 2; ++side) {
     ViewEntry* rec = LineRec(side, row);
     if (!IsRealRecord(rec)) continue;  // the shared filler never carries marks
-    rec->Markup = NewMarkup(*rec);
+    rec->Markup = std::make_unique<std::vector<std::uint8_t>>(Utf8CellCount(rec->Text) + 1, 0);
   }
 }
 
@@ -484,14 +476,6 @@ const std::vector<std::uint8_t>& GetLineMarkup(int side, int row) {
   static const std::vector<std::uint8_t> kNone;
   const ViewEntry* rec = LineRec(side, row);
   return rec->Markup ? *rec->Markup : kNone;
-}
-
-std::vector<std::uint8_t>* WritableLineMarkup(int side, int row) {
-  for (int s = 1; s <= 2; ++s) {
-    ViewEntry* rec = LineRec(s, row);
-    if (IsRealRecord(rec) && !rec->Markup) rec->Markup = NewMarkup(*rec);
-  }
-  return LineRec(side, row)->Markup.get();
 }
 
 void FreeLineMarkup() {

@@ -200,10 +200,6 @@ bool LineRowHasMarkup(int row);
 void AllocLineMarkup(int row);
 // The side's marks of a line row; an empty block when it has none.
 const std::vector<std::uint8_t>& GetLineMarkup(int side, int row);
-// The side's marks of a line row to write into. Each side of the row that
-// has no block gets one (all 0) first; null for a filler, which never
-// carries marks.
-std::vector<std::uint8_t>* WritableLineMarkup(int side, int row);
 void FreeLineMarkup();
 std::string GetSideFolder(int side);
 std::string GetSidePathName(int side);

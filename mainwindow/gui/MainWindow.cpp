@@ -78,14 +78,11 @@ MainWindow::~MainWindow() {
 
 // Each component carries its member's name, so that style sheets, the
 // accessibility tree and the window tests find it without reaching into the
-// class.
+// class. The tool bar's compare-folders, settings and difference buttons are
+// their menu items' actions and answer to those names.
 void MainWindow::NameComponents() {
   const std::pair<QObject*, const char*> components[] = {
       {PrintAction, "PrintAction"},
-      {CompareFoldersTool, "CompareFoldersTool"},
-      {SettingsTool, "SettingsTool"},
-      {NextDifferenceTool, "NextDifferenceTool"},
-      {PreviousDifferenceTool, "PreviousDifferenceTool"},
       {CollapseFoldersTool, "CollapseFoldersTool"},
       {SettingsAction, "SettingsAction"},
       {RecentFilesMenu, "RecentFilesMenu"},

@@ -480,112 +480,44 @@ class MainWindow : public QMainWindow,
   void DeleteWithList();
   QAction* SepFiles_ = nullptr;   // tool bar separators of the groups the
   QAction* SepImages_ = nullptr;  // file views and the image view add
-  // Layout steps; the tool bar, the header buttons, the middle strip and the
-  // menus (found by their object names from outside).
-  void LayoutVertical(DisplayMode mode);
-  void CheckHorzScroll();
-  // The folder header's columns and the folder list's information column
-  // follow the settings.
-  void ApplyHeaderColumns();
-  // Compares the loaded lines again without reading the files.
-  void RecompareLoadedLines();
-  GradientToolBar* MainToolBar = nullptr;
-  QAction* CompareFoldersTool = nullptr;      // the action of CompareFoldersAction
-  QAction* SettingsTool = nullptr;            // of SettingsAction
-  QAction* NextDifferenceTool = nullptr;      // of NextDifferenceAction
-  QAction* PreviousDifferenceTool = nullptr;  // of PreviousDifferenceAction
-  QAction* CollapseFoldersTool = nullptr;     // of CloseAllFoldersAction
-  QAction* SettingsAction = nullptr;
-  QAction* CompareFoldersAction = nullptr;
-  QToolButton* OpenLeftFolderButton = nullptr;
-  QToolButton* OpenRightFolderButton = nullptr;
-  // Header buttons and the title picture (MainWindowHead.cpp).
-  QToolButton* SelectAllLeftButton = nullptr;
-  QToolButton* SelectAllRightButton = nullptr;
-  QToolButton* SelectNewerLeftButton = nullptr;
-  QToolButton* SelectNewerRightButton = nullptr;
-  QToolButton* SwapButton = nullptr;
-  QWidget* TitlePicture = nullptr;
-  MidPanel* MiddleStrip = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QMenu* DiffViewMenu = nullptr;
-  QMenu* SelectDifferentMenu = nullptr;  // newer files / different lines
-  QMenu* SelectOrphansMenu = nullptr;    // orphaned files / additional lines
-  QMenu* NavigationMenu = nullptr;
-  QMenu* FileContextMenu = nullptr;
-  QAction* PreviousDifferenceAction = nullptr;
-  QAction* FilterTool = nullptr;
-  QAction* DeleteTool = nullptr;
-  QAction* XorRightTool = nullptr;
-  QAction* OneToOneTool = nullptr;
-  QAction* DeleteLinesAction = nullptr;
-  // Internal steps, state and components nothing outside the window uses.
+  // ---- Steps behind the commands ----
   void RefreshAll();
   void DisableUI(bool delayed);
   void EnableUI();
   void LayoutPanes(DisplayMode mode);
+  void LayoutVertical(DisplayMode mode);
+  void CheckHorzScroll();
+  void Relayout();
+  void CenterDivider();
+  // The folder header's columns and the folder list's information column
+  // follow the settings.
+  void ApplyHeaderColumns();
   void UpdateStatusBar();
+  void UpdateUIState();
+  void SetTopRow(int top);
   void WheelTimerTick();
+  // Handles a key of the form; false when it is not one of the form's keys.
+  bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
   void CommitLineEdit();
   // The user changed the text of a side's editor: it becomes the line of
   // the current row.
   void LineEditChanged(int side, const QString& text);
-  // Handles a key of the form; false when it is not one of the form's keys.
-  bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
   void FindFromDialog();
   void SearchText();
-  QAction* PrintAction = nullptr;
-  QPoint ImageOffset;  // the common drag offset of both pictures
-  ColorSetEditor* ColorEditor = nullptr;
-  // Stands in for the message boxes of this part when set (tests): gets the
-  // text and the buttons, returns the button pressed.
-  std::function<int(const std::string& text, int buttons)> MessageHook;
-  ICopyList* CopyList = nullptr;
-  bool Printing = false;
-  bool HorizontalScrollNeeded = false;
-  int PageRows = 0;
-  int WheelLines = 3;
-  int FindRow = -1;
-  std::string FindText;
-  bool FindDialogOpen = false;
-  bool FirstPrintPage = true;
-  bool DragSelecting = false;
-  bool MiddlePanning = false;
-  ThumbnailBar DiffBar;
-  int WheelStep = 0;  // rows per WheelTimer tick: positive scrolls up, negative down
-  QLabel* LeftFileNameLabel = nullptr;
-  QLabel* RightFileNameLabel = nullptr;
-  QLabel* LeftInfoLabel = nullptr;
-  QLabel* RightInfoLabel = nullptr;
-  HeaderControl* ColumnHeader = nullptr;
-  QWidget* DiffBarWidget = nullptr;
-  PaneView* RightPane = nullptr;
-  QScrollBar* VerticalScrollBar = nullptr;
-  QScrollBar* HorizontalScrollBar = nullptr;
-  ImagePanel* LeftImagePanel = nullptr;
-  ImagePanel* RightImagePanel = nullptr;
-  QPlainTextEdit* LeftOpenError = nullptr;
-  QLineEdit* LeftLineEditor = nullptr;
-  QLineEdit* RightLineEditor = nullptr;
-  QLabel* StatusBarLabel = nullptr;
-  QMenu* FileMenu = nullptr;
-  QAction* ExitAction = nullptr;
-  QAction* ViewModeTool = nullptr;
-  QMenu* OptionsMenu = nullptr;
-  QMenu* LineMenu = nullptr;
-  QAction* FindNextAction = nullptr;
-  QAction* NextDifferenceAction = nullptr;
-  QAction* HexTool = nullptr;
-  QAction* NextFileTool = nullptr;
-  QAction* XorLeftTool = nullptr;
-  QAction* PreviousFileTool = nullptr;
-  QAction* CopyLinesAction = nullptr;
-  QAction* CopyFilesAction = nullptr;
-  QTimer WheelTimer;
-  HoverTextWindow* HoverWindow = nullptr;
-  GoToLineDialog* GoToLineWindow = nullptr;
-  FindDialog* FindWindow = nullptr;
-  QTimer ResizeTimer;
+  // Compares the loaded lines again without reading the files.
+  void RecompareLoadedLines();
+  // The current file pair becomes the pair of a folder row.
+  void SetPairFromRow(int row);
+  // The text views' part of CopyToOtherSide.
+  void CopyLinesToOtherPane();
+  void UpdateAfterDelete(int row, int side);
+  // A row the copy tool has copied from sourceSide: the target entry now
+  // matches the source (row -1 only repaints).
+  void UpdateAfterCopy(int row, int sourceSide);
+  void HistoryTimerTick();
+  void UpdateSaveItems();
+  bool AskSaveModified();
+  void FinishClose();
 
   // The pane font from the settings: taken at start-up and from the font dialog.
   void ApplyPaneFont();
@@ -604,15 +536,13 @@ class MainWindow : public QMainWindow,
   std::function<void(PrintWindow& window)> PrintWindowHook;
   std::function<bool(const std::string& folder)> OpenInFileManager;
 
-  // ---- Flags, view state and components the window's parts share ----
-  QMenu* RecentFilesMenu = nullptr;
-  QMenu* RecentFoldersMenu = nullptr;
-  QAction* SaveRightAction = nullptr;
-  QTimer HistoryTimer;
-  bool HistoryPending = false;
-  int ResizeTimerTag = 1;  // the next ResizeTimer tick: 1 start-up, 2 deferred close, 3 reset
-  QMenu* TreatAsMenu = nullptr;
+  // Stands in for the message boxes of this part when set (tests): gets the
+  // text and the buttons, returns the button pressed.
+  std::function<int(const std::string& text, int buttons)> MessageHook;
+  ICopyList* CopyList = nullptr;
   IDeleteList* DeleteList = nullptr;
+
+  // ---- State the window's parts share ----
   // Esc or a close during a compare asked the work to stop. Each compare,
   // each compare of the loaded lines and each save starts without it (and
   // without the session's own stop flag).
@@ -620,31 +550,105 @@ class MainWindow : public QMainWindow,
   bool Opening = false;
   bool CompareToMode = false;
   bool StartupDone = false;
+  bool Printing = false;
+  bool FirstPrintPage = true;
+  bool HorizontalScrollNeeded = false;
+  bool HistoryPending = false;
+  bool FindDialogOpen = false;
+  bool DragSelecting = false;
+  bool MiddlePanning = false;
+  int ResizeTimerTag = 1;  // the next ResizeTimer tick: 1 start-up, 2 deferred close, 3 reset
+  int PageRows = 0;
   int CurrentRowFolder = -1;
   int CloseCountdown = 5;
   int ActiveSideFile = 1;
   int ActiveSideFolder = 1;
   int HorizontalScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent
-  PaneView* LeftPane = nullptr;
+  int WheelLines = 3;
+  int WheelStep = 0;  // rows per WheelTimer tick: positive scrolls up, negative down
+  int FindRow = -1;
+  std::string FindText;
+  QPoint ImageOffset;  // the common drag offset of both pictures
+  ThumbnailBar DiffBar;
+  QTimer WheelTimer;
+  QTimer ResizeTimer;
+  QTimer HistoryTimer;
+
+  // ---- Components (each carries its member's name as object name) ----
+  // The tool bar and its actions; the compare-folders, settings and
+  // difference tools are the menu items' actions.
+  GradientToolBar* MainToolBar = nullptr;
+  QAction* CompareFoldersTool = nullptr;      // the action of CompareFoldersAction
+  QAction* SettingsTool = nullptr;            // of SettingsAction
+  QAction* NextDifferenceTool = nullptr;      // of NextDifferenceAction
+  QAction* PreviousDifferenceTool = nullptr;  // of PreviousDifferenceAction
+  QAction* CollapseFoldersTool = nullptr;     // of CloseAllFoldersAction
+  QAction* ViewModeTool = nullptr;
+  QAction* FilterTool = nullptr;
+  QAction* HexTool = nullptr;
+  QAction* DeleteTool = nullptr;
   QAction* CopyToTool = nullptr;
+  QAction* NextFileTool = nullptr;
+  QAction* PreviousFileTool = nullptr;
+  QAction* XorLeftTool = nullptr;
+  QAction* XorRightTool = nullptr;
+  QAction* OneToOneTool = nullptr;
+  // Menus and their actions.
+  QMenu* FileMenu = nullptr;
+  QMenu* RecentFilesMenu = nullptr;
+  QMenu* RecentFoldersMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* DiffViewMenu = nullptr;
+  QMenu* SelectDifferentMenu = nullptr;  // newer files / different lines
+  QMenu* SelectOrphansMenu = nullptr;    // orphaned files / additional lines
+  QMenu* NavigationMenu = nullptr;
+  QMenu* OptionsMenu = nullptr;
+  QMenu* LineMenu = nullptr;
+  QMenu* TreatAsMenu = nullptr;
+  QMenu* FileContextMenu = nullptr;
+  QAction* CompareFoldersAction = nullptr;
+  QAction* SettingsAction = nullptr;
+  QAction* SaveRightAction = nullptr;
+  QAction* PrintAction = nullptr;
+  QAction* ExitAction = nullptr;
+  QAction* FindNextAction = nullptr;
+  QAction* NextDifferenceAction = nullptr;
+  QAction* PreviousDifferenceAction = nullptr;
+  QAction* CopyLinesAction = nullptr;
+  QAction* CopyFilesAction = nullptr;
+  QAction* DeleteLinesAction = nullptr;
+  // The header: file names, information lines and buttons (MainWindowHead.cpp).
+  QLabel* LeftFileNameLabel = nullptr;
+  QLabel* RightFileNameLabel = nullptr;
+  QLabel* LeftInfoLabel = nullptr;
+  QLabel* RightInfoLabel = nullptr;
+  QToolButton* OpenLeftFolderButton = nullptr;
+  QToolButton* OpenRightFolderButton = nullptr;
+  QToolButton* SelectAllLeftButton = nullptr;
+  QToolButton* SelectAllRightButton = nullptr;
+  QToolButton* SelectNewerLeftButton = nullptr;
+  QToolButton* SelectNewerRightButton = nullptr;
+  QToolButton* SwapButton = nullptr;
+  QWidget* TitlePicture = nullptr;
+  HeaderControl* ColumnHeader = nullptr;
+  // The panes and what lies around them.
+  QWidget* DiffBarWidget = nullptr;
+  PaneView* LeftPane = nullptr;
+  PaneView* RightPane = nullptr;
+  MidPanel* MiddleStrip = nullptr;
+  QScrollBar* VerticalScrollBar = nullptr;
+  QScrollBar* HorizontalScrollBar = nullptr;
+  ImagePanel* LeftImagePanel = nullptr;
+  ImagePanel* RightImagePanel = nullptr;
+  QPlainTextEdit* LeftOpenError = nullptr;
+  QLineEdit* LeftLineEditor = nullptr;
+  QLineEdit* RightLineEditor = nullptr;
+  QLabel* StatusBarLabel = nullptr;
+  // Windows the window opens.
+  HoverTextWindow* HoverWindow = nullptr;
+  GoToLineDialog* GoToLineWindow = nullptr;
+  FindDialog* FindWindow = nullptr;
+  ColorSetEditor* ColorEditor = nullptr;
   StatusWindow* StatusWin = nullptr;
   ErrorDialog* ErrorWindow = nullptr;
-
-  // ---- Steps of the commands above ----
-  void SetTopRow(int top);
-  void Relayout();
-  void CenterDivider();
-  // The current file pair becomes the pair of a folder row.
-  void SetPairFromRow(int row);
-  // The text views' part of CopyToOtherSide.
-  void CopyLinesToOtherPane();
-  void UpdateAfterDelete(int row, int side);
-  // A row the copy tool has copied from sourceSide: the target entry now
-  // matches the source (row -1 only repaints).
-  void UpdateAfterCopy(int row, int sourceSide);
-  void UpdateUIState();
-  void HistoryTimerTick();
-  void UpdateSaveItems();
-  bool AskSaveModified();
-  void FinishClose();
 };

@@ -277,8 +277,8 @@ TEST_F(ViewModel, MarkupHoldsOneMarkPerCharacterPlusOne) {
   EXPECT_EQ(GetLineMarkup(1, 0).size(), 4u);
   EXPECT_EQ(GetLineMarkup(2, 0).size(), 1u);  // an empty line has its block too
   for (std::uint8_t m : GetLineMarkup(1, 0)) EXPECT_EQ(m, 0);
-  (*WritableLineMarkup(1, 0))[1] = 3;
-  EXPECT_EQ(Lines[1][0]->Markup->at(1), 3);
+  Lines[1][0]->Markup->at(1) = 3;  // readers see the row's own block
+  EXPECT_EQ(GetLineMarkup(1, 0)[1], 3);
   FreeLineMarkup();
   EXPECT_FALSE(LineRowHasMarkup(0));
   EXPECT_EQ(Lines[2][0]->Markup, nullptr);
@@ -287,26 +287,6 @@ TEST_F(ViewModel, MarkupHoldsOneMarkPerCharacterPlusOne) {
   static_assert(std::is_const_v<std::remove_reference_t<decltype(GetLineMarkup(2, 0))>>);
   EXPECT_TRUE(GetLineMarkup(2, 0).empty());
   EXPECT_EQ(Lines[2][0]->Markup, nullptr);
-}
-
-// A writer gets the side's block, made for both sides of a row that had
-// none, and the marks already there stay; a filler side gets none.
-TEST_F(ViewModel, WritableMarkupMakesTheRowsBlocksAndKeepsTheirMarks) {
-  LoadLines({"ab", "xyz"}, {"a\xC3\xA4"});  // right slot 1 is the filler
-  std::vector<std::uint8_t>* right = WritableLineMarkup(2, 0);
-  ASSERT_NE(right, nullptr);
-  EXPECT_EQ(*right, (std::vector<std::uint8_t>{0, 0, 0}));
-  ASSERT_TRUE(LineRowHasMarkup(0));
-  EXPECT_EQ(GetLineMarkup(1, 0), (std::vector<std::uint8_t>{0, 0, 0}));
-  (*right)[1] = 1;
-  (*WritableLineMarkup(1, 0))[0] = 2;
-  EXPECT_EQ(GetLineMarkup(2, 0), (std::vector<std::uint8_t>{0, 1, 0}));
-  EXPECT_EQ(GetLineMarkup(1, 0), (std::vector<std::uint8_t>{2, 0, 0}));
-
-  EXPECT_EQ(WritableLineMarkup(2, 1), nullptr);
-  EXPECT_EQ(FillerRec->Markup, nullptr);
-  EXPECT_EQ(WritableLineMarkup(1, 1)->size(), 4u);
-  EXPECT_EQ(WritableLineMarkup(1, 5), nullptr);  // past the last row
 }
 
 TEST_F(ViewModel, FileViewAccessors) {

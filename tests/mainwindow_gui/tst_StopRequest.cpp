@@ -76,6 +76,7 @@ class TstStopRequest : public QObject, protected WindowFixture {
     QCOMPARE(LineRowCount, 106);
     QVERIFY2(StatusText().contains("6 different lines"), qPrintable(StatusText()));
     QTest::keyClick(&Window(), Qt::Key_Escape);
+    QVERIFY(Window().IsStopRequested());
     if (path == 0)
       ViewLeftFileAndBack();
     else
