@@ -20,6 +20,7 @@
 #include "foundation/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "platform/DeepPath.h"
+#include "platform/SystemIo.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ class BatchView final : public IFilePairView {
   bool AskSwitchToStandardCompare() override { return true; }
 };
 
-// Reads until n bytes or the end of the file; -1 on a read error.
-ssize_t ReadFull(int fd, char* buf, std::size_t n) {
+// Reads from offset on until n bytes or the end of the file; -1 on a read
+// error.
+ssize_t ReadFull(int fd, char* buf, std::size_t n, off_t offset) {
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::read(fd, buf + got, n - got);
+    const ssize_t r = ffIo().PRead(fd, buf + got, n - got, offset + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r == 0) break;
@@ -106,8 +108,8 @@ ByteVerdict CompareBytes(const std::string& a, const std::string& b) {
   std::vector<char> ba(bufSize), bb(bufSize);
   off_t total = 0;
   while (true) {
-    const ssize_t na = ReadFull(fa.Get(), ba.data(), ba.size());
-    const ssize_t nb = ReadFull(fb.Get(), bb.data(), ba.size());
+    const ssize_t na = ReadFull(fa.Get(), ba.data(), ba.size(), total);
+    const ssize_t nb = ReadFull(fb.Get(), bb.data(), ba.size(), total);
     if (na < 0 || nb < 0) return ByteVerdict::Unknown;
     if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0)
       return ByteVerdict::Different;

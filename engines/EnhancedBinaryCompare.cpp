@@ -10,7 +10,7 @@
 #include "engines/ByteDiff.h"
 #include "foundation/LastError.h"
 #include "foundation/Settings.h"
-#include "foundation/SystemIo.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

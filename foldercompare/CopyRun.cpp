@@ -10,8 +10,8 @@
 #include "foundation/FileErrorText.h"
 #include "foundation/FileInfo.h"
 #include "foundation/LastError.h"
-#include "foundation/SystemIo.h"
 #include "platform/DeepPath.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

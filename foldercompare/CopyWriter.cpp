@@ -14,9 +14,9 @@
 #include "foundation/LastError.h"
 #include "foundation/NetPath.h"
 #include "foundation/NumFormat.h"
-#include "foundation/SystemIo.h"
 #include "platform/DeepPath.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
@@ -447,7 +447,7 @@ void CopyWriter::FinishTargetFile(RingItem& item) {
     Code_ = errSetAttr;
     Op_ = opSetAttr;
   }
-  int synced = ::fsync(Fd_) == 0 ? 0 : errno;
+  int synced = ffIo().Fsync(Fd_) == 0 ? 0 : errno;
   if (synced == EINVAL || synced == EROFS) synced = 0;  // nothing to flush there
   if (synced != 0 && Code_ == 0) {
     Code_ = MapErrno(synced);

@@ -12,6 +12,7 @@
 
 #include "foundation/FileInfo.h"
 #include "platform/DeepPath.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
@@ -87,7 +88,7 @@ template <typename Each>
 bool ReadEntries(int fd, int& err, Each&& each) {
   alignas(struct dirent64) char buf[32768];
   for (;;) {
-    const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    const ssize_t n = ffIo().GetDents(fd, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -8,9 +8,9 @@
 #include "foundation/FileErrorText.h"
 #include "foundation/Notifier.h"
 #include "foundation/ProgramDir.h"
-#include "foundation/SystemIo.h"
 #include "foundation/Utf8Cells.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "foundation/Trash.h"
 #include "platform/DeepPath.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
@@ -35,10 +36,10 @@ bool Exists(const std::string& name) {
 // renameat2 with RENAME_NOREPLACE; where the file system lacks the flag, a
 // test for the target and a plain rename (the only way left there).
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (ffIo().Rename(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   if (Exists(to)) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return ffIo().Rename(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
 bool BackupFailed() {

@@ -13,9 +13,9 @@
 
 #include "foundation/LineFileSlot.h"
 #include "foundation/Notifier.h"
-#include "foundation/SystemIo.h"
 #include "foundation/Utf8Cells.h"
 #include "foundation/Win1252.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 thread_local int ffPrevError = 0;

@@ -15,9 +15,9 @@
 
 #include "foundation/LineFile.h"
 #include "foundation/LineFileSlot.h"
-#include "foundation/SystemIo.h"
 #include "foundation/Utf8Cells.h"
 #include "foundation/Win1252.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/DeepPath.h"
+#include "platform/SystemIo.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ std::string WriteInfo(const TrashFolder& t, const std::string& base, const std::
     }
     struct stat st {};
     const bool taken = ::fstatat(t.Files.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool written = !taken && WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = !taken && WriteAll(fd, content) && ffIo().Fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
     if (written) return name;
@@ -235,7 +236,7 @@ bool ffMoveToTrash(const std::string& name) {
   if (slot.empty()) return false;
   DeepPath from;
   if (!ResolveDeep(AT_FDCWD, path, from) ||
-      ::renameat(from.Dir, from.Rest.c_str(), trash.Files.Get(), slot.c_str()) != 0) {
+      ffIo().Rename(from.Dir, from.Rest.c_str(), trash.Files.Get(), slot.c_str(), 0) != 0) {
     const int err = errno;
     ::unlinkat(trash.Info.Get(), (slot + ".trashinfo").c_str(), 0);
     errno = err;

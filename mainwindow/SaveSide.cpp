@@ -12,6 +12,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/LastError.h"
 #include "foundation/Win1252.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
@@ -127,7 +128,7 @@ SaveStep WriteTempOnce(const std::string& temp, std::span<ViewEntry* const> line
     return Failed(ffoCloseWrite);
   }
   ::fchmod(fd, mode & 07777);
-  const int synced = ::fsync(fd);
+  const int synced = ffIo().Fsync(fd);
   const int err = errno;
   ::close(fd);
   if (synced != 0) {
@@ -160,10 +161,10 @@ SideSaveResult ResultOf(const SaveStep& s) {
 // placeholder; the temporary file now replaces the placeholder. When that
 // fails the old content goes back under its name.
 SaveStep PutInPlace(const std::string& temp, const std::string& path, bool hadFile) {
-  if (::rename(temp.c_str(), path.c_str()) == 0) return {};
+  if (ffIo().Rename(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), 0) == 0) return {};
   ffLastError = MapErrnoForPath(errno, path);
   SaveStep s = Failed(ffoReName);
-  if (hadFile) ::rename(ffBackupName(path, 1).c_str(), path.c_str());
+  if (hadFile) ffIo().Rename(AT_FDCWD, ffBackupName(path, 1).c_str(), AT_FDCWD, path.c_str(), 0);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/DeepPath.h"
+#include "platform/SystemIo.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string TempNameBeside(const std::string& target, unsigned attempt) {
 int RenameDeep(const std::string& from, const std::string& to) {
   DeepPath a, b;
   if (!ResolveDeep(AT_FDCWD, from, a) || !ResolveDeep(AT_FDCWD, to, b)) return errno;
-  return ::renameat(a.Dir, a.Rest.c_str(), b.Dir, b.Rest.c_str()) == 0 ? 0 : errno;
+  return ffIo().Rename(a.Dir, a.Rest.c_str(), b.Dir, b.Rest.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int UnlinkDeep(const std::string& path) {
@@ -52,7 +53,7 @@ int RemoveFolderDeep(const std::string& path) {
 }
 
 int SyncAndClose(int fd) {
-  int err = ::fsync(fd) == 0 ? 0 : errno;
+  int err = ffIo().Fsync(fd) == 0 ? 0 : errno;
   // A file system without flushes (a pipe, some FUSE mounts) has nothing to lose.
   if (err == EINVAL || err == EROFS) err = 0;
   if (::close(fd) != 0 && err == 0) err = errno;

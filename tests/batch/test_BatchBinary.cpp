@@ -14,8 +14,8 @@
 
 #include "batch/BatchMode.h"
 #include "foundation/Settings.h"
-#include "foundation/SystemIo.h"
 #include "foundation/ViewModel.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "engines/EnhancedBinaryCompare.h"
 #include "foundation/LastError.h"
 #include "foundation/Settings.h"
-#include "foundation/SystemIo.h"
+#include "platform/SystemIo.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 
 #include "FcTempTree.h"
 #include "foldercompare/CopyRun.h"
-#include "foundation/SystemIo.h"
+#include "platform/SystemIo.h"
 
 namespace acopytest {
 

@@ -7,7 +7,7 @@
 
 #include "foldercompare/FolderPairList.h"
 #include "foundation/RtfReader.h"
-#include "foundation/SystemIo.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

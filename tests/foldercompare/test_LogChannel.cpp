@@ -9,8 +9,8 @@
 #include "foundation/Notifier.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/RtfReader.h"
-#include "foundation/SystemIo.h"
 #include "foundation/Win1252.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace fs = std::filesystem;

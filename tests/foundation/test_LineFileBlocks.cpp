@@ -10,8 +10,8 @@
 
 #include "foundation/FileLayerTestFiles.h"
 #include "foundation/LineFile.h"
-#include "foundation/SystemIo.h"
 #include "foundation/Win1252.h"
+#include "platform/SystemIo.h"
 
 using Lines = std::vector<std::string>;
 

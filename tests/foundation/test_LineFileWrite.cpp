@@ -15,7 +15,7 @@
 #include "foundation/FileLayerTestFiles.h"
 #include "foundation/LineFile.h"
 #include "foundation/Notifier.h"
-#include "foundation/SystemIo.h"
+#include "platform/SystemIo.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "engines/EnhancedBinaryCompare.h"
 #include "foundation/Settings.h"
-#include "foundation/SystemIo.h"
 #include "foundation/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/SidePicture.h"
+#include "platform/SystemIo.h"
 
 namespace fs = std::filesystem;
 

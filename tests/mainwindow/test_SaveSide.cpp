@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "foundation/FileOps.h"
-#include "foundation/SystemIo.h"
 #include "mainwindow/SaveSide.h"
+#include "platform/SystemIo.h"
 
 namespace fs = std::filesystem;
 

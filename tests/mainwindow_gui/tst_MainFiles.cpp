@@ -21,12 +21,12 @@
 #include "foldercompare/gui/FolderWindows.h"
 #include "foundation/RowMaps.h"
 #include "foundation/Settings.h"
-#include "foundation/SystemIo.h"
 #include "foundation/ViewModel.h"
 #include "foundation/gui/ErrorDialog.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/SettingsDialog.h"
 #include "mainwindow/gui/StatusWindow.h"
+#include "platform/SystemIo.h"
 
 namespace {
 
