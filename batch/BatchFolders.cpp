@@ -34,12 +34,16 @@ std::string OptionValue(BatchParams& params, const char* option, const std::stri
   return absent;
 }
 
+std::string FolderErrorText(const char* which, const std::string& folder, int err) {
+  if (err == winerr::kPathNotFound) return std::string(which) + "  [" + folder + "]  not found!";
+  return std::string(which) + "  [" + folder + "]  cannot be read: " + ffErrorMessage(err);
+}
+
 // Why a folder cannot be compared, or empty when it can.
 std::string FolderProblem(const char* which, const std::string& folder) {
   int err = 0;
   if (FolderAvailable(folder, err)) return {};
-  if (err == winerr::kPathNotFound) return std::string(which) + "  [" + folder + "]  not found!";
-  return std::string(which) + "  [" + folder + "]  cannot be read: " + ffErrorMessage(err);
+  return FolderErrorText(which, folder, err);
 }
 
 void ApplyOptions(BatchParams& params, ProgramSettings& s) {
@@ -111,6 +115,16 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
     writeLine("ERROR: " +
               (host.Error.empty() ? std::string("Folder compare failed!") : host.Error));
     return run.RightFolderOK() ? 2 : 3;
+  }
+  // A top folder that failed after the checks above (removed, made
+  // unreadable, its listing broken off) leaves nothing to judge.
+  if (int err = run.RootFolderError(1)) {
+    writeLine("ERROR: " + FolderErrorText("Folder1", left, err));
+    return 2;
+  }
+  if (int err = run.RootFolderError(2)) {
+    writeLine("ERROR: " + FolderErrorText("Folder2", right, err));
+    return 3;
   }
 
   if (listing) {

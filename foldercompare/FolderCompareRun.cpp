@@ -250,6 +250,7 @@ void FolderCompareRun::ResetRun() {
   CurFolder_.clear();
   EntryNo_ = 0;
   MaxEntryHit_ = false;
+  RootError_[1] = RootError_[2] = 0;
   Paused_ = false;
   Skip_ = false;
   ContentOn_ = S_.FolderContentLevel > 0;

@@ -182,6 +182,10 @@ class FolderCompareRun : private IContentHost {
   // False when the right folder is missing (the run then either goes on
   // without it or did not start).
   bool RightFolderOK() const { return RightFolderOK_; }
+  // Why a top folder of the pair (side 1 left, 2 right) could not be read
+  // during the run, although it was there at the start (removed, made
+  // unreadable, a listing broken off); 0 when it was read.
+  int RootFolderError(int side) const { return RootError_[side]; }
   const PreScanStatus& PreScanFlags() const { return Flags_; }
   const PreScanList* PreScanItems() const { return List_.get(); }
   ProgramSettings& Settings() { return S_; }
@@ -303,6 +307,7 @@ class FolderCompareRun : private IContentHost {
   int EntryNo_ = 0;
   bool MaxEntryHit_ = false;
   bool RightFolderOK_ = true;
+  int RootError_[3] = {0, 0, 0};
   bool Paused_ = false;
   bool Skip_ = false;
   bool ContentOn_ = false;

@@ -157,6 +157,7 @@ void FolderCompareRun::UnreadFolder(int side, const std::string& relFolder, int 
                                     const std::string& path) {
   ++C_.Errors;
   LogError(code, ffoFindFile, path);
+  if (relFolder.empty()) RootError_[side] = code;
   // One row in the folder's parent, named as the folder: the error on its
   // side, the bare name on the other. Neither side is a file to copy or
   // delete.
@@ -552,6 +553,8 @@ bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<Di
     // there but cannot be read may hide right-only files.
     if (err != winerr::kPathNotFound)
       UnreadFolder(2, rightFolder.substr(FolderR_.size()), err, rightFolder);
+    else if (rightFolder == FolderR_)
+      RootError_[2] = err;
     return false;
   }
   // A right-only folder reached again through a link inside itself is not
@@ -578,6 +581,8 @@ bool FolderCompareRun::ScanListing(const std::string& rightFolder, const FolderL
   if (listing.RightError != 0) {
     if (listing.RightError != winerr::kPathNotFound)
       UnreadFolder(2, rightFolder.substr(FolderR_.size()), listing.RightError, rightFolder);
+    else if (rightFolder == FolderR_)
+      RootError_[2] = listing.RightError;
     return false;
   }
   if (RightGuard_.Enter(listing.RightDev, listing.RightIno)) {
