@@ -50,6 +50,48 @@ void FillEntry(const struct stat& st, const std::string& name, DirEntry& e) {
 
 bool Listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
 
+// A link that is not followed: the link's own time and the length of its
+// target text, no folder bit whatever it points to.
+void FillLink(const struct stat& st, const std::string& name, DirEntry& e) {
+  FillEntry(st, name, e);
+  e.IsFolder = false;
+  e.Size = static_cast<std::int64_t>(st.st_size);
+  e.Attr |= static_cast<std::uint32_t>(ffAttrLink);
+}
+
+// One name as the walks see it, from its own lstat (linkSt) and, for a link,
+// what it points to: a link to a file reads as that file; a link to a
+// folder, to nothing or to anything else is a link entry with its target
+// text, so that no walk goes through it. False for other kinds (FIFOs,
+// devices ...), which are never listed.
+bool Classify(const struct stat& linkSt, const std::string& name, int dirFd, const char* rel,
+              DirEntry& e) {
+  if (!S_ISLNK(linkSt.st_mode)) {
+    if (!Listable(linkSt)) return false;
+    FillEntry(linkSt, name, e);
+    return true;
+  }
+  struct stat to {};
+  if (StatAtDeep(dirFd, rel, to) && S_ISREG(to.st_mode)) {
+    FillEntry(to, name, e);
+    return true;
+  }
+  FillLink(linkSt, name, e);
+  // The link may change between the two looks: its text is what it holds now.
+  if (!ReadLinkAtDeep(dirFd, rel, e.LinkTarget)) e.LinkTarget.clear();
+  return true;
+}
+
+// Classify for name inside the folder handle dirFd; false with errno (or
+// ENOENT for a kind that is never listed).
+bool ClassifyAt(int dirFd, const char* name, DirEntry& e) {
+  struct stat st {};
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (Classify(st, name, dirFd, name, e)) return true;
+  errno = ENOENT;
+  return false;
+}
+
 }  // namespace
 
 bool DirNameLess(const std::string& a, const std::string& b) {
@@ -115,6 +157,30 @@ int OpenFolderFd(const std::string& folder, int& err) {
   return fd;
 }
 
+namespace {
+
+// The handle of folder below root, no link below root followed; -1 with
+// errno.
+int OpenInTree(const std::string& root, const std::string& folder, int flags) {
+  const std::string top = WithSlash(root);
+  if (top.empty() || folder.compare(0, top.size(), top) != 0)
+    return OpenDeep(folder.empty() ? std::string(".") : folder, flags);
+  UniqueFd rootFd(OpenDeep(top, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!rootFd.Valid()) return -1;
+  return OpenBelowNoLinks(rootFd.Get(), folder.substr(top.size()), flags);
+}
+
+}  // namespace
+
+int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& err) {
+  const int fd = OpenInTree(root, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A link where a folder was looked for is no folder: its path is not found.
+  if (fd < 0)
+    err = (errno == ENOTDIR || errno == ENOENT || errno == ELOOP) ? winerr::kPathNotFound
+                                                                  : MapErrno(errno);
+  return fd;
+}
+
 bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool fileDetails) {
   entries.clear();
   const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
@@ -124,11 +190,8 @@ bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool file
       e.HasDetails = false;
       return;
     }
-    struct stat st {};
-    if (::fstatat(dirFd, name, &st, 0) != 0 || !Listable(st)) return;
     DirEntry e;
-    FillEntry(st, name, e);
-    entries.push_back(std::move(e));
+    if (ClassifyAt(dirFd, name, e)) entries.push_back(std::move(e));
   });
   if (!ok) return false;
   std::sort(entries.begin(), entries.end(),
@@ -146,12 +209,14 @@ bool ListFolderNamesAt(int dirFd, std::vector<DirName>& names, int& err) {
   names.clear();
   const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
     bool isFolder = type == DT_DIR;
+    bool isLink = false;
     if (type == DT_LNK || type == DT_UNKNOWN) {
-      struct stat st {};
-      if (::fstatat(dirFd, name, &st, 0) != 0 || !Listable(st)) return;
-      isFolder = S_ISDIR(st.st_mode);
+      DirEntry e;
+      if (!ClassifyAt(dirFd, name, e)) return;
+      isFolder = e.IsFolder;
+      isLink = (e.Attr & ffAttrLink) != 0;
     }
-    names.push_back({name, isFolder});
+    names.push_back({name, isFolder, isLink});
   });
   if (!ok) return false;
   std::sort(names.begin(), names.end(),
@@ -181,25 +246,25 @@ bool HasDirName(const std::vector<DirName>& names, const std::string& name, bool
 
 bool StatPath(const std::string& path, DirEntry& entry, int& err) {
   struct stat st {};
-  if (!StatDeep(path, st)) {
+  if (!StatAtDeep(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW)) {
     err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrnoForPath(errno, path);
-    return false;
-  }
-  if (!Listable(st)) {
-    err = winerr::kFileNotFound;
     return false;
   }
   std::string name = path;
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   std::size_t slash = name.rfind('/');
-  FillEntry(st, slash == std::string::npos ? name : name.substr(slash + 1), entry);
+  if (!Classify(st, slash == std::string::npos ? name : name.substr(slash + 1), AT_FDCWD,
+                path.c_str(), entry)) {
+    err = winerr::kFileNotFound;
+    return false;
+  }
   err = 0;
   return true;
 }
 
 bool StatAt(int dirFd, const std::string& name, DirEntry& entry, int& err) {
   struct stat st {};
-  if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) {
+  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     err = errno == ENOTDIR ? winerr::kPathNotFound : MapErrno(errno);
     // The folder is there (its handle is open) unless it was removed since.
     struct stat dir {};
@@ -207,11 +272,10 @@ bool StatAt(int dirFd, const std::string& name, DirEntry& entry, int& err) {
       err = winerr::kPathNotFound;
     return false;
   }
-  if (!Listable(st)) {
+  if (!Classify(st, name, dirFd, name.c_str(), entry)) {
     err = winerr::kFileNotFound;
     return false;
   }
-  FillEntry(st, name, entry);
   err = 0;
   return true;
 }
@@ -233,17 +297,25 @@ void FolderHandle::Close() {
   Folder_.clear();
 }
 
+void FolderHandle::SetRoot(const std::string& root) {
+  if (root == Root_) return;
+  Close();
+  Root_ = root;
+}
+
 int FolderHandle::For(const std::string& folder) {
   if (Valid_ && folder == Folder_) return Fd_;
   Close();
   Folder_ = folder;
   Valid_ = true;
-  Fd_ = OpenDeep(folder.empty() ? std::string(".") : folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  Fd_ = OpenInTree(Root_, folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   Errno_ = Fd_ < 0 ? errno : 0;
   return Fd_;
 }
 
-bool FolderHandle::Missing() const { return Fd_ < 0 && (Errno_ == ENOENT || Errno_ == ENOTDIR); }
+bool FolderHandle::Missing() const {
+  return Fd_ < 0 && (Errno_ == ENOENT || Errno_ == ENOTDIR || Errno_ == ELOOP);
+}
 
 bool FolderAvailable(const std::string& path, int& err) {
   // Opening it is the test that counts: it must be a folder that can be read.

@@ -1,14 +1,16 @@
 // Folder listings and path lookups for the folder compare and its pre-scan.
 //
-// A listing holds regular files and folders only: a FIFO, a device or a
-// socket is never listed, so nothing ever opens one. Symbolic links are
-// looked through (a link to a file lists as that file, a link to a folder as
-// that folder); a dangling link is left out. Entries come sorted by their
+// A listing holds regular files, folders and symbolic links only: a FIFO, a
+// device or a socket is never listed, so nothing ever opens one. A link to a
+// file lists as that file; any other link (to a folder, dangling, looping)
+// is an entry of its own with ffAttrLink and its target text, never a
+// folder, so that no walk leaves its tree through a link. Entries come sorted by their
 // names with A..Z folded to lower case, then bytewise, so every run walks a
 // tree in the same order whatever the file system returns.
 //
-// Folders reached through links can form cycles; a walk keeps the folders
-// it is inside in a FolderCycleGuard and enters none of them twice.
+// Folders mounted inside themselves (bind mounts) can still form cycles; a
+// walk keeps the folders it is inside in a FolderCycleGuard and enters none
+// of them twice.
 //
 // Errors are the Windows numbers of platform/WindowsErrors.h.
 #pragma once
@@ -31,6 +33,14 @@ bool DirNameLess(const std::string& a, const std::string& b);
 // A handle of folder for listing it (the caller closes it); -1 with err set
 // (3 when it is missing or not a folder).
 int OpenFolderFd(const std::string& folder, int& err);
+
+// OpenFolderFd for a folder of the tree below root (folder begins with
+// root): root itself is opened as the user named it, links and all, but no
+// symbolic link below it is followed, so nothing outside the tree is reached
+// through a link inside it. A link where a folder is expected is a path not
+// found (3). A folder that does not begin with root is opened as
+// OpenFolderFd opens it.
+int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& err);
 
 // Lists folder (with or without a trailing "/"), "." and ".." left out.
 // False with err set when the folder cannot be opened (3 when it is missing
@@ -86,9 +96,10 @@ class ListingCursor {
   std::size_t Pos_ = 0;
 };
 
-// Looks path up by stat (links followed). False with err 2 (missing), 3 (a
-// parent folder missing or not a folder) or another error. Other kinds than
-// files and folders count as missing (2).
+// Looks path up as a listing lists it (a link to a file as that file, any
+// other link as a link entry). False with err 2 (missing), 3 (a parent
+// folder missing or not a folder) or another error. Other kinds than files,
+// folders and links count as missing (2).
 bool StatPath(const std::string& path, DirEntry& entry, int& err);
 
 // StatPath of name inside the folder handle dirFd (path names the same
@@ -107,6 +118,9 @@ class FolderHandle {
   ~FolderHandle();
   FolderHandle(const FolderHandle&) = delete;
   FolderHandle& operator=(const FolderHandle&) = delete;
+  // Folders below root are opened without following links below it (see
+  // OpenTreeFolderFd); empty: none.
+  void SetRoot(const std::string& root);
   // The handle of folder, opened when it is not the last one; -1 when the
   // folder cannot be opened (the callers then look up whole paths).
   int For(const std::string& folder);
@@ -116,6 +130,7 @@ class FolderHandle {
   void Close();
 
  private:
+  std::string Root_;
   std::string Folder_;
   int Fd_ = -1;
   int Errno_ = 0;

@@ -230,7 +230,13 @@ class FolderCompareRun : private IContentHost {
                    const std::string& rightPath, DirEntry& right, int& err);
   bool FolderReadable(const std::string& folder, int& err) const;
   // Lists folder's names; its handle (not valid, with err set, on failure).
-  UniqueFd ListNames(const std::string& folder, std::vector<DirName>& names, int& err) const;
+  // The names of folder, a folder of the tree below root.
+  UniqueFd ListNames(const std::string& root, const std::string& folder,
+                     std::vector<DirName>& names, int& err) const;
+  // A lookup of name in folder through its handle in dir; a folder that is
+  // missing (or a link) makes it a path not found.
+  static bool StatInFolder(FolderHandle& dir, const std::string& folder, const std::string& name,
+                           const std::string& path, DirEntry& entry, int& err);
   // A folder of one side that is there but cannot be read: a row that
   // differs, an error and its log lines.
   void UnreadFolder(int side, const std::string& relFolder, int code, const std::string& path);
@@ -259,7 +265,7 @@ class FolderCompareRun : private IContentHost {
   // The row of the current entry on a side (rel: its relative path); no
   // row is made unless the run keeps them.
   void AddFileRow(int side, std::uint32_t attr, const std::string& rel, std::int64_t size,
-                  std::int64_t time);
+                  std::int64_t time, const std::string& linkTarget = std::string());
   void AddMissingRow(int side, EntryStatus status, const std::string& rel);
   void MarkRow(std::uint8_t mark);
   void FlagRowDiffers();

@@ -11,6 +11,7 @@
 #include "foundation/FileInfo.h"
 #include "foundation/RowMaps.h"
 #include "foundation/ViewModel.h"
+#include "platform/DeepPath.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
@@ -79,6 +80,9 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
   }
   RootLenL_ = static_cast<std::size_t>(item.RootLen);
   if (RootLenL_ > item.Folder.size()) RootLenL_ = item.Folder.size();
+  // Lookups never leave the two trees through a link inside them.
+  LeftDir_.SetRoot(FolderL_);
+  RightDir_.SetRoot(FolderR_);
   const std::string relFolder = item.Folder.substr(RootLenL_);
   // The pre-scan could not read this left folder (its header holds the
   // error). A list line's own folders were checked before the run.
@@ -131,7 +135,7 @@ bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::st
     err = 0;
     // Listed by its name alone: its size is looked up now that it counts.
     if (!right.HasDetails &&
-        (!StatPathAt(RightDir_.For(rightFolder), name, rightPath, right, err) || right.IsFolder)) {
+        (!StatInFolder(RightDir_, rightFolder, name, rightPath, right, err) || right.IsFolder)) {
       if (err == 0) err = winerr::kFileNotFound;
       return false;
     }
@@ -180,12 +184,25 @@ bool FolderCompareRun::FolderReadable(const std::string& folder, int& err) const
   return err == 0 && FolderAvailable(folder, err);
 }
 
-UniqueFd FolderCompareRun::ListNames(const std::string& folder, std::vector<DirName>& names,
-                                     int& err) const {
+bool FolderCompareRun::StatInFolder(FolderHandle& dir, const std::string& folder,
+                                    const std::string& name, const std::string& path,
+                                    DirEntry& entry, int& err) {
+  const int fd = dir.For(folder);
+  // A folder that is not there, or is a link, holds nothing to look up: the
+  // whole path is never looked up through it.
+  if (dir.Missing()) {
+    err = winerr::kPathNotFound;
+    return false;
+  }
+  return StatPathAt(fd, name, path, entry, err);
+}
+
+UniqueFd FolderCompareRun::ListNames(const std::string& root, const std::string& folder,
+                                     std::vector<DirName>& names, int& err) const {
   names.clear();
   err = FolderFault ? FolderFault(folder) : 0;
   if (err != 0) return UniqueFd();
-  UniqueFd fd(OpenFolderFd(folder, err));
+  UniqueFd fd(OpenTreeFolderFd(root, folder, err));
   if (fd.Valid() && !ListFolderNamesAt(fd.Get(), names, err)) fd.Reset();
   return fd;
 }
@@ -288,8 +305,11 @@ void FolderCompareRun::AddFolderRows(std::size_t level, const std::string& nameL
 }
 
 void FolderCompareRun::AddFileRow(int side, std::uint32_t attr, const std::string& rel,
-                                  std::int64_t size, std::int64_t time) {
-  if (Opt_.KeepRows) AddFileEntry(EntryNo_, attr, SideName(side, rel), Entries[side], size, time);
+                                  std::int64_t size, std::int64_t time,
+                                  const std::string& linkTarget) {
+  if (Opt_.KeepRows)
+    AddFileEntry(EntryNo_, attr, EntryTextWithLink(SideName(side, rel), linkTarget), Entries[side],
+                 size, time);
 }
 
 void FolderCompareRun::AddMissingRow(int side, EntryStatus status, const std::string& rel) {
@@ -373,7 +393,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   if (!Streaming_ || (!item.HasDetails && (found || Opt_.OneSidedDetails))) {
     DirEntry now;
     int leftErr = 0;
-    if (StatPathAt(LeftDir_.For(item.Folder), item.Name, leftPath, now, leftErr)) {
+    if (StatInFolder(LeftDir_, item.Folder, item.Name, leftPath, now, leftErr)) {
       if (!now.IsFolder) left = now;
     } else if (leftErr == winerr::kFileNotFound || leftErr == winerr::kPathNotFound) {
       leftGone = leftErr == winerr::kFileNotFound ? esFileNotFound : esPathNotFound;
@@ -384,6 +404,13 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   if (leftGone != esOK && S_.FolderCompareBothSides && RightFolderOK_ && !Streaming_) {
     --C_.FilesL;
     return;
+  }
+  const bool leftLink = (left.Attr & ffAttrLink) != 0;
+  const bool rightLink = found && (right.Attr & ffAttrLink) != 0;
+  const bool linkPair = leftLink || rightLink;
+  if (leftLink && left.LinkTarget.empty()) {
+    const int fd = LeftDir_.For(item.Folder);
+    if (fd >= 0) ReadLinkAtDeep(fd, item.Name, left.LinkTarget);
   }
   PairError_.clear();
   if (LogOpen_ && S_.FolderWriteLog) LogPairNames(leftPath, rightPath);
@@ -404,6 +431,18 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     pairBytes = left.Size + right.Size;
     if (leftGone != esOK) {
       // Nothing on the left to compare with.
+    } else if (linkPair) {
+      // A link is compared by its target text: nothing is read through it.
+      equal = leftLink && rightLink && left.LinkTarget == right.LinkTarget;
+      if (!equal) {
+        if (!EnsureChain(relFolder)) return;
+        FolderBytes[1] += left.Size;
+        FolderBytes[2] += right.Size;
+        AddFileRow(1, left.Attr, rel, left.Size, left.Time, left.LinkTarget);
+        AddFileRow(2, right.Attr, rel, right.Size, right.Time, right.LinkTarget);
+        MarkRow(2);
+        leftPresent = rightPresent = false;
+      }
     } else if (left.Size == right.Size) {
       equal = true;
       state = csSizesOnly;
@@ -464,8 +503,8 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
       if (!EnsureChain(relFolder)) return;
       FolderBytes[1] += left.Size;
       FolderBytes[2] += right.Size;
-      AddFileRow(1, left.Attr, rel, left.Size, left.Time);
-      AddFileRow(2, right.Attr, rel, right.Size, right.Time);
+      AddFileRow(1, left.Attr, rel, left.Size, left.Time, left.LinkTarget);
+      AddFileRow(2, right.Attr, rel, right.Size, right.Time, right.LinkTarget);
       MarkRow(2);
       leftPresent = rightPresent = false;
     }
@@ -479,7 +518,8 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     leftPresent = false;
     equal = false;
   }
-  const bool both = found && leftGone == esOK;
+  // Two links that agree are equal whatever their own times.
+  const bool both = found && leftGone == esOK && !linkPair;
   const bool attrDiffers =
       both && (S_.FolderAttributeMask & left.Attr) != (S_.FolderAttributeMask & right.Attr);
   Skip_ = false;
@@ -487,11 +527,11 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   if (leftPresent) {
     if (!EnsureChain(relFolder)) return;
     FolderBytes[1] += left.Size;
-    AddFileRow(1, left.Attr, rel, left.Size, left.Time);
+    AddFileRow(1, left.Attr, rel, left.Size, left.Time, left.LinkTarget);
   }
   if (rightPresent) {
     FolderBytes[2] += right.Size;
-    AddFileRow(2, right.Attr, rel, right.Size, right.Time);
+    AddFileRow(2, right.Attr, rel, right.Size, right.Time, right.LinkTarget);
   }
   if (both && timeResult != 0) {
     if (equal) {
@@ -547,7 +587,7 @@ void FolderCompareRun::LogResult(bool differs, bool interrupted, int level, std:
 bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep) {
   std::vector<DirName> names;
   int err = 0;
-  UniqueFd dir = ListNames(rightFolder, names, err);
+  UniqueFd dir = ListNames(FolderR_, rightFolder, names, err);
   if (!dir.Valid()) {
     // A missing right folder shows in the left files' rows; one that is
     // there but cannot be read may hide right-only files.
@@ -566,7 +606,8 @@ bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<Di
     const bool details = Opt_.OneSidedDetails;
     ScanEntries(rightFolder, names, nullptr,
                 [fd, details](const DirName& n, DirEntry& e, int& err) {
-                  if (details) return StatAt(fd, n.Name, e, err);
+                  // A link's row shows its target.
+                  if (details || n.IsLink) return StatAt(fd, n.Name, e, err);
                   e.Name = n.Name;  // its row needs no more
                   e.HasDetails = false;
                   return true;
@@ -606,7 +647,7 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
   std::vector<DirName> leftNames;
   int leftErr = 0;
   const bool leftListed =
-      leftListing || ListNames(FolderL_ + relFolder, leftNames, leftErr).Valid();
+      leftListing || ListNames(FolderL_, FolderL_ + relFolder, leftNames, leftErr).Valid();
   // Both listings are sorted alike: the left one is walked in step.
   ListingCursor leftCursor;
   auto onLeft = [&](const std::string& name, bool isFolder) {
@@ -643,7 +684,7 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     }
     const std::string rel = relFolder + n.Name;
     ++C_.FilesR;
-    AddFileRow(2, e.Attr, rel, e.Size, e.Time);
+    AddFileRow(2, e.Attr, rel, e.Size, e.Time, e.LinkTarget);
     FolderBytes[2] += e.Size;
     AddMissingRow(1, missing, rel);
     FlagRowDiffers();

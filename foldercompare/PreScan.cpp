@@ -197,7 +197,8 @@ std::shared_ptr<const FolderListing> PreScanFolder::ListBothSides(
   const std::string right = P_.FolderR + folder.substr(RootLen_);
   int err = P_.FolderFault ? P_.FolderFault(right) : 0;
   if (err == 0) {
-    UniqueFd fd(OpenFolderFd(right, err));
+    // The right counterpart is looked for inside the right tree only.
+    UniqueFd fd(OpenTreeFolderFd(P_.FolderR, right, err));
     struct stat st {};
     if (fd.Valid() && ::fstat(fd.Get(), &st) == 0) {
       listing->RightDev = st.st_dev;
@@ -236,10 +237,16 @@ void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
     fd.Reset(OpenFolderFd(folder, err));
     struct stat st {};
     // The top folder's identity comes from its handle; the others' from
-    // their parent's listing.
-    if (fd.Valid() && dev == 0 && ino == 0 && ::fstat(fd.Get(), &st) == 0) {
-      dev = st.st_dev;
-      ino = st.st_ino;
+    // their parent's listing. A folder whose path now leads elsewhere (it
+    // was replaced by a link since it was listed) is passed over as gone.
+    if (fd.Valid() && ::fstat(fd.Get(), &st) == 0) {
+      if (dev == 0 && ino == 0) {
+        dev = st.st_dev;
+        ino = st.st_ino;
+      } else if (st.st_dev != dev || st.st_ino != ino) {
+        fd.Reset();
+        err = winerr::kPathNotFound;
+      }
     }
     if (fd.Valid()) ListFolderAt(fd.Get(), entries, err, FileDetails());
   }

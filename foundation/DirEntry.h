@@ -18,12 +18,16 @@ struct DirEntry {
   // False for a file listed by its name alone: Attr, Size, Time, Dev and Ino
   // are not known yet (the caller looks them up where it needs them).
   bool HasDetails = true;
+  // An entry with ffAttrLink in Attr: the link's target text (its Size is
+  // that text's length, its Time the link's own).
+  std::string LinkTarget{};
 };
 
 // A name of a listing with its kind.
 struct DirName {
   std::string Name;
-  bool IsFolder = false;
+  bool IsFolder = false;  // a link to a folder is not one
+  bool IsLink = false;    // a link entry (ffAttrLink), not a link to a file
 };
 
 // A left folder and its right counterpart, listed together by a walk that

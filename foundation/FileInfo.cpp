@@ -288,6 +288,7 @@ void ffSetFileAttr(const std::string& name, int attr) {
 std::string AttrToStr(int attr) {
   if (attr < 0) return "";
   std::string s = "-----";
+  if (attr & ffAttrLink) s[0] = 'l';
   if (attr & ffAttrArchive) s[1] = 'a';
   if (attr & ffAttrReadOnly) s[2] = 'r';
   if (attr & ffAttrHidden) s[3] = 'h';

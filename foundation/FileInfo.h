@@ -22,6 +22,9 @@ inline constexpr int ffAttrHidden = 0x02;
 inline constexpr int ffAttrSystem = 0x04;
 inline constexpr int ffAttrDirectory = 0x10;
 inline constexpr int ffAttrArchive = 0x20;
+// A symbolic link that the folder walks do not follow (to a folder, dangling,
+// or to anything but a file): one entry of its own, never entered.
+inline constexpr int ffAttrLink = 0x400;
 
 // Seconds between 1601-01-01 and 1970-01-01.
 inline constexpr std::int64_t ffEpochDelta = 11644473600;

@@ -408,7 +408,8 @@ ViewEntry* NewEntryAt(int index, EntryArray& array) {
   return rec;
 }
 
-int LevelOfName(const std::string& name) {
+int LevelOfName(const std::string& text) {
+  const std::string name = EntryNamePart(text);
   if (name.size() < 2) return 0;
   return static_cast<int>(std::count(name.begin() + 1, name.end(), '/'));
 }
@@ -493,7 +494,7 @@ std::string FileNameFrom(int row, int step) {
   const int e = EntryOfRow(row);
   if (e < 0) return {};
   for (int i = e + step; i >= 0 && i < EntryCount; i += step)
-    if (Left(i)->FolderState == fsNotFolder) return Left(i)->Text;
+    if (Left(i)->FolderState == fsNotFolder) return EntryNamePart(Left(i)->Text);
   return {};
 }
 
@@ -506,10 +507,29 @@ void RenameEntry(int side, int row, const std::string& newName) {
   if (!ValidSide(side)) return;
   ViewEntry* rec = At(Entries[side], EntryOfRow(row));
   if (!IsReal(rec)) return;
-  const std::size_t slash = rec->Text.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : rec->Text.substr(0, slash + 1);
-  rec->Text = folder + newName;
+  rec->Text = RenamedEntryText(rec->Text, newName);
+}
+
+std::string EntryTextWithLink(const std::string& name, const std::string& target) {
+  if (target.empty()) return name;
+  return name + '\0' + target;
+}
+
+std::string EntryNamePart(const std::string& text) {
+  const std::size_t nul = text.find('\0');
+  return nul == std::string::npos ? text : text.substr(0, nul);
+}
+
+std::string EntryLinkTarget(const std::string& text) {
+  const std::size_t nul = text.find('\0');
+  return nul == std::string::npos ? std::string() : text.substr(nul + 1);
+}
+
+std::string RenamedEntryText(const std::string& text, const std::string& newName) {
+  const std::string name = EntryNamePart(text);
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  return EntryTextWithLink(folder + newName, EntryLinkTarget(text));
 }
 
 std::int64_t SumFolderSize(int side, int entry) {
@@ -540,8 +560,9 @@ int GetRowAttr(int side, int row) {
   return static_cast<int>(rec->Attr);
 }
 
-std::string DecodeEntryName(const std::string& s) {
+std::string DecodeEntryName(const std::string& text) {
   static const std::string kNbsp = "\xC2\xA0";
+  const std::string s = EntryNamePart(text);
   std::size_t pos = 0;
   while (s.compare(pos, kNbsp.size(), kNbsp) == 0 && pos + kNbsp.size() < s.size())
     pos += kNbsp.size() + Utf8CellLen(s, pos + kNbsp.size());

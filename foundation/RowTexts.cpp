@@ -128,11 +128,14 @@ std::string GetInfoText(int side, int entry) {
 std::string GetRowText(int side, int row) {
   if (!FolderView) return RowRec(side, row)->Text;
   const int entry = ItemOfRow(row);
-  const std::string& name = EntryRec(side, entry)->Text;
+  const std::string& text = EntryRec(side, entry)->Text;
+  // A link shows where it points.
+  const std::string target = EntryLinkTarget(text);
+  const std::string shown = target.empty() ? std::string() : " -> " + target;
   // In the tree a name keeps its indentation pairs: they follow the status
   // text, where the painter looks for them to mark the folder icon.
-  if (TreeMode) return GetStatusText(side, entry) + LastComponent(name);
-  return GetInfoText(side, entry) + DecodeEntryName(name);
+  if (TreeMode) return GetStatusText(side, entry) + LastComponent(EntryNamePart(text)) + shown;
+  return GetInfoText(side, entry) + DecodeEntryName(text) + shown;
 }
 
 std::string GetEntryName(int side, int row) { return GetEntryNameByIndex(side, RowToEntry(row)); }

@@ -64,3 +64,48 @@ bool StatAtDeep(int dirFd, const std::string& path, struct stat& st, int flags) 
 }
 
 bool StatDeep(const std::string& path, struct stat& st) { return StatAtDeep(AT_FDCWD, path, st); }
+
+bool ReadLinkAtDeep(int dirFd, const std::string& path, std::string& target) {
+  DeepPath deep;
+  if (!ResolveDeep(dirFd, path, deep)) return false;
+  // The size lstat gives may be 0 (some file systems) or stale: grow until
+  // the text fits.
+  std::string buf(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(deep.Dir, deep.Rest.c_str(), buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      buf.resize(static_cast<std::size_t>(n));
+      target = std::move(buf);
+      return true;
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+int OpenBelowNoLinks(int rootFd, const std::string& rel, int flags) {
+  UniqueFd held;
+  int dir = rootFd;
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < rel.size() && rel[pos] == '/') ++pos;
+    const std::size_t slash = rel.find('/', pos);
+    const std::string name = rel.substr(pos, slash == std::string::npos ? slash : slash - pos);
+    std::size_t next = slash == std::string::npos ? rel.size() : slash;
+    while (next < rel.size() && rel[next] == '/') ++next;
+    const bool last = next >= rel.size();
+    if (name == "..") {
+      errno = EACCES;  // never above the folder it started from
+      return -1;
+    }
+    const std::string step = name.empty() ? std::string(".") : name;
+    const int fd = ::openat(
+        dir, step.c_str(),
+        last ? (flags | O_NOFOLLOW | O_CLOEXEC) : (O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd < 0) return -1;
+    if (last) return fd;
+    held.Reset(fd);
+    dir = fd;
+    pos = next;
+  }
+}

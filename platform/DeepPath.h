@@ -56,3 +56,15 @@ int OpenDeep(const std::string& path, int flags, mode_t mode = 0);
 bool StatAtDeep(int dirFd, const std::string& path, struct stat& st, int flags = 0);
 // stat(path, st) for a path of any length (links followed).
 bool StatDeep(const std::string& path, struct stat& st);
+
+// readlinkat(dirFd, path) for a path of any length: the link's target text.
+// False with errno set (EINVAL when path is not a link).
+bool ReadLinkAtDeep(int dirFd, const std::string& path, std::string& target);
+
+// Opens rel (a relative path, "a/b" or "a/b/") below the folder handle
+// rootFd without following any symbolic link on the way, the last name
+// included: a link where a folder is expected fails with ELOOP or ENOTDIR.
+// flags are those of the last name's open (O_NOFOLLOW is added); the folders
+// on the way are opened as O_PATH handles. An empty rel opens rootFd's
+// folder itself ("."). -1 with errno.
+int OpenBelowNoLinks(int rootFd, const std::string& rel, int flags);

@@ -204,14 +204,14 @@ void MainWindow::PropertiesAttrChanged(int side, int row, int attr) {
 void MainWindow::PropertiesRenamed(int side, int row, const std::string& newName) {
   if (FolderView && row >= 0) {
     ViewEntry* rec = Entries[side][RowToEntry(row)];
-    if (rec && !rec->Filler) rec->Text = AppendPathName(ExtractFileDirA(rec->Text), newName);
-    if (rec && rec->Text.front() == '/') rec->Text.erase(0, 1);
+    if (rec && !rec->Filler) rec->Text = RenamedEntryText(rec->Text, newName);
     const ViewEntry* other = Entries[OtherSide(side)][RowToEntry(row)];
     if (rec && other && !rec->Filler && !other->Filler)
-      StoreFolderDiffCount(UpdateEntryDiffState(
-          kMarkName, row,
-          EntryNamesDiffer(ExtractFileNameA(rec->Text), ExtractFileNameA(other->Text)), true,
-          FolderCompareDiffCount()));
+      StoreFolderDiffCount(
+          UpdateEntryDiffState(kMarkName, row,
+                               EntryNamesDiffer(ExtractFileNameA(EntryNamePart(rec->Text)),
+                                                ExtractFileNameA(EntryNamePart(other->Text))),
+                               true, FolderCompareDiffCount()));
   } else {
     FileName[side] = newName;
     Session().RefreshSideFileInfo(side);

@@ -6,6 +6,7 @@
 
 #include "batch/BatchFolders.h"
 #include "foldercompare/FcTempTree.h"
+#include "foldercompare/LinkFixture.h"
 #include "foundation/FileInfo.h"
 #include "foundation/Settings.h"
 
@@ -51,6 +52,56 @@ TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
   EXPECT_EQ(lines[0].substr(0, 15), "ERROR: Folder2 ");
   EXPECT_EQ(Batch({"/d", "", t.Path("R")}), 9);
   EXPECT_EQ(lines, std::vector<std::string>{"ERROR: Invalid Foldername!"});
+  ::Settings = ProgramSettings();
+}
+
+// Symbolic links: the listing names no file through a link to a folder, shows
+// each link with its target, lists the dangling link, compares a link to a
+// file by its file, reaches no file twice through a loop, and the folders
+// the links lead to stay as they were.
+TEST_F(BatchFoldersTest, LinksAreEntriesNeverWalkedThrough) {
+  LinkFixture f(t);
+  const auto victims = f.Victims();
+  for (bool withFile : {false, true}) {
+    // The same text as on the left makes the link to a file equal.
+    t.File("victimfile.txt", withFile ? "left file body" : "victim file", 1000000);
+    EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("R"), "/cs", "/ld"}), 1);
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    auto count = [&](const std::string& what) {
+      int n = 0;
+      for (std::size_t p = all.find(what); p != std::string::npos; p = all.find(what, p + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("v2.txt"), 0) << all;  // never reached through a link
+    EXPECT_EQ(count("deep"), 0) << all;
+    EXPECT_EQ(count("linkdir -> ../victim"), 1) << all;
+    EXPECT_EQ(count("onlyleft -> ../victim"), 1) << all;
+    EXPECT_EQ(count("dangling -> nowhere"), 1) << all;
+    EXPECT_EQ(count("difflink -> one"), 1) << all;
+    EXPECT_EQ(count("difflink -> two"), 1) << all;
+    EXPECT_EQ(count("same"), 0) << all;     // equal links
+    EXPECT_EQ(count("a/f.txt"), 2) << all;  // one row: left and right, never via the loop
+    EXPECT_EQ(count("loop"), 0) << all;
+    EXPECT_EQ(count("linkfile.txt"), withFile ? 0 : 2) << all;
+    // Below the right link to a folder nothing is looked up.
+    auto rightMissing = [&](const std::string& rel) {
+      for (const std::string& l : lines)
+        if (l.rfind("2:", 0) == 0 && l.find(" Path not found: ") != std::string::npos &&
+            l.size() >= rel.size() && l.compare(l.size() - rel.size(), rel.size(), rel) == 0)
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(rightMissing("  linkdir/v1.txt")) << all;
+    EXPECT_TRUE(rightMissing("  onlyleft/new.txt")) << all;
+    // a/f.txt, v1.txt, own.txt, new.txt, dangling, difflink, two right-only
+    // links, and linkfile.txt when it differs.
+    EXPECT_EQ(lines[0],
+              "Folders are NOT equal: " + std::to_string(withFile ? 8 : 9) + " different files!")
+        << all;
+  }
+  t.File("victimfile.txt", "victim file", 1000000);
+  EXPECT_EQ(f.Victims(), victims);
   ::Settings = ProgramSettings();
 }
 

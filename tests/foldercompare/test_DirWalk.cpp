@@ -49,7 +49,10 @@ TEST(DirWalk, SortsCaseFoldedThenBytewise) {
   for (const Case& c : cases) EXPECT_EQ(DirNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
 
-TEST(DirWalk, ListsFilesAndFoldersOnlyInOrder) {
+// Links: one to a file reads as that file; one to a folder, a dangling one
+// and a loop are entries of their own with their target texts, never
+// folders, so no walk goes through them.
+TEST(DirWalk, ListsFilesFoldersAndLinksOnlyInOrder) {
   FcTempTree t;
   t.File("b.txt", "12345", 1000000000);
   t.File("A.txt", "");
@@ -60,20 +63,41 @@ TEST(DirWalk, ListsFilesAndFoldersOnlyInOrder) {
   std::filesystem::create_symlink(t.Path("b.txt"), t.Path("link_to_b"));
   std::filesystem::create_symlink(t.Path("Sub"), t.Path("link_to_sub"));
   std::filesystem::create_symlink(t.Path("nowhere"), t.Path("dangling"));
+  std::filesystem::create_symlink("loop", t.Path("loop"));
 
   std::vector<DirEntry> entries;
   int err = -1;
   ASSERT_TRUE(ListFolder(t.Root(), entries, err));
   EXPECT_EQ(err, 0);
-  EXPECT_EQ(Names(entries), (std::vector<std::string>{".hidden", "A.txt", "a.txt", "b.txt",
-                                                      "link_to_b", "link_to_sub/", "Sub/"}));
+  EXPECT_EQ(Names(entries),
+            (std::vector<std::string>{".hidden", "A.txt", "a.txt", "b.txt", "dangling", "link_to_b",
+                                      "link_to_sub", "loop", "Sub/"}));
   const DirEntry& b = entries[3];
   EXPECT_EQ(b.Size, 5);
   EXPECT_EQ(b.Time, UnixTimeToFileTime(1000000000, 0));
   EXPECT_EQ(b.Attr & ffAttrDirectory, 0u);
   EXPECT_EQ(entries[0].Attr & ffAttrHidden, static_cast<unsigned>(ffAttrHidden));
-  EXPECT_EQ(entries[6].Attr & ffAttrDirectory, static_cast<unsigned>(ffAttrDirectory));
-  EXPECT_EQ(entries[4].Size, 5);  // the link reads as its file
+  EXPECT_EQ(entries[8].Attr & ffAttrDirectory, static_cast<unsigned>(ffAttrDirectory));
+  EXPECT_EQ(entries[5].Size, 5);  // the link reads as its file
+  EXPECT_EQ(entries[5].Attr & ffAttrLink, 0u);
+  EXPECT_TRUE(entries[5].LinkTarget.empty());
+  const struct {
+    std::size_t index;
+    std::string target;
+  } links[] = {{4, t.Path("nowhere")}, {6, t.Path("Sub")}, {7, "loop"}};
+  for (const auto& l : links) {
+    const DirEntry& e = entries[l.index];
+    EXPECT_FALSE(e.IsFolder) << e.Name;
+    EXPECT_EQ(e.Attr & (ffAttrLink | ffAttrDirectory), static_cast<unsigned>(ffAttrLink)) << e.Name;
+    EXPECT_EQ(e.LinkTarget, l.target);
+    EXPECT_EQ(e.Size, static_cast<std::int64_t>(l.target.size()));
+    // A single lookup classifies it as the listing does.
+    DirEntry one;
+    int err = -1;
+    ASSERT_TRUE(StatPath(t.Path(e.Name), one, err)) << e.Name;
+    EXPECT_EQ(one.LinkTarget, l.target);
+    EXPECT_FALSE(one.IsFolder);
+  }
 }
 
 TEST(DirWalk, NamesOnlyListingAgreesWithTheFullOne) {
@@ -97,7 +121,8 @@ TEST(DirWalk, NamesOnlyListingAgreesWithTheFullOne) {
   EXPECT_TRUE(HasDirName(names, "A", false));
   EXPECT_FALSE(HasDirName(names, "a", false));
   EXPECT_FALSE(HasDirName(names, "c", false));
-  EXPECT_TRUE(HasDirName(names, "link_c", true));
+  EXPECT_TRUE(HasDirName(names, "link_c", false));  // a link, not a folder
+  EXPECT_TRUE(HasDirName(names, "dangling", false));
   EXPECT_FALSE(HasDirName(names, "fifo", false));
   EXPECT_FALSE(ListFolderNames(t.Path("none"), names, err));
   EXPECT_EQ(err, 3);

@@ -165,15 +165,26 @@ TEST(PreScan, StopsAtItsEntryLimit) {
   EXPECT_EQ(items.size(), 11u);                        // the header and ten files
 }
 
-TEST(PreScan, LinkCyclesAreNotFollowed) {
+// No link is walked through: a loop, a link to a folder outside the tree
+// and a dangling link are one item each, a link to a file is that file.
+TEST(PreScan, LinksAreItemsNeverWalkedThrough) {
   FcTempTree t;
   t.File("L/a/f.txt", "x");
+  t.File("victim/v1.txt", "victim");
+  t.File("victim/deep/v2.txt", "victim");
   std::filesystem::create_symlink(t.Path("L"), t.Path("L/a/loop"));
+  std::filesystem::create_symlink("../../victim", t.Path("L/a/linkdir"));
+  std::filesystem::create_symlink(t.Path("victim/v1.txt"), t.Path("L/linkfile"));
+  std::filesystem::create_symlink("nowhere", t.Path("L/dangling"));
   ProgramSettings s;
   PreScanStatus flags;
-  auto items = Walk(t, Params(t, s), flags);
-  EXPECT_EQ(flags.FileCount, 1);
-  EXPECT_EQ(items.size(), 3u);
+  EXPECT_EQ(Walk(t, Params(t, s), flags),
+            (std::vector<std::string>{"H:", "H:a/", "a/f.txt*", "a/linkdir", "a/loop", "dangling*",
+                                      "linkfile"}));
+  EXPECT_EQ(flags.FileCount, 5);
+  EXPECT_EQ(flags.FolderCount, 2);
+  // The link to a file counts its file's bytes; the others their texts'.
+  EXPECT_EQ(flags.ByteCount, 1 + 12 + t.Path("L").size() + 7 + 6);
 }
 
 }  // namespace
