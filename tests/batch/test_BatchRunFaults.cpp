@@ -3,10 +3,12 @@
 // the code of the side that failed, never with a verdict on what was read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "batch/BatchMode.h"
 #include "foldercompare/FcTempTree.h"
 #include "foundation/FileInfo.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
 #include "platform/WindowsErrors.h"
@@ -58,8 +61,16 @@ class BatchRunFaultsTest : public ::testing::Test {
   void SetUp() override {
     Settings = ProgramSettings{};
     SetTimeTolerance(2);
+    // The run's log goes beside the settings, in the test's folder.
+    saved_ = std::move(ProgramDirectory);
+    ProgramDirectory = std::make_unique<ProgramDir>(
+        t.Path("tarvik"), std::vector<std::string>{"/IniFile=" + t.Path("tarvik.ini")});
   }
-  void TearDown() override { Settings = ProgramSettings{}; }
+  void TearDown() override {
+    Settings = ProgramSettings{};
+    ProgramDirectory = std::move(saved_);
+  }
+  std::unique_ptr<ProgramDir> saved_;
   FcTempTree t;
 };
 
@@ -108,15 +119,16 @@ TEST_F(BatchRunFaultsTest, AFileReadFailingPartWayEndsWithTheSidesCode) {
 namespace {
 
 // At the first listing of one folder, a folder (possibly another) is moved
-// away; then that listing fails with errno err (0: it works).
+// away; then that listing fails with errno err (0: it works) after `good`
+// calls that work.
 class FailingListing final : public ISystemIo {
  public:
-  FailingListing(std::string folder, int err, std::string moved)
-      : Folder_(std::move(folder)), Err_(err), Moved_(std::move(moved)) {}
+  FailingListing(std::string folder, int err, std::string moved, int good = 0)
+      : Folder_(std::move(folder)), Err_(err), Moved_(std::move(moved)), Good_(good) {}
   ssize_t GetDents(int fd, void* buf, std::size_t count) override {
     if (!faultio::OpenOn(fd, Folder_)) return ISystemIo::GetDents(fd, buf, count);
     if (!Moved_.empty() && !Done_.exchange(true)) std::filesystem::rename(Moved_, Moved_ + ".gone");
-    if (Err_ == 0) return ISystemIo::GetDents(fd, buf, count);
+    if (Err_ == 0 || Good_.fetch_sub(1) > 0) return ISystemIo::GetDents(fd, buf, count);
     errno = Err_;
     return -1;
   }
@@ -125,6 +137,7 @@ class FailingListing final : public ISystemIo {
   std::string Folder_;
   int Err_;
   std::string Moved_;
+  std::atomic<int> Good_;
   std::atomic<bool> Done_{false};
 };
 
@@ -169,5 +182,39 @@ TEST_F(BatchRunFaultsTest, AFolderFailingInTheRunEndsWithTheSidesCode) {
       EXPECT_EQ(lines[0].rfind("ERROR: " + which, 0), 0u) << lines[0];
       EXPECT_EQ(lines.size(), 1u);
     }
+  }
+}
+
+// A sub-folder whose listing breaks off after its first part is a read
+// error: none of its files passes for one found on one side only (the part
+// not listed is missing from a listing, not from the disk).
+TEST_F(BatchRunFaultsTest, AListingBrokenOffIsAReadErrorNotOneSidedFiles) {
+  const std::string stem(100, 'n');  // long names: the listing takes several calls
+  for (const char* side : {"L", "R"})
+    for (int i = 0; i < 1500; ++i)
+      t.File(std::string(side) + "/sub/" + stem + std::to_string(i), "same", 1000000);
+  for (const char* broken : {"/L/sub", "/R/sub"}) {
+    SCOPED_TRACE(broken);
+    FailingListing io(broken, EIO, "", 1);
+    BatchParams params({"tarvik", "/d", t.Path("L"), t.Path("R"), "/cs", "/ld"});
+    std::vector<std::string> lines;
+    int code;
+    {
+      faultio::Installed installed(io);
+      code = BatchCompareFolders(params, [&](const std::string& s) { lines.push_back(s); });
+    }
+    EXPECT_EQ(code, kBatchNotEqual);
+    if (lines.size() < 5) {
+      ADD_FAILURE() << lines.size() << " lines";
+      continue;
+    }
+    const auto readError = [](const std::string& row) {
+      return row.find("File read error:") != std::string::npos;
+    };
+    EXPECT_TRUE(readError(lines[3]) || readError(lines[4])) << lines[3] << "\n" << lines[4];
+    const auto oneSided = std::count_if(lines.begin(), lines.end(), [](const std::string& row) {
+      return row.find("not found") != std::string::npos;
+    });
+    EXPECT_EQ(oneSided, 0);
   }
 }

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "FaultIo.h"
 #include "FcTempTree.h"
 #include "foldercompare/DirWalk.h"
 #include "foundation/FileInfo.h"
+#include "platform/WindowsErrors.h"
 
 namespace {
 
@@ -141,6 +143,46 @@ TEST(DirWalk, ListingErrors) {
   EXPECT_EQ(err, 3);
   EXPECT_FALSE(ListFolder(t.Path("file"), entries, err));
   EXPECT_EQ(err, 3);
+}
+
+namespace {
+
+// The second part of every folder listing fails with errno Err.
+struct ListingBreaksOff : ISystemIo {
+  explicit ListingBreaksOff(int err) : Err(err) {}
+  ssize_t GetDents(int fd, void* buf, std::size_t count) override {
+    if (++Calls > 1) {
+      errno = Err;
+      return -1;
+    }
+    return ISystemIo::GetDents(fd, buf, count);
+  }
+  int Err;
+  int Calls = 0;
+};
+
+}  // namespace
+
+// A listing that breaks off (a disk error, a dropped network mount) is an
+// error, never the part read so far passed off as the whole folder.
+TEST(DirWalk, AListingBrokenOffIsAnError) {
+  FcTempTree t;
+  for (int i = 0; i < 1000; ++i) t.File("d/" + std::string(100, 'f') + std::to_string(i), "");
+  for (int e : {EIO, ENOTCONN}) {
+    SCOPED_TRACE(e);
+    std::vector<DirEntry> entries;
+    std::vector<DirName> names;
+    int err = 0;
+    ListingBreaksOff io(e);
+    faultio::Installed installed(io);
+    EXPECT_FALSE(ListFolder(t.Path("d"), entries, err));
+    EXPECT_EQ(err, MapErrno(e));
+    io.Calls = 0;
+    err = 0;
+    EXPECT_FALSE(ListFolderNames(t.Path("d"), names, err));
+    EXPECT_EQ(err, MapErrno(e));
+    EXPECT_NE(err, 0);
+  }
 }
 
 TEST(DirWalk, StatLookups) {
