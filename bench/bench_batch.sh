@@ -3,6 +3,8 @@
 # where it applies), run on the same files in one invocation: generated files,
 # the start-up on two one-line files, and the changed .py files of two Python
 # standard libraries (pyenv) compared one process per pair.
+# The unrelated pairs are a source-like file against one of other lines, and
+# two files of random words that share only their blank and "    }" lines.
 # Binary pairs are listed ("/ld") against `cmp -l`: generated pairs within and
 # past the view's 999,999 hex lines, and two real shared libraries (the
 # libpython of two Python versions under `pyenv root`, when there).
@@ -10,7 +12,8 @@
 #
 #   bench/bench_batch.sh [BUILD_DIR]      (default: build)
 #
-# Environment: REPEAT (runs per measurement, the fastest counts; default 3),
+# Environment: TARVIK (the program to measure; default BUILD_DIR/app/tarvik),
+# REPEAT (runs per measurement, the fastest counts; default 3),
 # STARTUP_REPEAT (runs for the one-line case; default 200), PAIRS_REPEAT (runs
 # of the Python pairs; default 3), PY_LEFT and PY_RIGHT (the two standard
 # libraries; default 3.12 and 3.13 under `pyenv root`, the case is left out
@@ -21,7 +24,7 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
-TARVIK=$BUILD_DIR/app/tarvik
+TARVIK=${TARVIK:-$BUILD_DIR/app/tarvik}
 GENTEXT=$BUILD_DIR/bench/tool_gentext
 GENBIN=$BUILD_DIR/bench/tool_genbin
 REPEAT=${REPEAT:-3}
@@ -245,6 +248,8 @@ echo "generating files in $WORK" >&2
 "$GENTEXT" --quiet --lines 999999 "$WORK/base.txt"
 "$GENTEXT" --quiet --lines 999999 --edit-percent 1 "$WORK/edited.txt"
 "$GENTEXT" --quiet --lines 999999 --unrelated "$WORK/unrelated.txt"
+"$GENTEXT" --quiet --lines 999999 --random-words --seed 1 "$WORK/words1.txt"
+"$GENTEXT" --quiet --lines 999999 --random-words --seed 2 "$WORK/words2.txt"
 cp "$WORK/base.txt" "$WORK/copy.txt"
 printf 'one line\n' >"$WORK/one_a.txt"
 printf 'one line!\n' >"$WORK/one_b.txt"
@@ -254,6 +259,8 @@ run_case "999,999 lines, 1% edited" "$REPEAT" "$WORK/base.txt" "$WORK/edited.txt
   "time <= 1.0x, memory <= 2.5x" 1.0 2.5
 run_case "999,999 lines, unrelated" "$REPEAT" "$WORK/base.txt" "$WORK/unrelated.txt" 1 diff \
   "time <= 1.2x" 1.2 -
+run_case "999,999 lines of random words, unrelated but for blank and \"    }\" lines" "$REPEAT" \
+  "$WORK/words1.txt" "$WORK/words2.txt" 1 diff "time <= 1.2x" 1.2 -
 run_case "identical, $size_mb MB" "$REPEAT" "$WORK/base.txt" "$WORK/copy.txt" 0 "diff cmp" \
   "time <= 2.0x" 2.0 -
 startup_case "$WORK/one_a.txt" "$WORK/one_b.txt"

@@ -15,6 +15,10 @@
 //   --delete N         delete N lines at random places
 //   --replace-block N  replace a block of N consecutive lines by new ones
 //   --unrelated        a file of the same shape with entirely different lines
+//   --random-words     instead of source-like text: 8% blank lines, 4% "    }",
+//                      the rest 2-9 random words of a fixed 5,000-word
+//                      vocabulary, indented by 0-3 levels of four spaces; files
+//                      of an odd and an even --seed share only the short lines
 //   --edit-seed S      seed of the edits (default 2)
 // Other options:
 //   --crlf             end lines with CR LF (default LF)
@@ -84,6 +88,39 @@ std::string MakeLine(Rng& rng) {
   return line;
 }
 
+// A vocabulary of 5,000 distinct lower-case words of 2-10 letters, the same
+// for every file.
+std::vector<std::string> MakeVocabulary() {
+  Rng rng(0x5eed);
+  std::vector<std::string> words;
+  std::vector<std::string> sorted;
+  while (words.size() < 5000) {
+    std::string w;
+    const std::size_t n = 2 + static_cast<std::size_t>(rng.Below(9));
+    for (std::size_t i = 0; i < n; ++i) w += static_cast<char>('a' + rng.Below(26));
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), w);
+    if (at != sorted.end() && *at == w) continue;
+    sorted.insert(at, w);
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+// One line of the random-words file. Its first word comes from the half of
+// the vocabulary that the seed's parity picks, so that files of an odd and an
+// even seed share no line of words.
+std::string MakeWordLine(Rng& rng, const std::vector<std::string>& words, std::uint64_t half) {
+  const std::uint64_t kind = rng.Below(100);
+  if (kind < 8) return {};
+  if (kind < 12) return "    }";
+  std::string line(static_cast<std::size_t>(rng.Below(4) * 4), ' ');
+  const std::uint64_t count = 2 + rng.Below(8);
+  const std::uint64_t halfSize = words.size() / 2;
+  line += words[half * halfSize + rng.Below(halfSize)];
+  for (std::uint64_t i = 1; i < count; ++i) line += ' ' + words[rng.Below(words.size())];
+  return line;
+}
+
 // A small in-place change: one word replaced, or text appended.
 void EditLine(std::string& line, Rng& rng) {
   std::size_t space = line.find(' ', rng.Below(line.size() + 1));
@@ -105,6 +142,7 @@ struct Options {
   long remove = 0;
   long replaceBlock = 0;
   bool unrelated = false;
+  bool randomWords = false;
   bool crlf = false;
   bool quiet = false;
   std::string output;
@@ -113,8 +151,8 @@ struct Options {
 [[noreturn]] void Usage() {
   std::fputs(
       "usage: tool_gentext [--lines N] [--seed S] [--edit-percent P] [--insert N]\n"
-      "                    [--delete N] [--replace-block N] [--unrelated] [--edit-seed S]\n"
-      "                    [--crlf] [--quiet] OUTPUT\n",
+      "                    [--delete N] [--replace-block N] [--unrelated] [--random-words]\n"
+      "                    [--edit-seed S] [--crlf] [--quiet] OUTPUT\n",
       stderr);
   std::exit(2);
 }
@@ -142,6 +180,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.replaceBlock = std::atol(value());
     else if (a == "--unrelated")
       o.unrelated = true;
+    else if (a == "--random-words")
+      o.randomWords = true;
     else if (a == "--crlf")
       o.crlf = true;
     else if (a == "--quiet")
@@ -161,6 +201,11 @@ std::vector<std::string> MakeBase(const Options& o) {
   Rng rng(o.unrelated ? o.seed * 0x2545F4914F6CDD1Dull + 0x632BE59BD9B4E019ull : o.seed);
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(o.lines));
+  if (o.randomWords) {
+    const std::vector<std::string> words = MakeVocabulary();
+    for (long i = 0; i < o.lines; ++i) lines.push_back(MakeWordLine(rng, words, o.seed % 2));
+    return lines;
+  }
   for (long i = 0; i < o.lines; ++i) lines.push_back(MakeLine(rng));
   return lines;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 
+#include "engines/BandedDistance.h"
 #include "engines/CompareTextNumbering.h"
 #include "engines/HashUnit.h"
 #include "foundation/Utf8Cells.h"
@@ -96,17 +97,19 @@ struct SimText {
 
 char32_t LowerAsciiCp(char32_t c) { return (c >= 'A' && c <= 'Z') ? (c | 0x20) : c; }
 
-SimText Prepare(std::string_view s, bool ignoreCase) {
-  SimText t;
+// Fills t (whose buffers are reused: the matching prepares a line for every
+// candidate).
+void PrepareInto(std::string_view s, bool ignoreCase, SimText& t) {
+  t.Narrow.clear();
+  t.Chars.clear();
   t.Wide = !IsAscii(s);
   if (!t.Wide) {
-    t.Narrow.reserve(std::min(s.size(), kMaxSimilarityChars));
     for (char c : s) {
       if (c == ' ' || c == '\t') continue;
       if (t.Narrow.size() >= kMaxSimilarityChars) break;
       t.Narrow.push_back(ignoreCase ? static_cast<char>(LowerAsciiCp(c)) : c);
     }
-    return t;
+    return;
   }
   for (size_t pos = 0; pos < s.size() && t.Chars.size() < kMaxSimilarityChars;) {
     size_t len = 0;
@@ -115,6 +118,11 @@ SimText Prepare(std::string_view s, bool ignoreCase) {
     if (c == U' ' || c == U'\t') continue;
     t.Chars.push_back(ignoreCase ? LowerAsciiCp(c) : c);
   }
+}
+
+SimText Prepare(std::string_view s, bool ignoreCase) {
+  SimText t;
+  PrepareInto(s, ignoreCase, t);
   return t;
 }
 
@@ -125,66 +133,30 @@ double SimFromDistance(int32_t D, int32_t L, int32_t prefix) {
   return sim;
 }
 
-// Edit distance with adjacent transpositions, computed only in the band
-// |i - j| <= limit: a result above limit comes back as limit + 1. Cells adds
-// the table cells computed.
-template <class C>
-int32_t BandedDistance(const C* a, int32_t la, const C* b, int32_t lb, int32_t& prefix,
-                       int32_t limit, uint64_t& cells) {
-  // S is the longer text, T the shorter (A when both are as long).
-  const C* s = a;
-  const C* t = b;
-  int32_t ls = la, lt = lb;
-  if (lb > la) std::swap(s, t), std::swap(ls, lt);
-  prefix = 0;
-  while (prefix < lt && s[prefix] == t[prefix]) ++prefix;
-  s += prefix, t += prefix, ls -= prefix, lt -= prefix;
-  while (lt > 0 && s[ls - 1] == t[lt - 1]) --ls, --lt;
-  if (lt == 0) return std::min(ls, limit + 1);
-  if (ls - lt > limit) return limit + 1;
-  limit = std::min(limit, ls);  // no distance is larger
-  const int32_t big = limit + 1;
-  std::vector<int32_t> d(static_cast<size_t>(lt) + 1);
-  for (int32_t j = 0; j <= lt; ++j) d[j] = j;
-  int32_t prevHi = std::min(lt, limit);
-  for (int32_t i = 1; i <= ls; ++i) {
-    const int32_t lo = std::max(1, i - limit);
-    const int32_t hi = std::min(lt, i + limit);
-    if (lo > hi) return big;
-    if (hi > prevHi) d[hi] = big;  // the cell that enters the band on the right
-    prevHi = hi;
-    int32_t diag = lo == 1 ? i - 1 : d[lo - 1];
-    int32_t left = lo == 1 ? i : big;
-    int32_t rowMin = big;
-    const C si = s[i - 1];
-    for (int32_t j = lo; j <= hi; ++j) {
-      int32_t nv;
-      if (si == t[j - 1] || (i > 1 && j > 1 && si == t[j - 2] && s[i - 2] == t[j - 1]))
-        nv = diag;
-      else
-        nv = std::min({left, diag, d[j]}) + 1;
-      diag = d[j];
-      d[j] = nv;
-      left = nv;
-      rowMin = std::min(rowMin, nv);
-    }
-    if (lo > 1) d[lo - 1] = big;  // leaves the band on the left
-    cells += static_cast<uint64_t>(hi - lo + 1);
-    if (rowMin > limit) return big;
-  }
-  return std::min(d[lt], big);
-}
+// What the distances reuse from one call to the next.
+struct DistanceScratch {
+  simdistance::BitScratch Bits;
+  std::vector<int32_t> Row;
+};
 
+// Edit distance with adjacent transpositions, computed only as far as limit:
+// a result above limit comes back as limit + 1. Cells adds the table cells
+// computed.
 int32_t Distance(const SimText& a, const SimText& b, int32_t& prefix, int32_t limit,
-                 uint64_t& cells) {
-  if (!a.Wide && !b.Wide)
-    return BandedDistance(a.Narrow.data(), a.Size(), b.Narrow.data(), b.Size(), prefix, limit,
-                          cells);
+                 uint64_t& cells, DistanceScratch& scratch) {
+  if (!a.Wide && !b.Wide) {
+    const simdistance::Stripped<char> x =
+        simdistance::Strip(a.Narrow.data(), a.Size(), b.Narrow.data(), b.Size(), prefix);
+    if (simdistance::FitsBits(x)) return simdistance::BitDistance(x, limit, cells, scratch.Bits);
+    return simdistance::BandedDistance(a.Narrow.data(), a.Size(), b.Narrow.data(), b.Size(), prefix,
+                                       limit, cells, scratch.Row);
+  }
   auto wide = [](const SimText& x) {
     return x.Wide ? x.Chars : std::u32string(x.Narrow.begin(), x.Narrow.end());
   };
   const std::u32string wa = wide(a), wb = wide(b);
-  return BandedDistance(wa.data(), a.Size(), wb.data(), b.Size(), prefix, limit, cells);
+  return simdistance::BandedDistance(wa.data(), a.Size(), wb.data(), b.Size(), prefix, limit, cells,
+                                     scratch.Row);
 }
 
 int32_t CommonPrefix(const SimText& a, const SimText& b) {
@@ -203,8 +175,8 @@ int32_t CommonPrefix(const SimText& a, const SimText& b) {
 
 // The similarity of two prepared texts when it is above `above`; false when
 // it is not (then only part of the table is computed).
-bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& sim,
-                     uint64_t& cells) {
+bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& sim, uint64_t& cells,
+                     DistanceScratch& scratch) {
   const int32_t L = std::max(a.Size(), b.Size());
   if (L == 0) {
     sim = 1.0;
@@ -222,7 +194,7 @@ bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& s
       hi = mid - 1;
   }
   int32_t p = 0;
-  const int32_t D = Distance(a, b, p, lo, cells);
+  const int32_t D = Distance(a, b, p, lo, cells, scratch);
   if (D > lo) return false;
   sim = SimFromDistance(D, L, p);
   return true;
@@ -247,14 +219,16 @@ int32_t EditDistance(std::string_view A, std::string_view B, int32_t& CommonPref
   fill(A, a);
   fill(B, b);
   uint64_t cells = 0;
-  return Distance(a, b, CommonPrefixOut, std::numeric_limits<int32_t>::max() - 1, cells);
+  DistanceScratch scratch;
+  return Distance(a, b, CommonPrefixOut, std::numeric_limits<int32_t>::max() - 1, cells, scratch);
 }
 
 double LineSimilarity(std::string_view A, std::string_view B, bool IgnoreCase) {
   double sim = 0;
   uint64_t cells = 0;
+  DistanceScratch scratch;
   SimilarityAbove(Prepare(A, IgnoreCase), Prepare(B, IgnoreCase),
-                  -std::numeric_limits<double>::infinity(), sim, cells);
+                  -std::numeric_limits<double>::infinity(), sim, cells, scratch);
   return sim;
 }
 
@@ -350,11 +324,13 @@ class Matcher {
     const int o = 1 - f;
     int32_t inserted = 0;
     for (;;) {
-      const SimText fText = Prepare(Text(f, Buf_.At(p).Line[f]), IgnCase_);
+      PrepareInto(Text(f, Buf_.At(p).Line[f]), IgnCase_, FText_);
+      const SimText& fText = FText_;
       int32_t best = p;
       double bestSim = 0;
-      SimilarityAbove(fText, Prepare(Text(o, Buf_.At(p).Line[o]), IgnCase_),
-                      -std::numeric_limits<double>::infinity(), bestSim, Cells_);
+      PrepareInto(Text(o, Buf_.At(p).Line[o]), IgnCase_, OText_);
+      SimilarityAbove(fText, OText_, -std::numeric_limits<double>::infinity(), bestSim, Cells_,
+                      Scratch_);
       int32_t prevBest = -1;
       double prevSim = 0;
       const int32_t scanEnd = std::min(last, p + kMaxCandidateRows);
@@ -362,8 +338,8 @@ class Matcher {
         const int32_t oLine = Buf_.At(r).Line[o];
         if (oLine == kNoLine) continue;
         double sim = 0;
-        if (!SimilarityAbove(fText, Prepare(Text(o, oLine), IgnCase_), bestSim, sim, Cells_))
-          continue;
+        PrepareInto(Text(o, oLine), IgnCase_, OText_);
+        if (!SimilarityAbove(fText, OText_, bestSim, sim, Cells_, Scratch_)) continue;
         prevSim = bestSim, prevBest = best;
         bestSim = sim, best = r;
         if (Limit_ >= 0 && r >= Limit_) break;
@@ -400,6 +376,8 @@ class Matcher {
   bool IgnCase_;
   int32_t Limit_ = -1;
   uint64_t Cells_ = 0;
+  DistanceScratch Scratch_;
+  SimText FText_, OText_;  // the line that may move and a candidate, prepared
   const std::function<bool()>* Poll_ = nullptr;
   bool StopAsked_ = false;
   uint64_t NextClock_ = 0;

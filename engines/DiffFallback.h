@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,37 @@ std::vector<int32_t> ElementsPresentIn(const T* X, int32_t n, const T* Y, int32_
   kept.reserve(n);
   ForEachPresentIn(X, n, Y, m, [&kept](int32_t i) { kept.push_back(i); });
   return kept;
+}
+
+// The number of equal elements a[k] == b[k] from k = 0 on, at most room.
+// Four pairs are compared at once without a branch: the runs are short and
+// their ends do not follow a pattern the processor could predict.
+template <class T>
+int32_t ForwardRun(const T* a, const T* b, int32_t room) {
+  int32_t k = 0;
+  for (; room - k >= 4; k += 4) {
+    const unsigned eq = static_cast<unsigned>(a[k] == b[k]) |
+                        static_cast<unsigned>(a[k + 1] == b[k + 1]) << 1 |
+                        static_cast<unsigned>(a[k + 2] == b[k + 2]) << 2 |
+                        static_cast<unsigned>(a[k + 3] == b[k + 3]) << 3;
+    if (eq != 15) return k + std::countr_one(eq);
+  }
+  while (k < room && a[k] == b[k]) ++k;
+  return k;
+}
+// The same backwards: equal elements a[-1-k] == b[-1-k], at most room.
+template <class T>
+int32_t BackwardRun(const T* a, const T* b, int32_t room) {
+  int32_t k = 0;
+  for (; room - k >= 4; k += 4) {
+    const unsigned eq = static_cast<unsigned>(a[-1 - k] == b[-1 - k]) |
+                        static_cast<unsigned>(a[-2 - k] == b[-2 - k]) << 1 |
+                        static_cast<unsigned>(a[-3 - k] == b[-3 - k]) << 2 |
+                        static_cast<unsigned>(a[-4 - k] == b[-4 - k]) << 3;
+    if (eq != 15) return k + std::countr_one(eq);
+  }
+  while (k < room && a[-1 - k] == b[-1 - k]) ++k;
+  return k;
 }
 
 // Partner[i] := the B index matched with A[i], or -1. Returns false when the
@@ -213,59 +245,75 @@ class HeuristicDiff {
     stack.push_back({j.x0, xm, j.y0, ym});
   }
 
+  // The middle snake of the job, at most kCostCap rounds. The arrays, the
+  // sequences and the work count are held in locals: through the members the
+  // compiler would reload and store them at every diagonal.
   void Split(const Job& j, int32_t& xm, int32_t& ym) {
     const int32_t dmin = j.x0 - j.y1, dmax = j.x1 - j.y0;
     const int32_t fmid = j.x0 - j.y0, bmid = j.x1 - j.y1;
     const bool odd = ((fmid - bmid) & 1) != 0;
     FBase_ = fmid - kCostCap - 3;
     BBase_ = bmid - kCostCap - 3;
+    int32_t* const fv = Fd_.data() - FBase_;  // fv[d] is F(d)
+    int32_t* const bv = Bd_.data() - BBase_;  // bv[d] is Bk(d)
+    const T* const a = a_.data();
+    const T* const b = b_.data();
+    const int32_t x0 = j.x0, x1 = j.x1, y0 = j.y0, y1 = j.y1;
+    uint64_t work = Work_;
     int32_t fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
-    F(fmid) = j.x0;
-    Bk(bmid) = j.x1;
+    fv[fmid] = x0;
+    bv[bmid] = x1;
     for (int32_t c = 1;; ++c) {
       if (fmin > dmin)
-        F(--fmin - 1) = -1;
+        fv[--fmin - 1] = -1;
       else
         ++fmin;
       if (fmax < dmax)
-        F(++fmax + 1) = -1;
+        fv[++fmax + 1] = -1;
       else
         --fmax;
       for (int32_t d = fmax; d >= fmin; d -= 2) {
-        const int32_t tlo = F(d - 1), thi = F(d + 1);
-        int32_t x = tlo >= thi ? tlo + 1 : thi;
+        // tlo >= thi ? tlo + 1 : thi, without a branch.
+        int32_t x = std::max(fv[d - 1] + 1, fv[d + 1]);
         int32_t y = x - d;
-        while (x < j.x1 && y < j.y1 && a_[x] == b_[y]) ++x, ++y;
-        Work_ += 1;
-        F(d) = x;
-        if (odd && bmin <= d && d <= bmax && Bk(d) <= x) {
+        const int32_t room = std::min(x1 - x, y1 - y);
+        const int32_t run = room > 0 ? ForwardRun(a + x, b + y, room) : 0;
+        x += run, y += run;
+        ++work;
+        fv[d] = x;
+        if (odd && bmin <= d && d <= bmax && bv[d] <= x) {
           xm = x;
           ym = y;
+          Work_ = work;
           return;
         }
       }
       if (bmin > dmin)
-        Bk(--bmin - 1) = INT32_MAX;
+        bv[--bmin - 1] = INT32_MAX;
       else
         ++bmin;
       if (bmax < dmax)
-        Bk(++bmax + 1) = INT32_MAX;
+        bv[++bmax + 1] = INT32_MAX;
       else
         --bmax;
       for (int32_t d = bmax; d >= bmin; d -= 2) {
-        const int32_t tlo = Bk(d - 1), thi = Bk(d + 1);
-        int32_t x = tlo < thi ? tlo : thi - 1;
+        // tlo < thi ? tlo : thi - 1, without a branch.
+        int32_t x = std::min(bv[d - 1], bv[d + 1] - 1);
         int32_t y = x - d;
-        while (x > j.x0 && y > j.y0 && a_[x - 1] == b_[y - 1]) --x, --y;
-        Work_ += 1;
-        Bk(d) = x;
-        if (!odd && fmin <= d && d <= fmax && x <= F(d)) {
+        const int32_t room = std::min(x - x0, y - y0);
+        const int32_t run = room > 0 ? BackwardRun(a + x, b + y, room) : 0;
+        x -= run, y -= run;
+        ++work;
+        bv[d] = x;
+        if (!odd && fmin <= d && d <= fmax && x <= fv[d]) {
           xm = x;
           ym = y;
+          Work_ = work;
           return;
         }
       }
       if (c >= kCostCap) {
+        Work_ = work;
         BestPoint(j, fmin, fmax, bmin, bmax, xm, ym);
         return;
       }

@@ -1,0 +1,196 @@
+// The edit distance of the line similarity (adjacent transpositions count as
+// matches of their second character), computed only as far as a limit: a
+// result above the limit comes back as limit + 1, and `cells` adds the table
+// cells a banded table (|i - j| <= limit) computes until the result is known.
+// Two ways give the same result and the same cell count: the banded table
+// itself, and, for texts of bytes whose shorter part (past the common prefix
+// and suffix) fits 64 characters, the same table column by column in the bits
+// of a machine word. The cell count is what the moved-line matching spends
+// of its budget, so both must count alike.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace simdistance {
+
+// S is the longer text, T the shorter (A when both are as long); the common
+// prefix (counted in `prefix`) and suffix are taken off both.
+template <class C>
+struct Stripped {
+  const C* s;
+  const C* t;
+  int32_t ls, lt;
+};
+
+template <class C>
+Stripped<C> Strip(const C* a, int32_t la, const C* b, int32_t lb, int32_t& prefix) {
+  Stripped<C> x{a, b, la, lb};
+  if (lb > la) std::swap(x.s, x.t), std::swap(x.ls, x.lt);
+  prefix = 0;
+  while (prefix < x.lt && x.s[prefix] == x.t[prefix]) ++prefix;
+  x.s += prefix, x.t += prefix, x.ls -= prefix, x.lt -= prefix;
+  while (x.lt > 0 && x.s[x.ls - 1] == x.t[x.lt - 1]) --x.ls, --x.lt;
+  return x;
+}
+
+// The banded table, row by row of S.
+template <class C>
+int32_t BandedDistance(const C* a, int32_t la, const C* b, int32_t lb, int32_t& prefix,
+                       int32_t limit, uint64_t& cells, std::vector<int32_t>& d) {
+  const Stripped<C> x = Strip(a, la, b, lb, prefix);
+  const C* s = x.s;
+  const C* t = x.t;
+  const int32_t ls = x.ls, lt = x.lt;
+  if (lt == 0) return std::min(ls, limit + 1);
+  if (ls - lt > limit) return limit + 1;
+  limit = std::min(limit, ls);  // no distance is larger
+  const int32_t big = limit + 1;
+  d.resize(static_cast<size_t>(lt) + 1);
+  for (int32_t j = 0; j <= lt; ++j) d[j] = j;
+  int32_t prevHi = std::min(lt, limit);
+  for (int32_t i = 1; i <= ls; ++i) {
+    const int32_t lo = std::max(1, i - limit);
+    const int32_t hi = std::min(lt, i + limit);
+    if (lo > hi) return big;
+    if (hi > prevHi) d[hi] = big;  // the cell that enters the band on the right
+    prevHi = hi;
+    int32_t diag = lo == 1 ? i - 1 : d[lo - 1];
+    int32_t left = lo == 1 ? i : big;
+    int32_t rowMin = big;
+    const C si = s[i - 1];
+    for (int32_t j = lo; j <= hi; ++j) {
+      int32_t nv;
+      if (si == t[j - 1] || (i > 1 && j > 1 && si == t[j - 2] && s[i - 2] == t[j - 1]))
+        nv = diag;
+      else
+        nv = std::min({left, diag, d[j]}) + 1;
+      diag = d[j];
+      d[j] = nv;
+      left = nv;
+      rowMin = std::min(rowMin, nv);
+    }
+    if (lo > 1) d[lo - 1] = big;  // leaves the band on the left
+    cells += static_cast<uint64_t>(hi - lo + 1);
+    if (rowMin > limit) return big;
+  }
+  return std::min(d[lt], big);
+}
+
+// Cells of the band's rows 1..rows: row i spans columns max(1, i - limit) to
+// min(lt, i + limit).
+inline uint64_t BandCells(int64_t rows, int64_t lt, int64_t limit) {
+  // Sum of min(lt, i + limit): rows up to lt - limit take i + limit.
+  const int64_t k1 = std::clamp<int64_t>(lt - limit, 0, rows);
+  const int64_t hiSum = k1 * (k1 + 1) / 2 + k1 * limit + (rows - k1) * lt;
+  // Sum of max(1, i - limit): rows up to limit + 1 take 1.
+  const int64_t k2 = std::clamp<int64_t>(limit + 1, 0, rows);
+  const int64_t loSum = k2 + (rows * (rows + 1) / 2 - k2 * (k2 + 1) / 2) - (rows - k2) * limit;
+  return static_cast<uint64_t>(hiSum - loSum + rows);
+}
+
+// Scratch of the bit-parallel distance: a match mask per byte value (all
+// zero between calls) and the column deltas of every row.
+struct BitScratch {
+  uint64_t Match[256] = {};
+  std::vector<uint64_t> Plus, Minus;
+};
+
+// For four columns' deltas (plus bits, minus bits): their sum and the
+// smallest of their running sums.
+struct NibbleSteps {
+  int8_t Sum[256];
+  int8_t Lowest[256];
+  constexpr NibbleSteps() : Sum(), Lowest() {
+    for (int i = 0; i < 256; ++i) {
+      int v = 0, lowest = 4;
+      for (int k = 0; k < 4; ++k) {
+        v += ((i >> k) & 1) - ((i >> (4 + k)) & 1);
+        lowest = std::min(lowest, v);
+      }
+      Sum[i] = static_cast<int8_t>(v);
+      Lowest[i] = static_cast<int8_t>(lowest);
+    }
+  }
+};
+inline constexpr NibbleSteps kNibbleSteps{};
+
+// The smallest cell of row `row` over columns 1..lt, from the row's deltas
+// between neighbouring columns (bit j-1: column j against column j-1; the
+// bits past lt are clear).
+inline int32_t RowMinimum(int32_t row, uint64_t plus, uint64_t minus, int32_t lt) {
+  int32_t v = row, lowest = INT32_MAX;
+  const int32_t whole = lt / 4;
+  for (int32_t k = 0; k < whole; ++k, plus >>= 4, minus >>= 4) {
+    const unsigned i = static_cast<unsigned>((plus & 15) | ((minus & 15) << 4));
+    lowest = std::min(lowest, v + kNibbleSteps.Lowest[i]);
+    v += kNibbleSteps.Sum[i];
+  }
+  for (int32_t j = whole * 4; j < lt; ++j, plus >>= 1, minus >>= 1) {
+    v += static_cast<int32_t>(plus & 1) - static_cast<int32_t>(minus & 1);
+    lowest = std::min(lowest, v);
+  }
+  return lowest;
+}
+
+// The shorter stripped text fits a machine word (and is not empty).
+inline bool FitsBits(const Stripped<char>& x) { return x.lt > 0 && x.lt <= 64; }
+
+// The same result and cell count as BandedDistance, for a stripped pair that
+// FitsBits, the rows of S computed 64 columns at a time (Myers' bit-vector
+// method; a transposition is one more way for a cell to match). Past the
+// limit, the row where the band's smallest cell first exceeds the limit (the
+// row where the table stops; the smallest cell never falls from one row to
+// the next) is found among the rows' deltas.
+inline int32_t BitDistance(const Stripped<char>& x, int32_t limit, uint64_t& cells, BitScratch& w) {
+  const int32_t ls = x.ls, lt = x.lt;
+  if (ls - lt > limit) return limit + 1;
+  limit = std::min(limit, ls);
+  auto code = [](char c) { return static_cast<unsigned char>(c); };
+  for (int32_t j = 0; j < lt; ++j) w.Match[code(x.t[j])] |= uint64_t{1} << j;
+  const uint64_t last = uint64_t{1} << (lt - 1);
+  const uint64_t mask = lt == 64 ? ~uint64_t{0} : (last << 1) - 1;
+  if (w.Plus.size() < static_cast<size_t>(ls)) w.Plus.resize(ls), w.Minus.resize(ls);
+  uint64_t vp = mask, vn = 0, prevEq = 0;
+  int32_t score = lt;
+  for (int32_t i = 0; i < ls; ++i) {
+    const uint64_t eqChar = w.Match[code(x.s[i])];
+    // Transposition: S[i] = T[j-1] and S[i-1] = T[j].
+    const uint64_t eq = i == 0 ? eqChar : eqChar | ((eqChar << 1) & prevEq);
+    prevEq = eqChar;
+    const uint64_t xv = eq | vn;
+    const uint64_t xh = (((eq & vp) + vp) ^ vp) | eq;
+    uint64_t hp = vn | ~(xh | vp);
+    uint64_t hn = vp & xh;
+    if (hp & last)
+      ++score;
+    else if (hn & last)
+      --score;
+    hp = (hp << 1) | 1;  // row i's cell in column 0 is one more than row i-1's
+    hn <<= 1;
+    vp = (hn | ~(xv | hp)) & mask;
+    vn = hp & xv & mask;
+    w.Plus[i] = vp;
+    w.Minus[i] = vn;
+  }
+  for (int32_t j = 0; j < lt; ++j) w.Match[code(x.t[j])] = 0;
+  int32_t rows = ls;
+  if (score > limit) {
+    // The first row whose smallest cell exceeds the limit, if any.
+    int32_t lo = 1, hi = ls + 1;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (RowMinimum(mid, w.Plus[mid - 1], w.Minus[mid - 1], lt) > limit)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    rows = std::min(lo, ls);
+  }
+  cells += BandCells(rows, lt, limit);
+  return std::min(score, limit + 1);
+}
+
+}  // namespace simdistance

@@ -1,0 +1,104 @@
+// The two ways of computing the similarity's edit distance give the same
+// result and spend the same cells of the matching's budget; the fallback
+// diff's run counting finds the same runs as an element-by-element scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engines/BandedDistance.h"
+#include "engines/DiffFallback.h"
+
+namespace {
+
+std::string RandomText(std::mt19937& rng, int maxLen, const std::string& alpha) {
+  std::string s;
+  for (int n = static_cast<int>(rng() % (maxLen + 1)); n > 0; --n) s += alpha[rng() % alpha.size()];
+  return s;
+}
+
+// A variant of `a`: a few characters changed, dropped, added or swapped.
+std::string Variant(std::mt19937& rng, std::string a, const std::string& alpha) {
+  for (int n = static_cast<int>(rng() % 8); n > 0; --n) {
+    const int op = static_cast<int>(rng() % 4);
+    const size_t at = a.empty() ? 0 : rng() % a.size();
+    if (op == 0 && !a.empty()) a[at] = alpha[rng() % alpha.size()];
+    if (op == 1 && !a.empty()) a.erase(at, 1);
+    if (op == 2) a.insert(a.begin() + static_cast<std::ptrdiff_t>(at), alpha[rng() % alpha.size()]);
+    if (op == 3 && at + 1 < a.size()) std::swap(a[at], a[at + 1]);
+  }
+  return a;
+}
+
+TEST(BandedDistance, BitsAndTableAgreeOnResultAndCells) {
+  std::mt19937 rng(7);
+  simdistance::BitScratch scratch;
+  std::vector<int32_t> row;
+  int compared = 0, overLimit = 0;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string alpha = i % 2 ? "ab" : "abcdefghij";
+    const std::string a = RandomText(rng, 90, alpha);
+    const std::string b = i % 3 ? Variant(rng, a, alpha) : RandomText(rng, 90, alpha);
+    const int32_t limit = static_cast<int32_t>(rng() % 40);
+    int32_t p1 = 0, p2 = 0;
+    const simdistance::Stripped<char> x = simdistance::Strip(
+        a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), p2);
+    if (!simdistance::FitsBits(x)) continue;
+    uint64_t tableCells = 0, bitCells = 0;
+    const int32_t table =
+        simdistance::BandedDistance(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                    static_cast<int32_t>(b.size()), p1, limit, tableCells, row);
+    const int32_t bits = simdistance::BitDistance(x, limit, bitCells, scratch);
+    ASSERT_EQ(bits, table) << a << " | " << b << " limit " << limit;
+    ASSERT_EQ(bitCells, tableCells) << a << " | " << b << " limit " << limit;
+    ASSERT_EQ(p1, p2);
+    ++compared;
+    if (table > limit) ++overLimit;
+  }
+  // Both outcomes were exercised.
+  EXPECT_GT(compared, 40000);
+  EXPECT_GT(overLimit, 5000);
+  EXPECT_LT(overLimit, compared - 5000);
+  // The scratch masks are clear again after every call.
+  for (uint64_t m : scratch.Match) ASSERT_EQ(m, 0u);
+}
+
+TEST(BandedDistance, BandCellsSumsTheRowsOfTheBand) {
+  for (int64_t lt = 1; lt <= 70; lt += 3)
+    for (int64_t limit = 0; limit <= 80; limit += 5)
+      for (int64_t rows = 0; rows <= lt + limit; ++rows) {
+        uint64_t sum = 0;
+        for (int64_t i = 1; i <= rows; ++i)
+          sum +=
+              static_cast<uint64_t>(std::min(lt, i + limit) - std::max<int64_t>(1, i - limit) + 1);
+        ASSERT_EQ(simdistance::BandCells(rows, lt, limit), sum)
+            << "rows " << rows << " lt " << lt << " limit " << limit;
+      }
+}
+
+TEST(DiffFallbackRuns, RunsMatchAnElementByElementScan) {
+  std::mt19937 rng(11);
+  std::vector<uint32_t> a(200), b(200);
+  for (int round = 0; round < 400; ++round) {
+    // Two values, mostly equal, so that runs of every length occur.
+    for (size_t k = 0; k < a.size(); ++k) {
+      a[k] = rng() % 2;
+      b[k] = rng() % 8 ? a[k] : 1 - a[k];
+    }
+    for (int32_t start = 0; start < 200; start += 7)
+      for (int32_t room = 0; start + room <= 200; room += 3) {
+        int32_t fwd = 0;
+        while (fwd < room && a[start + fwd] == b[start + fwd]) ++fwd;
+        ASSERT_EQ(difffallback::ForwardRun(a.data() + start, b.data() + start, room), fwd);
+        const int32_t end = start + room;
+        int32_t bwd = 0;
+        while (bwd < room && a[end - 1 - bwd] == b[end - 1 - bwd]) ++bwd;
+        ASSERT_EQ(difffallback::BackwardRun(a.data() + end, b.data() + end, room), bwd);
+      }
+  }
+}
+
+}  // namespace
