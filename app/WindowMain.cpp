@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "VersionTable.h"
 #include "app/Startup.h"
 #include "app/WindowModule.h"
 #include "foldercompare/gui/FolderWindows.h"
@@ -19,6 +20,10 @@
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/OnlineUpdateDialog.h"
+
+// The version this module was built from: the program loads only its own.
+extern "C" __attribute__((visibility("default"))) const char TarvikWindowVersion[] =
+    TARVIK_FILE_VERSION;
 
 extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, char** argv) {
   static_assert(std::is_same_v<decltype(&TarvikRunWindow), WindowEntry>);

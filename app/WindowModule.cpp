@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/VersionInfo.h"
+
 std::string WindowModulePath() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -16,8 +18,16 @@ std::string WindowModulePath() {
 WindowEntry LoadWindowEntry(const std::string& path, std::string& error) {
   // Never closed: the window's libraries stay until the process ends, as
   // they would have had the program linked them.
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  void* entry = module ? ::dlsym(module, kWindowEntryName) : nullptr;
+  std::string built;
+  void* module = LoadWindowModule(path, built, error);
+  if (module == nullptr) return nullptr;
+  // A module of another build would run the old or new window beside this
+  // program's batch mode and settings: never a mixed pair.
+  if (const std::string own = GetFileVersionString(); built != own) {
+    error = path + " is of version " + built + ", this program of version " + own;
+    return nullptr;
+  }
+  void* entry = ::dlsym(module, kWindowEntryName);
   if (entry == nullptr) {
     const char* why = ::dlerror();
     error = why ? why : path;

@@ -5,9 +5,8 @@
 
 #include <string>
 
-// The module's file name and the one function it exports.
-inline constexpr char kWindowModuleName[] = "tarvik_window.so";
-inline constexpr char kWindowEntryName[] = "TarvikRunWindow";
+#include "foundation/WindowModuleFile.h"
+
 extern "C" {
 using WindowEntry = int (*)(int argc, char** argv);
 }
@@ -16,12 +15,12 @@ using WindowEntry = int (*)(int argc, char** argv);
 // of the program anywhere finds its own module.
 std::string WindowModulePath();
 
-// Loads the module at path for good (it is never unloaded); its entry, or
-// nullptr with the loader's reason in error.
+// Loads the module at path for good (it is never unloaded) when it was built
+// from this program's version; its entry, or nullptr with the reason in error.
 WindowEntry LoadWindowEntry(const std::string& path, std::string& error);
 
 // Loads the module beside the program and runs the window; its exit code.
-// When the module cannot be loaded, says why on stderr and returns
-// kWindowModuleMissing.
+// When the module cannot be loaded or is of another version, says why on
+// stderr and returns kWindowModuleMissing.
 inline constexpr int kWindowModuleMissing = 127;  // as a shell for a missing program
 int RunWindowModule(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The maker's home page, shown in the about box.
 inline constexpr char kUpdateBaseUrl[] = "https://www.tarvik.example/";
@@ -40,27 +41,59 @@ QDateTime ParseLastCheck(const std::string& text);
 // parse: due.
 bool IsUpdateDue(int autoUpdate, const std::string& stateFileText, const QDateTime& now);
 
-// The start of an ELF executable: what a downloaded program must begin with.
+// Why the address may not be asked for update files; empty when it may:
+// https:// (the certificate checked), or plain http:// only to this computer
+// (a loopback address or "localhost"), since a program fetched over plain
+// HTTP from elsewhere could be replaced on the way.
+std::string UpdateAddressProblem(const std::string& url);
+// The same for a redirect from one address to another; https:// never turns
+// into plain http://.
+std::string RedirectProblem(const std::string& from, const std::string& to);
+
+// True when both texts name the same version; missing trailing numbers count
+// as 0 ("1.0.1" is "1.0.1.0"). Texts that are not versions must be equal.
+bool SameVersion(const std::string& a, const std::string& b);
+
+// The start of an ELF file: what a downloaded program must begin with.
 bool LooksLikeProgram(const std::string& firstBytes);
+
+// Why the file at path is not a program (module: not a loadable library)
+// for this machine: an ELF file of the running program's class, byte order
+// and machine. Empty when it is.
+std::string ElfFileProblem(const std::string& path, bool module);
+
+// Why the window module at path cannot go beside a program of version: not
+// an ELF library of this machine, not loadable, or built from another
+// version. Empty when it can. The module is loaded to be looked at and
+// unloaded again.
+std::string ModuleFileProblem(const std::string& path, const std::string& version);
 
 // Renames from to to, never over an existing file; ffLastError-style code
 // (0 on success). Replaceable for tests.
 using RenameFn = std::function<int(const std::string& from, const std::string& to)>;
 int RenameNoReplace(const std::string& from, const std::string& to);
 
+// One file of an update: the installed file, the downloaded one and the name
+// the installed one is kept under.
+struct InstallFile {
+  std::string Target;
+  std::string Update;
+  std::string Backup;
+  bool Module = false;  // a library rather than a program
+};
+
 struct InstallResult {
   bool Ok = false;
-  bool Restored = false;  // the old program was put back after a failure
+  bool Restored = false;  // the old files were put back after a failure
   int Error = 0;          // the failing step's error code
   std::string Text;       // what failed, for the user
 };
 
-// Puts updatePath in place of programPath: a file left at backupPath by an
-// earlier update goes, programPath becomes backupPath, updatePath becomes
-// programPath with execute permission. The update must be a regular,
-// non-empty ELF file, checked before anything moves. When the last step
-// fails, the old program goes back under its name. The program is never left
-// missing.
-InstallResult InstallUpdate(const std::string& programPath, const std::string& updatePath,
-                            const std::string& backupPath,
+// Puts every update in place of its target, all or none. Before anything
+// moves, each update must be a regular ELF file of this machine (made
+// executable) and a backup left by an earlier update goes. Then, file by file, the target
+// becomes its backup and the update the target. When a step fails, every
+// file already moved goes back: each update to its download name, each old
+// file to its own name. No target is ever left missing.
+InstallResult InstallUpdate(const std::vector<InstallFile>& files,
                             const RenameFn& rename = RenameNoReplace);

@@ -20,6 +20,7 @@
 #include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
 #include "foundation/VersionInfo.h"
+#include "foundation/WindowModuleFile.h"
 #include "mainwindow/UpdateCheck.h"
 
 namespace {
@@ -44,6 +45,13 @@ std::string ReadFileText(const std::string& path) {
 std::string FolderOf(const std::string& path) {
   const std::string folder = ExtractFilePathA(path);
   return folder.empty() ? "./" : folder;
+}
+
+// An HTTP answer that carries the file (2xx): an error page is neither
+// written nor counted as progress.
+bool CarriesFile(QNetworkReply* reply) {
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  return !status.isValid() || (status.toInt() >= 200 && status.toInt() < 300);
 }
 
 }  // namespace
@@ -115,10 +123,20 @@ std::string OnlineUpdateDialog::StateFile() const {
 }
 
 std::string OnlineUpdateDialog::ProgramPath() const {
-  return QCoreApplication::applicationFilePath().toStdString();
+  return ProgramFile.empty() ? QCoreApplication::applicationFilePath().toStdString() : ProgramFile;
+}
+
+std::string OnlineUpdateDialog::ModulePath() const {
+  return FolderOf(ProgramPath()) + kWindowModuleName;
 }
 
 std::string OnlineUpdateDialog::UpdateFile() const { return ProgramPath() + ".update"; }
+
+std::string OnlineUpdateDialog::ModuleUpdateFile() const { return ModulePath() + ".update"; }
+
+std::string OnlineUpdateDialog::UpdateVersion() const {
+  return BetaNewer ? BetaVersion : ReleaseVersion;
+}
 
 bool OnlineUpdateDialog::IsUpdateDue() const {
   return ::IsUpdateDue(Settings.UpdateCheckInterval, ReadFileText(StateFile()),
@@ -186,6 +204,10 @@ int OnlineUpdateDialog::CheckForUpdate(QPoint position, bool manual) {
     return UpdateState;
   }
   if (!manual && !IsUpdateDue()) return UpdateState;
+  if (const std::string why = UpdateAddressProblem(UpdateBaseUrl()); !why.empty()) {
+    LocationRefused(position, manual, why);
+    return UpdateState;
+  }
   BetaNewer = false;
   Update_ = false;
   NewsText->clear();
@@ -235,29 +257,61 @@ void OnlineUpdateDialog::NoUpdateLocation(QPoint position) {
   EndCheck();
 }
 
+void OnlineUpdateDialog::LocationRefused(QPoint position, bool manual, const std::string& why) {
+  setWindowTitle(Q(" Update " + ProgramTitle));
+  NewsText->clear();
+  FirstActionButton->hide();
+  SetActionButton(SecondActionButton, 27);
+  SecondActionButton->show();
+  DownloadProgress->hide();
+  StatusLabel->setText("The update location is not used: it is not safe.");
+  DetailLabel->setText(Q(why + "\nSet TARVIK_UPDATE_URL to an https:// address."));
+  UpdateState = usFailed;
+  Manual_ = manual;
+  BackgroundCheck = !manual;
+  move(position);
+  EndCheck();
+}
+
 void OnlineUpdateDialog::Download(bool showErrors, const std::string& remote, DoneHandler done) {
   QNetworkRequest request(QUrl(Q(UpdateFileUrl(ProgramName, remote))));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  // A redirect is followed only to an address the update may ask.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::UserVerifiedRedirectPolicy);
   request.setTransferTimeout(kTransferTimeoutMs);
+  RefusedRedirect_.clear();
   QNetworkReply* reply = Net_->get(request);
   Reply_ = reply;
+  connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& to) {
+    const std::string why =
+        RedirectProblem(reply->url().toString().toStdString(), to.toString().toStdString());
+    if (why.empty()) {
+      emit reply->redirectAllowed();
+      return;
+    }
+    RefusedRedirect_ = why;
+    reply->abort();
+  });
   connect(reply, &QNetworkReply::finished, this, [this, reply, showErrors, done] {
     reply->deleteLater();
     if (Reply_ == reply) Reply_ = nullptr;
     const bool ok = reply->error() == QNetworkReply::NoError && !UpdateAbort;
     const QByteArray body = ok ? reply->readAll() : QByteArray();
-    if (!ok) DownloadFailed(showErrors);
+    LastFailure_ = RefusedRedirect_.empty() ? reply->errorString() : Q(RefusedRedirect_);
+    if (!ok) DownloadFailed(showErrors, LastFailure_);
     done(ok, body);
   });
 }
 
-void OnlineUpdateDialog::DownloadFailed(bool showErrors) {
+void OnlineUpdateDialog::DownloadFailed(bool showErrors, const QString& reason) {
   if (UpdateAbort) {
     StatusLabel->setText("Download aborted!");
     UpdateState = usAborted;
   } else if (showErrors) {
     StatusLabel->setText("Download failed - Please try again!");
+    DetailLabel->setText(reason);  // a refused certificate, a missing file ...
     UpdateState = usFailed;
   }
 }
@@ -385,29 +439,44 @@ void OnlineUpdateDialog::DownloadProgram() {
   UpdateAbort = false;
   SetActionButton(SecondActionButton, 31);
   FirstActionButton->setEnabled(false);
+  RemoveDownloads();  // a pair from an earlier try is not mixed with this one
+  const std::string folder = BetaNewer ? "beta/" : "";
+  // The program first: when it is not one, the module is not fetched at all.
+  DownloadInto(folder + DownloadPage, UpdateFile(), [this, folder] {
+    if (const std::string why = ElfFileProblem(UpdateFile(), false); !why.empty()) {
+      DownloadEnded("The downloaded file is not a program for this computer!",
+                    Q(ExtractFileNameA(UpdateFile()) + ": " + why));
+      return;
+    }
+    DownloadInto(folder + kWindowModuleName, ModuleUpdateFile(), [this] { OnModuleDownloaded(); });
+  });
+}
+
+void OnlineUpdateDialog::DownloadInto(const std::string& remote, const std::string& local,
+                                      std::function<void()> then) {
   DownloadProgress->setValue(0);
   DownloadProgress->show();
-  // Written beside the program (the rename must stay on its file system),
-  // through a temporary file that only a complete download replaces.
-  Target_ = std::make_unique<QSaveFile>(Q(UpdateFile()));
-  if (!Target_->open(QIODevice::WriteOnly)) {
-    Target_.reset();
-    OnProgramDownloaded(false);
+  Expected_ = -1;
+  Target_ = std::make_unique<UpdateDownloadFile>();
+  if (!Target_->Open(local)) {
+    OnFileDownloaded(false, then);  // nothing is asked for what cannot be kept
     return;
   }
-  const std::string remote = BetaNewer ? "beta/" + DownloadPage : DownloadPage;
-  Download(true, remote, [this](bool ok, const QByteArray& rest) {
-    if (ok && Target_) Target_->write(rest);
-    OnProgramDownloaded(ok);
+  // Its failures are said once the file is given up (DownloadEnded).
+  Download(false, remote, [this, then](bool ok, const QByteArray& rest) {
+    if (ok && Target_ && !rest.isEmpty()) Target_->Write(rest.constData(), rest.size());
+    OnFileDownloaded(ok, then);
   });
   QNetworkReply* reply = Reply_;
   if (!reply) return;
   StatusLabel->setText("Connecting ...");
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-    if (Target_ && !UpdateAbort) Target_->write(reply->readAll());
+    if (!Target_ || UpdateAbort || !CarriesFile(reply)) return;
+    const QByteArray bytes = reply->readAll();
+    if (!Target_->Write(bytes.constData(), bytes.size())) reply->abort();
   });
-  connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
-    if (UpdateState != usDownloading) return;
+  connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 got, qint64 total) {
+    if (UpdateState != usDownloading || !CarriesFile(reply)) return;
     if (Expected_ < 0) StatusLabel->setText("Download started ...");
     Expected_ = total;
     if (total <= 0) return;
@@ -417,26 +486,57 @@ void OnlineUpdateDialog::DownloadProgram() {
   });
 }
 
-void OnlineUpdateDialog::OnProgramDownloaded(bool ok) {
-  if (ok && Target_) {
+void OnlineUpdateDialog::OnFileDownloaded(bool ok, const std::function<void()>& then) {
+  const bool written = Target_ && Target_->Error() == 0;
+  if (ok && written) {
     // Only a whole download counts: a short one would install a broken program.
-    const bool whole = Expected_ <= 0 || Target_->size() == Expected_;
-    ok = whole && Target_->size() > 0 && Target_->commit();
+    const bool whole = Expected_ <= 0 || Target_->Size() == Expected_;
+    ok = whole && Target_->Size() > 0 && Target_->Commit();
   }
-  Target_.reset();  // an uncommitted file is discarded, the old update file stays
-  Expected_ = -1;
-  if (!ok) {
-    if (UpdateState == usDownloading) {
-      StatusLabel->setText(UpdateAbort ? "Download aborted!"
-                                       : "Download failed - Please try again!");
-    }
-    FirstActionButton->setEnabled(true);
-    UpdateAbort = false;
-    UpdateState = usAvailable;
-    SetActionButton(SecondActionButton, 26);
-    emit Finished(UpdateState);
+  if (Target_ && Target_->Error() != 0) {
+    // Trying again cannot help until the folder or the disk allows it.
+    DownloadEnded("The download cannot be saved beside the program!",
+                  Q(Target_->ErrorText()).replace('\r', '\n'));
     return;
   }
+  if (!ok) {
+    if (UpdateAbort)
+      DownloadEnded("Download aborted!", {});
+    else
+      DownloadEnded("Download failed - Please try again!", LastFailure_);
+    return;
+  }
+  Target_.reset();
+  Expected_ = -1;
+  then();
+}
+
+void OnlineUpdateDialog::OnModuleDownloaded() {
+  if (const std::string why = ModuleFileProblem(ModuleUpdateFile(), UpdateVersion());
+      !why.empty()) {
+    DownloadEnded("The downloaded window module cannot be used!",
+                  Q(ExtractFileNameA(ModuleUpdateFile()) + ": " + why));
+    return;
+  }
+  OnBothDownloaded();
+}
+
+void OnlineUpdateDialog::DownloadEnded(const QString& status, const QString& detail) {
+  Target_.reset();
+  Expected_ = -1;
+  RemoveDownloads();
+  StatusLabel->setText(status);
+  if (!detail.isEmpty()) DetailLabel->setText(detail);
+  DownloadProgress->setValue(0);
+  DownloadProgress->hide();
+  FirstActionButton->setEnabled(true);
+  UpdateAbort = false;
+  UpdateState = usAvailable;
+  SetActionButton(SecondActionButton, 26);
+  emit Finished(UpdateState);
+}
+
+void OnlineUpdateDialog::OnBothDownloaded() {
   DownloadProgress->setValue(100);
   StatusLabel->setText(Q(ProgramTitle + " " + (BetaNewer ? BetaVersion + " Beta" : ReleaseVersion) +
                          " successfully downloaded!"));
@@ -448,8 +548,14 @@ void OnlineUpdateDialog::OnProgramDownloaded(bool ok) {
   Install();
 }
 
+void OnlineUpdateDialog::RemoveDownloads() {
+  QFile::remove(Q(UpdateFile()));
+  QFile::remove(Q(ModuleUpdateFile()));
+}
+
 void OnlineUpdateDialog::Install() {
-  const std::string backup = ProgramPath() + (IsBetaBuild ? ".beta" : ".outdated");
+  const std::string suffix = IsBetaBuild ? ".beta" : ".outdated";
+  const std::string backup = ProgramPath() + suffix;
   const std::string caption = BetaNewer ? " Installing beta application version " + BetaVersion
                                         : " Installing application version " + ReleaseVersion;
   const std::string text =
@@ -463,10 +569,20 @@ void OnlineUpdateDialog::Install() {
                        : QMessageBox::question(this, Q(caption), Q(text).replace('\r', '\n')) ==
                              QMessageBox::Yes;
   if (!yes) return;
-  const InstallResult r = InstallUpdate(ProgramPath(), UpdateFile(), backup);
+  // Checked once more: the files may have changed while the question was open.
+  std::string why = ElfFileProblem(UpdateFile(), false);
+  if (why.empty()) why = ModuleFileProblem(ModuleUpdateFile(), UpdateVersion());
+  InstallResult r;
+  if (!why.empty())
+    r.Text = "The downloaded files cannot be installed: " + why;
+  else
+    r = InstallUpdate({{ProgramPath(), UpdateFile(), backup},
+                       {ModulePath(), ModuleUpdateFile(), ModulePath() + suffix, true}},
+                      Rename);
   if (!r.Ok) {
-    QString message = Q(r.Text);
-    QMessageBox::warning(this, " Update ", message.replace('\r', '\n'));
+    // Said in the dialog, which stays open: the old program runs on.
+    StatusLabel->setText("The update was not installed!");
+    DetailLabel->setText(Q(r.Text).replace('\r', '\n'));
     return;
   }
   PendingRestart = ProgramPath();
@@ -486,7 +602,7 @@ void OnlineUpdateDialog::SecondActionClicked() {
     if (Reply_) Reply_->abort();
     return;
   }
-  QFile::remove(Q(UpdateFile()));
+  RemoveDownloads();
   if (UpdateState != usUpToDate && UpdateState != usFailed && UpdateState != usInvalidVersion)
     UpdateState = usAborted;
   hide();

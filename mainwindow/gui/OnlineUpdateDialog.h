@@ -1,17 +1,21 @@
 // The online update: fetches the version file from the maker's location,
 // compares it with the program's own version, shows the version history and,
-// on request, downloads the new program and puts it in place of this one
-// (the old one kept as a backup). The new program starts once the main
-// window has closed. Every download runs asynchronously: the window stays
-// responsive, and Finished reports the end of a check.
+// on request, downloads the new program with its window module and puts both
+// in place of this program's (the old ones kept as backups), or neither. The
+// new program starts once the main window has closed. Every download runs asynchronously: the
+// window stays responsive, and Finished reports the end of a check.
 #pragma once
 
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "mainwindow/UpdateCheck.h"
+#include "mainwindow/UpdateDownload.h"
 
 class QLabel;
 class QNetworkAccessManager;
@@ -19,7 +23,6 @@ class QNetworkReply;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSaveFile;
 
 // UpdateState values.
 enum : int {
@@ -80,6 +83,10 @@ class OnlineUpdateDialog : public QDialog {
   // Closes the main window after the new program is in place; true when it
   // agreed to close.
   std::function<bool()> CloseMainWindow;
+  // The program to update, its window module beside it; empty: the running
+  // program. Replaceable for tests, as is the rename of the install steps.
+  std::string ProgramFile;
+  RenameFn Rename = RenameNoReplace;
 
  signals:
   // A check or download has come to its end (the state it ended in).
@@ -90,7 +97,10 @@ class OnlineUpdateDialog : public QDialog {
   void Download(bool showErrors, const std::string& remote, DoneHandler done);
   // A manual check with no update location: says so in the dialog.
   void NoUpdateLocation(QPoint position);
-  void DownloadFailed(bool showErrors);
+  // A location that may not be asked: said in the dialog (a manual check) or
+  // the status line (an automatic one); nothing is requested.
+  void LocationRefused(QPoint position, bool manual, const std::string& why);
+  void DownloadFailed(bool showErrors, const QString& reason);
   void OnReleaseVersion(const QByteArray& body);
   void AfterHistory();
   void CheckBeta();
@@ -99,15 +109,29 @@ class OnlineUpdateDialog : public QDialog {
   void EndCheck();
   void SetActionButton(QPushButton* button, int kind);
   void DownloadProgram();
-  void OnProgramDownloaded(bool ok);
+  // Downloads remote into local beside the program with the progress shown;
+  // then runs when the file is whole and written, else the download ends.
+  void DownloadInto(const std::string& remote, const std::string& local,
+                    std::function<void()> then);
+  void OnFileDownloaded(bool ok, const std::function<void()>& then);
+  void OnModuleDownloaded();
+  void OnBothDownloaded();
+  // A download that did not bring both files: nothing of it is kept.
+  void DownloadEnded(const QString& status, const QString& detail);
+  void RemoveDownloads();
   void Install();
   std::string StateFile() const;
-  std::string UpdateFile() const;
   std::string ProgramPath() const;
+  std::string ModulePath() const;
+  std::string UpdateFile() const;
+  std::string ModuleUpdateFile() const;
+  std::string UpdateVersion() const;
 
   std::unique_ptr<QNetworkAccessManager> Net_;
   QPointer<QNetworkReply> Reply_;
-  std::unique_ptr<QSaveFile> Target_;
+  std::unique_ptr<UpdateDownloadFile> Target_;
+  std::string RefusedRedirect_;
+  QString LastFailure_;  // why the last request failed
   bool Manual_ = false;
   bool Update_ = false;
   qint64 Expected_ = -1;

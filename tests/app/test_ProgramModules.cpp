@@ -1,6 +1,6 @@
 // The program and its window module: a batch run loads none of the window's
 // libraries, the module beside the program carries the window's entry, and a
-// program whose module is missing says so.
+// program whose module is missing or of another version says so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "BatchRunner.h"
 #include "app/WindowModule.h"
+#include "foundation/VersionInfo.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +99,27 @@ TEST_F(ProgramModules, WithoutItsModuleTheWindowSaysWhy) {
       RunProgramWith({"/f", "a.txt", "a.txt", "/IniFile=" + Ini_.string()}, Dir_, Scratch_, opt);
   EXPECT_EQ(r.Exit, 0) << Describe(r);
   EXPECT_EQ(r.Body, std::vector<std::string>{"Files are equal"}) << Describe(r);
+}
+
+// A module built from another version is not run: the program says which
+// versions meet instead of opening a window of another build.
+TEST_F(ProgramModules, AModuleOfAnotherVersionIsRefused) {
+  const fs::path copy = Dir_ / "bin" / "tarvik";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(TARVIK_EXE, copy);
+  fs::copy_file(TARVIK_OTHER_MODULE, copy.parent_path() / kWindowModuleName);
+  RunOptions opt;
+  opt.Program = copy.string();
+  const RunResult r = RunProgramWith({}, Dir_, Scratch_, opt);
+  EXPECT_EQ(r.Exit, kWindowModuleMissing) << Describe(r);
+  EXPECT_EQ(r.Err.rfind("ERROR: cannot open the window: ", 0), 0u) << Describe(r);
+  EXPECT_NE(r.Err.find("is of version 0.9.0, this program of version " + GetFileVersionString()),
+            std::string::npos)
+      << Describe(r);
+  EXPECT_EQ(r.Out.find("fixture window ran"), std::string::npos) << Describe(r);
+  std::string error;
+  EXPECT_EQ(LoadWindowEntry(TARVIK_OTHER_MODULE, error), nullptr);
+  EXPECT_NE(error.find("0.9.0"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The update's decisions: version order, when a check is due, and putting a
-// new program in place with the old one kept and given back on failure.
+// The update's decisions: version order, when a check is due, which
+// addresses may be asked, which files pass as a program or window module, and
+// putting both in place with the old ones kept and given back on failure.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include "foundation/WindowModuleFile.h"
 #include "mainwindow/UpdateCheck.h"
 
 namespace fs = std::filesystem;
@@ -33,22 +38,42 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// The running test program: an ELF program of this machine, whose bytes
+// stand in for a downloaded program or module (their headers are what the
+// install looks at).
+const std::string& OwnBytes() {
+  static const std::string bytes = ReadAll("/proc/self/exe");
+  return bytes;
+}
+
+// A program and its module installed, with a downloaded pair beside them.
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Dir = fs::temp_directory_path() / ("tarvik_install_" + std::to_string(::getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
-    Program = (Dir / "tarvik").string();
-    Update = (Dir / "tarvik.update").string();
-    Backup = (Dir / "tarvik.outdated").string();
-    WriteAll(Program,
-             "\x7f"
-             "ELF old program");
+    for (const char* name : {"tarvik", "tarvik_window.so"}) {
+      const std::string target = (Dir / name).string();
+      Files.push_back({target, target + ".update", target + ".outdated", Files.size() == 1});
+      WriteAll(target, OwnBytes() + "old " + name);
+      WriteAll(target + ".update", OwnBytes() + "new " + name);
+    }
   }
   void TearDown() override { fs::remove_all(Dir); }
+  // Every installed file holds its old bytes, every download its new ones,
+  // and no backup is left.
+  void ExpectAsBefore() {
+    for (const InstallFile& f : Files) {
+      EXPECT_EQ(ReadAll(f.Target), OwnBytes() + "old " + fs::path(f.Target).filename().string())
+          << f.Target;
+      EXPECT_EQ(ReadAll(f.Update), OwnBytes() + "new " + fs::path(f.Target).filename().string())
+          << f.Update;
+      EXPECT_FALSE(fs::exists(f.Backup)) << f.Backup;
+    }
+  }
   fs::path Dir;
-  std::string Program, Update, Backup;
+  std::vector<InstallFile> Files;
 };
 
 }  // namespace
@@ -116,75 +141,177 @@ TEST(UpdateCheck, FirstLineOfVersionFile) {
   EXPECT_EQ(FirstLine(""), "");
 }
 
-TEST_F(InstallTest, NewProgramReplacesOldWhichIsKept) {
-  WriteAll(Update,
-           "\x7f"
-           "ELF new program");
-  WriteAll(Backup,
-           "\x7f"
-           "ELF older backup");
-  const InstallResult r = InstallUpdate(Program, Update, Backup);
-  ASSERT_TRUE(r.Ok) << r.Text;
-  EXPECT_EQ(ReadAll(Program),
-            "\x7f"
-            "ELF new program");
-  EXPECT_EQ(ReadAll(Backup),
-            "\x7f"
-            "ELF old program");
-  EXPECT_FALSE(fs::exists(Update));
-  EXPECT_EQ(::access(Program.c_str(), X_OK), 0);
-}
-
-TEST_F(InstallTest, InvalidDownloadMovesNothing) {
-  for (const std::string& bytes : {std::string(), std::string("<html>404</html>")}) {
-    WriteAll(Update, bytes);
-    const InstallResult r = InstallUpdate(Program, Update, Backup);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_NE(r.Error, 0);
-    EXPECT_EQ(ReadAll(Program),
-              "\x7f"
-              "ELF old program");
-    EXPECT_FALSE(fs::exists(Backup));
+TEST(UpdateCheck, OnlySafeAddressesAreAsked) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://updates.example.org/base/", true},
+      {"https://192.0.2.7:8443/", true},
+      {"http://127.0.0.1:8080/", true},
+      {"HTTP://127.0.0.1:8080/", true},
+      {"http://127.9.8.7/", true},
+      {"http://[::1]:8080/", true},
+      {"http://localhost:8000/", true},
+      {"http://updates.example.org/", false},
+      {"http://192.168.1.20:8080/", false},
+      {"http://127.0.0.1.example.org/", false},
+      {"http://localhost.example.org/", false},
+      {"ftp://127.0.0.1/", false},
+      {"file:///tmp/updates/", false},
+      {"127.0.0.1:8080/", false},
+      {"http:///nohost/", false},
+  };
+  for (const auto& [url, allowed] : cases) {
+    const std::string why = UpdateAddressProblem(url);
+    EXPECT_EQ(why.empty(), allowed) << url << ": " << why;
+    if (!allowed) {
+      EXPECT_NE(why.find(url), std::string::npos) << why;
+    }
   }
-  fs::remove(Update);
-  EXPECT_FALSE(InstallUpdate(Program, Update, Backup).Ok);  // no download at all
-  fs::create_directory(Update);                             // a folder is no program
-  EXPECT_FALSE(InstallUpdate(Program, Update, Backup).Ok);
-  EXPECT_EQ(ReadAll(Program),
-            "\x7f"
-            "ELF old program");
+  EXPECT_EQ(RedirectProblem("https://a.example/x", "https://b.example/y"), "");
+  EXPECT_NE(RedirectProblem("https://a.example/x", "http://127.0.0.1/y"), "");  // no downgrade
+  EXPECT_NE(RedirectProblem("http://127.0.0.1/x", "http://b.example/y"), "");
+  EXPECT_EQ(RedirectProblem("http://127.0.0.1/x", "http://127.0.0.1:81/y"), "");
 }
 
-TEST_F(InstallTest, FailedPlacementRestoresOldProgram) {
-  WriteAll(Update,
-           "\x7f"
-           "ELF new program");
+TEST(UpdateCheck, SameVersion) {
+  EXPECT_TRUE(SameVersion("1.0.1", "1.0.1"));
+  EXPECT_TRUE(SameVersion("1.0.1", "1.0.1.0"));
+  EXPECT_FALSE(SameVersion("1.0.1", "1.0.10"));
+  EXPECT_FALSE(SameVersion("1.0", "1.0.1"));
+  EXPECT_FALSE(SameVersion("1.0.1", "1.0.1.x"));
+  EXPECT_TRUE(SameVersion("beta", "beta"));
+}
+
+// Only an ELF file of this machine passes as a program: the class, byte
+// order and machine of the running program, and an executable type.
+TEST_F(InstallTest, ProgramsOfThisMachineOnly) {
+  const std::string own = OwnBytes();
+  auto patched = [&](std::size_t at, char value) {
+    std::string bytes = own;
+    bytes[at] = value;
+    return bytes;
+  };
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    bool Program;
+  } cases[] = {
+      {"own", own, true},
+      {"text", "<html>404 Not Found</html>", false},
+      {"empty", "", false},
+      {"short", own.substr(0, 8), false},
+      {"other class", patched(EI_CLASS, own[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64),
+       false},
+      {"other byte order",
+       patched(EI_DATA, own[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB), false},
+      {"other machine", patched(18, static_cast<char>(own[18] ^ 0x5A)), false},
+      {"object file", patched(16, ET_REL), false},
+      {"cut short", own.substr(0, own.size() / 2), false},
+      {"cut at its last byte", own.substr(0, own.size() - 1), false},
+  };
+  const std::string path = (Dir / "candidate").string();
+  for (const Case& c : cases) {
+    WriteAll(path, c.Bytes);
+    const std::string why = ElfFileProblem(path, false);
+    EXPECT_EQ(why.empty(), c.Program) << c.Name << ": " << why;
+  }
+  EXPECT_NE(ElfFileProblem((Dir / "missing").string(), false), "");
+}
+
+// A module passes when it loads and was built from the update's version.
+TEST_F(InstallTest, ModulesThatLoadAndMatchTheVersionOnly) {
+  const std::string next = ReadAll(TARVIK_NEXT_MODULE);
+  const std::string path = (Dir / "tarvik_window.so.update").string();
+  WriteAll(path, next);
+  std::string built, error;
+  void* module = LoadWindowModule(path, built, error);
+  ASSERT_NE(module, nullptr) << error;
+  UnloadWindowModule(module);
+  EXPECT_EQ(ModuleFileProblem(path, built), "");
+  EXPECT_EQ(ModuleFileProblem(path, built + ".0"), "");
+  EXPECT_NE(ModuleFileProblem(path, "0.0.1").find("built from version " + built),
+            std::string::npos);
+  WriteAll(path, next.substr(0, next.size() / 2));  // broken off
+  EXPECT_NE(ModuleFileProblem(path, built), "");
+  WriteAll(path, "not a library at all");
+  EXPECT_NE(ModuleFileProblem(path, built), "");
+  fs::copy_file(TARVIK_OTHER_MODULE, path, fs::copy_options::overwrite_existing);
+  EXPECT_NE(ModuleFileProblem(path, built).find("built from version 0.9.0"), std::string::npos);
+}
+
+TEST_F(InstallTest, BothNewFilesReplaceTheOldWhichAreKept) {
+  WriteAll(Files[0].Backup, OwnBytes() + "older backup");
+  const InstallResult r = InstallUpdate(Files);
+  ASSERT_TRUE(r.Ok) << r.Text;
+  for (const InstallFile& f : Files) {
+    const std::string name = fs::path(f.Target).filename().string();
+    EXPECT_EQ(ReadAll(f.Target), OwnBytes() + "new " + name);
+    EXPECT_EQ(ReadAll(f.Backup), OwnBytes() + "old " + name);
+    EXPECT_FALSE(fs::exists(f.Update));
+    EXPECT_EQ(::access(f.Target.c_str(), X_OK), 0);
+  }
+}
+
+TEST_F(InstallTest, AnInvalidDownloadMovesNothing) {
+  for (const InstallFile& bad : Files) {
+    for (const std::string& bytes : {std::string(), std::string("<html>404</html>")}) {
+      WriteAll(bad.Update, bytes);
+      const InstallResult r = InstallUpdate(Files);
+      EXPECT_FALSE(r.Ok);
+      EXPECT_NE(r.Error, 0);
+      EXPECT_NE(r.Text.find(bad.Update), std::string::npos) << r.Text;
+      for (const InstallFile& f : Files) EXPECT_FALSE(fs::exists(f.Backup)) << f.Backup;
+    }
+    fs::remove(bad.Update);
+    EXPECT_FALSE(InstallUpdate(Files).Ok);  // no download at all
+    fs::create_directory(bad.Update);       // a folder is no program
+    EXPECT_FALSE(InstallUpdate(Files).Ok);
+    fs::remove(bad.Update);
+    WriteAll(bad.Update, OwnBytes() + "new " + fs::path(bad.Target).filename().string());
+  }
+  ExpectAsBefore();
+}
+
+// Whichever of the four renames fails, both old files are back under their
+// names and both downloads under theirs.
+TEST_F(InstallTest, AFailedStepPutsBothBack) {
+  for (int failing = 1; failing <= 4; ++failing) {
+    SCOPED_TRACE(failing);
+    int calls = 0;
+    const RenameFn rename = [&](const std::string& from, const std::string& to) {
+      if (++calls == failing) return 5;
+      return RenameNoReplace(from, to);
+    };
+    const InstallResult r = InstallUpdate(Files, rename);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Restored) << r.Text;
+    EXPECT_EQ(r.Error, 5);
+    ExpectAsBefore();
+  }
+}
+
+// When giving back fails too, nothing is left without its file: the text
+// says where the old one is.
+TEST_F(InstallTest, AFailedGivingBackSaysWhereTheOldFileIs) {
   int calls = 0;
-  const RenameFn failSecond = [&](const std::string& from, const std::string& to) {
-    if (++calls == 2) return 5;  // the new program cannot be moved in
+  const RenameFn rename = [&](const std::string& from, const std::string& to) {
+    ++calls;
+    if (calls == 4 || calls == 5) return 5;  // the module's placing, then its backup's return
     return RenameNoReplace(from, to);
   };
-  const InstallResult r = InstallUpdate(Program, Update, Backup, failSecond);
+  const InstallResult r = InstallUpdate(Files, rename);
   EXPECT_FALSE(r.Ok);
-  EXPECT_TRUE(r.Restored);
-  EXPECT_EQ(r.Error, 5);
-  EXPECT_EQ(ReadAll(Program),
-            "\x7f"
-            "ELF old program");
-  EXPECT_FALSE(fs::exists(Backup));
-  EXPECT_EQ(ReadAll(Update),
-            "\x7f"
-            "ELF new program");
+  EXPECT_FALSE(r.Restored);
+  EXPECT_NE(r.Text.find(Files[1].Backup), std::string::npos) << r.Text;
+  EXPECT_TRUE(fs::exists(Files[1].Backup));
+  EXPECT_EQ(ReadAll(Files[0].Target), OwnBytes() + "old tarvik");  // the program is back
 }
 
 TEST_F(InstallTest, MissingProgramIsReportedBeforeAnythingMoves) {
-  WriteAll(Update,
-           "\x7f"
-           "ELF new program");
-  fs::remove(Program);
-  const InstallResult r = InstallUpdate(Program, Update, Backup);
+  fs::remove(Files[0].Target);
+  const InstallResult r = InstallUpdate(Files);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Error, 2);
-  EXPECT_TRUE(fs::exists(Update));
-  EXPECT_FALSE(fs::exists(Program));
+  EXPECT_TRUE(fs::exists(Files[0].Update));
+  EXPECT_FALSE(fs::exists(Files[0].Target));
+  EXPECT_EQ(ReadAll(Files[1].Target), OwnBytes() + "old tarvik_window.so");
 }

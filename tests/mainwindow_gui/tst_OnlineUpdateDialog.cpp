@@ -1,21 +1,31 @@
-// The update check against a small HTTP server on 127.0.0.1: a newer
-// version, the same version and a server error, each for a manual and an
-// automatic check. Nothing here installs anything.
+// The update against a small HTTP server on 127.0.0.1: a newer version, the
+// same version and a server error, each for a manual and an automatic check;
+// the download of the program with its window module and their install into
+// a scratch folder, all or nothing; addresses that may not be asked.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QLabel>
 #include <QMap>
+#include <QNetworkInterface>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "WindowParts.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
+#include "foundation/SystemIo.h"
 #include "foundation/VersionInfo.h"
 #include "foundation/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
@@ -26,6 +36,7 @@ namespace {
 struct Answer {
   int Status = 200;
   QByteArray Body;
+  QByteArray Location = {};  // where a redirect sends
 };
 
 // Answers GET requests from a table of paths; anything else is 404.
@@ -33,10 +44,12 @@ class HttpServer : public QTcpServer {
  public:
   QMap<QString, Answer> Files;
   QStringList Requests;
+  int Connections = 0;
 
   HttpServer() {
     connect(this, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* s = nextPendingConnection()) {
+        ++Connections;
         connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
       }
@@ -53,7 +66,9 @@ class HttpServer : public QTcpServer {
     Requests << path;
     const Answer answer = Files.value(path, Answer{404, "not here"});
     const QByteArray reason = answer.Status == 200 ? "OK" : "Error";
-    s->write("HTTP/1.1 " + QByteArray::number(answer.Status) + " " + reason +
+    const QByteArray location =
+        answer.Location.isEmpty() ? QByteArray() : "\r\nLocation: " + answer.Location;
+    s->write("HTTP/1.1 " + QByteArray::number(answer.Status) + " " + reason + location +
              "\r\nContent-Type: text/plain\r\nContent-Length: " +
              QByteArray::number(answer.Body.size()) + "\r\nConnection: close\r\n\r\n" +
              answer.Body);
@@ -69,6 +84,36 @@ QByteArray Bumped(const std::string& version) {
   return parts.join('.').toLatin1();
 }
 
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// An address of this machine that is not a loopback one: a server listening
+// there is reachable, yet the update may not ask it over plain http://.
+QHostAddress OwnOtherAddress() {
+  for (const QHostAddress& a : QNetworkInterface::allAddresses())
+    if (!a.isLoopback() && a.protocol() == QHostAddress::IPv4Protocol) return a;
+  return {};
+}
+
+// Every block write fails as on a full disk.
+struct FullDisk : ISystemIo {
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  ssize_t Write(int, const void*, std::size_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
 }  // namespace
 
 class TstOnlineUpdateDialog : public QObject {
@@ -79,6 +124,55 @@ class TstOnlineUpdateDialog : public QObject {
   std::unique_ptr<HttpServer> Server_;
   std::unique_ptr<OnlineUpdateDialog> Update_;
   const QString Base_ = "/Tarvik/Downloads/";
+
+  // An installed program with its module in a scratch folder, the update
+  // dialog pointed at it, and a server offering the next version of both.
+  QString Installed(const QString& name) const { return Dir_.filePath("inst/" + name); }
+  QByteArray NewProgram_, NewModule_;
+  std::vector<std::string> Asked_;
+  int Closed_ = 0;
+
+  void OfferNextVersion() {
+    QVERIFY(QDir(Dir_.path()).mkpath("inst"));
+    WriteAll(Installed("tarvik"), "old program");
+    WriteAll(Installed("tarvik_window.so"), "old module");
+    NewProgram_ = ReadAll(QCoreApplication::applicationFilePath());  // a program of this machine
+    NewModule_ = ReadAll(TARVIK_NEXT_MODULE);
+    const QByteArray newer = Bumped(GetFileVersionString());
+    Server_->Files[Base_ + "version-check.php"] = {200, newer};
+    Server_->Files[Base_ + "TarvikHistory.txt"] = {200, "notes"};
+    Server_->Files[Base_ + "download-tarvik.php"] = {200, NewProgram_};
+    Server_->Files[Base_ + "tarvik_window.so"] = {200, NewModule_};
+    Update_->ProgramFile = Installed("tarvik").toStdString();
+    Update_->AskInstall = [this](const std::string& caption, const std::string&) {
+      Asked_.push_back(caption);
+      return true;
+    };
+    Update_->CloseMainWindow = [this] {
+      ++Closed_;
+      return true;
+    };
+    QCOMPARE(RunCheck(true), int(usAvailable));
+  }
+
+  // Presses the update button and waits for the download's end.
+  int RunDownload() {
+    QSignalSpy done(Update_.get(), &OnlineUpdateDialog::Finished);
+    Update_->FirstActionClicked();
+    if (done.isEmpty() && !done.wait(10000)) return -1;
+    return done.takeFirst().at(0).toInt();
+  }
+
+  // The old program and module are in place, no download or backup is left,
+  // and nothing was asked or restarted.
+  void ExpectNothingInstalled() {
+    QCOMPARE(ReadAll(Installed("tarvik")), QByteArray("old program"));
+    QCOMPARE(ReadAll(Installed("tarvik_window.so")), QByteArray("old module"));
+    const QStringList left = QDir(Dir_.filePath("inst")).entryList(QDir::Files);
+    QCOMPARE(left, QStringList({"tarvik", "tarvik_window.so"}));
+    QVERIFY(TakePendingRestart().empty());
+    QCOMPARE(Closed_, 0);
+  }
 
   int RunCheck(bool manual) {
     QSignalSpy done(Update_.get(), &OnlineUpdateDialog::Finished);
@@ -103,6 +197,10 @@ class TstOnlineUpdateDialog : public QObject {
     Settings = ProgramSettings();
     Update_ = std::make_unique<OnlineUpdateDialog>();
     Update_->Init("Tarvik", " Velloran ");
+    Asked_.clear();
+    Closed_ = 0;
+    TakePendingRestart();
+    QDir(Dir_.filePath("inst")).removeRecursively();
   }
 
   void cleanup() {
@@ -187,47 +285,184 @@ class TstOnlineUpdateDialog : public QObject {
     QVERIFY(Update_->BackgroundCheckFailed());
   }
 
-  void programDownloadIsKeptOnlyWhenWhole() {
-    const QByteArray newer = Bumped(GetFileVersionString());
-    Server_->Files[Base_ + "version-check.php"] = {200, newer};
-    Server_->Files[Base_ + "TarvikHistory.txt"] = {200, "notes"};
-    QCOMPARE(RunCheck(true), int(usAvailable));
-    const QString updateFile = QCoreApplication::applicationFilePath() + ".update";
-    QFile::remove(updateFile);
-    std::string asked;
-    Update_->AskInstall = [&](const std::string& caption, const std::string&) {
-      asked = caption;
-      return false;  // the test program is never replaced
-    };
-    // A server error: nothing is left behind, the user may try again.
-    Server_->Files[Base_ + "download-tarvik.php"] = {500, "oops"};
-    QSignalSpy done(Update_.get(), &OnlineUpdateDialog::Finished);
-    Update_->FirstActionClicked();
-    QVERIFY(done.wait(10000));
-    QCOMPARE(Update_->UpdateState, int(usAvailable));
-    QCOMPARE(Update_->StatusLabel->text(), QString("Download failed - Please try again!"));
-    QVERIFY(!QFile::exists(updateFile));
-    QVERIFY(Update_->FirstActionButton->isEnabled());
-    QVERIFY(asked.empty());
+  void bothFilesAreInstalledAndTheNewProgramStarts() {
+    OfferNextVersion();
+    QCOMPARE(RunDownload(), int(usDownloaded));
+    QCOMPARE(Update_->StatusLabel->text(),
+             "Velloran  " + Bumped(GetFileVersionString()) + " successfully downloaded!");
+    QCOMPARE(Asked_, std::vector<std::string>{" Installing application version " +
+                                              Bumped(GetFileVersionString()).toStdString()});
+    QCOMPARE(ReadAll(Installed("tarvik")), NewProgram_);
+    QCOMPARE(ReadAll(Installed("tarvik_window.so")), NewModule_);
+    QCOMPARE(ReadAll(Installed("tarvik.outdated")), QByteArray("old program"));
+    QCOMPARE(ReadAll(Installed("tarvik_window.so.outdated")), QByteArray("old module"));
+    QVERIFY(QFileInfo(Installed("tarvik")).isExecutable());
+    QVERIFY(!QFile::exists(Installed("tarvik.update")));
+    QVERIFY(!QFile::exists(Installed("tarvik_window.so.update")));
+    QCOMPARE(TakePendingRestart(), Installed("tarvik").toStdString());
+    QCOMPARE(Closed_, 1);
+  }
 
-    const QByteArray program =
-        "\x7f"
-        "ELF" +
-        QByteArray(100000, 'x');
-    Server_->Files[Base_ + "download-tarvik.php"] = {200, program};
-    Update_->FirstActionClicked();
-    QVERIFY(done.wait(10000));
-    QCOMPARE(Update_->UpdateState, int(usDownloaded));
-    QCOMPARE(Update_->FirstActionButton->text(), QString("   Install Tarvik"));
-    QCOMPARE(asked, " Installing application version " + newer.toStdString());
-    QFile file(updateFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), program);
-    file.close();
-    QVERIFY(TakePendingRestart().empty());  // not installed: nothing to start
-    // Cancel removes the download.
+  // The module missing, cut short, of another version or no library at all:
+  // nothing is installed, nothing is asked, and the dialog says why.
+  void aModuleThatFailsItsCheckInstallsNothing() {
+    OfferNextVersion();
+    const QByteArray cut = NewModule_.left(NewModule_.size() / 2);
+    struct Case {
+      const char* Name;
+      Answer Module;
+      QString Status;
+      QString Detail;
+    } cases[] = {
+        {"missing", {404, "not here"}, "Download failed - Please try again!", "server replied"},
+        {"cut short", {200, cut}, "The downloaded window module cannot be used!", "cut short"},
+        {"other version",
+         {200, ReadAll(TARVIK_OTHER_MODULE)},
+         "The downloaded window module cannot be used!",
+         "built from version 0.9.0"},
+        {"not a library",
+         {200, "<html>maintenance</html>"},
+         "The downloaded window module cannot be used!",
+         "not a library"},
+    };
+    for (const Case& c : cases) {
+      Server_->Files[Base_ + "tarvik_window.so"] = c.Module;
+      QCOMPARE(RunDownload(), int(usAvailable));
+      QCOMPARE(Update_->StatusLabel->text(), c.Status);
+      QVERIFY2(Update_->DetailLabel->text().contains(c.Detail),
+               qPrintable(c.Name + QString(": ") + Update_->DetailLabel->text()));
+      QVERIFY(Update_->DownloadProgress->isHidden());
+      QVERIFY(Update_->FirstActionButton->isEnabled());  // the user may try again
+      QVERIFY(Asked_.empty());
+      ExpectNothingInstalled();
+    }
+  }
+
+  // A file that is not a program is refused when it has arrived, before the
+  // module is fetched; a server error leaves no bar at 100%.
+  void aProgramThatIsNoneIsRefusedWhenItArrives() {
+    OfferNextVersion();
+    Server_->Files[Base_ + "download-tarvik.php"] = {200, "<html>Download here</html>"};
+    QSignalSpy done(Update_.get(), &OnlineUpdateDialog::Finished);
+    QCOMPARE(RunDownload(), int(usAvailable));
+    QCOMPARE(Update_->StatusLabel->text(),
+             QString("The downloaded file is not a program for this computer!"));
+    QVERIFY(Update_->DetailLabel->text().contains("not a program"));
+    QVERIFY(!Server_->Requests.contains(Base_ + "tarvik_window.so"));
+    QVERIFY(Asked_.empty());
+    ExpectNothingInstalled();
+
+    Server_->Files[Base_ + "download-tarvik.php"] = {404, QByteArray(5000, 'x')};
+    QCOMPARE(RunDownload(), int(usAvailable));
+    QCOMPARE(Update_->StatusLabel->text(), QString("Download failed - Please try again!"));
+    QVERIFY(Update_->DetailLabel->text().contains("server replied"));
+    QCOMPARE(Update_->DownloadProgress->value(), 0);
+    QVERIFY(Update_->DownloadProgress->isHidden());
+    ExpectNothingInstalled();
+    for (const QList<QVariant>& signal : done) QVERIFY(signal.at(0).toInt() != usDownloaded);
+  }
+
+  // A step between the two renames fails: both old files are back, the
+  // downloads are kept for another try, and nothing restarts.
+  void aFailedInstallStepPutsBothBack() {
+    OfferNextVersion();
+    int calls = 0;
+    Update_->Rename = [&calls](const std::string& from, const std::string& to) {
+      if (++calls == 3) return 5;  // the old module cannot be renamed aside
+      return RenameNoReplace(from, to);
+    };
+    QCOMPARE(RunDownload(), int(usDownloaded));
+    QCOMPARE(Update_->StatusLabel->text(), QString("The update was not installed!"));
+    QVERIFY(Update_->DetailLabel->text().contains("tarvik_window.so.outdated"));
+    QCOMPARE(ReadAll(Installed("tarvik")), QByteArray("old program"));
+    QCOMPARE(ReadAll(Installed("tarvik_window.so")), QByteArray("old module"));
+    QVERIFY(!QFile::exists(Installed("tarvik.outdated")));
+    QVERIFY(!QFile::exists(Installed("tarvik_window.so.outdated")));
+    QCOMPARE(ReadAll(Installed("tarvik.update")), NewProgram_);
+    QCOMPARE(ReadAll(Installed("tarvik_window.so.update")), NewModule_);
+    QVERIFY(TakePendingRestart().empty());
+    QCOMPARE(Closed_, 0);
+    // Cancel takes the downloads away.
     Update_->SecondActionClicked();
-    QVERIFY(!QFile::exists(updateFile));
+    ExpectNothingInstalled();
+  }
+
+  // A download that cannot be kept beside the program says why; with no
+  // folder to write into, nothing is asked of the server at all.
+  void aDownloadThatCannotBeWrittenSaysWhy() {
+    OfferNextVersion();
+    FullDisk disk;
+    ffSetIo(&disk);
+    const int state = RunDownload();
+    ffSetIo(nullptr);
+    QCOMPARE(state, int(usAvailable));
+    QCOMPARE(Update_->StatusLabel->text(),
+             QString("The download cannot be saved beside the program!"));
+    QVERIFY2(Update_->DetailLabel->text().contains("Write Error 112"),
+             qPrintable(Update_->DetailLabel->text()));
+    QVERIFY(Update_->DetailLabel->text().contains(Installed("tarvik.update")));
+    QVERIFY(Update_->DownloadProgress->isHidden());
+    ExpectNothingInstalled();
+
+    WriteAll(Dir_.filePath("afile"), "a file, not a folder");
+    Update_->ProgramFile = Dir_.filePath("afile/tarvik").toStdString();
+    const int requests = Server_->Requests.size();
+    QCOMPARE(RunDownload(), int(usAvailable));
+    QCOMPARE(Update_->StatusLabel->text(),
+             QString("The download cannot be saved beside the program!"));
+    QVERIFY(Update_->DetailLabel->text().contains("OpenWrite Error"));
+    QCOMPARE(Server_->Requests.size(), requests);
+  }
+
+  // Plain http:// to another computer is not asked, neither directly nor
+  // through a redirect; https:// is, and its failure says why.
+  void unsafeAddressesAreNotAsked() {
+    const QHostAddress other = OwnOtherAddress();
+    if (other.isNull()) QSKIP("this machine has no address but the loopback one");
+    HttpServer elsewhere;
+    QVERIFY(elsewhere.listen(other));
+    const QString otherBase =
+        QString("http://%1:%2/").arg(other.toString()).arg(elsewhere.serverPort());
+    elsewhere.Files[Base_ + "version-check.php"] = {200, Bumped(GetFileVersionString())};
+    qputenv("TARVIK_UPDATE_URL", otherBase.toLatin1());
+    QCOMPARE(Update_->CheckForUpdate(QPoint(), true), int(usFailed));  // at once: no request
+    QVERIFY(Update_->isVisible());
+    QCOMPARE(Update_->StatusLabel->text(),
+             QString("The update location is not used: it is not safe."));
+    QVERIFY(Update_->DetailLabel->text().contains(otherBase));
+    QVERIFY(Update_->FirstActionButton->isHidden());
+    Update_->SecondActionClicked();
+    Settings.UpdateCheckInterval = 1;
+    QCOMPARE(Update_->CheckForUpdate(QPoint(), false), int(usFailed));
+    QVERIFY(!Update_->isVisible());
+    QVERIFY(Update_->BackgroundCheckFailed());
+    // A loopback server that sends on to the other address.
+    qputenv("TARVIK_UPDATE_URL",
+            QString("http://127.0.0.1:%1/").arg(Server_->serverPort()).toLatin1());
+    Server_->Files[Base_ + "version-check.php"] = {
+        302, "moved", (otherBase + Base_.mid(1) + "version-check.php").toLatin1()};
+    QCOMPARE(RunCheck(true), int(usFailed));
+    QVERIFY(Update_->DetailLabel->text().contains("plain http://"));
+    QCOMPARE(elsewhere.Connections, 0);
+    QVERIFY(!QFile::exists(Dir_.filePath("Tarvik.lastUpdateCheck")));
+    // https:// is asked; a server that answers without TLS fails the check,
+    // and the dialog gives the reason.
+    QTcpServer plain;
+    int asked = 0;
+    connect(&plain, &QTcpServer::newConnection, &plain, [&plain, &asked] {
+      while (QTcpSocket* s = plain.nextPendingConnection()) {
+        ++asked;
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        s->disconnectFromHost();
+      }
+    });
+    QVERIFY(plain.listen(QHostAddress::LocalHost));
+    qputenv("TARVIK_UPDATE_URL",
+            QString("https://127.0.0.1:%1/").arg(plain.serverPort()).toLatin1());
+    QCOMPARE(RunCheck(true), int(usFailed));
+    QCOMPARE(Update_->StatusLabel->text(), QString("Download failed - Please try again!"));
+    QVERIFY(!Update_->DetailLabel->text().isEmpty());
+    QCOMPARE(asked, 1);
   }
 
   void failedAutomaticCheckShowsInStatusLine() {
