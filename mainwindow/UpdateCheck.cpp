@@ -251,28 +251,30 @@ std::string ModuleFileProblem(const std::string& path, const std::string& versio
   return {};
 }
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
+namespace {
+
+// Renames from to to, never over an existing file; the file layer's code (0
+// on success).
+int Rename(const std::string& from, const std::string& to) {
   return ffRenameFile(from, to) ? 0 : (ffLastError != 0 ? ffLastError : winerr::kAccessDenied);
 }
-
-namespace {
 
 // Gives back the files that had moved, last first: each update to its
 // download name, each old file to its own. False when one stays misplaced
 // (said in text).
 bool PutBack(const std::vector<InstallFile>& files, std::size_t count, bool lastUpdateIn,
-             const RenameFn& rename, std::string& text) {
+             std::string& text) {
   bool all = true;
   for (std::size_t i = count; i-- > 0;) {
     const InstallFile& f = files[i];
     const bool updateIn = i + 1 < count || lastUpdateIn;
-    if (updateIn && rename(f.Target, f.Update) != 0) {
+    if (updateIn && Rename(f.Target, f.Update) != 0) {
       // The new file stays; the old one must not be moved over it.
       text += "\rThe new file stays in place: " + f.Target + "\rThe old one is kept as " + f.Backup;
       all = false;
       continue;
     }
-    if (rename(f.Backup, f.Target) != 0) {
+    if (Rename(f.Backup, f.Target) != 0) {
       text += "\rThe old file stays under the name " + f.Backup;
       all = false;
     }
@@ -312,19 +314,19 @@ bool Prepare(const std::vector<InstallFile>& files, InstallResult& r) {
 
 }  // namespace
 
-InstallResult InstallUpdate(const std::vector<InstallFile>& files, const RenameFn& rename) {
+InstallResult InstallUpdate(const std::vector<InstallFile>& files) {
   InstallResult r;
   if (!Prepare(files, r)) return r;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const InstallFile& f = files[i];
-    if ((r.Error = rename(f.Target, f.Backup)) != 0) {
+    if ((r.Error = Rename(f.Target, f.Backup)) != 0) {
       r.Text = StepText("The installed file cannot be renamed to " + f.Backup, r.Error);
-      r.Restored = PutBack(files, i, true, rename, r.Text);
+      r.Restored = PutBack(files, i, true, r.Text);
       return r;
     }
-    if ((r.Error = rename(f.Update, f.Target)) != 0) {
+    if ((r.Error = Rename(f.Update, f.Target)) != 0) {
       r.Text = StepText("The new file cannot be put in place: " + f.Target, r.Error);
-      r.Restored = PutBack(files, i + 1, false, rename, r.Text);
+      r.Restored = PutBack(files, i + 1, false, r.Text);
       return r;
     }
   }

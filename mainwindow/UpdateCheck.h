@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,11 +67,6 @@ std::string ElfFileProblem(const std::string& path, bool module);
 // unloaded again.
 std::string ModuleFileProblem(const std::string& path, const std::string& version);
 
-// Renames from to to, never over an existing file; ffLastError-style code
-// (0 on success). Replaceable for tests.
-using RenameFn = std::function<int(const std::string& from, const std::string& to)>;
-int RenameNoReplace(const std::string& from, const std::string& to);
-
 // One file of an update: the installed file, the downloaded one and the name
 // the installed one is kept under.
 struct InstallFile {
@@ -92,8 +86,8 @@ struct InstallResult {
 // Puts every update in place of its target, all or none. Before anything
 // moves, each update must be a regular ELF file of this machine (made
 // executable) and a backup left by an earlier update goes. Then, file by file, the target
-// becomes its backup and the update the target. When a step fails, every
-// file already moved goes back: each update to its download name, each old
-// file to its own name. No target is ever left missing.
-InstallResult InstallUpdate(const std::vector<InstallFile>& files,
-                            const RenameFn& rename = RenameNoReplace);
+// becomes its backup and the update the target (renames through the file
+// layer, never over an existing file). When a step fails, every file already
+// moved goes back: each update to its download name, each old file to its
+// own name. No target is ever left missing.
+InstallResult InstallUpdate(const std::vector<InstallFile>& files);

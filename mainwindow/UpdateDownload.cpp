@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/FileErrorText.h"
-#include "foundation/SystemIo.h"
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 UpdateDownloadFile::~UpdateDownloadFile() { Discard(); }
@@ -52,11 +52,12 @@ bool UpdateDownloadFile::Commit() {
   if (Fd_ < 0) return false;
   // Written out before it takes its name: a crash must not leave a
   // half-written file that looks like a finished download.
-  if (::fsync(Fd_) != 0) return Fail(MapErrno(errno), ffoCloseWrite);
+  if (ffIo().Fsync(Fd_) != 0) return Fail(MapErrno(errno), ffoCloseWrite);
   const int fd = Fd_;
   Fd_ = -1;
   if (::close(fd) != 0) return Fail(MapErrno(errno), ffoCloseWrite);
-  if (::rename(Temp_.c_str(), Path_.c_str()) != 0)
+  // A download left by an earlier try is replaced.
+  if (ffIo().Rename(AT_FDCWD, Temp_.c_str(), AT_FDCWD, Path_.c_str(), 0) != 0)
     return Fail(MapErrnoForPath(errno, Path_), ffoReName);
   Temp_.clear();
   return true;

@@ -22,6 +22,7 @@
 #include "foundation/VersionInfo.h"
 #include "foundation/WindowModuleFile.h"
 #include "mainwindow/UpdateCheck.h"
+#include "mainwindow/UpdateDownload.h"
 
 namespace {
 
@@ -577,8 +578,7 @@ void OnlineUpdateDialog::Install() {
     r.Text = "The downloaded files cannot be installed: " + why;
   else
     r = InstallUpdate({{ProgramPath(), UpdateFile(), backup},
-                       {ModulePath(), ModuleUpdateFile(), ModulePath() + suffix, true}},
-                      Rename);
+                       {ModulePath(), ModuleUpdateFile(), ModulePath() + suffix, true}});
   if (!r.Ok) {
     // Said in the dialog, which stays open: the old program runs on.
     StatusLabel->setText("The update was not installed!");

@@ -14,15 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/UpdateCheck.h"
-#include "mainwindow/UpdateDownload.h"
-
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class UpdateDownloadFile;
 
 // UpdateState values.
 enum : int {
@@ -84,9 +82,8 @@ class OnlineUpdateDialog : public QDialog {
   // agreed to close.
   std::function<bool()> CloseMainWindow;
   // The program to update, its window module beside it; empty: the running
-  // program. Replaceable for tests, as is the rename of the install steps.
+  // program. Replaceable for tests.
   std::string ProgramFile;
-  RenameFn Rename = RenameNoReplace;
 
  signals:
   // A check or download has come to its end (the state it ended in).

@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "foundation/WindowModuleFile.h"
 #include "mainwindow/UpdateCheck.h"
+#include "platform/SystemIo.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +48,21 @@ const std::string& OwnBytes() {
   static const std::string bytes = ReadAll("/proc/self/exe");
   return bytes;
 }
+
+// The file layer's renames, of which the ones numbered in Failing (from 1)
+// are refused.
+struct FailingRenames : ISystemIo {
+  explicit FailingRenames(std::set<int> failing) : Failing(std::move(failing)) {}
+  int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+    if (Failing.count(++Calls) != 0) {
+      errno = EACCES;
+      return -1;
+    }
+    return ffSystemIo().Rename(fromDir, from, toDir, to, flags);
+  }
+  std::set<int> Failing;
+  int Calls = 0;
+};
 
 // A program and its module installed, with a downloaded pair beside them.
 class InstallTest : public ::testing::Test {
@@ -276,12 +294,10 @@ TEST_F(InstallTest, AnInvalidDownloadMovesNothing) {
 TEST_F(InstallTest, AFailedStepPutsBothBack) {
   for (int failing = 1; failing <= 4; ++failing) {
     SCOPED_TRACE(failing);
-    int calls = 0;
-    const RenameFn rename = [&](const std::string& from, const std::string& to) {
-      if (++calls == failing) return 5;
-      return RenameNoReplace(from, to);
-    };
-    const InstallResult r = InstallUpdate(Files, rename);
+    FailingRenames renames({failing});
+    ffSetIo(&renames);
+    const InstallResult r = InstallUpdate(Files);
+    ffSetIo(nullptr);
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Restored) << r.Text;
     EXPECT_EQ(r.Error, 5);
@@ -292,13 +308,10 @@ TEST_F(InstallTest, AFailedStepPutsBothBack) {
 // When giving back fails too, nothing is left without its file: the text
 // says where the old one is.
 TEST_F(InstallTest, AFailedGivingBackSaysWhereTheOldFileIs) {
-  int calls = 0;
-  const RenameFn rename = [&](const std::string& from, const std::string& to) {
-    ++calls;
-    if (calls == 4 || calls == 5) return 5;  // the module's placing, then its backup's return
-    return RenameNoReplace(from, to);
-  };
-  const InstallResult r = InstallUpdate(Files, rename);
+  FailingRenames renames({4, 5});  // the module's placing, then its backup's return
+  ffSetIo(&renames);
+  const InstallResult r = InstallUpdate(Files);
+  ffSetIo(nullptr);
   EXPECT_FALSE(r.Ok);
   EXPECT_FALSE(r.Restored);
   EXPECT_NE(r.Text.find(Files[1].Backup), std::string::npos) << r.Text;

@@ -25,11 +25,11 @@
 #include "WindowParts.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
-#include "foundation/SystemIo.h"
 #include "foundation/VersionInfo.h"
 #include "foundation/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/OnlineUpdateDialog.h"
+#include "platform/SystemIo.h"
 
 namespace {
 
@@ -105,13 +105,22 @@ QHostAddress OwnOtherAddress() {
 
 // Every block write fails as on a full disk.
 struct FullDisk : ISystemIo {
-  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
-    return ffSystemIo().PRead(fd, buf, count, offset);
-  }
   ssize_t Write(int, const void*, std::size_t) override {
     errno = ENOSPC;
     return -1;
   }
+};
+
+// The file layer's third rename is refused.
+struct ThirdRenameRefused : ISystemIo {
+  int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+    if (++Calls == 3) {
+      errno = EACCES;
+      return -1;
+    }
+    return ffSystemIo().Rename(fromDir, from, toDir, to, flags);
+  }
+  int Calls = 0;
 };
 
 }  // namespace
@@ -366,12 +375,15 @@ class TstOnlineUpdateDialog : public QObject {
   // downloads are kept for another try, and nothing restarts.
   void aFailedInstallStepPutsBothBack() {
     OfferNextVersion();
-    int calls = 0;
-    Update_->Rename = [&calls](const std::string& from, const std::string& to) {
-      if (++calls == 3) return 5;  // the old module cannot be renamed aside
-      return RenameNoReplace(from, to);
+    ThirdRenameRefused renames;  // the old module cannot be renamed aside
+    Update_->AskInstall = [&renames](const std::string&, const std::string&) {
+      // From the question on: the download's own rename is done by then.
+      ffSetIo(&renames);
+      return true;
     };
-    QCOMPARE(RunDownload(), int(usDownloaded));
+    const int state = RunDownload();
+    ffSetIo(nullptr);
+    QCOMPARE(state, int(usDownloaded));
     QCOMPARE(Update_->StatusLabel->text(), QString("The update was not installed!"));
     QVERIFY(Update_->DetailLabel->text().contains("tarvik_window.so.outdated"));
     QCOMPARE(ReadAll(Installed("tarvik")), QByteArray("old program"));
