@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 int BlockSizeAt(int index) { return BlockSizeTable[std::clamp(index, 0, 7)]; }
@@ -120,8 +121,8 @@ class FileBlockReader final : public IBlockReader {
   bool Read(int handle, std::int64_t offset, char* buf, int count, int& got, int& err) override {
     got = 0;
     while (got < count) {
-      ssize_t n = ::pread(handle, buf + got, static_cast<std::size_t>(count - got),
-                          static_cast<off_t>(offset + got));
+      ssize_t n = ffIo().PRead(handle, buf + got, static_cast<std::size_t>(count - got),
+                               static_cast<off_t>(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
         err = MapErrno(errno);

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "FaultIo.h"
 #include "FcTempTree.h"
 #include "foldercompare/ContentCompare.h"
 #include "foldercompare/DirWalk.h"
@@ -364,6 +365,48 @@ TEST(ContentCompare, SystemReaderReadsRealFiles) {
   ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0644), 0);
   res = cmp.Run(Req(l, t.Path("fifo"), 100000, 8, false));
   EXPECT_NE(res.Outcome, ContentOutcome::Equal);
+}
+
+// One file seems to end at Cut: it was cut short while the compare ran.
+struct CutShort : ISystemIo {
+  CutShort(std::string file, off_t cut) : File(std::move(file)), Cut(cut) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    if (faultio::OpenOn(fd, File)) {
+      if (offset >= Cut) return 0;
+      count = std::min<std::size_t>(count, static_cast<std::size_t>(Cut - offset));
+    }
+    return ISystemIo::PRead(fd, buf, count, offset);
+  }
+  std::string File;
+  off_t Cut;
+};
+
+// Two files of one listed size with the same bytes, one of them giving fewer
+// bytes than the other when read: never identical, at every level that reads
+// the part that is missing.
+TEST(ContentCompare, AFileGivingFewerBytesIsNeverIdentical) {
+  FcTempTree t;
+  const std::string data = Blocks(5, 'q', 100);
+  const auto size = static_cast<std::int64_t>(data.size());
+  const std::string l = t.File("l.bin", data), r = t.File("r.bin", data);
+  struct Case {
+    int level;
+    const char* file;
+    off_t cut;
+  } cases[] = {
+      {8, "/l.bin", 0},           {8, "/r.bin", 1000},     {8, "/l.bin", kB},
+      {8, "/r.bin", 3 * kB},      {8, "/l.bin", size - 1}, {1, "/r.bin", 100},
+      {2, "/r.bin", 5 * kB + 50}, {2, "/l.bin", kB - 1},   {5, "/l.bin", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " level " + std::to_string(c.level) + " cut at " +
+                 std::to_string(c.cut));
+    FakeHost host;
+    ContentCompare cmp(host, SystemBlockReader());
+    CutShort io(c.file, c.cut);
+    faultio::Installed installed(io);
+    EXPECT_EQ(cmp.Run(Req(l, r, size, c.level, false)).Outcome, ContentOutcome::Differ);
+  }
 }
 
 }  // namespace
