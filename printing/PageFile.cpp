@@ -1,11 +1,51 @@
 #include "printing/PageFile.h"
 
-#include <QSaveFile>
+#include <sys/stat.h>
+
+#include <QFileInfo>
 #include <QString>
+#include <cerrno>
 #include <cstring>
 
+#include "foundation/SystemIo.h"
+#include "platform/ReplaceFile.h"
 #include "printing/PreviewErrors.h"
 #include "printing/StreamIo.h"
+
+namespace {
+
+// Writes through the file layer's calls onto an open descriptor, so that a
+// full disk (or a write failure a test injects) shows at the write itself.
+class FdWriter final : public QIODevice {
+ public:
+  explicit FdWriter(int fd) : Fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  bool isSequential() const override { return true; }
+  // The system's reason for the last failed write; empty when none failed.
+  const std::string& Failure() const { return Failure_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 len) override {
+    qint64 done = 0;
+    while (done < len) {
+      const ssize_t w = ffIo().Write(Fd_, data + done, static_cast<std::size_t>(len - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        Failure_ = std::strerror(w < 0 ? errno : ENOSPC);
+        setErrorString(QString::fromStdString(Failure_));
+        return -1;
+      }
+      done += w;
+    }
+    return done;
+  }
+
+ private:
+  int Fd_;
+  std::string Failure_;
+};
+
+}  // namespace
 
 void WritePaperHeader(QIODevice& dev, const PaperHeader& h) {
   WriteBlock(dev, kPaperHeaderMagic, sizeof kPaperHeaderMagic);
@@ -43,15 +83,23 @@ void SavePageFile(QIODevice& dev, const PaperHeader& header, MetafileList& pages
 }
 
 void SavePageFileAs(const std::string& path, const PaperHeader& header, MetafileList& pages) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly))
-    throw EPrintPreviewError("The file cannot be created: " + file.errorString().toStdString());
+  // A link is followed: the file it names is the one replaced.
+  const QFileInfo info(QString::fromStdString(path));
+  const std::string target =
+      info.isSymLink() && info.exists() ? info.canonicalFilePath().toStdString() : path;
+  struct stat st {};
+  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
+  ReplacingFile file;
+  if (const int err = file.Open(target, mode))
+    throw EPrintPreviewError("The file cannot be created: " + path + ": " + std::strerror(err));
+  FdWriter dev(file.Fd());
   try {
-    SavePageFile(file, header, pages);
-  } catch (...) {
-    file.cancelWriting();
-    throw;
+    SavePageFile(dev, header, pages);
+  } catch (const EPrintPreviewError& e) {
+    // The temporary file goes with `file`; the old page file is untouched.
+    const std::string why = dev.Failure().empty() ? e.what() : dev.Failure();
+    throw EPrintPreviewError("The pages cannot be saved: " + path + ": " + why);
   }
-  if (!file.commit())
-    throw EPrintPreviewError("The file cannot be written: " + file.errorString().toStdString());
+  if (const int err = file.Commit())
+    throw EPrintPreviewError("The pages cannot be saved: " + path + ": " + std::strerror(err));
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "foundation/SystemIo.h"
 #include "printing/PageFile.h"
 #include "printing/PreviewErrors.h"
 #include "support_Pages.h"
@@ -181,6 +184,70 @@ TEST(PageFile, FailedSaveLeavesTheOldFileAndNoPartialOne) {
   PaperHeader h;
   EXPECT_TRUE(Load(before, back, h));
   EXPECT_EQ(Ids(back), std::vector<int>{12});
+}
+
+namespace {
+
+// A disk that fills up after `room` bytes.
+class FullDiskIo : public ISystemIo {
+ public:
+  explicit FullDiskIo(long long room) : Room_(room) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    if (Room_ <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t n = ffSystemIo().Write(fd, buf, std::min<std::size_t>(count, Room_));
+    if (n > 0) Room_ -= n;
+    return n;
+  }
+
+ private:
+  long long Room_;
+};
+
+QByteArray FileBytes(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// A disk that fills up anywhere in the file: the old page file stays byte for
+// byte, a new name leaves nothing, and the failure names the file and why.
+TEST(PageFile, FullDiskKeepsTheOldFileAndLeavesNoOther) {
+  const std::string dir = TempDir() + "/full";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+  MetafileList list;
+  list.Add(MakePage(12));
+  list.Add(MakePage(13));
+  const std::string kept = dir + "/kept.ppv";
+  SavePageFileAs(kept, PaperHeader{}, list);
+  const QByteArray before = FileBytes(kept);
+  // Larger than the old file, so that no room below it is enough.
+  MetafileList more;
+  for (int id : {40, 41, 42}) more.Add(MakePage(id));
+  for (long long room : {0LL, 5LL, 30LL, static_cast<long long>(before.size()) - 1}) {
+    for (const std::string& path : {kept, dir + "/new.ppv"}) {
+      FullDiskIo io(room);
+      ffSetIo(&io);
+      std::string what;
+      try {
+        SavePageFileAs(path, PaperHeader{}, more);
+      } catch (const EPrintPreviewError& e) {
+        what = e.what();
+      }
+      ffSetIo(nullptr);
+      EXPECT_EQ(what, "The pages cannot be saved: " + path + ": " + std::strerror(ENOSPC)) << room;
+    }
+    EXPECT_EQ(FileBytes(kept), before) << room;
+    EXPECT_EQ(QDir(QString::fromStdString(dir)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"kept.ppv"})
+        << room;
+  }
 }
 
 namespace {

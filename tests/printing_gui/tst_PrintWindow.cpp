@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -607,6 +608,75 @@ class TestPrintWindow : public QObject {
     w->PrintAllPages();
     QCOMPARE(shown.Boxes.size(), size_t(1));
     QCOMPARE(PdfPageCount(pdf), pages);
+    w->close();
+  }
+
+  // Saving pages through the window's Save button onto a disk that takes no
+  // more: the old page file stays as it was, a new name leaves no file, no
+  // temporary file is left beside it, and the user is told each time.
+  void aFullDiskKeepsTheOldPageFile_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("over an existing page file") << true;
+    QTest::newRow("under a new name") << false;
+  }
+
+  void aFullDiskKeepsTheOldPageFile() {
+    QFETCH(bool, existing);
+    QTemporaryDir dir(QDir::tempPath() + "/tarvik_ppv_XXXXXX");
+    const QString path = dir.filePath("pages.ppv");
+    const QByteArray old("the old page file");
+    if (existing) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(old);
+    }
+    auto w = Window(80);
+    ScreenNotifier screen;
+    // The file dialog gets the name, its own question whether to replace the
+    // file is answered Yes, and the next box is kept. The watch ends with the
+    // test, so no later test sees it.
+    QStringList asked;
+    QString told;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || modal->property("tst_seen").toBool()) return;
+      modal->setProperty("tst_seen", true);
+      if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
+        dlg->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (box->text().contains("already exists")) {
+          asked << box->text();
+          QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+        } else {
+          told = box->text();
+          icon = box->icon();
+          QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+        }
+      }
+    });
+    watch.start();
+    {
+      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit before{};
+      QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+      rlimit small = before;
+      small.rlim_cur = 8;
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+      w->SaveButton->trigger();
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+      std::signal(SIGXFSZ, oldHandler);
+    }
+    QCOMPARE(asked.size(), existing ? 1 : 0);
+    QVERIFY2(told.startsWith("The pages cannot be saved"), qPrintable(told));
+    QCOMPARE(icon, QMessageBox::Critical);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, existing ? QStringList{"pages.ppv"} : QStringList{});
+    if (existing) QCOMPARE(FileBytes(path), old);
+    QCOMPARE(w->PrintPreview->State(), psReady);
     w->close();
   }
 
