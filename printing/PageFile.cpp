@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "foundation/SystemIo.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SystemIo.h"
 #include "printing/PreviewErrors.h"
 #include "printing/StreamIo.h"
 

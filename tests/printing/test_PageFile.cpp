@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/SystemIo.h"
+#include "platform/SystemIo.h"
 #include "printing/PageFile.h"
 #include "printing/PreviewErrors.h"
 #include "support_Pages.h"
@@ -192,9 +192,6 @@ namespace {
 class FullDiskIo : public ISystemIo {
  public:
   explicit FullDiskIo(long long room) : Room_(room) {}
-  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
-    return ffSystemIo().PRead(fd, buf, count, offset);
-  }
   ssize_t Write(int fd, const void* buf, std::size_t count) override {
     if (Room_ <= 0) {
       errno = ENOSPC;
