@@ -26,6 +26,7 @@
 #include "foundation/NumFormat.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/DialogWait.h"
 #include "foundation/gui/ErrorDialog.h"
 
 namespace {
@@ -63,6 +64,8 @@ CopyDialog::CopyDialog(LogChannels& logs, QWidget* parent)
   BuildForm();
   Connect();
   resize(577, height());
+  // The window the copy was started from waits for it and stays behind it.
+  setWindowModality(Qt::WindowModal);
   UpdateCopyButtons();
 }
 
@@ -265,6 +268,7 @@ void CopyDialog::OnOk() {
   OkButton->hide();
   PauseButton->show();
   Run_.CopyState = cstRunning;
+  if (Wait_) Wait_->Wake();
 }
 
 void CopyDialog::OnCancel() {
@@ -275,7 +279,10 @@ void CopyDialog::OnCancel() {
     AbortDelay();
   }
   UpdateCopyButtons();
+  if (Wait_) Wait_->Wake();
 }
+
+void CopyDialog::reject() { OnCancel(); }
 
 void CopyDialog::OnPause() {
   bool paused = !Run_.Paused();
@@ -289,6 +296,7 @@ void CopyDialog::closeEvent(QCloseEvent* event) {
   else
     event->accept();
   Run_.CopyState = cstIdle;
+  if (Wait_) Wait_->Wake();
 }
 
 CopyOptions CopyDialog::Options() const {
@@ -310,7 +318,8 @@ CopyOptions CopyDialog::Options() const {
 }
 
 void CopyDialog::CreateGraph() {
-  Graph_ = std::make_unique<PerformanceGraph>();
+  // The graph belongs to this dialog: it stays in front of what the dialog blocks.
+  Graph_ = std::make_unique<PerformanceGraph>(this);
   Graph_->setWindowTitle("Copy performance graph");
   Graph_->SetDecimals(3, 0);
   const QString unit = " " + Q(SizeUnitName(2)) + "/s";
@@ -358,7 +367,7 @@ void CopyDialog::RunCopy() {
   OkButton->setEnabled(FreeBytes_ > 0);
   CreateGraph();
   show();
-  while (State() == cstIdle && isVisible()) Delay(25);
+  WaitWhile([this] { return State() == cstIdle; });
   FlashTimer.stop();
   FlashTimer.setProperty("tag", 1);
   if (State() != cstRunning) {
@@ -385,18 +394,25 @@ void CopyDialog::RunCopy() {
   ShowErrors();
   ShowOutcome();
   ShowLogButton->setEnabled(Run_.LogSaved());
-  Run_.CopyState = cstStopped;
+  // The run ended stopped; a Close clicked meanwhile has already counted.
   SetCopyCaption(Suffix_);
   UpdateCopyButtons();
   if (Run_.ErrorCount() > 0 || !Settings.CopyAutoClose) {
     QApplication::setApplicationName("FC (copy completed)");
-    while (State() == cstStopped && isVisible()) Delay(25);
+    WaitWhile([this] { return State() == cstStopped; });
   }
   Run_.CopyState = cstIdle;
   FlashTimer.stop();
   hide();
   CloseGraph();
   QApplication::setApplicationName(appName);
+}
+
+void CopyDialog::WaitWhile(const std::function<bool()>& waiting) {
+  DialogWait wait(*this);
+  Wait_ = &wait;
+  wait.Run([&waiting] { return !waiting(); });
+  Wait_ = nullptr;
 }
 
 // A new copy starts from a clean dialog: nothing of the last one's files,

@@ -21,6 +21,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class DialogWait;
 class ErrorDialog;
 class PerformanceGraph;
 class Lamp;
@@ -41,6 +42,8 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   // The same, the first time at position; later where the user left it.
   void RunCopy(const QPoint& position) override;
   void SetCopyCaption(const QString& suffix);
+  // Esc: as the Cancel (Close) button.
+  void reject() override;
 
   CopyRun& Run() { return Run_; }
   PerformanceGraph* Graph() const { return Graph_.get(); }
@@ -135,6 +138,8 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   void CreateGraph();
   void CloseGraph();
   CopyOptions Options() const;
+  // Sleeps until `waiting` no longer holds or the dialog is closed.
+  void WaitWhile(const std::function<bool()>& waiting);
 
   std::unique_ptr<ErrorDialog> ErrorDlg_;
   RetryPolicy Retry_;
@@ -157,6 +162,7 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   bool Flip_ = false;
   bool Started_ = false;
   bool Placed_ = false;
+  DialogWait* Wait_ = nullptr;
 };
 
 // Free and total bytes of the volume holding path (0 when unknown).

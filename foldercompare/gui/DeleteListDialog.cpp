@@ -13,6 +13,7 @@
 
 #include "foldercompare/gui/FileDeleteDialog.h"
 #include "foundation/ViewModel.h"
+#include "foundation/gui/DialogWait.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ DeleteListDialog::DeleteListDialog(FileDeleteDialog& confirm, QWidget* parent)
     : QDialog(parent), Confirm_(confirm) {
   BuildForm();
   resize(664, 367);
+  // The window it was opened from waits for it and stays behind it.
+  setWindowModality(Qt::WindowModal);
   ShowWarning = [this](const std::string& text) {
     QMessageBox::warning(this, " Velloran ", Q(text));
   };
@@ -129,22 +132,32 @@ void DeleteListDialog::Execute(int side) {
   FileListText->setPlainText(lines.join('\n'));
   PleaseWaitLabel->hide();
   State = 1;
-  while (State != 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  DialogWait wait(*this);
+  wait.Run([this] { return State == 0; });
+  State = 0;
   EmptyFolderListText->hide();
   ShowFoldersButton->hide();
   ShowFilesButton->hide();
   hide();
 }
 
+// Cancel, Close, Esc and the close box alike: before the run and after it
+// the window goes; during the run the deletion stops after the current file
+// and the window stays for its summary.
 void DeleteListDialog::DeclineDelete() {
-  if (State == 1 || State == 4)
-    State = 0;
-  else if (State == 2)
+  if (State == 2) {
     State = 3;
+    return;
+  }
+  if (State == 3) return;
+  State = 0;
+  hide();
 }
 
+void DeleteListDialog::reject() { DeclineDelete(); }
+
 void DeleteListDialog::closeEvent(QCloseEvent* event) {
-  if (State == 1 || State == 4) State = 0;
+  DeclineDelete();
   if (State != 0) event->ignore();
 }
 

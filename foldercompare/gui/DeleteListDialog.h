@@ -46,6 +46,8 @@ class DeleteListDialog : public QDialog, public IDeleteList {
   void ConfirmDelete(bool toTrash);
   void DeclineDelete();
   void ToggleEmptyFolderList();
+  // Esc: as Cancel (Close after the run).
+  void reject() override;
 
   // The main window updates a row (-1: everything).
   std::function<void(int row, int side)> OnUpdateAfterDelete;

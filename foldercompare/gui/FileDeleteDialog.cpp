@@ -7,6 +7,7 @@
 
 #include "foldercompare/gui/AnswerButtons.h"
 #include "foundation/ProgramDir.h"
+#include "foundation/gui/DialogWait.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ ErrorDecision FileDeleteDialog::Question(const std::string& path, int kind) {
   FolderLabel->setText(
       Q(MinimizePath(FolderLabel->fontMetrics(), folder, FileNameText->minimumWidth())));
   FolderLabel->setToolTip(Q(folder));
-  const int result = exec();
+  const int result = ExecDialog(*this);
   // Closing the window other than by a button cancels the whole run.
   if (result < 1 || result > edCancelAll + 1) return edCancelAll;
   return static_cast<ErrorDecision>(result - 1);

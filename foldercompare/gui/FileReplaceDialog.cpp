@@ -9,6 +9,7 @@
 #include "foldercompare/ReplaceQuestion.h"
 #include "foldercompare/gui/AnswerButtons.h"
 #include "foundation/ProgramDir.h"
+#include "foundation/gui/DialogWait.h"
 
 namespace {
 
@@ -93,8 +94,12 @@ std::uint8_t FileReplaceDialog::Execute(const std::string& targetFolder,
   FolderLabel->setText(Q(MinimizePath(FolderLabel->fontMetrics(), targetFolder, width)));
   FolderLabel->setToolTip(Q(targetFolder));
   if (q.ExistingNewer) BlinkTimer.start(500);
+  // Every question starts on "No": Enter never takes over the answer given
+  // last (a "Yes, all" of an earlier file or copy).
+  AnswerNoButton->setDefault(true);
+  AnswerNoButton->setFocus();
   // 0 is what closing the window gives: anything but a button is cancel.
-  const int result = exec();
+  const int result = ExecDialog(*this);
   BlinkTimer.stop();
   TargetAttributesTitle->setVisible(true);
   if (result < 1 || result > raCancel + 1) return raCancel;

@@ -36,6 +36,7 @@
 #include "foundation/SharedHelpers.h"
 #include "foundation/ViewModel.h"
 #include "foundation/gui/DebugWindow.h"
+#include "foundation/gui/DialogWait.h"
 #include "foundation/gui/ErrorDialog.h"
 #include "foundation/gui/HelpTextWindow.h"
 #include "foundation/gui/WindowUtils.h"
@@ -481,7 +482,11 @@ bool FolderCompareDialog::CompareFolders(int interactive, int historyIndex) {
       if (Run_->Counters().Errors == 0 && Settings.FolderAutoCloseDialog)
         FolderCompareState = cfsIdle;
       if (!Silent) activateWindow();
-      while (FolderCompareState != cfsIdle) Delay(25);
+      DialogWait wait(*this);
+      CloseWait_ = &wait;
+      wait.Run([] { return FolderCompareState == cfsIdle; });
+      CloseWait_ = nullptr;
+      FolderCompareState = cfsIdle;
     }
     SetDisplayTimerMode(3);
     CompareInfoPanel->hide();
@@ -594,6 +599,7 @@ void FolderCompareDialog::OkClicked() {
   ClearMessage();
   if (FolderCompareState == cfsCancel) {
     FolderCompareState = cfsIdle;
+    if (CloseWait_) CloseWait_->Wake();
     return;
   }
   if (FolderCompareState != cfsWaiting || !Run_) return;
@@ -624,6 +630,7 @@ void FolderCompareDialog::CancelClicked() {
     Run_->Cancel();
   } else
     FolderCompareState = cfsIdle;
+  if (CloseWait_) CloseWait_->Wake();
   UpdateFilterSummary();
 }
 

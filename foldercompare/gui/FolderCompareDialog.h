@@ -27,6 +27,7 @@ class QSlider;
 class QToolButton;
 class MoreFiltersWindow;
 class ColorSetEditor;
+class DialogWait;
 class ErrorDialog;
 class PerformanceGraph;
 class HelpTextWindow;
@@ -271,9 +272,10 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   std::int64_t TotalMax_ = 0;
   bool FiltersShown_ = false;
   bool PreScanShown_ = false;
-  bool Cancelled_ = false;       // Cancel pressed during the run
-  std::int64_t GraphBytes_ = 0;  // bytes read up to the last graph sample
-  std::int64_t GraphMs_ = 0;     // compare time of the last graph sample
+  bool Cancelled_ = false;           // Cancel pressed during the run
+  DialogWait* CloseWait_ = nullptr;  // the wait for Close after a run
+  std::int64_t GraphBytes_ = 0;      // bytes read up to the last graph sample
+  std::int64_t GraphMs_ = 0;         // compare time of the last graph sample
   QElapsedTimer PreScanClock_;
   QElapsedTimer PumpClock_;  // since the window's events were last served
   // Serves the window's events now.

@@ -10,14 +10,25 @@
 #include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foundation/Settings.h"
 
+namespace {
+
+QWidget* HostWindow(FolderWindowHost* host) { return host ? &host->HostWidget() : nullptr; }
+
+// A dialog stays in front of the window it was opened from.
+void OpenFrom(QWidget& dialog, QWidget& owner) { dialog.setParent(&owner, dialog.windowFlags()); }
+
+}  // namespace
+
 FolderWindows::FolderWindows(FolderWindowHost* host)
     : Filters(std::make_unique<MoreFiltersWindow>(Settings)),
       LogView(std::make_unique<LogWindow>()),
       DeleteQuestionDialog(std::make_unique<FileDeleteDialog>()),
-      DeleteListWindow(std::make_unique<DeleteListDialog>(*DeleteQuestionDialog)),
+      DeleteListWindow(std::make_unique<DeleteListDialog>(*DeleteQuestionDialog, HostWindow(host))),
       ReplaceQuestionDialog(std::make_unique<FileReplaceDialog>()),
       CompareDialog(std::make_unique<FolderCompareDialog>(host, Logs, Filters.get())),
-      Copy(std::make_unique<CopyDialog>(Logs)) {
+      Copy(std::make_unique<CopyDialog>(Logs, HostWindow(host))) {
+  OpenFrom(*DeleteQuestionDialog, *DeleteListWindow);
+  OpenFrom(*ReplaceQuestionDialog, *Copy);
   CompareDialog->OnShowLog = [this] { LogView->ShowLogFile(LogChannels::FolderCompareLog); };
   WireCopyDialog(*Copy);
 }
@@ -25,6 +36,9 @@ FolderWindows::FolderWindows(FolderWindowHost* host)
 FolderWindows::~FolderWindows() {
   // The host may outlive these windows: it must not reach them.
   if (Attached_) Attached_->UseFolderWindows(nullptr);
+  // Each question goes before the window it belongs to.
+  DeleteQuestionDialog.reset();
+  ReplaceQuestionDialog.reset();
 }
 
 void FolderWindows::Attach(FolderWindowHost& host) {

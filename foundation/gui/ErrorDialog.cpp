@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/ProgramDir.h"
+#include "foundation/gui/DialogWait.h"
 #include "foundation/gui/PaneColors.h"
 
 namespace {
@@ -111,7 +112,11 @@ void ErrorDialog::Prepare(const ErrorQuestion& q) {
 ErrorDecision ErrorDialog::Ask(const ErrorQuestion& question) {
   Prepare(question);
   if (question.Kind == qkKeepPartly) FlashTimer.start(100);
-  const int result = exec();
+  // Each question starts on its own default, "Yes", whatever was answered
+  // last.
+  AnswerYesButton->setDefault(true);
+  AnswerYesButton->setFocus();
+  const int result = ExecDialog(*this);
   FlashTimer.stop();
   switch (result) {
     case rcYes:

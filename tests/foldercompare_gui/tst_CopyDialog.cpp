@@ -112,7 +112,8 @@ class TstCopyDialog : public QObject {
     // After the run the dialog waits for Close and shows its final times.
     QTimer poll;
     connect(&poll, &QTimer::timeout, &dlg, [&] {
-      if (dlg.State() != cstStopped) return;
+      // Stopped, and the end shown (the caption comes last).
+      if (dlg.State() != cstStopped || !dlg.windowTitle().contains("completed")) return;
       elapsed = dlg.ElapsedTimeLabel->text();
       dlg.CancelButton->click();
     });
@@ -155,7 +156,7 @@ class TstCopyDialog : public QObject {
     QTimer::singleShot(50, &dlg, [&] { dlg.OkButton->click(); });
     // With errors the dialog waits for Close.
     std::function<void()> close = [&] {
-      if (dlg.State() != cstStopped) {
+      if (dlg.State() != cstStopped || !dlg.windowTitle().contains("completed")) {
         QTimer::singleShot(20, &dlg, close);
         return;
       }

@@ -54,6 +54,23 @@ class TstFileReplaceDialog : public QObject {
     QVERIFY(!dlg.BlinkTimer.isActive());
   }
 
+  // Enter answers "No" at every question, whatever button was clicked at the
+  // one before ("Yes, all" of an earlier copy once replaced a file on Enter).
+  void NoIsTheDefaultEachTime() {
+    FileReplaceDialog dlg;
+    const std::string dst = (Root_ / "dst").string(), src = (Root_ / "src").string();
+    for (QPushButton* clicked : {dlg.AnswerYesToAllButton, dlg.AnswerYesButton, dlg.CancelButton}) {
+      QTimer::singleShot(0, &dlg, [clicked] { QTest::mouseClick(clicked, Qt::LeftButton); });
+      dlg.Execute(dst, src, 0, "f.txt");
+      for (int kind : {0, 1}) {
+        QTimer::singleShot(0, &dlg, [&dlg] {
+          QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Return);
+        });
+        QCOMPARE(int(dlg.Execute(dst, src, kind, "f.txt")), int(raNo));
+      }
+    }
+  }
+
   void OlderNewFileIsWarned() {
     FileReplaceDialog dlg;
     bool blinking = false;

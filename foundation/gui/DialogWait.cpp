@@ -1,0 +1,95 @@
+#include "foundation/gui/DialogWait.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+DialogWait::DialogWait(QDialog& dialog) : Dialog_(&dialog) {
+  dialog.installEventFilter(this);
+  connect(&dialog, &QObject::destroyed, this, [this] { Wake(); });
+  if (QWidget* parent = dialog.parentWidget()) {
+    Parent_ = parent->window();
+    // Closed before the wait began: nobody is left to answer.
+    ParentGone_ = !Parent_->isVisible();
+    Parent_->installEventFilter(this);
+    connect(Parent_, &QObject::destroyed, this, [this] {
+      ParentGone_ = true;
+      Wake();
+    });
+  }
+}
+
+DialogWait::~DialogWait() {
+  if (Dialog_) Dialog_->removeEventFilter(this);
+  if (Parent_) Parent_->removeEventFilter(this);
+}
+
+bool DialogWait::Over(const std::function<bool()>& done) const {
+  return !Dialog_ || !Dialog_->isVisible() || ParentGone_ || (done && done());
+}
+
+void DialogWait::Run(const std::function<bool()>& done) {
+  while (!Over(done)) {
+    QEventLoop loop;
+    Loop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    Loop_ = nullptr;
+  }
+}
+
+void DialogWait::Wake() {
+  if (Loop_) Loop_->quit();
+}
+
+bool DialogWait::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide) {
+    if (watched == Dialog_) {
+      Wake();
+    } else if (watched == Parent_ && !ParentGone_) {
+      ParentGone_ = true;
+      // The dialog closes the way its own close box would close it; after
+      // this event, so that the parent finishes hiding first.
+      QPointer<QDialog> dialog = Dialog_;
+      QTimer::singleShot(0, this, [dialog] {
+        if (dialog && dialog->isVisible()) dialog->reject();
+      });
+      Wake();
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Rejects a dialog when its parent window is hidden.
+class ParentWatch : public QObject {
+ public:
+  explicit ParentWatch(QDialog& dialog) : Dialog_(&dialog) {
+    if (QWidget* parent = dialog.parentWidget()) {
+      Parent_ = parent->window();
+      Parent_->installEventFilter(this);
+    }
+  }
+  ~ParentWatch() override {
+    if (Parent_) Parent_->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == Parent_ && event->type() == QEvent::Hide && Dialog_ && Dialog_->isVisible())
+      Dialog_->reject();
+    return false;
+  }
+
+ private:
+  QPointer<QDialog> Dialog_;
+  QPointer<QWidget> Parent_;
+};
+
+}  // namespace
+
+int ExecDialog(QDialog& dialog) {
+  ParentWatch watch(dialog);
+  return dialog.exec();
+}

@@ -1,0 +1,329 @@
+// Every wait of the folder windows ends on every way out of its dialog: a
+// button, Esc, the close box and the main window closing, before a run and
+// after it; the main window's commands come back each time. The questions
+// asked inside a run end the same ways, as a cancel.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+#include <functional>
+
+#include "FolderRunSettings.h"
+#include "ScratchRoot.h"
+#include "foldercompare/ReplaceQuestion.h"
+#include "foldercompare/gui/CopyDialog.h"
+#include "foldercompare/gui/DeleteListDialog.h"
+#include "foldercompare/gui/FileDeleteDialog.h"
+#include "foldercompare/gui/FileReplaceDialog.h"
+#include "foldercompare/gui/FolderCompareDialog.h"
+#include "foldercompare/gui/FolderWindows.h"
+#include "foldercompare/gui/PerformanceGraph.h"
+#include "foundation/FileOps.h"
+#include "foundation/RowMaps.h"
+#include "foundation/Settings.h"
+#include "foundation/ViewModel.h"
+#include "foundation/gui/ErrorDialog.h"
+#include "mainwindow/gui/MainWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool TrashByRemoving(const std::string& path) { return fs::remove(path); }
+
+struct Way {
+  const char* Name;
+  std::function<void(QDialog& dialog, QPushButton* button, QWidget& parent)> End;
+};
+
+// The four ways out of a dialog; button is the one that ends it.
+const std::vector<Way>& WaysOut() {
+  static const std::vector<Way> ways = {
+      {"button", [](QDialog&, QPushButton* b, QWidget&) { b->click(); }},
+      {"Esc", [](QDialog& d, QPushButton*, QWidget&) { QTest::keyClick(&d, Qt::Key_Escape); }},
+      {"close box", [](QDialog& d, QPushButton*, QWidget&) { d.close(); }},
+      {"parent closing", [](QDialog&, QPushButton*, QWidget& p) { p.close(); }},
+  };
+  return ways;
+}
+
+}  // namespace
+
+class TstDialogWaits : public QObject, private ScratchRoot {
+  Q_OBJECT
+
+  // Runs `wait` (which returns when its dialog has ended); `step` is called
+  // every few milliseconds meanwhile and returns true once it has acted.
+  // After 10 s the wait is freed by `unstick`, and the test fails.
+  bool EndsInTime(const std::function<void()>& wait, const std::function<bool()>& step,
+                  const std::function<void()>& unstick) {
+    bool acted = false;
+    bool stuck = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      if (clock.elapsed() > 10000) {
+        stuck = true;
+        poll.stop();
+        unstick();
+        return;
+      }
+      if (!acted) acted = step();
+    });
+    poll.start();
+    wait();
+    poll.stop();
+    return acted && !stuck;
+  }
+
+  void Open(MainWindow& main, FolderWindows& windows) {
+    main.show();
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
+  }
+
+  void SelectOnly(int side, const std::string& name) {
+    ClearSelection(1);
+    ClearSelection(2);
+    const int row = FolderRowOf(side, name);
+    QVERIFY(row >= 0);
+    SetRowSelected(side, row, true);
+  }
+
+ private slots:
+  void init() {
+    MakeRoot("tarvik_dialogwaits_");
+    Write("L/a.txt", "left");
+    Write("L/b.txt", "one");
+    Write("R/a.txt", "rite");
+    ResetFolderRunSettings(Dir("L"), Dir("R"));
+    ffSetTrashFunction(&TrashByRemoving);
+  }
+  void cleanup() {
+    ffSetTrashFunction(nullptr);
+    InitViewData();
+    RemoveRoot();
+  }
+
+  // The delete list: while it asks and on its summary after "Move to
+  // Trashcan". Esc there once left the main window disabled and a core busy.
+  void deleteListEndsOnEveryWayOut() {
+    for (const bool afterRun : {false, true}) {
+      for (const Way& way : WaysOut()) {
+        const QString name = QString("%1, %2").arg(way.Name, afterRun ? "summary" : "question");
+        Write("L/b.txt", "one");
+        MainWindow main;
+        FolderWindows windows(&main);
+        Open(main, windows);
+        DeleteListDialog& list = *windows.DeleteListWindow;
+        SelectOnly(1, "b.txt");
+        bool trashed = false;
+        const bool ended = EndsInTime([&] { main.DeleteFilesOrClosePair(); },
+                                      [&] {
+                                        if (!list.isVisible() || list.State == 0) return false;
+                                        if (afterRun && !trashed) {
+                                          trashed = true;
+                                          list.ToTrashButton->click();
+                                          return false;
+                                        }
+                                        if (afterRun && list.State != 4) return false;
+                                        way.End(list, list.AnswerNoButton, main);
+                                        return true;
+                                      },
+                                      [&] {
+                                        list.State = 0;
+                                        list.hide();
+                                      });
+        QVERIFY2(ended, qPrintable(name));
+        QVERIFY2(!list.isVisible(), qPrintable(name));
+        QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
+        QCOMPARE(fs::exists(Root_ / "L/b.txt"), !afterRun);
+      }
+    }
+  }
+
+  // The copy dialog: before Start and after the run (waiting for Close).
+  void copyDialogEndsOnEveryWayOut() {
+    Settings.CopyAutoClose = false;
+    Settings.CopyOverwrite = true;
+    for (const bool afterRun : {false, true}) {
+      for (const Way& way : WaysOut()) {
+        const QString name = QString("%1, %2").arg(way.Name, afterRun ? "after the run" : "start");
+        Write("R/a.txt", "rite");
+        MainWindow main;
+        FolderWindows windows(&main);
+        Open(main, windows);
+        CopyDialog& copy = *windows.Copy;
+        SelectOnly(1, "a.txt");
+        const bool ended = EndsInTime([&] { main.CopySelectedFiles(); },
+                                      [&] {
+                                        if (!copy.isVisible()) return false;
+                                        if (afterRun && copy.State() == cstIdle) {
+                                          copy.OkButton->click();
+                                          return false;
+                                        }
+                                        if (afterRun && copy.State() != cstStopped) return false;
+                                        way.End(copy, copy.CancelButton, main);
+                                        return true;
+                                      },
+                                      [&] {
+                                        copy.Run().CopyState = cstIdle;
+                                        copy.hide();
+                                      });
+        QVERIFY2(ended, qPrintable(name));
+        QVERIFY2(!copy.isVisible(), qPrintable(name));
+        QVERIFY2(copy.Graph() == nullptr, qPrintable(name));
+        QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
+        QCOMPARE(Read("R/a.txt"), std::string(afterRun ? "left" : "rite"));
+      }
+    }
+  }
+
+  // Esc while the copy runs is Cancel: the dialog stays and shows the end.
+  void escDuringTheCopyCancelsIt() {
+    Settings.CopyAutoClose = false;
+    Settings.CopyBufferCount = 100;
+    Settings.CopyBufferSizeIndex = 0;
+    Write("L/big", std::string(20 << 20, 'x'));
+    MainWindow main;
+    FolderWindows windows(&main);
+    Open(main, windows);
+    CopyDialog& copy = *windows.Copy;
+    SelectOnly(1, "big");
+    bool visibleAfterEsc = false;
+    std::uint8_t stateAfterEsc = cstIdle;
+    int phase = 0;
+    const bool ended = EndsInTime(
+        [&] { main.CopySelectedFiles(); },
+        [&] {
+          if (phase == 0 && copy.isVisible() && copy.State() == cstIdle) {
+            copy.OkButton->click();
+            phase = 1;
+          } else if (phase == 1 && copy.State() == cstRunning) {
+            QTest::keyClick(&copy, Qt::Key_Escape);
+            visibleAfterEsc = copy.isVisible();
+            stateAfterEsc = copy.State();
+            phase = 2;
+          } else if (auto* keep = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
+            keep->AnswerNoButton->click();  // the partly copied file goes
+          } else if (phase == 2 && copy.State() == cstStopped) {
+            copy.CancelButton->click();
+            return true;
+          }
+          return false;
+        },
+        [&] {
+          copy.Run().CopyState = cstIdle;
+          copy.hide();
+        });
+    QVERIFY(ended);
+    QVERIFY(visibleAfterEsc);
+    QVERIFY(stateAfterEsc == cstDraining || stateAfterEsc == cstStopped);
+  }
+
+  // The error question of a full disk starts on its own default, "Yes", each
+  // time, whatever was clicked the time before.
+  void errorQuestionKeepsItsDefault() {
+    ErrorDialog question;
+    ErrorQuestion q;
+    q.FileName = Dir("dst/f.txt");
+    q.ErrorText = "Write Error 112: There is not enough space on the disk.";
+    q.ShowAllButtons = true;
+    for (QPushButton* clicked : {question.AnswerNoToAllButton, question.AnswerNoButton}) {
+      QTimer::singleShot(0, &question, [clicked] { QTest::mouseClick(clicked, Qt::LeftButton); });
+      question.Ask(q);
+      for (int kind : {qkRetry, qkKeepPartly}) {
+        q.Kind = kind;
+        QTimer::singleShot(0, &question, [&question] {
+          QTest::keyClick(question.focusWidget() ? question.focusWidget() : &question,
+                          Qt::Key_Return);
+        });
+        QCOMPARE(int(question.Ask(q)), int(edYes));
+      }
+    }
+  }
+
+  // The copy dialog and its graph stay in front of the main window they
+  // block: they belong to it, and it takes no clicks while they are open.
+  void copyDialogStaysInFrontOfTheMainWindow() {
+    Settings.CopyAutoClose = false;
+    Settings.CopyShowGraph = true;
+    Settings.CopyOverwrite = true;
+    MainWindow main;
+    FolderWindows windows(&main);
+    Open(main, windows);
+    CopyDialog& copy = *windows.Copy;
+    SelectOnly(1, "a.txt");
+    bool owned = false, graphOwned = false, blocking = false;
+    const bool ended = EndsInTime(
+        [&] { main.CopySelectedFiles(); },
+        [&] {
+          if (!copy.isVisible() || !copy.Graph() || !copy.Graph()->isVisible()) return false;
+          owned = copy.windowHandle()->transientParent() == main.windowHandle();
+          graphOwned = copy.Graph()->windowHandle()->transientParent() == copy.windowHandle();
+          blocking =
+              QApplication::activeModalWidget() == &copy && copy.windowModality() != Qt::NonModal;
+          copy.CancelButton->click();
+          return true;
+        },
+        [&] {
+          copy.Run().CopyState = cstIdle;
+          copy.hide();
+        });
+    QVERIFY(ended);
+    QVERIFY(owned);
+    QVERIFY(graphOwned);
+    QVERIFY(blocking);
+  }
+
+  // The questions inside a run: each way out ends the question; all but a
+  // button answer cancel.
+  void questionsEndOnEveryWayOut() {
+    Write("dst/f.txt", "old");
+    Write("src/f.txt", "new");
+    ErrorQuestion full;
+    full.FileName = Dir("dst/f.txt");
+    full.ErrorText = "Write Error 112: There is not enough space on the disk.";
+    full.ShowAllButtons = true;
+    for (const Way& way : WaysOut()) {
+      const bool button = QString(way.Name) == "button";
+      // Asks through the question dialog made by `make` over a shown owner;
+      // a question left open is freed after 10 s and counts as stuck.
+      auto ask = [&](auto make, auto question, int expected) {
+        QDialog owner;
+        owner.show();
+        auto dialog = make(owner);
+        bool stuck = false;
+        QTimer::singleShot(50, dialog.get(),
+                           [&] { way.End(*dialog, dialog->AnswerNoButton, owner); });
+        QTimer::singleShot(10000, dialog.get(), [&] {
+          stuck = dialog->isVisible();
+          dialog->done(0);
+        });
+        const int answer = question(*dialog);
+        QVERIFY2(!stuck, way.Name);
+        QCOMPARE(answer, expected);
+      };
+      ask([](QWidget& o) { return std::make_unique<FileDeleteDialog>(&o); },
+          [&](FileDeleteDialog& d) { return int(d.Ask(Dir("dst/f.txt"), dkWriteProtected)); },
+          button ? edNo : edCancelAll);
+      ask([](QWidget& o) { return std::make_unique<FileReplaceDialog>(&o); },
+          [&](FileReplaceDialog& d) { return int(d.Execute(Dir("dst"), Dir("src"), 0, "f.txt")); },
+          button ? raNo : raCancel);
+      ask([](QWidget& o) { return std::make_unique<ErrorDialog>(&o); },
+          [&](ErrorDialog& d) { return int(d.Ask(full)); }, button ? edNo : edCancelAll);
+    }
+  }
+};
+
+QTEST_MAIN(TstDialogWaits)
+#include "tst_DialogWaits.moc"
