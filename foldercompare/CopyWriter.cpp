@@ -243,6 +243,12 @@ bool CopyWriter::MayReplace(RingItem& item) {
   if (R_.AttributesOnly || R_.ReplaceDecision[0].load() == rdYesAll) return true;
   struct stat st {};
   if (!StatDeep(item.TargetPath, st)) return true;
+  // A write-protected target is asked about once: its own question (which
+  // also asks to replace it) comes when the target is opened.
+  if (R_.ReplaceDecision[0].load() <= rdYes && S_ISREG(st.st_mode) &&
+      (ffAttrFromMode(st.st_mode, item.TargetPath) & ffAttrReadOnly) &&
+      !IsSourceFile(item.TargetPath, item.SourceInfo))
+    return true;
   if (R_.ReplaceDecision[0].load() <= rdYes) PostWriterRequest(rqExists, opGiveUp);
   std::uint8_t d = R_.ReplaceDecision[0].load();
   return d == rdYes || d == rdYesAll;

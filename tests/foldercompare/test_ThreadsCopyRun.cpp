@@ -369,7 +369,7 @@ TEST_F(ThreadsACopy, ReplaceCancelStopsTheCopy) {
   ExpectRingEmpty();
 }
 
-// A write-protected target is asked about (after the replace question) and
+// A write-protected target is asked about once, by its own question, and
 // replaced only with yes; with no it stays as it was.
 TEST_F(ThreadsACopy, AWriteProtectedTargetIsChangedOnlyWithYes) {
   std::string n = Pattern(100, 74);
@@ -381,9 +381,9 @@ TEST_F(ThreadsACopy, AWriteProtectedTargetIsChangedOnlyWithYes) {
     ::chmod(Dst("a").c_str(), 0444);
     Add("a", &n);
     host.ReplaceKinds.clear();
-    host.ReplaceAnswers = {rdYes, answer};
+    host.ReplaceAnswers = {answer};
     run.Run(opt);
-    EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{0, 1}));
+    EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{1}));
     EXPECT_EQ(ReadAll(Dst("a")), answer == rdYes ? n : "old");
     EXPECT_EQ(run.Items()[0].Result.rfind(answer == rdYes ? " OK!" : kNotProcessed, 0), 0u)
         << run.Items()[0].Result;
@@ -398,10 +398,33 @@ TEST_F(ThreadsACopy, AWriteProtectedDotFileIsNotAskedAboutBeingHidden) {
   t.File("dst/.a", "old");
   ::chmod(Dst(".a").c_str(), 0444);
   Add(".a", &n);
-  host.ReplaceAnswers = {rdYes, rdYes, rdNo};
+  host.ReplaceAnswers = {rdYes, rdNo};
+  run.Run(opt);
+  EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{1}));
+  EXPECT_TRUE(ReadAll(Dst(".a")) == n);
+}
+
+// "No, all" to existing targets also covers the write-protected ones; after
+// "Yes, all" a write-protected target still asks its own question, once.
+TEST_F(ThreadsACopy, AWriteProtectedTargetFollowsTheAnswersForExistingFiles) {
+  std::string n = Pattern(100, 77);
+  t.File("dst/a", "old");
+  t.File("dst/b", "old");
+  ::chmod(Dst("b").c_str(), 0444);
+  Add("a", &n);
+  Add("b", &n);
+  host.ReplaceAnswers = {rdNoAll};
+  run.Run(opt);
+  EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{0}));
+  EXPECT_EQ(ReadAll(Dst("b")), "old");
+
+  host.ReplaceKinds.clear();
+  host.ReplaceAnswers = {rdYesAll, rdYes};
   run.Run(opt);
   EXPECT_EQ(host.ReplaceKinds, (std::vector<int>{0, 1}));
-  EXPECT_TRUE(ReadAll(Dst(".a")) == n);
+  EXPECT_EQ(ReadAll(Dst("a")), n);
+  EXPECT_EQ(ReadAll(Dst("b")), n);
+  ::chmod(Dst("b").c_str(), 0644);
 }
 
 // The names in the target folder besides the expected ones: a temporary file
