@@ -193,7 +193,7 @@ std::string UpdateAddressProblem(const std::string& url) {
   if (address.scheme() == "http")
     return shown +
            " is plain http:// to another computer: a download from it could be "
-           "changed on the way. Use https://.";
+           "changed on the way.";
   return shown + " is neither https:// nor http:// to this computer.";
 }
 

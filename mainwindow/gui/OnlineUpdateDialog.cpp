@@ -266,7 +266,9 @@ void OnlineUpdateDialog::LocationRefused(QPoint position, bool manual, const std
   SecondActionButton->show();
   DownloadProgress->hide();
   StatusLabel->setText("The update location is not used: it is not safe.");
-  DetailLabel->setText(Q(why + "\nSet TARVIK_UPDATE_URL to an https:// address."));
+  DetailLabel->setText(
+      Q(why +
+        "\nSet TARVIK_UPDATE_URL to an https:// address (plain http:// only to this computer)."));
   UpdateState = usFailed;
   Manual_ = manual;
   BackgroundCheck = !manual;
