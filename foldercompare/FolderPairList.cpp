@@ -315,9 +315,23 @@ bool FolderPairs::LoadFile(const std::string& name, const std::vector<std::strin
     ffSetSlotAutoText(slot);
   else
     ffSetSlotKind(slot, kind >= fkAnsi && kind <= fkUtf16 ? kind : fkUtf8);
-  bool ok = Load(params, [slot](std::string& line) {
-    ffReadLn(slot, line);
-    return ffLastError;
+  // The kind is settled only at the end: the whole list is read before its
+  // lines are taken.
+  std::vector<std::pair<std::string, int>> lines;
+  std::string text;
+  do {
+    ffReadLn(slot, text);
+    lines.emplace_back(text, ffLastError);
+  } while (ffLastError == 0);
+  if (ffReadInfoOf(slot).Kind == fkAnsi)
+    for (const LineFix& fix : ffLineFixes(slot))
+      lines[static_cast<std::size_t>(fix.Line)].first =
+          ffFixedLineText(fix, lines[static_cast<std::size_t>(fix.Line)].first);
+  std::size_t next = 0;
+  bool ok = Load(params, [&lines, &next](std::string& line) {
+    if (next >= lines.size()) return lines.back().second;
+    line = std::move(lines[next].first);
+    return lines[next++].second;
   });
   if (ReadError_ != 0) Error(FPLReadErrorText(ReadErrorLine_, FileErrorText(-ReadError_, ffoRead)));
   ffClose(slot);

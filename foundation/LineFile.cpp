@@ -78,10 +78,12 @@ void ResetSlot(LineFileSlot& s, int fd, int mode) {
   s.AutoText = false;
   s.BigEndian = false;
   s.SawHigh = false;
-  s.SawUtf8Seq = false;
-  s.SawBadUtf8 = false;
   s.LinesOut = 0;
-  s.RedecodeLines = 0;
+  s.Utf8Seqs = 0;
+  s.StrayBytes = 0;
+  s.Utf8Lines.clear();
+  s.StrayLines.clear();
+  s.MixedLines.clear();
 }
 
 // Writes the waiting bytes; returns 0 or the Windows code. A failure is kept in
@@ -295,6 +297,9 @@ void ffClose(int slot) {
   s->Raw = std::string();
   s->Text = std::string();
   s->Units = std::u16string();
+  s->Utf8Lines = {};
+  s->StrayLines = {};
+  s->MixedLines = {};
   s->InUse.store(false, std::memory_order_release);
 }
 

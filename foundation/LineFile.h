@@ -5,17 +5,19 @@
 // Reading turns every file kind into lines of UTF-8 bytes of any length:
 //  - ANSI (kind 2, and any kind outside 1..6): Windows-1252 bytes;
 //  - UTF-8 (3 with byte order mark, 4 without): the bytes are kept, and a
-//    byte that is not part of a valid sequence becomes its Windows-1252
-//    character;
-//  - text whose kind the reader settles (ffSetSlotAutoText): UTF-8 while every
-//    byte is valid UTF-8, Windows-1252 once a byte is not;
+//    stray byte (one that is not part of a valid sequence) becomes its
+//    Windows-1252 character, so it changes its own line only;
+//  - text whose kind the reader settles (ffSetSlotAutoText): UTF-8 when its
+//    valid multi-byte sequences are at least as many as its stray bytes,
+//    else Windows-1252 (ffLineFixes tells which delivered lines that changes);
 //  - UTF-16 in either byte order (5 with byte order mark, 6 without);
 //  - BINARY (1): hex-dump lines of ffHexBytesPerLine bytes each.
 // CR, LF and CR LF end a line; every other byte, TAB and ^Z included, is part
-// of it. No byte is dropped: an odd last byte of a UTF-16 file is kept as a
-// character of its own. ffLastError after a read: 0, 38 together with the
-// last line, or the error of a failed block read (a file that could not be
-// read to its end never reports 38).
+// of it, and no line holds a CR or LF. No byte is dropped: an odd last byte of
+// a UTF-16 file reads as U+FFFD and the byte's two hex digits ("\uFFFD0A"), so
+// that it differs from any text without it. ffLastError after a read: 0, 38
+// together with the last line, or the error of a failed block read (a file
+// that could not be read to its end never reports 38).
 //
 // Writing produces the caller's encoding (Windows-1252 unless told otherwise)
 // and line end (CR LF unless told LF); no byte order mark. A failed block
@@ -31,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/FileKind.h"
 #include "foundation/LastError.h"
@@ -55,8 +58,7 @@ enum class LineEndStyle : std::uint8_t { CrLf, Lf };
 // What reading changed against the file's bytes, as bits of ffReadChanges:
 // the caller asks before writing such a side back.
 enum : unsigned {
-  ffBytesMended =
-      2,  // invalid UTF-8 or UTF-16 replaced, an odd trailing byte read as U+FFFD and its character
+  ffBytesMended = 2,      // invalid UTF-16 replaced, an odd trailing byte read as U+FFFD and hex
   ffLineEndsChanged = 8,  // a line end that writing would not give back (a lone CR, or mixed ends)
 };
 
@@ -70,9 +72,10 @@ int ffOpen(const std::string& fileName, int mode);
 // ffLastError 0, or 6 for a bad slot.
 void ffSetSlotKind(int slot, FileKind kind);
 
-// A read slot whose text kind the reader settles while it reads: lines are
-// kept as UTF-8 while every byte so far is valid UTF-8, and read as
-// Windows-1252 from the first byte that is not. ffLastError 0, or 6.
+// A read slot whose text kind (ANSI or UTF-8) the reader settles over the
+// whole file while it reads; lines are delivered as a UTF-8 slot's (valid
+// sequences kept, stray bytes as Windows-1252), and ffLineFixes names those a
+// Windows-1252 outcome reads otherwise. ffLastError 0, or 6.
 void ffSetSlotAutoText(int slot);
 
 // Bytes per hex-dump line, 1..64 (other values are ignored); 16 at start.
@@ -116,12 +119,26 @@ struct ReadInfo {
   bool BigEndian = false;     // UTF-16 with the high byte first
   bool HighBytes = false;     // an ANSI or UTF-8 side held bytes above 127
   bool FinalLineEnd = false;  // the last line read had a line end
-  // AutoText: the first lines were delivered as UTF-8 before a byte showed
-  // that the file is Windows-1252; the caller reads them again as
-  // Windows-1252 (Win1252ToUtf8 of their bytes).
-  int RedecodeLines = 0;
 };
 ReadInfo ffReadInfoOf(int slot);
+
+// A delivered line that the read's outcome concerns (ffLineFixes).
+struct LineFix {
+  std::int32_t Line = 0;  // 0-based, in the order the lines were delivered
+  std::string Bytes;      // the line's file bytes; empty: they follow from its text
+};
+
+// After reading a text slot (before ffClose), in line order:
+//  - a slot settled as Windows-1252 (ANSI): the lines that held valid UTF-8
+//    sequences, whose text is ffFixedLineText;
+//  - a UTF-8 side (settled or set): the lines that held stray bytes, whose
+//    file bytes (ffFixedLineBytes) are not their text's UTF-8 form.
+// Empty for every other slot.
+std::vector<LineFix> ffLineFixes(int slot);
+// The text of a fixed line of an ANSI side, from the text it was delivered as.
+std::string ffFixedLineText(const LineFix& fix, std::string_view delivered);
+// The file bytes of a fixed line of a UTF-8 side, from its delivered text.
+std::string ffFixedLineBytes(const LineFix& fix, std::string_view delivered);
 
 // The line end of the file as read so far, taken from its first line end: Lf
 // when that was a lone LF, else (CR LF, CR, or no line end yet) CrLf. Writing

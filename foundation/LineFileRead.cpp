@@ -83,6 +83,8 @@ inline int SkipToStop(const unsigned char* buf, int pos, int fill, bool& high) {
   return pos;
 }
 
+const char kHex[] = "0123456789ABCDEF";
+
 bool IsUtf8Kind(FileKind k) { return k == fkUtf8Bom || k == fkUtf8; }
 bool IsUtf16Kind(FileKind k) { return k == fkUtf16Bom || k == fkUtf16; }
 
@@ -192,31 +194,35 @@ bool EnsureByte(LineFileSlot& s, LineParts& parts, int& pos) {
   return pos < s.BufFill;
 }
 
-// A settled side: UTF-8 while every byte so far was valid UTF-8, then
-// Windows-1252; true when raw is still taken as UTF-8.
-bool SettleAsUtf8(LineFileSlot& s, std::string_view raw) {
-  if (s.SawBadUtf8) return false;
-  if (IsValidUtf8(raw)) {
-    s.SawUtf8Seq = true;
-    return true;
+// A line of a side that may be UTF-8 (a UTF-8 kind, or a kind the reader
+// settles): each valid sequence is its character and each stray byte its
+// Windows-1252 character, which is what either settled kind makes of the
+// line unless it holds both. The counts weigh the kind; the lines that the
+// other outcome would read otherwise are noted, so that no line is read twice.
+std::string_view DecodeMaybeUtf8(LineFileSlot& s, std::string_view raw) {
+  const Utf8Tally t = TallyUtf8(raw);
+  const std::int32_t line = s.LinesOut - 1;
+  if (s.AutoText) {
+    s.Utf8Seqs += static_cast<std::int64_t>(t.Sequences);
+    if (t.Sequences) AddLineToRuns(s.Utf8Lines, line);
   }
-  s.SawBadUtf8 = true;
-  if (s.SawUtf8Seq) s.RedecodeLines = s.LinesOut - 1;  // the lines before this one
-  return false;
+  if (t.Stray == 0) return raw;
+  s.StrayBytes += static_cast<std::int64_t>(t.Stray);
+  AddLineToRuns(s.StrayLines, line);
+  s.Text.clear();
+  if (t.Sequences == 0) {
+    AppendWin1252AsUtf8(s.Text, raw);
+    return s.Text;
+  }
+  s.MixedLines.emplace_back(line, std::string(raw));
+  AppendUtf8Mended(s.Text, raw);
+  return s.Text;
 }
 
 std::string_view DecodeBytes(LineFileSlot& s, std::string_view raw, bool high) {
   if (!high) return raw;
   s.SawHigh = true;
-  if (s.AutoText) {
-    if (SettleAsUtf8(s, raw)) return raw;
-  } else if (IsUtf8Kind(s.Kind)) {
-    if (IsValidUtf8(raw)) return raw;
-    s.Text.clear();
-    AppendUtf8Mended(s.Text, raw);
-    s.Changes |= ffBytesMended;
-    return s.Text;
-  }
+  if (s.AutoText || IsUtf8Kind(s.Kind)) return DecodeMaybeUtf8(s, raw);
   s.Text.clear();
   AppendWin1252AsUtf8(s.Text, raw);
   return s.Text;
@@ -327,10 +333,13 @@ std::string_view ReadUtf16Line(LineFileSlot& s, int& code) {
   NoteLineEnd(s, term, crlf);
   if (term == 0 && s.BufFill - s.BufPos == 1 && !ffMayHaveMore(s)) {
     // A lone last byte is no character: it reads as a replacement mark and
-    // the character of its value, so that it differs from a text without
-    // it ("a\0b" is not "ab") and files differing only there still differ.
+    // its value in hex, so that it differs from a text without it ("a\0b"
+    // is not "ab"), files differing only there still differ, and a lone LF
+    // or CR puts no line end into the line.
+    const unsigned char lone = s.Buffer[static_cast<std::size_t>(s.BufPos++)];
     s.Units.push_back(0xFFFD);
-    s.Units.push_back(s.Buffer[static_cast<std::size_t>(s.BufPos++)]);
+    s.Units.push_back(static_cast<char16_t>(kHex[lone >> 4]));
+    s.Units.push_back(static_cast<char16_t>(kHex[lone & 15]));
     s.Changes |= ffBytesMended;
   }
   NoteLineLength(s, 2 * s.Units.size());
@@ -338,8 +347,6 @@ std::string_view ReadUtf16Line(LineFileSlot& s, int& code) {
   code = CodeAfterLine(s, 2);
   return s.Text;
 }
-
-const char kHex[] = "0123456789ABCDEF";
 
 // One hex-dump line of a binary slot: W bytes as "HH " groups, then the bytes
 // as characters ("." outside 32..126); the last line is padded with blanks.
@@ -360,6 +367,15 @@ std::string_view ReadHexLine(LineFileSlot& s, int& code) {
   }
   code = CodeAfterLine(s, 1);
   return s.Text;
+}
+
+// A side whose kind the reader settles is UTF-8 when its valid multi-byte
+// sequences are at least as many as its stray bytes: a UTF-8 file with a few
+// stray bytes (an edit, a cut copy) stays UTF-8, while in Windows-1252 text
+// an accented letter is a stray byte and a valid pair is rare.
+FileKind SettledKind(const LineFileSlot& s) {
+  if (!s.AutoText) return s.Kind;
+  return s.Utf8Seqs > 0 && s.Utf8Seqs >= s.StrayBytes ? fkUtf8 : fkAnsi;
 }
 
 std::string_view ReadOneLine(LineFileSlot& s, int& code) {
@@ -448,11 +464,43 @@ ReadInfo ffReadInfoOf(int slot) {
   ReadInfo info;
   LineFileSlot* s = ffSlotOf(slot, 0);
   if (!s) return info;
-  info.Kind = s->Kind;
-  if (s->AutoText) info.Kind = !s->SawBadUtf8 && s->SawUtf8Seq ? fkUtf8 : fkAnsi;
+  info.Kind = SettledKind(*s);
   info.BigEndian = s->BigEndian;
   info.HighBytes = s->SawHigh;
   info.FinalLineEnd = s->LastTerm == 10 || s->LastTerm == 13;
-  info.RedecodeLines = s->RedecodeLines;
   return info;
+}
+
+std::vector<LineFix> ffLineFixes(int slot) {
+  std::vector<LineFix> fixes;
+  LineFileSlot* s = ffSlotOf(slot, 0);
+  if (!s) return fixes;
+  const FileKind kind = SettledKind(*s);
+  // Settled as Windows-1252: the lines read as UTF-8; a UTF-8 side: the
+  // lines whose bytes are not their text.
+  const std::vector<LineRun>* runs = s->AutoText && kind == fkAnsi ? &s->Utf8Lines
+                                     : IsUtf8Kind(kind)            ? &s->StrayLines
+                                                                   : nullptr;
+  if (!runs) return fixes;
+  auto mixed = s->MixedLines.begin();
+  for (const LineRun& run : *runs) {
+    for (std::int32_t line = run.First; line < run.First + run.Count; ++line) {
+      LineFix& fix = fixes.emplace_back();
+      fix.Line = line;
+      while (mixed != s->MixedLines.end() && mixed->first < line) ++mixed;
+      if (mixed != s->MixedLines.end() && mixed->first == line) fix.Bytes = mixed->second;
+    }
+  }
+  return fixes;
+}
+
+std::string ffFixedLineText(const LineFix& fix, std::string_view delivered) {
+  return Win1252ToUtf8(fix.Bytes.empty() ? delivered : std::string_view(fix.Bytes));
+}
+
+std::string ffFixedLineBytes(const LineFix& fix, std::string_view delivered) {
+  if (!fix.Bytes.empty()) return fix.Bytes;
+  std::string bytes;
+  AppendUtf8AsWin1252(bytes, delivered);
+  return bytes;
 }

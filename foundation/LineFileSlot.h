@@ -7,8 +7,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/LineFile.h"
+
+// Consecutive line numbers, kept as runs: a side where every line holds an
+// accented letter costs one run, not a number per line.
+struct LineRun {
+  std::int32_t First = 0;
+  std::int32_t Count = 0;
+};
+
+inline void AddLineToRuns(std::vector<LineRun>& runs, std::int32_t line) {
+  if (!runs.empty() && runs.back().First + runs.back().Count == line)
+    ++runs.back().Count;
+  else
+    runs.push_back({line, 1});
+}
 
 struct LineFileSlot {
   std::atomic<bool> InUse{false};
@@ -36,13 +52,17 @@ struct LineFileSlot {
   bool AutoText = false;          // read: ANSI or UTF-8 is settled by the bytes
   bool BigEndian = false;         // read: UTF-16 with the high byte first
   bool SawHigh = false;           // read: a byte above 127 in a byte-kind line
-  bool SawUtf8Seq = false;        // read (AutoText): a line was taken as UTF-8
-  bool SawBadUtf8 = false;        // read (AutoText): a byte that is not valid UTF-8
   int LinesOut = 0;               // read: lines delivered
-  int RedecodeLines = 0;          // read (AutoText): lines delivered as UTF-8 before the switch
-  std::string Raw;                // a line that spans blocks or holds TABs
-  std::string Text;               // a decoded line
-  std::u16string Units;           // a UTF-16 line
+  // Read, ANSI or UTF-8 kinds: how the bytes weigh as UTF-8, and which lines
+  // the settled kind may still need (see ffLineFixes).
+  std::int64_t Utf8Seqs = 0;        // valid multi-byte sequences (AutoText)
+  std::int64_t StrayBytes = 0;      // bytes of no valid sequence (AutoText, UTF-8)
+  std::vector<LineRun> Utf8Lines;   // AutoText: lines that held a valid sequence
+  std::vector<LineRun> StrayLines;  // lines that held a stray byte
+  std::vector<std::pair<std::int32_t, std::string>> MixedLines;  // both: the line's bytes
+  std::string Raw;       // a line that spans blocks or holds TABs
+  std::string Text;      // a decoded line
+  std::u16string Units;  // a UTF-16 line
 };
 
 // The slot when it is open in the given mode, else nullptr.

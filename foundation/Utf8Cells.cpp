@@ -109,6 +109,39 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+Utf8Tally TallyUtf8(std::string_view s) {
+  Utf8Tally t;
+  const char* p = s.data();
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    if (i + 8 <= n) {  // runs of ASCII, eight bytes at a time
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!(w & 0x8080808080808080ull)) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char b = Byte(s, i);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = b >= 0xC2 && b <= 0xDF && i + 1 < n && IsCont(Byte(s, i + 1))
+                          ? 2  // the common case
+                          : Utf8ValidSeqLen(s, i);
+    if (len) {
+      ++t.Sequences;
+      i += len;
+    } else {
+      ++t.Stray;
+      ++i;
+    }
+  }
+  return t;
+}
+
 std::size_t Utf8CellCount(std::string_view s) {
   std::size_t cells = 0;
   for (std::size_t i = 0; i < s.size(); i += Utf8CellLen(s, i)) ++cells;

@@ -43,6 +43,14 @@ char32_t Utf8DecodeCell(std::string_view s, std::size_t pos, std::size_t* seqLen
 // True when every byte of s is part of a valid UTF-8 sequence.
 bool IsValidUtf8(std::string_view s);
 
+// What bytes read as UTF-8 hold: their valid multi-byte sequences and their
+// stray bytes (bytes above 127 that belong to no valid sequence).
+struct Utf8Tally {
+  std::size_t Sequences = 0;
+  std::size_t Stray = 0;
+};
+Utf8Tally TallyUtf8(std::string_view s);
+
 // True when s holds only bytes below 0x80 (then cells and bytes coincide).
 bool IsAscii(std::string_view s);
 

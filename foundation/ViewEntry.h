@@ -46,7 +46,9 @@ struct ViewEntry {
   FolderStateCode FolderState = 0;
   std::uint8_t Mark = 0;  // difference class
   EntryStatus Status = 0;
-  std::string Text;                                   // line text or relative entry name (UTF-8)
+  std::uint8_t KeptBytes = 0;  // 1: the line was read from bytes that are not valid UTF-8, and
+                               // its side keeps them to write the line back unedited
+  std::string Text;            // line text or relative entry name (UTF-8)
   std::unique_ptr<std::vector<std::uint8_t>> Markup;  // per-character marks (see above) or null
 };
 

@@ -183,11 +183,9 @@ void FilePairSession::LoadSide(int side, int initialError) {
     result.FinalLineEnd = info.FinalLineEnd;
     result.BigEndian = info.BigEndian;
     result.HighBytes = info.HighBytes;
-    if (settle) {
-      // A binary file read as text (no hex view) keeps its detected kind.
-      if (FileType[side] != fkBinary) FileType[side] = info.Kind;
-      RedecodeAsWin1252(side, std::min(info.RedecodeLines, SideLineCount[side]));
-    }
+    // A binary file read as text (no hex view) keeps its detected kind.
+    if (settle && FileType[side] != fkBinary) FileType[side] = info.Kind;
+    if (!HexPair) ApplyLineFixes(side, slot, info.Kind);
     ffClose(slot);
     if (ffLastError != 0 && result.ReadError == 0) result.ReadError = ffLastError;
   }
@@ -256,20 +254,53 @@ void FilePairSession::ReadLines(int side, int slot, bool hex) {
   MaxLineLen[side] = static_cast<int>(widest);
 }
 
-void FilePairSession::RedecodeAsWin1252(int side, int lines) {
-  if (lines <= 0) return;
-  if (Packed_) {
-    // Packed lines cannot change in place: the side is packed anew.
-    CompactLines& old = Compact_[side];
-    CompactLines fresh;
-    for (std::int32_t i = 0; i < old.Count(); ++i)
-      fresh.Add(i < lines ? Win1252ToUtf8(old[i]) : std::string(old[i]));
-    old = std::move(fresh);
+void FilePairSession::ApplyLineFixes(int side, int slot, FileKind kind) {
+  const std::vector<LineFix> fixes = ffLineFixes(slot);
+  if (fixes.empty()) return;
+  const bool strip = CurrentOptions().IgnoreTrailingBlanks;
+  const int count = SideLineCount[side];
+  // The line as the side shows it, from its text or bytes as the file holds them.
+  auto shown = [strip](std::string text) {
+    std::string_view kept = text;
+    if (strip) StripTrailingBlanks(kept);
+    text.resize(kept.size());
+    return text;
+  };
+  if (kind == fkAnsi) {
+    // Settled as Windows-1252: the lines that were read as UTF-8 read anew.
+    if (Packed_) {
+      // Packed lines cannot change in place: the side is packed anew.
+      CompactLines& old = Compact_[side];
+      CompactLines fresh;
+      auto fix = fixes.begin();
+      for (std::int32_t i = 0; i < old.Count(); ++i) {
+        if (fix != fixes.end() && fix->Line == i)
+          fresh.Add(shown(ffFixedLineText(*fix++, old[i])));
+        else
+          fresh.Add(old[i]);
+      }
+      old = std::move(fresh);
+      return;
+    }
+    int widest = MaxLineLen[side];
+    for (const LineFix& fix : fixes) {
+      if (fix.Line >= count) break;
+      ViewEntry* rec = Lines[side][static_cast<std::size_t>(fix.Line)];
+      rec->Text = shown(ffFixedLineText(fix, rec->Text));
+      widest = std::max(widest, static_cast<int>(Utf8LineCells(rec->Text, Settings.TextTabSize)));
+    }
+    MaxLineLen[side] = widest;
     return;
   }
-  for (int i = 0; i < lines; ++i) {
-    ViewEntry* rec = Lines[side][static_cast<std::size_t>(i)];
-    if (rec && !IsAscii(rec->Text)) rec->Text = Win1252ToUtf8(rec->Text);
+  if (Packed_) return;  // packed sides are never saved
+  // A UTF-8 side keeps the bytes of its lines with stray bytes, to write
+  // them back as they were.
+  KeptLineBytes& kept = Result_[side].KeptBytes;
+  for (const LineFix& fix : fixes) {
+    if (fix.Line >= count) break;
+    ViewEntry* rec = Lines[side][static_cast<std::size_t>(fix.Line)];
+    rec->KeptBytes = 1;
+    kept[rec] = shown(ffFixedLineBytes(fix, rec->Text));
   }
 }
 
@@ -318,6 +349,14 @@ void FilePairSession::MarkSideSaved(int side) {
   r.Truncated = false;
   r.ReadError = 0;
   r.Aborted = false;
+  // An edited line that held stray bytes went out as UTF-8: the file no
+  // longer holds its old bytes.
+  for (int slot = 0; slot < LineCount; ++slot) {
+    ViewEntry* rec = Lines[side == 2 ? 2 : 1][static_cast<std::size_t>(slot)];
+    if (!rec || rec->Filler || !KeptLineEdited(*rec, r.KeptBytes)) continue;
+    r.KeptBytes.erase(rec);
+    rec->KeptBytes = 0;
+  }
 }
 
 std::string FilePairSession::GetCompareLine(int side, int row) const {

@@ -17,6 +17,7 @@
 #include "foundation/LineFile.h"
 #include "foundation/RetryPolicy.h"
 #include "foundation/ViewModel.h"
+#include "mainwindow/SaveSide.h"
 
 struct ProgramSettings;
 
@@ -37,6 +38,7 @@ struct SideLoadResult {
   bool FinalLineEnd = true;  // the file's last line had a line end
   bool BigEndian = false;    // UTF-16 with the high byte first
   bool HighBytes = false;    // an ANSI side held bytes above 127 (Windows-1252 text)
+  KeptLineBytes KeptBytes;   // a UTF-8 side's lines that held stray bytes
 
   bool Whole() const { return ErrorCode == 0 && ReadError == 0 && !Truncated && !Aborted; }
 };
@@ -167,7 +169,7 @@ class FilePairSession {
  private:
   bool AskReadRetry(int side, int op);
   void ReadLines(int side, int slot, bool hex);
-  void RedecodeAsWin1252(int side, int lines);
+  void ApplyLineFixes(int side, int slot, FileKind kind);
   void LoadImageSide(int side);
   bool WaitForFolder(int side);
   void ShowOpenError(int side, const std::string& path, int code);

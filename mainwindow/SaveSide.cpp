@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -74,8 +75,17 @@ std::string MakeTempFile(const std::string& path) {
   return templ;
 }
 
+// What a record writes: its text, or the file bytes of an unedited kept line.
+std::string_view LineToWrite(const ViewEntry& rec, const SideFileFormat& format,
+                             const KeptLineBytes* kept) {
+  if (!rec.KeptBytes || !kept || format.Encoding != FileEncoding::Utf8) return rec.Text;
+  const auto it = kept->find(&rec);
+  if (it == kept->end() || KeptLineEdited(rec, *kept)) return rec.Text;
+  return it->second;
+}
+
 SaveStep WriteLines(int slot, std::span<ViewEntry* const> lines, const SideFileFormat& format,
-                    const SideSaveHooks& hooks) {
+                    const SideSaveHooks& hooks, const KeptLineBytes* kept) {
   ffSetWriteFormat(slot, format.Encoding, format.LineEnd);
   ffLastError = 0;
   bool first = true;
@@ -86,7 +96,9 @@ SaveStep WriteLines(int slot, std::span<ViewEntry* const> lines, const SideFileF
   for (const ViewEntry* rec : lines) {
     if (!rec || rec->Filler) continue;
     // U+FEFF written first is the byte order mark in every Unicode encoding.
-    const std::string text = first && format.ByteOrderMark ? "\xEF\xBB\xBF" + rec->Text : rec->Text;
+    const std::string_view line = LineToWrite(*rec, format, kept);
+    const std::string text =
+        first && format.ByteOrderMark ? "\xEF\xBB\xBF" + std::string(line) : std::string(line);
     if (rec == last && !format.FinalLineEnd)
       ffWriteText(slot, text);
     else
@@ -110,10 +122,11 @@ SaveStep WriteLines(int slot, std::span<ViewEntry* const> lines, const SideFileF
 
 // One attempt at the whole temporary file.
 SaveStep WriteTempOnce(const std::string& temp, std::span<ViewEntry* const> lines,
-                       const SideFileFormat& format, const SideSaveHooks& hooks, mode_t mode) {
+                       const SideFileFormat& format, const SideSaveHooks& hooks, mode_t mode,
+                       const KeptLineBytes* kept) {
   const int slot = ffOpen(temp, 1);
   if (slot == ffNoSlot) return Failed(ffoOpenWrite);
-  SaveStep step = WriteLines(slot, lines, format, hooks);
+  SaveStep step = WriteLines(slot, lines, format, hooks, kept);
   const int keep = ffLastError;
   ffClose(slot);
   if (!step.Ok) {
@@ -184,6 +197,19 @@ SideFileFormat SideWriteFormat(FileKind kind, LineEndStyle lineEnd, bool highByt
   return f;
 }
 
+bool KeptLineEdited(const ViewEntry& rec, const KeptLineBytes& kept) {
+  if (!rec.KeptBytes) return false;
+  const auto it = kept.find(&rec);
+  return it != kept.end() && MendUtf8(it->second) != rec.Text;
+}
+
+bool AnyKeptLineEdited(std::span<ViewEntry* const> lines, const KeptLineBytes& kept) {
+  if (kept.empty()) return false;
+  return std::any_of(lines.begin(), lines.end(), [&](const ViewEntry* rec) {
+    return rec && !rec->Filler && KeptLineEdited(*rec, kept);
+  });
+}
+
 bool SideTextFits(std::span<ViewEntry* const> lines, const SideFileFormat& format) {
   if (format.Encoding != FileEncoding::Win1252) return true;
   for (const ViewEntry* rec : lines)
@@ -205,6 +231,8 @@ std::string ReadChangesQuestion(int side, const ReadChangeBits& c) {
   text += " differs from its file where the file was read:\r\n";
   if (c.BlanksStripped) text += "\r\n- trailing blanks were removed";
   if (c.Bits & ffBytesMended) text += "\r\n- invalid bytes were replaced";
+  if (c.EditedStrayLines)
+    text += "\r\n- edited lines held bytes that are not UTF-8: they are written as UTF-8";
   if (c.Bits & ffLineEndsChanged)
     text += "\r\n- its line ends were not all alike: all are written like the first";
   if (c.Truncated) text += "\r\n- the lines past the limit were not read";
@@ -216,7 +244,8 @@ std::string ReadChangesQuestion(int side, const ReadChangeBits& c) {
 
 SideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
                              std::span<ViewEntry* const> lines, const SideFileFormat& format,
-                             RetryPolicy& retry, const SideSaveHooks& hooks) {
+                             RetryPolicy& retry, const SideSaveHooks& hooks,
+                             const KeptLineBytes* kept) {
   const std::string path = SaveTarget(folder + name);
   const auto slash = path.find_last_of('/');
   SaveStep step =
@@ -239,7 +268,8 @@ SideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
   std::string temp;
   while (true) {
     temp = MakeTempFile(path);
-    step = temp.empty() ? Failed(ffoOpenWrite) : WriteTempOnce(temp, lines, format, hooks, mode);
+    step =
+        temp.empty() ? Failed(ffoOpenWrite) : WriteTempOnce(temp, lines, format, hooks, mode, kept);
     if (step.Ok) break;
     const int error = ffLastError;
     if (!temp.empty()) ::unlink(temp.c_str());

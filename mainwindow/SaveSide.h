@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/FileErrorText.h"
 #include "foundation/LineFile.h"
@@ -31,6 +32,16 @@ struct SideFileFormat {
 SideFileFormat SideWriteFormat(FileKind kind, LineEndStyle lineEnd, bool highBytes = true,
                                bool bigEndian = false);
 
+// The file bytes of the lines of a UTF-8 side that held stray bytes (bytes
+// of no valid sequence, shown as their Windows-1252 characters), by record
+// (marked KeptBytes). Such a line, unedited, is written back as these bytes;
+// edited, as the UTF-8 of its text, which is asked about first.
+using KeptLineBytes = std::unordered_map<const ViewEntry*, std::string>;
+
+// True when a line that held stray bytes no longer shows what was read.
+bool KeptLineEdited(const ViewEntry& rec, const KeptLineBytes& kept);
+bool AnyKeptLineEdited(std::span<ViewEntry* const> lines, const KeptLineBytes& kept);
+
 // False when a line holds a character that the format's encoding cannot hold
 // (only Windows-1252 lacks characters).
 bool SideTextFits(std::span<ViewEntry* const> lines, const SideFileFormat& format);
@@ -41,12 +52,15 @@ std::string UnfitCharactersQuestion(int side);
 // Where the pane's text differs from the file's bytes because of how it was
 // read. Saving such a side writes the pane as shown, so the user is asked.
 struct ReadChangeBits {
-  unsigned Bits = 0;            // ffBytesMended | ffLineEndsChanged
-  bool BlanksStripped = false;  // trailing blanks were removed
-  bool Truncated = false;       // lines past the limit were not read
-  bool ReadError = false;       // reading stopped at an error
-  bool Aborted = false;         // reading was stopped by the user
-  bool Any() const { return Bits || BlanksStripped || Truncated || ReadError || Aborted; }
+  unsigned Bits = 0;              // ffBytesMended | ffLineEndsChanged
+  bool BlanksStripped = false;    // trailing blanks were removed
+  bool Truncated = false;         // lines past the limit were not read
+  bool ReadError = false;         // reading stopped at an error
+  bool Aborted = false;           // reading was stopped by the user
+  bool EditedStrayLines = false;  // an edited line held bytes that are not UTF-8
+  bool Any() const {
+    return Bits || BlanksStripped || Truncated || ReadError || Aborted || EditedStrayLines;
+  }
 };
 
 // The question asked before such a side is saved; empty when nothing changed.
@@ -68,10 +82,12 @@ struct SideSaveResult {
 // Writes the non-filler records of lines to folder + name. The folder is
 // created when missing; a read-only file (no owner write bit) or a folder
 // under the name is not replaced (5, OpenWrite). Every failed step asks retry (write direction, no
-// all-buttons); a retry of a write starts the temporary file anew.
+// all-buttons); a retry of a write starts the temporary file anew. A UTF-8
+// side writes its unedited kept lines as their file bytes.
 SideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
                              std::span<ViewEntry* const> lines, const SideFileFormat& format,
-                             RetryPolicy& retry, const SideSaveHooks& hooks = {});
+                             RetryPolicy& retry, const SideSaveHooks& hooks = {},
+                             const KeptLineBytes* kept = nullptr);
 
 // The modified sides, asked about in order left then right. ask gets the
 // message and answers 0 yes (save), 1 no (drop the edits), 2 cancel; save

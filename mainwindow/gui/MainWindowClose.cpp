@@ -197,12 +197,13 @@ bool MainWindow::SaveSide(int side) {
   changes.Truncated = loaded.Truncated;
   changes.ReadError = loaded.ReadError != 0;
   changes.Aborted = loaded.Aborted;
+  const std::span<ViewEntry* const> lines(Lines[side].data(),
+                                          static_cast<std::size_t>(std::max(LineCount, 0)));
+  changes.EditedStrayLines = AnyKeptLineEdited(lines, loaded.KeptBytes);
   if (changes.Any() &&
       MessageBox(ReadChangesQuestion(side, changes), QMessageBox::Yes | QMessageBox::No,
                  QMessageBox::Warning) != QMessageBox::Yes)
     return false;
-  const std::span<ViewEntry* const> lines(Lines[side].data(),
-                                          static_cast<std::size_t>(std::max(LineCount, 0)));
   SideFileFormat format =
       SideWriteFormat(FileType[side], loaded.LineEnd, loaded.HighBytes, loaded.BigEndian);
   format.FinalLineEnd = loaded.FinalLineEnd;
@@ -224,8 +225,8 @@ bool MainWindow::SaveSide(int side) {
   SideSaveHooks hooks;
   hooks.Pump = [this] { QApplication::processEvents(); };
   hooks.AbortRequested = [this] { return StopRequested; };
-  const SideSaveResult result =
-      WriteSideFile(FileFolder[side], FileName[side], lines, format, *Retry_, hooks);
+  const SideSaveResult result = WriteSideFile(FileFolder[side], FileName[side], lines, format,
+                                              *Retry_, hooks, &loaded.KeptBytes);
   Busy = wasBusy;
   if (result.Saved) {
     Modified[side] = false;

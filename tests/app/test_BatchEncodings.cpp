@@ -76,11 +76,6 @@ TEST_F(BatchEncodings, SameTextInEveryEncodingIsEqualAndEveryByteCounts) {
       {"CJK and umlauts, UTF-16 with mark and UTF-8", Utf16(cjk16, false, true), cjk8, {}, 0},
       {"CJK and umlauts, UTF-16 BE with mark and UTF-8", Utf16(cjk16, true, true), cjk8, {}, 0},
       {"short Windows-1252 file is text", "caf\xE9 ok\n", "caf\xC3\xA9 ok\n", {}, 0},
-      {"UTF-8 first, then a byte that is not: all Windows-1252",
-       "\xC3\xA9\n\xE9\n",
-       "\xC3\x83\xC2\xA9\n\xC3\xA9\n",
-       {},
-       0},
       {"differ only after a ^Z",
        "same\x1A"
        "a\nend\n",
@@ -116,6 +111,103 @@ TEST_F(BatchEncodings, SameTextInEveryEncodingIsEqualAndEveryByteCounts) {
     RunResult r = Batch(args);
     EXPECT_EQ(r.Exit, c.Diffs == 0 ? 0 : 1) << Describe(r);
     EXPECT_EQ(r.Body, std::vector<std::string>{Verdict(c.Diffs)}) << Describe(r);
+  }
+}
+
+TEST_F(BatchEncodings, AStrayByteChangesItsOwnLineOnly) {
+  // A UTF-8 file with a stray byte stays UTF-8: the stray byte is its
+  // Windows-1252 character, so the file differs from its clean twin in that
+  // line only and equals the twin that holds that character. A Windows-1252
+  // file (its accented letters are the stray bytes) with one valid pair by
+  // chance stays Windows-1252.
+  const std::string clean =
+      "caf\xC3\xA9\nna\xC3\xAFve\nline three\n\xC3\xBC"
+      "ber";
+  const std::string ansi =
+      "caf\xE9\nna\xEFve\nline three\n\xFC"
+      "ber";
+  const PairCase cases[] = {
+      {"stray byte at the start, clean twin", "\xFF" + clean, clean, {}, 1},
+      {"stray byte at the start, UTF-8 twin", "\xFF" + clean, "\xC3\xBF" + clean, {}, 0},
+      {"stray byte in the middle, clean twin",
+       "caf\xC3\xA9\nna\xC3\xAFve\nline \x80three\n\xC3\xBC"
+       "ber",
+       clean,
+       {},
+       1},
+      {"stray byte in the middle, UTF-8 twin",
+       "caf\xC3\xA9\nna\xC3\xAFve\nline \x80three\n\xC3\xBC"
+       "ber",
+       "caf\xC3\xA9\nna\xC3\xAFve\nline \xE2\x82\xACthree\n\xC3\xBC"
+       "ber",
+       {},
+       0},
+      {"cut sequence at the end, clean twin", clean + "\xE2\x82", clean, {}, 1},
+      {"cut sequence at the end, UTF-8 twin",
+       clean + "\xE2\x82",
+       clean + "\xC3\xA2\xE2\x80\x9A",
+       {},
+       0},
+      {"Windows-1252 with a valid pair, clean twin", ansi + " \xC3\xA9", ansi, {}, 1},
+      {"Windows-1252 with a valid pair, UTF-8 twin",
+       ansi + " \xC3\xA9",
+       clean + " \xC3\x83\xC2\xA9",
+       {},
+       0},
+      {"Windows-1252 and its UTF-8 twin", ansi, clean, {}, 0},
+      {"stray line among UTF-8 lines",
+       "caf\xC3\xA9\nline two\n\xFF\nline four\n",
+       "caf\xC3\xA9\nline two\nline three\nline four\n",
+       {},
+       1},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunResult r = Batch({"/f", Write("left.txt", c.Left), Write("right.txt", c.Right)});
+    EXPECT_EQ(r.Exit, c.Diffs == 0 ? 0 : 1) << Describe(r);
+    EXPECT_EQ(r.Body, std::vector<std::string>{Verdict(c.Diffs)}) << Describe(r);
+  }
+
+  // Thousands of accented lines and one stray byte in the last one.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "line " + std::to_string(i) + " caf\xC3\xA9\n";
+  const std::string l = Write("left.txt", many + "last \xFF\n");
+  const std::string r = Write("right.txt", many + "last\n");
+  RunResult res = Batch({"/f", l, r, "/ld"});
+  EXPECT_EQ(res.Exit, 1) << Describe(res);
+  const std::vector<std::string> expected{Verdict(1), "File1: " + l, "File2: " + r,
+                                          "1: 5001: last \xC3\xBF", "2: 5001: last"};
+  EXPECT_EQ(res.Body, expected) << Describe(res);
+}
+
+TEST_F(BatchEncodings, ALoneLastByteOfUtf16IsOneRow) {
+  // An odd last byte shows as U+FFFD and its hex digits: a line end byte
+  // puts no line end into the listing, and every byte value is told apart.
+  const std::string head = Utf16(u"same\r\n", false, true);
+  struct Case {
+    const char* Name;
+    char Lone;
+    const char* Shown;
+  } cases[] = {{"LF", '\n',
+                "\xEF\xBF\xBD"
+                "0A"},
+               {"CR", '\r',
+                "\xEF\xBF\xBD"
+                "0D"},
+               {"a letter", 'x',
+                "\xEF\xBF\xBD"
+                "78"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string l = Write("left.txt", head + Utf16(u"b\r\n", false, false) + c.Lone);
+    const std::string r = Write("right.txt", head + Utf16(u"b\r\n", false, false) + "\x01");
+    RunResult res = Batch({"/f", l, r, "/ld"});
+    EXPECT_EQ(res.Exit, 1) << Describe(res);
+    const std::vector<std::string> expected{Verdict(1), "File1: " + l, "File2: " + r,
+                                            std::string("1:   3: ") + c.Shown,
+                                            "2:   3: \xEF\xBF\xBD"
+                                            "01"};
+    EXPECT_EQ(res.Body, expected) << Describe(res);
   }
 }
 

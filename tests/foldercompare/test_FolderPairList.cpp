@@ -343,6 +343,29 @@ TEST(FolderPairListFile, UtfEightNameAfterALongPlainHeadStaysUtfEight) {
   EXPECT_EQ(p.FolderL, "/d\xc3\xa4ta/");
 }
 
+TEST(FolderPairListFile, KindIsSettledOverTheWholeListBeforeItsLinesAreTaken) {
+  // The first pair's folder is read by the kind the whole list settles on:
+  // a Windows-1252 list whose first line holds a valid pair by chance reads
+  // that line as Windows-1252 too; a UTF-8 list with a stray byte further
+  // down stays UTF-8.
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* folderL;
+  } cases[] = {
+      {"ansi.fpl", "/\xc3\xa4/*  /b\n/caf\xe9/*  /c\n/na\xefve/*  /d\n", "/\xc3\x83\xc2\xa4/"},
+      {"utf8.fpl", "/d\xc3\xa4ta/*  /b\n/\xc3\xa9t\xc3\xa9/*  /c\n// \xff\n", "/d\xc3\xa4ta/"},
+  };
+  for (const Case& c : cases) {
+    FolderPairs fpl;
+    ASSERT_TRUE(fpl.LoadFile(dir.File(c.name, c.bytes), {})) << c.name;
+    FolderPair p;
+    ASSERT_EQ(fpl.ParseFPLLine(p), PairListLineResult::Valid) << c.name;
+    EXPECT_EQ(p.FolderL, c.folderL) << c.name;
+  }
+}
+
 TEST(FolderPairListFile, ReadErrorInTheMiddleIsAnError) {
   TempDir dir;
   std::string bytes;

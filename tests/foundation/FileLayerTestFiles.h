@@ -52,7 +52,8 @@ struct FfReadResult {
   bool bigEndian = false;
   bool highBytes = false;
   bool finalLineEnd = false;
-  int redecodeLines = 0;
+  // ffLineFixes after the read: line and kept bytes.
+  std::vector<std::pair<int, std::string>> fixes;
   bool operator==(const FfReadResult&) const = default;
 };
 
@@ -87,7 +88,7 @@ inline FfReadResult FfReadAll(const std::string& path, FileKind kind, bool fast 
   r.bigEndian = info.BigEndian;
   r.highBytes = info.HighBytes;
   r.finalLineEnd = info.FinalLineEnd;
-  r.redecodeLines = info.RedecodeLines;
+  for (const LineFix& f : ffLineFixes(slot)) r.fixes.emplace_back(f.Line, f.Bytes);
   ffClose(slot);
   return r;
 }

@@ -133,58 +133,142 @@ TEST_F(FfRead, TabAndCtrlZAreCharactersOfTheLine) {
   for (const Width& c : widths) EXPECT_EQ(ffSetTabWidth(c.width), c.result) << c.width;
 }
 
-TEST_F(FfRead, SettledTextKindFromTheWholeFile) {
-  // Kept as UTF-8 while every byte is valid UTF-8; Windows-1252 from the first
-  // byte that is not, and the lines delivered before as UTF-8 are named.
+// The lines as the settled kind reads them: the delivered lines with the
+// fixes of an ANSI outcome applied.
+Lines SettledLines(const FfReadResult& r) {
+  Lines out = r.lines;
+  if (r.kind != fkAnsi) return out;
+  for (const auto& [line, bytes] : r.fixes) {
+    LineFix fix;
+    fix.Line = line;
+    fix.Bytes = bytes;
+    out[static_cast<std::size_t>(line)] =
+        ffFixedLineText(fix, r.lines[static_cast<std::size_t>(line)]);
+  }
+  return out;
+}
+
+// The file bytes of the lines of a UTF-8 outcome: its fixed lines' bytes,
+// the others' text.
+Lines FileBytesOfLines(const FfReadResult& r) {
+  Lines out = r.lines;
+  for (const auto& [line, bytes] : r.fixes) {
+    LineFix fix;
+    fix.Line = line;
+    fix.Bytes = bytes;
+    out[static_cast<std::size_t>(line)] =
+        ffFixedLineBytes(fix, r.lines[static_cast<std::size_t>(line)]);
+  }
+  return out;
+}
+
+TEST_F(FfRead, SettledTextKindWeighsSequencesAgainstStrayBytes) {
+  // UTF-8 when the valid multi-byte sequences are at least as many as the
+  // stray bytes, over the whole file; a stray byte then changes its own line
+  // only. Else Windows-1252, and the lines that were delivered as UTF-8 are
+  // named (with their bytes where the delivered text cannot give them).
   const std::string head(600, 'a');  // longer than the head the detection looks at
   struct Case {
     const char* what;
     std::string bytes;
-    Lines lines;
+    Lines settled;  // the lines as the settled kind reads them
     FileKind kind;
-    bool high;
-    int redecode;
+    std::vector<int> fixed;  // the lines ffLineFixes names
   } cases[] = {
-      {"plain ASCII", "abc\ndef\n", {"abc", "def"}, fkAnsi, false, 0},
+      {"plain ASCII", "abc\ndef\n", {"abc", "def"}, fkAnsi, {}},
       {"UTF-8 after a long ASCII head",
        head + "\ncaf\xC3\xA9\n",
        {head, "caf\xC3\xA9"},
        fkUtf8,
-       true,
-       0},
+       {}},
       {"Windows-1252 after a long ASCII head",
        head + "\ncaf\xE9\n",
        {head, "caf\xC3\xA9"},
        fkAnsi,
-       true,
-       0},
-      {"UTF-8 first, then a byte that is not",
-       "\xC3\xA9\nx\n\xE9\n\xC3\xA9\n",
-       {"\xC3\xA9", "x", "\xC3\xA9", "\xC3\x83\xC2\xA9"},
+       {}},
+      {"UTF-8 with a stray byte at the start",
+       "\xFF\ncaf\xC3\xA9\nna\xC3\xAFve\n",
+       {"\xC3\xBF", "caf\xC3\xA9", "na\xC3\xAFve"},
+       fkUtf8,
+       {0}},
+      {"UTF-8 with a stray byte in the middle",
+       "caf\xC3\xA9\nx\x80y\nna\xC3\xAFve\n",
+       {"caf\xC3\xA9",
+        "x\xE2\x82\xAC"
+        "y",
+        "na\xC3\xAFve"},
+       fkUtf8,
+       {1}},
+      {"UTF-8 with a stray byte at the end, no line end",
+       "caf\xC3\xA9\nna\xC3\xAFve\nend\xE2\x82",
+       {"caf\xC3\xA9", "na\xC3\xAFve", "end\xC3\xA2\xE2\x80\x9A"},
+       fkUtf8,
+       {2}},
+      {"as many sequences as stray bytes: UTF-8",
+       "\xC3\xA9\nx\n\xE9\n",
+       {"\xC3\xA9", "x", "\xC3\xA9"},
+       fkUtf8,
+       {2}},
+      {"Windows-1252 with one accidental valid pair",
+       "caf\xE9\nna\xEFve\n\xC3\xA9\n",
+       {"caf\xC3\xA9", "na\xC3\xAFve", "\xC3\x83\xC2\xA9"},
        fkAnsi,
-       true,
-       2},
-      {"bad byte and UTF-8 in one line",
-       "\xC3\xA9 \xE9\n",
-       {"\xC3\x83\xC2\xA9 \xC3\xA9"},
+       {2}},
+      {"a valid pair and stray bytes in one Windows-1252 line",
+       "\xC3\xA9 \xE9 \xE8\n",
+       {"\xC3\x83\xC2\xA9 \xC3\xA9 \xC3\xA8"},
        fkAnsi,
-       true,
-       0},
+       {0}},
+      {"a stray byte among sequences in one UTF-8 line",
+       "\xC3\xA9 \xC3\xA8 \xFF\n",
+       {"\xC3\xA9 \xC3\xA8 \xC3\xBF"},
+       fkUtf8,
+       {0}},
   };
   for (const Case& c : cases) {
     FfReadResult r = Read(c.bytes, kFfAutoText);
-    EXPECT_EQ(r.lines, c.lines) << c.what;
     EXPECT_EQ(int(r.kind), int(c.kind)) << c.what;
-    EXPECT_EQ(r.highBytes, c.high) << c.what;
-    EXPECT_EQ(r.redecodeLines, c.redecode) << c.what;
+    EXPECT_EQ(SettledLines(r), c.settled) << c.what;
+    std::vector<int> fixed;
+    for (const auto& f : r.fixes) fixed.push_back(f.first);
+    EXPECT_EQ(fixed, c.fixed) << c.what;
     EXPECT_EQ(r.changes & ffBytesMended, 0u) << c.what;
+    // A UTF-8 outcome gives back every byte of the file.
+    if (c.kind == fkUtf8) {
+      std::string joined;
+      for (const std::string& l : FileBytesOfLines(r)) joined += l + "\n";
+      EXPECT_EQ(joined.substr(0, c.bytes.size()), c.bytes) << c.what;
+    }
   }
+  EXPECT_TRUE(Read("caf\xE9", kFfAutoText).highBytes);
+  EXPECT_FALSE(Read("cafe", kFfAutoText).highBytes);
   // A multi-byte sequence across the block boundary is still one character.
   std::string across(ffBlockSize - 1, 'x');
   across += "\xC3\xA9";
   FfReadResult r = Read(across, kFfAutoText);
   EXPECT_EQ(int(r.kind), int(fkUtf8));
   EXPECT_EQ(r.lines, (Lines{across}));
+}
+
+TEST_F(FfRead, SettledKindCountsEveryLineOfALongFile) {
+  // Thousands of accented lines and one stray byte in the last line, across
+  // many blocks: UTF-8, and only the last line is named; the same file with
+  // its accented letters as Windows-1252 and one accidental pair is ANSI.
+  std::string utf8, ansi;
+  for (int i = 0; i < 5000; ++i) {
+    utf8 += "line " + std::to_string(i) + " caf\xC3\xA9 na\xC3\xAFve\n";
+    ansi += "line " + std::to_string(i) + " caf\xE9 na\xEFve\n";
+  }
+  FfReadResult u = Read(utf8 + "last \xFF\n", kFfAutoText);
+  EXPECT_EQ(int(u.kind), int(fkUtf8));
+  ASSERT_EQ(u.fixes.size(), 1u);
+  EXPECT_EQ(u.fixes[0].first, 5000);
+  EXPECT_EQ(u.lines[4999], "line 4999 caf\xC3\xA9 na\xC3\xAFve");
+  FfReadResult a = Read("\xC3\xA9\n" + ansi, kFfAutoText);
+  EXPECT_EQ(int(a.kind), int(fkAnsi));
+  ASSERT_EQ(a.fixes.size(), 1u);
+  EXPECT_EQ(SettledLines(a)[0], "\xC3\x83\xC2\xA9");
+  EXPECT_EQ(SettledLines(a)[5000], "line 4999 caf\xC3\xA9 na\xC3\xAFve");
 }
 
 TEST_F(FfRead, LineEndsOfTheFileAreKnown) {
@@ -235,21 +319,28 @@ TEST_F(FfRead, Utf8KindsKeepBytesAndMendInvalidOnes) {
        false},
       {"BOM as UTF-8 keeps it", bom + "a", fkUtf8, {bom + "a"}, false},
       {"no BOM as UTF-8(BOM) loses nothing", "abcdef", fkUtf8Bom, {"abcdef"}, false},
-      {"invalid bytes mended",
+      {"stray bytes as Windows-1252",
        "caf\xE9 \x80\r\nok",
        fkUtf8,
        {"caf\xC3\xA9 \xE2\x82\xAC", "ok"},
        true},
       {"cut-off sequence at the end", "ab\xE2\x82", fkUtf8, {"ab\xC3\xA2\xE2\x80\x9A"}, true},
+      {"stray bytes with a mark", bom + "\xC3\xA9\xE9", fkUtf8Bom, {"\xC3\xA9\xC3\xA9"}, true},
       {"NUL kept", std::string("a\0b", 3), fkUtf8, {std::string("a\0b", 3)}, false},
   };
   for (const Case& c : cases) {
     FfReadResult r = Read(c.bytes, c.kind);
     EXPECT_EQ(r.lines, c.lines) << c.what;
     EXPECT_EQ(r.codes, FfCodes(c.lines.size())) << c.what;
-    EXPECT_EQ((r.changes & ffBytesMended) != 0, c.mended) << c.what;
+    // Stray bytes are no loss: the lines that held them are named with
+    // what gives their bytes back.
+    EXPECT_EQ(r.changes & ffBytesMended, 0u) << c.what;
+    EXPECT_EQ(!r.fixes.empty(), c.mended) << c.what;
     for (const std::string& l : r.lines) EXPECT_TRUE(IsValidUtf8(l)) << c.what;
   }
+  FfReadResult r = Read("a\n\xC3\xA9\xE9\nb\xFF\n", fkUtf8);
+  ASSERT_EQ(r.fixes.size(), 2u);
+  EXPECT_EQ(FileBytesOfLines(r), (Lines{"a", "\xC3\xA9\xE9", "b\xFF"}));
 }
 
 TEST_F(FfRead, Utf16BecomesUtf8) {
@@ -272,16 +363,40 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
        Utf16Le(u"ab") + "c",
        fkUtf16,
        {"ab\xEF\xBF\xBD"
-        "c"},
+        "63"},
        true},
       {"odd byte after a line end",
        Utf16Le(u"ab\r\n") + "c",
        fkUtf16,
        {"ab",
         "\xEF\xBF\xBD"
-        "c"},
+        "63"},
        true},
-      {"one NUL byte", std::string(1, '\0'), fkUtf16, {std::string("\xEF\xBF\xBD\0", 4)}, true},
+      {"odd LF after a line end",
+       Utf16Le(u"ab\r\n") + "\n",
+       fkUtf16,
+       {"ab",
+        "\xEF\xBF\xBD"
+        "0A"},
+       true},
+      {"odd CR",
+       Utf16Le(u"ab") + "\r",
+       fkUtf16,
+       {"ab\xEF\xBF\xBD"
+        "0D"},
+       true},
+      {"odd high byte",
+       Utf16Le(u"ab") + "\xE9",
+       fkUtf16,
+       {"ab\xEF\xBF\xBD"
+        "E9"},
+       true},
+      {"one NUL byte",
+       std::string(1, '\0'),
+       fkUtf16,
+       {"\xEF\xBF\xBD"
+        "00"},
+       true},
       {"lone surrogate",
        Utf16Le(u"a") + std::string("\x00\xD8", 2) + Utf16Le(u"b"),
        fkUtf16,
@@ -296,7 +411,13 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
        Utf16Be(u"ab") + "c",
        fkUtf16,
        {"ab\xEF\xBF\xBD"
-        "c"},
+        "63"},
+       true},
+      {"big-endian odd LF",
+       Utf16Be(u"ab") + "\n",
+       fkUtf16,
+       {"ab\xEF\xBF\xBD"
+        "0A"},
        true},
   };
   for (const Case& c : cases) {
@@ -304,6 +425,9 @@ TEST_F(FfRead, Utf16BecomesUtf8) {
     EXPECT_EQ(r.lines, c.lines) << c.what;
     EXPECT_EQ(r.codes, FfCodes(c.lines.size())) << c.what;
     EXPECT_EQ((r.changes & ffBytesMended) != 0, c.mended) << c.what;
+    // One line is one row: no line holds a line end.
+    for (const std::string& l : r.lines)
+      EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << c.what;
   }
   EXPECT_EQ(Read(Utf16Le(u"abc\r\nd"), fkUtf16).maxLen, 6);
   EXPECT_TRUE(Read("\xFE\xFF" + Utf16Be(u"a"), fkUtf16Bom).bigEndian);

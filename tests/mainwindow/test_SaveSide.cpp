@@ -305,4 +305,9 @@ TEST(SaveModified, ReadChangesQuestionNamesEachChange) {
   EXPECT_NE(q.find("line ends"), std::string::npos);
   EXPECT_NE(q.find("limit"), std::string::npos);
   EXPECT_EQ(q.find("invalid bytes"), std::string::npos);
+  EXPECT_EQ(q.find("not UTF-8"), std::string::npos);
+  ReadChangeBits stray;
+  stray.EditedStrayLines = true;
+  EXPECT_TRUE(stray.Any());
+  EXPECT_NE(ReadChangesQuestion(1, stray).find("not UTF-8"), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -128,6 +129,39 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
       QVERIFY2(info->text().contains(" Lines| ANSI"), qPrintable(info->text()));
       QVERIFY2(info->width() >= info->sizeHint().width(), qPrintable(info->text()));
       QVERIFY(info->height() >= info->fontMetrics().height());
+    }
+  }
+
+  // One stray byte leaves a UTF-8 side UTF-8: the header says so, the
+  // accented lines read as they are and only the stray byte's line differs.
+  void StrayByteLeavesAUtf8SideUtf8() {
+    MainWindow& w = Window();
+    Compare("caf\xC3\xA9\nline two\n\xFF\nline four\n",
+            "caf\xC3\xA9\nline two\nline three\nline four\n");
+    const QString info = LabelOf(w, "LeftInfoLabel")->text();
+    QVERIFY2(info.endsWith(" Lines| UTF-8"), qPrintable(info));
+    QCOMPARE(w.Session().DiffCount, 1);
+    QCOMPARE(GetLineRowText(1, 0), std::string("caf\xC3\xA9"));
+    QVERIFY(!LineRowDiffers(0));
+    ClickLeftRow(0);
+    QCOMPARE(Part<QLineEdit>(w, "LeftLineEditor")->text(), QString::fromUtf8("caf\xC3\xA9"));
+  }
+
+  // A lone last byte of a UTF-16 file is one row of its own, with no line
+  // end in it, whatever its value.
+  void LoneLastByteIsOneRow() {
+    MainWindow& w = Window();
+    const QByteArray head("\xFF\xFEs\0a\0m\0e\0\r\0\n\0", 14);
+    for (const char lone : {'\n', '\r', 'x'}) {
+      Compare(head + lone, head + "\x01");
+      QCOMPARE(LineRowCount, 2);
+      const std::string text = GetLineRowText(1, 1);
+      QCOMPARE(text.substr(0, 3), std::string("\xEF\xBF\xBD"));
+      QCOMPARE(text.size(), std::size_t(5));
+      QVERIFY(text.find_first_of("\r\n") == std::string::npos);
+      QVERIFY(LineRowDiffers(1));
+      ClickLeftRow(1);
+      QCOMPARE(Part<QLineEdit>(w, "LeftLineEditor")->text(), QString::fromStdString(text));
     }
   }
 

@@ -341,6 +341,44 @@ class TstMainFiles : public QObject {
     QCOMPARE(int(FileType[1]), int(fkUtf8));
   }
 
+  // A UTF-8 side with a stray byte: unedited, the line goes back byte for
+  // byte; edited, it is written as UTF-8 only when the user agrees.
+  void strayBytesGoBackAsReadUnlessTheirLineIsEdited() {
+    const QByteArray original("caf\xC3\xA9\nx\xFF\nend\n");
+    WriteFile(Dir_.path() + "/stray.txt", original);
+    WriteFile(Dir_.path() + "/o.txt", "x\n");
+    ScriptedAnswers answers;
+    auto w = NewWindow(answers);
+    w->OpenSideFile(1, Path("stray.txt"));
+    w->OpenSideFile(2, Path("o.txt"));
+    QCOMPARE(int(FileType[1]), int(fkUtf8));
+    auto edit = [](const std::string& from, const std::string& to) {
+      for (int slot = 0; slot < LineCount; ++slot)
+        if (!Lines[1][slot]->Filler && Lines[1][slot]->Text == from) Lines[1][slot]->Text = to;
+      Modified[1] = true;
+    };
+    edit("end", "fin");
+    QVERIFY(w->SaveSide(1));
+    QVERIFY(answers.Texts.empty());
+    QCOMPARE(ReadAll(Dir_.path() + "/stray.txt"), QByteArray("caf\xC3\xA9\nx\xFF\nfin\n"));
+
+    edit("x\xC3\xBF", "x\xC3\xBF!");
+    answers.Replies = {QMessageBox::No};
+    QVERIFY(!w->SaveSide(1));
+    QCOMPARE(answers.Texts.size(), std::size_t(1));
+    QVERIFY(answers.Texts[0].find("not UTF-8") != std::string::npos);
+    QCOMPARE(ReadAll(Dir_.path() + "/stray.txt"), QByteArray("caf\xC3\xA9\nx\xFF\nfin\n"));
+    answers.Replies = {QMessageBox::Yes};
+    QVERIFY(w->SaveSide(1));
+    QCOMPARE(ReadAll(Dir_.path() + "/stray.txt"), QByteArray("caf\xC3\xA9\nx\xC3\xBF!\nfin\n"));
+    // The file now holds the line as UTF-8: saving again asks nothing.
+    answers.Texts.clear();
+    edit("fin", "end");
+    QVERIFY(w->SaveSide(1));
+    QVERIFY(answers.Texts.empty());
+    QCOMPARE(ReadAll(Dir_.path() + "/stray.txt"), QByteArray("caf\xC3\xA9\nx\xC3\xBF!\nend\n"));
+  }
+
   void everyCloseRequestWithEditsAsks() {
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
