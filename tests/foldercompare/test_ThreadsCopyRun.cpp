@@ -9,6 +9,7 @@
 
 #include "CopyTestKit.h"
 #include "DeepTree.h"
+#include "FaultIo.h"
 #include "foundation/FileInfo.h"
 
 using namespace acopytest;
@@ -487,6 +488,51 @@ TEST_F(ThreadsACopy, AFailedCopyLeavesTheOldTargetWhole) {
     EXPECT_EQ(d.st_mode & 07777, 0640u);
     EXPECT_EQ(Strays(t.Path("dst"), {"a.bin"}), std::vector<std::string>{});
     EXPECT_EQ(run.ErrorCount(), 1);
+    ExpectRingEmpty();
+  }
+}
+
+// A replacement is flushed to disk before it is renamed over the old target;
+// a flush or a rename that fails is an error that leaves the old target whole
+// and no temporary file.
+TEST_F(ThreadsACopy, AReplacementIsFlushedBeforeItsRename) {
+  const std::string old = Pattern(150000, 93), fresh = Pattern(200000, 94);
+  struct Case {
+    const char* what;
+    int fsyncErr, renameErr;
+    const char* error;  // in the item's result; null: copied
+  } cases[] = {
+      {"no fault", 0, 0, nullptr},
+      {"the flush fails", EIO, 0, "CloseWrite Error 23"},
+      {"the rename fails", 0, EIO, "Error 23"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run.ClearCopyList(1);
+    row = 0;
+    t.File("dst/a.bin", old);
+    Add("a.bin", &fresh);
+    host.ReplaceAnswers = {rdYes};
+    faultio::FlushRenameFaults io;
+    io.FsyncErr = c.fsyncErr;
+    io.RenameTo = "/dst/a.bin";
+    io.RenameErr = c.renameErr;
+    io.RenameFails = c.renameErr != 0 ? 1 : 0;
+    {
+      faultio::Installed installed(io);
+      run.Run(opt);
+    }
+    const std::string& r = run.Items()[0].Result;
+    if (c.error) {
+      EXPECT_NE(r.find(c.error), std::string::npos) << r;
+      EXPECT_TRUE(ReadAll(Dst("a.bin")) == old);
+      EXPECT_EQ(run.ErrorCount(), 1);
+    } else {
+      EXPECT_EQ(r.rfind(" OK!", 0), 0u) << r;
+      EXPECT_TRUE(ReadAll(Dst("a.bin")) == fresh);
+      EXPECT_EQ(io.FlushedBeforeRename(), 1);
+    }
+    EXPECT_EQ(Strays(t.Path("dst"), {"a.bin"}), std::vector<std::string>{});
     ExpectRingEmpty();
   }
 }

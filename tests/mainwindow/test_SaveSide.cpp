@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "FaultIo.h"
 #include "foundation/FileOps.h"
 #include "mainwindow/SaveSide.h"
 #include "platform/SystemIo.h"
+#include "platform/WindowsErrors.h"
 
 namespace fs = std::filesystem;
 
@@ -181,6 +183,50 @@ TEST_F(SaveSideTest, FailedWriteLeavesTheOriginalAndReports) {
   EXPECT_EQ(Read(dir_ / "f.txt"), "original\r\n");
   EXPECT_TRUE(Others({"f.txt"}).empty());  // no backup, no temporary file
   EXPECT_EQ(prompter_.asked, 0);           // no retries allowed: final at once
+}
+
+// The new content is flushed to disk before it is renamed over the file. A
+// flush that fails, or a rename that fails after the backups moved on, leaves
+// the user's file under its name with its old content, and no temporary file.
+TEST_F(SaveSideTest, FlushedBeforeTheRenameAndTheOldFileStaysOnFailure) {
+  struct Case {
+    const char* what;
+    int fsyncErr, renameErr;
+    FileOperation op;
+  } cases[] = {
+      {"no fault", 0, 0, ffoWrite},
+      {"the flush fails", EIO, 0, ffoCloseWrite},
+      {"the rename fails", 0, EIO, ffoReName},
+  };
+  SetLines({"new"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    Put("f.txt", "original\r\n");
+    Put("f.txt.~1~", "older\r\n");
+    faultio::FlushRenameFaults io;
+    io.FsyncErr = c.fsyncErr;
+    io.RenameTo = "/f.txt";
+    io.RenameErr = c.renameErr;
+    io.RenameFails = c.renameErr != 0 ? 1 : 0;
+    SideSaveResult r;
+    {
+      faultio::Installed installed(io);
+      r = Save("f.txt", SideWriteFormat(2, LineEndStyle::CrLf));
+    }
+    const bool fault = c.fsyncErr != 0 || c.renameErr != 0;
+    EXPECT_EQ(r.Saved, !fault);
+    if (!fault) {
+      EXPECT_EQ(Read(dir_ / "f.txt"), "new\r\n");
+      EXPECT_EQ(Read(dir_ / "f.txt.~1~"), "original\r\n");
+      EXPECT_EQ(io.FlushedBeforeRename(), 1);
+      continue;
+    }
+    EXPECT_EQ(r.ErrorCode, MapErrno(EIO));
+    EXPECT_EQ(r.Operation, c.op);
+    EXPECT_EQ(Read(dir_ / "f.txt"), "original\r\n");
+    EXPECT_TRUE(Others({"f.txt", "f.txt.~1~", "f.txt.~2~"}).empty());  // no temporary file
+  }
 }
 
 TEST_F(SaveSideTest, ReadOnlyFileIsNotReplaced) {
