@@ -293,8 +293,9 @@ void BenchImages(const fs::path& dir) {
   auto graphic = [](const std::string& f) { return LoadGraphicFromFile(f); };
   TimeLoad("JPEG 4000x3000", dir / "p.jpg", graphic);
   TimeLoad("PNG 4000x3000", dir / "p.png", graphic);
-  TimeLoad("TIFF 4000x3000", dir / "p.tif", LoadTiffAsBitmap);
-  TimeLoad("TIFF LZW 4000x3000", dir / "p_lzw.tif", LoadTiffAsBitmap);
+  auto tiff = [](const std::string& f) { return LoadTiffAsBitmap(f); };
+  TimeLoad("TIFF 4000x3000", dir / "p.tif", tiff);
+  TimeLoad("TIFF LZW 4000x3000", dir / "p_lzw.tif", tiff);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engines/ImageLoader.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,21 +20,65 @@
 
 namespace {
 
-ImageLoadResult Failure(std::string message) {
+constexpr std::uint64_t kMinPictureBytes = std::uint64_t{256} << 20;
+
+ImageLoadResult Failure(std::string message, int code = kImageLoadError) {
   ImageLoadResult r;
-  r.Error = kImageLoadError;
+  r.Error = code;
   r.Message = std::move(message);
   return r;
 }
 
-// A reader that uses exactly the named format: the signature has decided, so
-// Qt must not guess again from the content or the name.
-QImage ReadAs(QIODevice* device, const char* format, int& frames) {
-  QImageReader reader(device, format);
+ImageLoadResult TooLarge(QSize size) {
+  return Failure("Picture too large: " + std::to_string(size.width()) + " x " +
+                     std::to_string(size.height()) + " pixels",
+                 kImageTooLarge);
+}
+
+bool Fits(QSize size, std::uint64_t maxBytes) {
+  const auto w = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(size.width())));
+  const auto h = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(size.height())));
+  return w * h * 4 <= maxBytes;  // two 31-bit factors: no wrap in 64 bits
+}
+
+// Qt refuses pictures above 128 MiB by default: a phone photo would be
+// reported as damaged. The loaders' own bound decides instead.
+void RaiseQtLimitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::uint64_t mib = (PictureByteLimit() >> 20) + 1;
+    QImageReader::setAllocationLimit(static_cast<int>(std::min<std::uint64_t>(mib, INT_MAX)));
+  });
+}
+
+QImageReader* Exactly(QImageReader& reader) {
+  // The signature has decided: Qt must not guess again from the content or the name.
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
-  frames = std::max(reader.imageCount(), 1);
-  return reader.read();
+  return &reader;
+}
+
+// Reads the first image of device with the named format; a picture whose
+// header names a size above maxBytes is refused before it is decoded.
+ImageLoadResult ReadAs(QIODevice* device, const char* format, std::uint64_t maxBytes) {
+  QImageReader reader(device, format);
+  Exactly(reader);
+  const QSize size = reader.size();
+  if (size.isValid() && !Fits(size, maxBytes)) return TooLarge(size);
+  ImageLoadResult r;
+  r.Frames = std::max(reader.imageCount(), 1);
+  r.Image = reader.read();
+  if (r.Image.isNull()) return Failure("Unable to read image");
+  return r;
+}
+
+ImageLoadResult ReadBitmap(QIODevice* device, std::uint64_t maxBytes) {
+  QImageReader header(device, "bmp");
+  const QSize size = Exactly(header)->size();
+  if (size.isValid() && !Fits(size, maxBytes)) return TooLarge(size);
+  ImageLoadResult r;
+  if (!device->seek(0) || !ReadBitmapInto(device, r.Image)) return Failure("Unable to read image");
+  return r;
 }
 
 void SetFrames(ImageLoadResult& r, int frames) {
@@ -68,7 +115,70 @@ GraphicClass GraphicClassOfSignature(const unsigned char* head, std::size_t coun
   return GraphicClass::None;
 }
 
-ImageLoadResult LoadGraphicFromFile(const std::string& fileName, GraphicClass* detected) {
+std::uint64_t PictureByteLimit() {
+  static const std::uint64_t limit = [] {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t physical =
+        pages > 0 && pageSize > 0
+            ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+            : 0;
+    return std::max(physical / 4, kMinPictureBytes);
+  }();
+  return limit;
+}
+
+namespace {
+
+// A picture on zeroed memory. calloc leaves the fresh pages of a large block
+// untouched, so a header that promises far more than its file holds costs no
+// memory beyond what the file fills.
+QImage ZeroedImage(QSize size, QImage::Format format) {
+  const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+  const qsizetype perLine = (static_cast<qsizetype>(size.width()) * depth + 31) / 32 * 4;
+  void* bits = std::calloc(static_cast<std::size_t>(perLine) * size.height(), 1);
+  if (!bits) return {};
+  return QImage(static_cast<uchar*>(bits), size.width(), size.height(), perLine, format, std::free,
+                bits);
+}
+
+}  // namespace
+
+// Qt's bitmap reader stops where the file ends and leaves what it did not
+// reach as the memory held it. It reads into the image it is given when size
+// and format match, so it is given one that is all zero; should it make an
+// image of its own after all (the header named another format), that one is
+// cleared and read again.
+bool ReadBitmapInto(QIODevice* device, QImage& image) {
+  RaiseQtLimitOnce();
+  const qint64 start = device->pos();
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!device->seek(start)) return false;
+    QImageReader reader(device, "bmp");
+    Exactly(reader);
+    bool cleared = false;
+    if (pass == 0) {
+      QSize size = reader.size();
+      size.setHeight(std::abs(size.height()));  // a negative height: top row first
+      const QImage::Format format = reader.imageFormat();
+      if (size.isEmpty() || format == QImage::Format_Invalid) return false;
+      if (image.size() != size || image.format() != format) {
+        image = ZeroedImage(size, format);
+        if (image.isNull()) return false;
+        cleared = true;
+      }
+    }
+    if (!cleared) std::memset(image.bits(), 0, static_cast<std::size_t>(image.sizeInBytes()));
+    const uchar* zeroed = image.constBits();
+    if (!reader.read(&image)) return false;
+    if (image.constBits() == zeroed) return true;
+  }
+  return false;
+}
+
+ImageLoadResult LoadGraphicFromFile(const std::string& fileName, GraphicClass* detected,
+                                    std::uint64_t maxBytes) {
+  RaiseQtLimitOnce();
   if (detected) *detected = GraphicClass::None;
   QFile file(QString::fromStdString(fileName));
   if (!file.open(QIODevice::ReadOnly)) return Failure("Unable to open file " + Quoted(fileName));
@@ -79,11 +189,13 @@ ImageLoadResult LoadGraphicFromFile(const std::string& fileName, GraphicClass* d
   if (detected) *detected = cls;
   if (cls == GraphicClass::None) return Failure("Unknown image format");
   if (!file.seek(0)) return Failure("Unable to read file " + Quoted(fileName));
-  ImageLoadResult r;
-  int frames = 1;
-  r.Image = ReadAs(&file, QtFormatOf(cls), frames);
-  if (r.Image.isNull()) return Failure("Unable to read image " + Quoted(fileName));
-  SetFrames(r, frames);
+  ImageLoadResult r = cls == GraphicClass::Bitmap ? ReadBitmap(&file, maxBytes)
+                                                  : ReadAs(&file, QtFormatOf(cls), maxBytes);
+  if (!r.Ok()) {
+    r.Message += " " + Quoted(fileName);
+    return r;
+  }
+  SetFrames(r, r.Frames);
   return r;
 }
 
@@ -111,14 +223,6 @@ void SilenceLibtiffOnce() {
   });
 }
 
-// The largest decoded image accepted, the same bound Qt's own readers apply.
-std::uint64_t MaxImageBytes() {
-  const int mb = QImageReader::allocationLimit();
-  const std::uint64_t intBound = static_cast<std::uint64_t>(INT_MAX);
-  if (mb <= 0) return intBound;
-  return std::min<std::uint64_t>(static_cast<std::uint64_t>(mb) * 1024 * 1024, intBound);
-}
-
 struct TiffCloser {
   void operator()(TIFF* t) const { TIFFClose(t); }
 };
@@ -128,14 +232,17 @@ struct TiffOptionsFree {
   void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
 };
 
-TiffPtr OpenTiff(const std::string& fileName) {
+TiffPtr OpenTiff(const std::string& fileName, std::uint64_t maxBytes) {
   SilenceLibtiffOnce();
   std::unique_ptr<TIFFOpenOptions, TiffOptionsFree> opts(TIFFOpenOptionsAlloc());
   if (!opts) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), DropTiffMessage, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), DropTiffMessage, nullptr);
   // A hostile strip or tile size must not make libtiff itself allocate without bound.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(MaxImageBytes()));
+  // Its directory and tag reads need a little even under a tiny bound.
+  const std::uint64_t single = std::max<std::uint64_t>(maxBytes, 1 << 20);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(
+      opts.get(), static_cast<tmsize_t>(std::min<std::uint64_t>(single, PTRDIFF_MAX)));
   return TiffPtr(TIFFOpenExt(fileName.c_str(), "r", opts.get()));
 }
 
@@ -154,8 +261,8 @@ void AbgrToArgb(QImage& image) {
 
 }  // namespace
 
-ImageLoadResult LoadTiffAsBitmap(const std::string& fileName) {
-  TiffPtr tif = OpenTiff(fileName);
+ImageLoadResult LoadTiffAsBitmap(const std::string& fileName, std::uint64_t maxBytes) {
+  TiffPtr tif = OpenTiff(fileName, maxBytes);
   if (!tif) return Failure("Unable to open file " + Quoted(fileName));
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -163,11 +270,13 @@ ImageLoadResult LoadTiffAsBitmap(const std::string& fileName) {
       TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || width == 0 || height == 0)
     return Failure("Unable to read file " + Quoted(fileName));
   const std::uint64_t bytes = std::uint64_t{width} * height * 4;  // cannot wrap in 64 bits
-  if (bytes > MaxImageBytes()) return Failure("Unable to create TBitmap buffer");
+  if (bytes > maxBytes || width > INT_MAX || height > INT_MAX)
+    return Failure("Unable to create TBitmap buffer", kImageTooLarge);
   ImageLoadResult r;
   r.Image = QImage(static_cast<int>(width), static_cast<int>(height),
                    QImage::Format_ARGB32_Premultiplied);
-  if (r.Image.isNull() || r.Image.bytesPerLine() != static_cast<qsizetype>(width) * 4)
+  if (r.Image.isNull()) return Failure("Unable to create TBitmap buffer", kImageTooLarge);
+  if (r.Image.bytesPerLine() != static_cast<qsizetype>(width) * 4)
     return Failure("Unable to create TBitmap buffer");
   auto* raster = reinterpret_cast<std::uint32_t*>(r.Image.bits());
   if (TIFFReadRGBAImageOriented(tif.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) != 1)
@@ -177,17 +286,20 @@ ImageLoadResult LoadTiffAsBitmap(const std::string& fileName) {
   return r;
 }
 
-ImageLoadResult LoadMetafileAsBitmap(const std::string& fileName) {
+ImageLoadResult LoadMetafileAsBitmap(const std::string& fileName, std::uint64_t maxBytes) {
+  RaiseQtLimitOnce();  // bitmaps inside may be PNG or JPEG
   QFile file(QString::fromStdString(fileName));
   if (!file.open(QIODevice::ReadOnly)) return Failure("Unable to open file " + Quoted(fileName));
   // A metafile is never larger than the picture bound allows to be read at once.
-  if (static_cast<std::uint64_t>(file.size()) > MaxImageBytes())
-    return Failure("Unable to load metafile " + Quoted(fileName));
+  if (static_cast<std::uint64_t>(file.size()) > maxBytes)
+    return Failure("Unable to load metafile " + Quoted(fileName), kImageTooLarge);
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     return Failure("Unable to read file " + Quoted(fileName));
-  MetafilePlayResult played = PlayMetafile(bytes, MaxImageBytes());
-  if (!played.Ok()) return Failure(played.Message + " in " + Quoted(fileName));
+  MetafilePlayResult played = PlayMetafile(bytes, maxBytes);
+  if (!played.Ok())
+    return Failure(played.Message + " in " + Quoted(fileName),
+                   played.TooLarge ? kImageTooLarge : kImageLoadError);
   ImageLoadResult r;
   r.Image = std::move(played.Image);
   return r;
@@ -224,6 +336,22 @@ int ChooseIconEntry(const QByteArray& file, int count, int index) {
   return count - 1;
 }
 
+// The size in the header of a PNG icon of a one-icon file (invalid when the
+// icon is no PNG).
+QSize PngIconSize(const QByteArray& one) {
+  constexpr qsizetype at = kIconHeader + kIconEntry;
+  static const char kPng[] = "\x89PNG\r\n\x1a\n";
+  if (one.size() < at + 24 || one.mid(at, 8) != QByteArray(kPng, 8) ||
+      one.mid(at + 12, 4) != "IHDR")
+    return {};
+  auto be32 = [&](qsizetype i) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(one[i + k]);
+    return static_cast<int>(std::min<std::uint32_t>(v, INT_MAX));
+  };
+  return QSize(be32(at + 16), be32(at + 20));
+}
+
 }  // namespace
 
 std::optional<QByteArray> BuildSingleIconFile(const QByteArray& file, int index, int& iconCount) {
@@ -251,7 +379,8 @@ std::optional<QByteArray> BuildSingleIconFile(const QByteArray& file, int index,
   return one;
 }
 
-ImageLoadResult LoadIconAsBitmap(const std::string& fileName, int& index) {
+ImageLoadResult LoadIconAsBitmap(const std::string& fileName, int& index, std::uint64_t maxBytes) {
+  RaiseQtLimitOnce();
   const int wanted = index;
   index = -1;
   QFile f(QString::fromStdString(fileName));
@@ -262,12 +391,15 @@ ImageLoadResult LoadIconAsBitmap(const std::string& fileName, int& index) {
   std::optional<QByteArray> one = BuildSingleIconFile(bytes, wanted, count);
   index = count - 1;
   if (!one) return Failure("No icon found in " + Quoted(fileName));
+  // The icon directory's sizes stop at 256: a PNG icon's own size is in its header.
+  const QSize png = PngIconSize(*one);
+  if (png.isValid() && !Fits(png, maxBytes)) return TooLarge(png);
   QBuffer buffer(&*one);
   if (!buffer.open(QIODevice::ReadOnly)) return Failure("No icon found in " + Quoted(fileName));
-  ImageLoadResult r;
-  int frames = 1;  // one icon of the file: a single frame
-  r.Image = ReadAs(&buffer, "ico", frames);
-  if (r.Image.isNull()) return Failure("Unable to read icon " + Quoted(fileName));
+  ImageLoadResult r = ReadAs(&buffer, "ico", maxBytes);
+  if (r.Error == kImageTooLarge) return r;
+  if (!r.Ok()) return Failure("Unable to read icon " + Quoted(fileName));
+  r.Frames = 1;  // one icon of the file: a single frame
   r.Image = r.Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return r;
 }

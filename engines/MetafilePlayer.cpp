@@ -24,10 +24,13 @@ QSize MetafilePictureSize(double width, double height, double unitsPerInch) {
 MetafilePlayResult NewMetafilePicture(QSize size, std::uint64_t maxImageBytes) {
   if (size.width() <= 0 || size.height() <= 0) return MetafileFailure("Empty metafile picture");
   const std::uint64_t bytes = std::uint64_t(size.width()) * std::uint64_t(size.height()) * 4;
-  if (bytes > maxImageBytes) return MetafileFailure("Unable to create TBitmap buffer");
   MetafilePlayResult r;
-  r.Image = QImage(size, QImage::Format_RGB32);
-  if (r.Image.isNull()) return MetafileFailure("Unable to create TBitmap buffer");
+  if (bytes <= maxImageBytes) r.Image = QImage(size, QImage::Format_RGB32);
+  if (r.Image.isNull()) {
+    r = MetafileFailure("Unable to create TBitmap buffer");
+    r.TooLarge = true;
+    return r;
+  }
   r.Image.fill(Qt::white);
   return r;
 }

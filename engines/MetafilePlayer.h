@@ -10,8 +10,9 @@
 #include <string>
 
 struct MetafilePlayResult {
-  QImage Image;         // Format_RGB32; null when the file could not be played
-  std::string Message;  // why it could not; empty on success
+  QImage Image;           // Format_RGB32; null when the file could not be played
+  std::string Message;    // why it could not; empty on success
+  bool TooLarge = false;  // a valid picture larger than the bound
   bool Ok() const { return !Image.isNull(); }
 };
 
@@ -27,7 +28,7 @@ MetafilePlayResult PlayMetafile(const QByteArray& data, std::uint64_t maxImageBy
 QSize MetafilePictureSize(double width, double height, double unitsPerInch);
 
 // A white picture of size, or a failure when it is empty or larger than
-// maxImageBytes.
+// maxImageBytes (TooLarge set).
 MetafilePlayResult NewMetafilePicture(QSize size, std::uint64_t maxImageBytes);
 
 MetafilePlayResult MetafileFailure(std::string message);

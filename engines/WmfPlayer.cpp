@@ -73,6 +73,8 @@ struct WmfFrame {
   QSize Size;  // picture size in pixels
   std::size_t RecordsAt = 0;
   std::uint16_t Objects = 0;
+  std::size_t HeaderAt = 0;  // the metafile header (after a placeable one)
+  std::uint32_t Words = 0;   // the metafile's size in 16-bit words, as its header says
 };
 
 class WmfPlayer {
@@ -128,6 +130,8 @@ bool WmfPlayer::ReadHeader() {
   if ((type != 1 && type != 2) || file_.U16(at + 2) != 9) return false;
   frame_.Objects = file_.U16(at + 10);
   frame_.RecordsAt = at + kHeaderSize;
+  frame_.Words = file_.U32(at + 6);
+  frame_.HeaderAt = at;
   return true;
 }
 
@@ -135,6 +139,7 @@ bool WmfPlayer::ReadHeader() {
 // finds the window of a standard WMF.
 bool WmfPlayer::Scan() {
   std::size_t at = frame_.RecordsAt;
+  bool ended = false;
   while (at < file_.Size()) {
     if (!file_.Has(at, kRecordHead)) return false;
     const std::uint64_t bytes = std::uint64_t{file_.U32(at)} * 2;
@@ -142,11 +147,15 @@ bool WmfPlayer::Scan() {
     const MfBytes r = file_.Sub(at, static_cast<std::size_t>(bytes));
     const std::uint16_t fn = r.U16(4);
     ++recordCount_;
-    if (fn == kEof) break;
+    ended = fn == kEof;
+    if (ended) break;
     if (fn == kSetWindowOrg && !firstOrg_ && HasParams(r, 2)) firstOrg_ = QPointF(P(r, 1), P(r, 0));
     if (fn == kSetWindowExt && !firstExt_ && HasParams(r, 2)) firstExt_ = QSizeF(P(r, 1), P(r, 0));
     at += static_cast<std::size_t>(bytes);
   }
+  // A file cut between two records: no end record, and shorter than its
+  // header says.
+  if (!ended && std::uint64_t{frame_.Words} * 2 > file_.Size() - frame_.HeaderAt) return false;
   // A table larger than the records that could fill it is a broken header.
   if (frame_.Objects > recordCount_) return false;
   if (placeable_) return true;

@@ -29,6 +29,7 @@ constexpr ErrorEntry kErrorTexts[] = {
     {4, "Too many open files"},
     {5, "File access denied"},
     {6, "Invalid file handle"},
+    {8, "Not enough memory: the picture is too large"},  // only the picture loaders use it
     {11, "Bad file format"},
     {12, "Invalid file access code"},
     {15, "Invalid drive number"},

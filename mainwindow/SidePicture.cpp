@@ -19,5 +19,6 @@ int LoadSidePicture(int side, const std::string& path) {
     loaded = LoadGraphicFromFile(path);
   }
   PaneImage[side] = loaded.Image;
-  return loaded.Image.isNull() ? kImageLoadError : 0;
+  if (!loaded.Image.isNull()) return 0;
+  return loaded.Error != 0 ? loaded.Error : kImageLoadError;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 // Decodes the picture at path into PaneImage[side], the reader chosen by the
-// extension (icons by the icon-frame setting); 0, or kImageLoadError when no
-// picture came of it.
+// extension (icons by the icon-frame setting); 0, kImageTooLarge for a
+// picture larger than memory allows, or kImageLoadError when no picture came
+// of it.
 int LoadSidePicture(int side, const std::string& path);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -128,9 +129,9 @@ void ExpectProbe(const QImage& img) {
   EXPECT_EQ(img.pixel(1, 2) & 0xFFFFFF, 0x0000FFu) << "bottom row must stay blue";
 }
 
-void ExpectFailed(const ImageLoadResult& r) {
+void ExpectFailed(const ImageLoadResult& r, int code = kImageLoadError) {
   EXPECT_FALSE(r.Ok());
-  EXPECT_EQ(r.Error, kImageLoadError);
+  EXPECT_EQ(r.Error, code);
   EXPECT_TRUE(r.Image.isNull());
   EXPECT_FALSE(r.Message.empty());
 }
@@ -169,6 +170,51 @@ QByteArray IconFile(const std::vector<std::pair<int, QRgb>>& icons) {
   }
   for (const QByteArray& d : datas) file.append(d);
   return file;
+}
+
+void Put16(QByteArray& b, int v) {
+  b.append(static_cast<char>(v & 0xFF));
+  b.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void Put32(QByteArray& b, std::uint32_t v) {
+  Put16(b, static_cast<int>(v & 0xFFFF));
+  Put16(b, static_cast<int>(v >> 16));
+}
+
+// A 16 x 8 run-length coded 8-bit bitmap (palette black, red, green, blue)
+// whose data holds only its two bottom rows: the first green, the second
+// red after a skip of 4 pixels. Everything else is left to the reader.
+QByteArray CutRle8Bitmap() {
+  QByteArray data;
+  data.append("\x10\x02", 2);          // 16 pixels of colour 2
+  data.append("\x00\x00", 2);          // end of line
+  data.append("\x00\x02\x04\x00", 4);  // skip 4 pixels
+  data.append("\x0C\x01", 2);          // 12 pixels of colour 1
+  data.append("\x00\x00", 2);          // end of line; the file ends here
+  QByteArray b("BM");
+  const std::uint32_t offBits = 14 + 40 + 4 * 4;
+  Put32(b, offBits + static_cast<std::uint32_t>(data.size()));
+  Put32(b, 0);
+  Put32(b, offBits);
+  for (std::uint32_t v : {40u, 16u, 8u}) Put32(b, v);
+  Put16(b, 1);
+  Put16(b, 8);
+  for (std::uint32_t v : {1u, 0u, 2835u, 2835u, 4u, 0u}) Put32(b, v);  // RLE8, 4 colours
+  for (std::uint32_t c : {0x000000u, 0xFF0000u, 0x00FF00u, 0x0000FFu}) Put32(b, c);
+  return b + data;
+}
+
+// Bytes of the pixel rows of image equal to pattern (rows are padded; the
+// padding is not a pixel).
+int PatternBytes(const QImage& image, unsigned char pattern) {
+  const int rowBytes = (image.width() * image.depth() + 7) / 8;
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* row = image.constScanLine(y);
+    for (int i = 0; i < rowBytes; ++i) n += row[i] == pattern;
+  }
+  return n;
 }
 
 }  // namespace
@@ -342,8 +388,8 @@ TEST_F(ImageLoaderTest, BadTiffsFailWithTheirTexts) {
   // A declared 100000 x 100000 picture is refused before any pixel memory is taken.
   const std::string huge = Path("huge.tif");
   WriteHollowTiff(huge, 100000, 100000);
-  r = LoadTiffAsBitmap(huge);
-  ExpectFailed(r);
+  r = LoadTiffAsBitmap(huge, std::uint64_t{1} << 30);
+  ExpectFailed(r, kImageTooLarge);
   EXPECT_EQ(r.Message, "Unable to create TBitmap buffer");
 
   // Within the bound but without its pixel data: the read fails, never a success.
@@ -448,4 +494,91 @@ TEST_F(ImageLoaderTest, HostileIconFilesFailWithoutCrash) {
   int index = -1;
   ExpectFailed(LoadIconAsBitmap(Path("missing.ico"), index));
   EXPECT_EQ(index, -1);
+}
+
+// A bitmap cut short shows the rows it holds; the rest is black, never what
+// the memory held before.
+TEST_F(ImageLoaderTest, CutBitmapsLeaveNoUnwrittenPixel) {
+  QImage orange(200, 150, QImage::Format_RGB32);
+  orange.fill(qRgb(255, 165, 0));
+  const QByteArray whole = Encode(orange, "bmp");
+  ASSERT_EQ(whole.mid(28, 2), QByteArray("\x18\x00", 2));  // 24 bits a pixel, bottom row first
+  const QByteArray cut = whole.left(5000);  // 54 header bytes and 8 whole rows of 600
+  const unsigned char kPattern = 0x5A;
+
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QImage destination;
+  } cases[] = {
+      {"24-bit, cut", cut, QImage(200, 150, QImage::Format_RGB32)},
+      {"24-bit, cut, another destination", cut, QImage(7, 7, QImage::Format_ARGB32)},
+      {"RLE8, cut", CutRle8Bitmap(), QImage(16, 8, QImage::Format_Indexed8)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.destination.fill(0);
+    std::memset(c.destination.bits(), kPattern,
+                static_cast<std::size_t>(c.destination.sizeInBytes()));
+    QBuffer buffer(&c.bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ReadBitmapInto(&buffer, c.destination));
+    EXPECT_EQ(PatternBytes(c.destination, kPattern), 0);
+  }
+
+  // Through the loader: the rows the file holds are the picture's bottom rows.
+  const ImageLoadResult r = LoadGraphicFromFile(WriteBytes("cut.bmp", cut));
+  ASSERT_TRUE(r.Ok()) << r.Message;
+  ASSERT_EQ(r.Image.size(), QSize(200, 150));
+  EXPECT_EQ(r.Image.pixel(100, 149) & 0xFFFFFF, 0xFFA500u);
+  EXPECT_EQ(r.Image.pixel(100, 142) & 0xFFFFFF, 0xFFA500u);
+  EXPECT_EQ(r.Image.pixel(100, 141) & 0xFFFFFF, 0u);
+  EXPECT_EQ(r.Image.pixel(0, 0) & 0xFFFFFF, 0u);
+
+  const ImageLoadResult rle = LoadGraphicFromFile(WriteBytes("cut_rle.bmp", CutRle8Bitmap()));
+  ASSERT_TRUE(rle.Ok()) << rle.Message;
+  EXPECT_EQ(rle.Image.pixel(5, 7) & 0xFFFFFF, 0x00FF00u);  // the bottom row
+  EXPECT_EQ(rle.Image.pixel(2, 6) & 0xFFFFFF, 0u);         // skipped: colour 0
+  EXPECT_EQ(rle.Image.pixel(9, 6) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(rle.Image.pixel(9, 0) & 0xFFFFFF, 0u);  // never reached
+}
+
+// Pictures above Qt's default limit of 128 MiB load; one above the loaders'
+// bound says it is too large, not that the file is damaged.
+TEST_F(ImageLoaderTest, LargePicturesLoadOrSayTheyAreTooLarge) {
+  QImage photo(8000, 6000, QImage::Format_RGB32);  // 183 MiB decoded
+  photo.fill(qRgb(10, 200, 30));
+  const std::string jpeg = Path("photo.jpg");
+  ASSERT_TRUE(photo.save(QString::fromStdString(jpeg), "JPEG", 50));
+  photo = QImage();
+  ImageLoadResult r = LoadGraphicFromFile(jpeg);
+  ASSERT_TRUE(r.Ok()) << r.Message;
+  EXPECT_EQ(r.Image.size(), QSize(8000, 6000));
+  r = ImageLoadResult();
+
+  const std::string png = WriteBytes("probe.png", Encode(Probe(), "png"));
+  const std::string bmp = WriteBytes("probe.bmp", Encode(Probe(), "bmp"));
+  const std::string tif = Path("probe.tif");
+  WriteTiff(tif, Probe(), COMPRESSION_NONE);
+  const std::uint64_t justBelow = 4 * 3 * 4 - 1;
+  ExpectFailed(LoadGraphicFromFile(png, nullptr, justBelow), kImageTooLarge);
+  ExpectFailed(LoadGraphicFromFile(bmp, nullptr, justBelow), kImageTooLarge);
+  ExpectFailed(LoadTiffAsBitmap(tif, justBelow), kImageTooLarge);
+  // An icon whose entry is a PNG: the PNG's header tells its size.
+  const QByteArray pngBytes = Encode(Probe(), "png");
+  QByteArray ico;
+  for (int v : {0, 1, 1}) Put16(ico, v);
+  ico.append("\x04\x03\x00\x00", 4);
+  Put16(ico, 1);
+  Put16(ico, 32);
+  Put32(ico, static_cast<std::uint32_t>(pngBytes.size()));
+  Put32(ico, 22);
+  const std::string icon = WriteBytes("probe.ico", ico + pngBytes);
+  int index = -1;
+  ExpectFailed(LoadIconAsBitmap(icon, index, justBelow), kImageTooLarge);
+  index = -1;
+  EXPECT_TRUE(LoadIconAsBitmap(icon, index, justBelow + 1).Ok());
+  EXPECT_TRUE(LoadGraphicFromFile(png, nullptr, justBelow + 1).Ok());
+  EXPECT_TRUE(LoadGraphicFromFile(bmp, nullptr, justBelow + 1).Ok());
+  EXPECT_GE(PictureByteLimit(), std::uint64_t{256} << 20);
 }

@@ -521,6 +521,11 @@ TEST(MetafilePlayer, MalformedFilesGiveNoPicture) {
       {"wmf record size 0", WithRecordSize(wmf, firstRecord, 0)},
       {"wmf record past the end", WithRecordSize(wmf, firstRecord, 0x10000)},
       {"wmf cut in a record", wmf.left(wmf.size() - 9)},
+      // Two whole records (window origin and extent, 10 bytes each), then
+      // nothing; the object table (1 slot) fits them.
+      {"wmf cut after its window records",
+       w.Placeable(0, 0, 100, 100, 96, 1).left(firstRecord + 20)},
+      {"standard wmf cut after its window records", w.Standard(1).left(18 + 20)},
       {"wmf zero units per inch", w.Placeable(0, 0, 100, 100, 0)},
       {"wmf empty frame", w.Placeable(0, 0, 0, 100, 96)},
       {"wmf huge object count", w.Placeable(0, 0, 100, 100, 96, 65535)},
@@ -545,6 +550,8 @@ TEST(MetafilePlayer, MalformedFilesGiveNoPicture) {
   }
   // The good files these were made from do play.
   EXPECT_TRUE(PlayMetafile(wmf, kMax).Ok());
+  EXPECT_TRUE(PlayMetafile(w.Placeable(0, 0, 100, 100, 96, 1), kMax).Ok());
+  EXPECT_TRUE(PlayMetafile(w.Standard(1), kMax).Ok());
   EXPECT_TRUE(PlayMetafile(emf, kMax).Ok());
 }
 
@@ -553,8 +560,12 @@ TEST(MetafilePlayer, PictureLargerThanTheBoundFails) {
   w.Window(0, 0, 100, 100);
   // 32767 units at one unit per inch would be 3 million pixels wide.
   EXPECT_FALSE(PlayMetafile(w.Placeable(0, 0, 32767, 32767, 1), kMax).Ok());
-  EXPECT_FALSE(PlayMetafile(w.Placeable(0, 0, 100, 100, 96), 100 * 100 * 4 - 1).Ok());
+  const MetafilePlayResult over = PlayMetafile(w.Placeable(0, 0, 100, 100, 96), 100 * 100 * 4 - 1);
+  EXPECT_FALSE(over.Ok());
+  EXPECT_TRUE(over.TooLarge);
   EXPECT_TRUE(PlayMetafile(w.Placeable(0, 0, 100, 100, 96), 100 * 100 * 4).Ok());
+  // A damaged file is not a large one.
+  EXPECT_FALSE(PlayMetafile(w.Placeable(0, 0, 100, 100, 96).left(50), kMax).TooLarge);
 }
 
 TEST(MetafilePlayer, LoaderReturnsThePictureOrErrorEleven) {
@@ -581,6 +592,16 @@ TEST(MetafilePlayer, LoaderReturnsThePictureOrErrorEleven) {
     EXPECT_EQ(bad.Error, kImageLoadError);
     EXPECT_TRUE(bad.Image.isNull());
   }
+  // A picture beyond the bound says so, whatever the bound is.
+  const ImageLoadResult large =
+      LoadMetafileAsBitmap(write("b.wmf", w.Placeable(0, 0, 100, 100, 96)), 100 * 100 * 4 - 1);
+  EXPECT_EQ(large.Error, kImageTooLarge);
+  EXPECT_TRUE(large.Image.isNull());
+  // 8000 x 6000 (183 MiB) is above Qt's default limit and well within memory.
+  const ImageLoadResult photo =
+      LoadMetafileAsBitmap(write("c.wmf", w.Placeable(0, 0, 8000, 6000, 96)));
+  EXPECT_TRUE(photo.Ok()) << photo.Message;
+  EXPECT_EQ(photo.Image.size(), QSize(8000, 6000));
   fs::remove_all(dir);
 }
 

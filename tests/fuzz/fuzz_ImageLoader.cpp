@@ -15,6 +15,10 @@
 
 namespace {
 
+// The bound on a decoded picture: sanitizers and the fuzzer's memory limit
+// cannot take what a large machine allows.
+constexpr std::uint64_t kMaxImageBytes = std::uint64_t{64} << 20;
+
 // One anonymous in-memory file, reused for every input.
 int MemFile() {
   static const int fd = memfd_create("fuzz_image", 0);
@@ -39,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!Store(data, size)) return 0;
   const std::string path = "/proc/self/fd/" + std::to_string(MemFile());
 
-  (void)LoadGraphicFromFile(path);
-  (void)LoadTiffAsBitmap(path);
+  (void)LoadGraphicFromFile(path, nullptr, kMaxImageBytes);
+  (void)LoadTiffAsBitmap(path, kMaxImageBytes);
   for (int index : {-2, -1, 0, 3}) {
     int i = index;
-    (void)LoadIconAsBitmap(path, i);
+    (void)LoadIconAsBitmap(path, i, kMaxImageBytes);
   }
   int count = 0;
   (void)BuildSingleIconFile(
