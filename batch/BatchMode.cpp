@@ -15,6 +15,7 @@
 #include "batch/BatchRetry.h"
 #include "foundation/Console.h"
 #include "foundation/RowTexts.h"
+#include "foundation/SameBytes.h"
 #include "foundation/Settings.h"
 #include "foundation/VersionInfo.h"
 #include "foundation/ViewModel.h"
@@ -41,20 +42,6 @@ class BatchView final : public IFilePairView {
   }
   bool AskSwitchToStandardCompare() override { return true; }
 };
-
-// Reads from offset on until n bytes or the end of the file; -1 on a read
-// error.
-ssize_t ReadFull(int fd, char* buf, std::size_t n, off_t offset) {
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ffIo().PRead(fd, buf + got, n - got, offset + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
 
 std::string CurrentFolder() {
   std::vector<char> buf(4096);
@@ -84,40 +71,6 @@ int CheckSide(const FilePairSession& session, int side) {
     ConsoleWriteLn("ERROR: " + GetSidePathName(side) + " could not be read completely (error " +
                    std::to_string(r.ReadError) + ")!");
   return side == 1 ? kBatchLeftFailed : kBatchRightFailed;
-}
-
-enum class ByteVerdict { Same, Different, Unknown };
-
-// Whether two files hold the same bytes. Two identical files are equal under
-// every option, so the batch mode answers at once instead of loading and
-// diffing them; a file past the view's line limit is judged by this alone.
-// Unknown when a name is not a regular file (a pipe cannot be read twice) or
-// a read fails; the full compare then reports what it finds.
-ByteVerdict CompareBytes(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return ByteVerdict::Unknown;
-  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) return ByteVerdict::Unknown;
-  if (sa.st_size != sb.st_size) return ByteVerdict::Different;
-  UniqueFd fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
-  UniqueFd fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fa.Valid() || !fb.Valid()) return ByteVerdict::Unknown;
-  // Buffers in proportion to the files: a small pair takes little memory.
-  const std::size_t bufSize =
-      static_cast<std::size_t>(std::clamp<off_t>(sa.st_size, 1, off_t{1} << 20));
-  std::vector<char> ba(bufSize), bb(bufSize);
-  off_t total = 0;
-  while (true) {
-    const ssize_t na = ReadFull(fa.Get(), ba.data(), ba.size(), total);
-    const ssize_t nb = ReadFull(fb.Get(), bb.data(), ba.size(), total);
-    if (na < 0 || nb < 0) return ByteVerdict::Unknown;
-    if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0)
-      return ByteVerdict::Different;
-    if (na == 0) break;
-    total += na;
-  }
-  // A file that changed its size meanwhile is left to the full compare.
-  return total == sa.st_size ? ByteVerdict::Same : ByteVerdict::Unknown;
 }
 
 // A pair past the view's line limit: the count and the listing cover the
@@ -170,7 +123,10 @@ int BatchCompareFiles(BatchParams& params, bool packedText, bool streamBinary) {
   options.TextDifferencesOnly = true;
   options.HexDifferencesOnly = true;  // hex rows listed by "/ld" must be the differing ones too
 
-  const ByteVerdict bytes = CompareBytes(folder[1] + name[1], folder[2] + name[2]);
+  // Two identical files are equal under every option, so the batch mode
+  // answers at once instead of loading and diffing them; a file past the
+  // view's line limit is judged by this alone.
+  const ByteVerdict bytes = CompareFileBytes(folder[1] + name[1], folder[2] + name[2]);
   if (bytes == ByteVerdict::Same) {
     ConsoleWriteLn("Files are equal");
     return kBatchEqual;

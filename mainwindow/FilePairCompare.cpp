@@ -12,6 +12,7 @@
 #include "foundation/FileKind.h"
 #include "foundation/LastError.h"
 #include "foundation/RowMaps.h"
+#include "foundation/SameBytes.h"
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
 #include "mainwindow/FilePairSession.h"
@@ -109,7 +110,8 @@ void FilePairSession::CompareFilePair(bool rebuildRowMap) {
     RunCompareOrReload(true);
   }
   View_.ShowStatus("");
-  if (!ImageLoaded[1] && !ImageLoaded[2]) {
+  // Picture files that could not be read stay in the image view with their memos.
+  if (!ImageLoaded[1] && !ImageLoaded[2] && !ImagePair) {
     ApplyDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
     View_.SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
   }
@@ -168,10 +170,16 @@ void FilePairSession::RunCompareOrReload(bool allowEbc) {
   // last: a text file is never compared line by line with a picture.
   if (ImageLoaded[1] || ImageLoaded[2]) ImagePair = true;
   if (ImagePair) {
+    // Two pictures are judged by their bytes, as the batch mode judges them:
+    // one size says nothing about the pixels. A side that is missing or
+    // unreadable makes the pair differ; two such sides compare nothing.
     if (ImageLoaded[1] != ImageLoaded[2])
       DiffCount = 1;
+    else if (ImageLoaded[1])
+      DiffCount =
+          CompareFileBytes(GetSidePathName(1), GetSidePathName(2)) == ByteVerdict::Same ? 0 : 1;
     else
-      DiffCount = FileSize[1] != FileSize[2] ? 1 : 0;
+      DiffCount = 0;
     return;
   }
   if (FileName[1].empty() || FileName[2].empty() || AbortRequested || FileViewMode) return;

@@ -95,7 +95,7 @@ std::string BuildStatusBarText(const StatusBarState& s) {
       }
     }
   }
-  if (s.Mode == DisplayMode::Picture) {
+  if (s.Mode == DisplayMode::Picture && s.PictureShown) {
     text += " | Zoom: " + std::to_string(s.Zoom) + "%";
     if (s.MaxZoomReached) text += "  => MaxZoom is reached!";
   }

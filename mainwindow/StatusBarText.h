@@ -27,6 +27,7 @@ struct StatusBarState {
   int SelectedCount = 0;
   int ActiveSide = 1;
   int Zoom = 100;
+  bool PictureShown = true;  // a side shows a picture (the zoom is about one)
   bool MaxZoomReached = false;
   bool UpdateFailed = false;
   int Utf16Warnings = 0;

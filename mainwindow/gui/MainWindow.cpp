@@ -442,6 +442,7 @@ void MainWindow::CompareFilePair(bool rebuildRowMap) {
   DisableUI(true);
   StopRequested = false;
   ShowProgressBar = true;
+  ImageXorSide = 0;  // new pictures show as they are, and the buttons say so
   Session_->CompareFilePair(rebuildRowMap);
   if (ImageLoaded[1] || ImageLoaded[2] || Session_->ImagePair) {
     if (GetDisplayMode() != DisplayMode::Picture) SetDisplayMode(DisplayMode::Picture);

@@ -31,8 +31,9 @@ void MainWindow::ImageMouseMove(const QPoint& global) {
 }
 
 void MainWindow::ImageXor(int target) {
-  if (GetDisplayMode() != DisplayMode::Picture || !ImageLoaded[1] || !ImageLoaded[2]) return;
-  ImageXorSide = ImageXorSide == target ? 0 : target;  // a second time shows the picture again
+  if (GetDisplayMode() == DisplayMode::Picture && ImageLoaded[1] && ImageLoaded[2])
+    ImageXorSide = ImageXorSide == target ? 0 : target;  // a second time shows the picture again
+  UpdateToolBarState();  // the buttons show what the panes show, also after a refused click
   LeftImagePanel->update();
   RightImagePanel->update();
 }

@@ -70,6 +70,9 @@ void MainWindow::BuildInteractionMenus() {
   PreviousFileTool = Item(ViewMenu, "Previous file");
   XorLeftTool = Item(ViewMenu, "Image difference in the left pane");
   XorRightTool = Item(ViewMenu, "Image difference in the right pane");
+  // Down while its pane shows the difference.
+  XorLeftTool->setCheckable(true);
+  XorRightTool->setCheckable(true);
   OneToOneTool = Item(ViewMenu, "Images at 1:1");
   connect(XorLeftTool, &QAction::triggered, this, [this] { ImageXor(1); });
   connect(XorRightTool, &QAction::triggered, this, [this] { ImageXor(2); });

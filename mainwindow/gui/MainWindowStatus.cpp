@@ -75,6 +75,7 @@ void MainWindow::UpdateStatusBar() {
   }
   s.ActiveSide = GetActiveSide();
   s.Zoom = HorizontalScrollPos;
+  s.PictureShown = ImageLoaded[1] || ImageLoaded[2];
   s.MaxZoomReached = MaxZoomReached;
   s.CompareToMode = CompareToMode;
   s.ShowTimes = Settings.ShowTimings;

@@ -156,6 +156,8 @@ void MainWindow::UpdateToolBarState() {
 
   XorLeftTool->setEnabled(image && ImageLoaded[1] && ImageLoaded[2]);
   XorRightTool->setEnabled(XorLeftTool->isEnabled());
+  XorLeftTool->setChecked(image && ImageXorSide == 1);
+  XorRightTool->setChecked(image && ImageXorSide == 2);
   OneToOneTool->setEnabled(image);
 }
 

@@ -281,7 +281,7 @@ TEST_F(FilePairSessionTest, SameLengthBinariesThatDifferAreNotEqual) {
   EXPECT_EQ(session_.DiffCount, 0);
 }
 
-TEST_F(FilePairSessionTest, ImagePairsBySizeOrByBytes) {
+TEST_F(FilePairSessionTest, ImagePairsByTheirBytes) {
   QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
   red.fill(Qt::red);
   blue.fill(Qt::blue);
@@ -289,7 +289,10 @@ TEST_F(FilePairSessionTest, ImagePairsBySizeOrByBytes) {
   ASSERT_TRUE(blue.save(QString::fromStdString((dir_ / "b.bmp").string()), "BMP"));
   Compare("r.bmp", "b.bmp");
   EXPECT_TRUE(session_.ImagePair);
-  EXPECT_EQ(session_.DiffCount, 0);  // the window judges image pairs by their sizes
+  EXPECT_EQ(session_.DiffCount, 1);  // one size, other pixels: the bytes decide
+  Compare("r.bmp", "r.bmp");
+  EXPECT_TRUE(session_.ImagePair);
+  EXPECT_EQ(session_.DiffCount, 0);
   session_.ImagesAsBytes = true;
   Compare("r.bmp", "b.bmp");
   EXPECT_FALSE(session_.ImagePair);
