@@ -262,8 +262,12 @@ void CopyRun::AnswerRequest(int code) {
 
 void CopyRun::AnswerKeepPartly() {
   RingItem* item = Ring_->CurrentItem.load();
-  std::string file = item ? item->TargetPath : std::string();
   int err = item ? item->ItemError.load() : 0;
+  // A read error names the file that could not be read.
+  const bool readError = err != 0 && Ring_->RequestOp.load() < 7;
+  std::string file = !item       ? std::string()
+                     : readError ? item->CopyItem->SourcePath
+                                 : item->TargetPath;
   // A stop by the user ended the write: the question names that operation.
   std::string text = err ? FileErrorText(-err, static_cast<FileOperation>(Ring_->RequestOp.load()))
                          : FileErrorText(-1235, ffoWrite);
@@ -499,10 +503,18 @@ void CopyRun::ReallocateRing() {
   SetHold(held && Running());
 }
 
+std::string CanceledRunText(int copied, int total) {
+  return std::to_string(copied) + " of " + std::to_string(total) + " files copied, " +
+         std::to_string(total - copied) + " not copied.";
+}
+
 void CopyRun::WriteLog() {
   constexpr int ch = LogChannels::CopyLog;
   const int ok = Ring_->CopiedOk.load();
-  const bool any = O_.GenLog || ErrorCount_ > 0;
+  // Without the log of every file, a run still leaves its log when anything
+  // but a whole copy happened (an error, a skip, a cancel): "View last Copy
+  // Logfile" then shows this run, not an older one.
+  const bool any = O_.GenLog || ErrorCount_ > 0 || !Completed_ || ok < ItemCount();
   if (any) {
     Logs_.SetLogFont(ch, O_.LogFontSize, O_.LogFontName);
     Logs_.AddLogColor(ch, 0);
@@ -520,6 +532,13 @@ void CopyRun::WriteLog() {
     Logs_.AddLogLine(ch, "Copy " + item.SourcePath, true);
     Logs_.AddLogLine(ch, "to   " + item.TargetPath, true);
     Logs_.AddLogLine(ch, line, false);
+    Logs_.AddLogLine(ch, "", false);
+  }
+  if (any && !Completed_) {
+    // The run itself, as one more group of four lines.
+    Logs_.AddLogLine(ch, "\\cf2\\b Copy canceled!\\b0\\cf1", false);
+    Logs_.AddLogLine(ch, CanceledRunText(ok, ItemCount()), false);
+    Logs_.AddLogLine(ch, "", false);
     Logs_.AddLogLine(ch, "", false);
   }
   if (any) LogSaved_ = Logs_.SaveLog(ch) == 0;

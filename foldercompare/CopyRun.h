@@ -90,6 +90,8 @@ WriterLevel AdaptWriterPriority(WriterLevel level, int filled, int quantum, bool
 // "n Read\rerrors" (negative n) or "n Write\rerrors"; the last letter goes
 // for a count of 1.
 std::string SideErrorText(int count);
+// The copy log's line on a canceled run.
+std::string CanceledRunText(int copied, int total);
 
 class CopyRun {
  public:

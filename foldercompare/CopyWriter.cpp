@@ -99,6 +99,13 @@ void CopyRing::FreeBlocks() {
   for (auto& b : SlotBuffer) b.reset();
 }
 
+std::string CanceledFileNote(bool partWritten, bool oldTarget) {
+  std::string note = "\\cf3 [ Canceled by user";
+  if (partWritten) note += "; the partly copied file was removed";
+  if (oldTarget) note += "; the old file is unchanged";
+  return note + " ]\\cf1";
+}
+
 std::string GetItemResult(CopyRing& ring, const CopyEntry& item) {
   std::lock_guard lock(ring.ResultMutex);
   return item.Result;
@@ -205,6 +212,7 @@ void CopyWriter::CopyOneItem(RingItem& item) {
   R_.WriteRetryEpoch.fetch_add(1);
   R_.CurrentItem = &item;
   R_.FileBytes = 0;
+  R_.FileSize = item.SourceInfo.FileSize;
   R_.DisplayBits = 1;
   R_.NewFileShown = true;
   Fd_ = -1;
@@ -327,7 +335,12 @@ int CopyWriter::CreateTemp(RingItem& item) {
 void CopyWriter::DiscardTemp() {
   if (Fd_ >= 0) TargetClose(Fd_);
   Fd_ = -1;
-  if (!Temp_.empty()) UnlinkDeep(Temp_);
+  if (!Temp_.empty()) {
+    UnlinkDeep(Temp_);
+    // What was written of it is gone again.
+    R_.TotalBytes.fetch_sub(R_.FileBytes.exchange(0));
+    R_.DisplayBits.fetch_or(2);
+  }
   Temp_.clear();
 }
 
@@ -493,7 +506,14 @@ void CopyWriter::EndFailedItem(RingItem& item) {
     FinishTargetFile(item);
     return LogItemResult(item, rqGiveUp);
   }
+  // Stopped by the user (no error of its own): the log tells this file
+  // apart from those never started, and says what became of its copy.
+  const std::int64_t written = R_.FileBytes.load();
+  const bool canceled = Code_ == 0 && item.ItemError.load() == 0;
   DiscardTemp();
+  if (canceled)
+    SetItemResult(R_, *item.CopyItem,
+                  GetItemResult(R_, *item.CopyItem) + CanceledFileNote(written > 0, HadTarget_));
   GiveUp(item, rqGiveUp);
 }
 

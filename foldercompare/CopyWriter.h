@@ -159,7 +159,11 @@ class CopyRing {
   std::atomic<bool> NewFolderShown{false};
   std::atomic<bool> DataShown{false};
   std::atomic<int> DisplayBits{0};
+  // Bytes of the current file that stand at its target, and its size. Bytes
+  // of a file whose partial copy is removed again leave FileBytes and
+  // TotalBytes at once, so that every figure shows what arrived.
   std::atomic<std::int64_t> FileBytes{0};
+  std::atomic<std::int64_t> FileSize{0};
   std::atomic<std::int64_t> TotalBytes{0};
   std::atomic<std::int64_t> SpeedBytes{0};
   std::atomic<int> WriterFiles{0};
@@ -196,6 +200,11 @@ class CopyRing {
   int N_ = 0;
   int B_ = 0;
 };
+
+// The log's note on a file whose copy the user stopped midway: whether part
+// of it had been written (and was removed again) and whether an old target
+// stays as it was.
+std::string CanceledFileNote(bool partWritten, bool oldTarget);
 
 // Result text of an item, under the ring's lock.
 std::string GetItemResult(CopyRing& ring, const CopyEntry& item);

@@ -441,19 +441,34 @@ void CopyDialog::ResetRunDisplay() {
 // only when every file arrived whole; otherwise the share that arrived, and
 // whether the copy ran to its end with errors or was cancelled.
 void CopyDialog::ShowOutcome() {
-  const bool attrOnly = AttributesOnlyCheck->isChecked();
-  const std::int64_t total = attrOnly ? Run_.ItemCount() : Run_.TotalToCopy;
-  const std::int64_t done = attrOnly ? Run_.ItemsCopied() : Run_.BytesCopied();
-  const bool whole = Run_.Completed() && Run_.ErrorCount() == 0;
-  int percent = 100;
-  if (!whole)
-    percent =
-        total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100)) : 0;
-  TotalProgressBar->setValue(percent);
+  const int percent = ShowFigures(true);
   Percent_ = " - " + QString::number(percent) + "%";
   Suffix_ = !Run_.Completed()       ? " canceled at "
             : Run_.ErrorCount() > 0 ? " completed with errors "
                                     : " completed ";
+}
+
+// The data size, the total bar and the file bar from one reading of the
+// writer's counters, so that they agree at every moment: bytes that stand at
+// their targets (a partial copy that is removed again leaves them at once).
+// At the end 100% only when every file arrived whole. The total percent.
+int CopyDialog::ShowFigures(bool end) {
+  const CopyRing* r = Run_.Ring();
+  const bool attrOnly = AttributesOnlyCheck->isChecked();
+  const std::int64_t total = attrOnly ? Run_.ItemCount() : Run_.TotalToCopy;
+  const std::int64_t done = attrOnly && end ? Run_.ItemsCopied() : r->TotalBytes.load();
+  const std::int64_t fileDone = r->FileBytes.load();
+  const std::int64_t fileSize = r->FileSize.load();
+  int percent =
+      total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100)) : 0;
+  if (end && Run_.Completed() && Run_.ErrorCount() == 0) percent = 100;
+  TotalProgressBar->setValue(percent);
+  if (!attrOnly) TotalSizeLabel->setText(Q(SizeToStr(done)) + " / " + Q(SizeToStr(total)));
+  FileProgressBar->setRange(0, 100);
+  FileProgressBar->setValue(
+      fileSize > 0 ? static_cast<int>(std::clamp<std::int64_t>(fileDone * 100 / fileSize, 0, 100))
+                   : 0);
+  return percent;
 }
 
 void CopyDialog::Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
@@ -550,14 +565,7 @@ void CopyDialog::DisplayStep() {
                                               it->TargetPath.substr(0, it->TargetFolderLen),
                                               std::max(100, TargetPathLabel->width()))));
   }
-  const int bits = r->DisplayBits.exchange(0);
-  if (bits & 2) {
-    if (const RingItem* it = r->CurrentItem.load()) {
-      std::int64_t size = it->SourceInfo.FileSize;
-      FileProgressBar->setValue(size > 0 ? static_cast<int>(r->FileBytes.load() * 100 / size)
-                                         : 100);
-    }
-  }
+  r->DisplayBits.exchange(0);
   const int filled = r->FilledCount.load();
   BufferFillProgress->setRange(0, r->Slots());
   BufferFillProgress->setValue(filled);
@@ -574,15 +582,15 @@ void CopyDialog::DisplayStep() {
     PriorityLabel->setText(names[Level_]);
     PriorityLabel->setStyleSheet(QString("color: ") + colours[Level_]);
   }
-  const std::int64_t total = AttributesOnlyCheck->isChecked() ? Run_.ItemCount() : Run_.TotalToCopy;
-  const std::int64_t done = r->TotalBytes.load();
-  int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
-  if (TotalProgressBar->value() != percent || Percent_.isEmpty()) {
-    TotalProgressBar->setValue(percent);
+  const int shownPercent = TotalProgressBar->value();
+  const int percent = ShowFigures(false);
+  if (shownPercent != percent || Percent_.isEmpty()) {
     Percent_ = " - " + QString::number(percent) + "%";
     SetCopyCaption(Suffix_);
   }
   if (Run_.ErrorCount() != ShownErrors_) ShowErrors();
+  // The speeds count every byte written, also of a file removed again.
+  const std::int64_t done = r->SpeedBytes.load();
   const std::int64_t now = Clock();
   const std::int64_t interval = std::max<std::int64_t>(1, now - LastTickMs_);
   const std::int64_t elapsed = std::max<std::int64_t>(1, now - StartMs_ - PausedMs_);
@@ -608,9 +616,8 @@ void CopyDialog::OncePerSecond() {
   const CopyRing* r = Run_.Ring();
   const std::int64_t done = r->TotalBytes.load();
   const std::int64_t total = Run_.TotalToCopy;
-  TotalSizeLabel->setText(Q(SizeToStr(done)) + " / " + Q(SizeToStr(total)));
   const double t = std::max(0.001, (Clock() - StartMs_ - PausedMs_) / 1000.0);
-  const double speed = done / t;
+  const double speed = r->SpeedBytes.load() / t;
   TransferRateLabel->setText(Q(SizeToStr(static_cast<std::int64_t>(speed))) + " /s");
   std::uint32_t remaining = 0;
   if (State() == cstRunning && done > 0 && speed > 0) {

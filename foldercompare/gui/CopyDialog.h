@@ -135,6 +135,7 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   void ShowErrors();
   void ResetRunDisplay();
   void ShowOutcome();
+  int ShowFigures(bool end);
   void CreateGraph();
   void CloseGraph();
   CopyOptions Options() const;

@@ -282,13 +282,41 @@ TEST_F(ThreadsACopy, CancelInTheMiddleOfAFileAsksAboutThePartialFile) {
       EXPECT_EQ(q.Sentence, "was indicated by the Write operation for file:");
       EXPECT_EQ(q.ErrorText, "Write Error 1235: Function aborted by user");
     }
-    if (keep == edYes)
+    if (keep == edYes) {
       EXPECT_NE(r.find("PARTLY processed"), std::string::npos) << r;
-    else
-      EXPECT_EQ(r, kNotProcessed);
+      // What stays at the target is what the figures count.
+      EXPECT_EQ(run.Ring()->TotalBytes.load(),
+                static_cast<std::int64_t>(std::filesystem::file_size(Dst("big"))));
+    } else {
+      // Told apart from a file never started, and what became of its copy.
+      EXPECT_EQ(r, std::string(kNotProcessed) +
+                       "\\cf3 [ Canceled by user; the partly copied file was removed ]\\cf1");
+      EXPECT_EQ(run.Ring()->TotalBytes.load(), 0);
+      EXPECT_EQ(run.Ring()->FileBytes.load(), 0);
+    }
+    // The log says so, and that the run was canceled.
+    const std::string log = ReadAll(logs.LogFileName(LogChannels::CopyLog));
+    EXPECT_NE(log.find("Copy canceled!"), std::string::npos);
+    EXPECT_NE(log.find(CanceledRunText(0, 1)), std::string::npos) << log;
     CheckTruth({Dst("big")});
     ExpectRingEmpty();
   }
+}
+
+// A run in which the user only skipped files writes its log all the same,
+// so that the log shown as the last one is this run's.
+TEST_F(ThreadsACopy, ARunWithOnlySkippedFilesWritesItsLog) {
+  std::string n = Pattern(100, 78);
+  t.File("dst/a", "old");
+  Add("a", &n);
+  host.ReplaceAnswers = {rdNo};
+  std::filesystem::remove(logs.LogFileName(LogChannels::CopyLog));
+  run.Run(opt);
+  EXPECT_TRUE(run.Completed());
+  EXPECT_TRUE(run.LogSaved());
+  const std::string log = ReadAll(logs.LogFileName(LogChannels::CopyLog));
+  EXPECT_NE(log.find("User has skipped this file"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Copy canceled!"), std::string::npos);
 }
 
 TEST_F(ThreadsACopy, CancelTwiceGivesTheRestUp) {
@@ -727,6 +755,11 @@ TEST_F(ThreadsACopy, ASourceThatEndsEarlyIsNotReportedWhole) {
   const std::string& r = run.Items()[0].Result;
   EXPECT_NE(r.find("PARTLY processed (65536 from 100000 Bytes): [Read Error 38"), std::string::npos)
       << r;
+  // The question about the partial file names the file that could not be read.
+  ASSERT_EQ(prompter.Count(qkKeepPartly), 1);
+  for (const ErrorQuestion& q : prompter.Asked) {
+    if (q.Kind == qkKeepPartly) EXPECT_EQ(q.FileName, Src("a"));
+  }
   EXPECT_EQ(run.ReadErrors(), -1);
   CheckTruth({Dst("a")});
   ExpectRingEmpty();

@@ -8,17 +8,56 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "foldercompare/gui/CopyDialog.h"
 #include "foldercompare/gui/Lamp.h"
 #include "foldercompare/gui/PerformanceGraph.h"
+#include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/ErrorDialog.h"
+#include "platform/SystemIo.h"
 
 namespace {
+
+// Holds the copy's writer thread before each write until the test lets one
+// more through: between two writes every counter stands still.
+class GatedIo : public ISystemIo {
+ public:
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  int Permits = 0;
+  bool Parked = false;
+  std::thread::id Main = std::this_thread::get_id();
+
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    if (std::this_thread::get_id() != Main) {
+      std::unique_lock lock(Mutex);
+      Parked = true;
+      Changed.notify_all();
+      Changed.wait(lock, [this] { return Permits > 0; });
+      --Permits;
+      Parked = false;
+    }
+    return ffSystemIo().Write(fd, buf, count);
+  }
+  bool IsParked() {
+    std::lock_guard lock(Mutex);
+    return Parked;
+  }
+  void Allow(int n) {
+    std::lock_guard lock(Mutex);
+    Permits += n;
+    Parked = false;
+    Changed.notify_all();
+  }
+};
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -188,6 +227,81 @@ class TstCopyDialog : public QObject {
     QVERIFY(clean);
     QCOMPARE(dlg.windowTitle(), QString(" Copy  completed  - 100%"));
     QCOMPARE(ReadAll(root_ / "dst/other"), std::string("x"));
+  }
+
+  // The data size, the total bar and the file bar agree at every step of a
+  // copy and after a Cancel midway: what they count is what stands at the
+  // targets (the partly copied file, removed, no longer counts), and the log
+  // says what became of each file and of the run.
+  void FiguresAgreeDuringACopyAndAfterCancel() {
+    constexpr int kBlock = 32768;
+    const std::string big(40 * kBlock, 'b'), small(1000, 's');
+    std::ofstream(root_ / "src/big") << big;
+    std::ofstream(root_ / "src/small") << small;
+    Settings.CopyAutoClose = false;
+    Settings.ShowErrorBox = true;
+    LogChannels logs((root_ / "copylog").string());
+    CopyDialog dlg(logs);
+    const std::string src = (root_ / "src").string() + "/";
+    const std::string dst = (root_ / "dst").string() + "/";
+    dlg.ClearCopyList(1);
+    dlg.AddCopyItem(src, "big", dst, "big", 0, big.size(), -1);
+    dlg.AddCopyItem(src, "small", dst, "small", 1, small.size(), -1);
+    const std::int64_t total = big.size() + small.size();
+    GatedIo io;
+    ffSetIo(&io);
+    auto figuresAgree = [&](std::int64_t done, std::int64_t fileDone) {
+      return dlg.TotalSizeLabel->text() ==
+                 QString::fromStdString(SizeToStr(done) + " / " + SizeToStr(total)) &&
+             dlg.TotalProgressBar->value() == int(done * 100 / total) &&
+             dlg.FileProgressBar->value() == int(fileDone * 100 / std::int64_t(big.size()));
+    };
+    int steps = 0, agreed = 0;
+    bool canceled = false, asked = false;
+    QString finalTitle;
+    bool finalAgree = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (dlg.State() == cstIdle && dlg.isVisible()) return dlg.OkButton->click();
+      if (auto* keep = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
+        asked = true;
+        return keep->AnswerNoButton->click();  // the partly copied file goes
+      }
+      if (dlg.State() == cstStopped && dlg.windowTitle().contains("canceled")) {
+        finalTitle = dlg.windowTitle();
+        finalAgree = figuresAgree(0, 0);
+        poll.stop();
+        return dlg.CancelButton->click();
+      }
+      if (canceled || !io.IsParked()) return;
+      // The writer stands still before its next write: every figure shows
+      // the bytes written so far.
+      const CopyRing* r = dlg.Run().Ring();
+      dlg.DisplayStep();
+      ++steps;
+      agreed += figuresAgree(r->TotalBytes.load(), r->FileBytes.load());
+      if (steps == 12) {
+        canceled = true;
+        dlg.CancelButton->click();
+        dlg.CancelButton->click();  // "Cancel now"
+        io.Allow(1 << 20);
+        return;
+      }
+      io.Allow(1);
+    });
+    poll.start(5);
+    dlg.RunCopy();
+    ffSetIo(nullptr);
+    QCOMPARE(steps, 12);
+    QCOMPARE(agreed, steps);
+    QVERIFY(asked);
+    QVERIFY(finalTitle.contains(" canceled at "));
+    QVERIFY(finalAgree);
+    QVERIFY(!std::filesystem::exists(root_ / "dst/big"));
+    const std::string log = ReadAll(logs.LogFileName(LogChannels::CopyLog));
+    QVERIFY(log.find("Canceled by user; the partly copied file was removed") != std::string::npos);
+    QVERIFY(log.find("Copy canceled!") != std::string::npos);
+    QVERIFY(log.find("0 of 2 files copied") != std::string::npos);
   }
 
   void AttributeOnlyCaption() {
