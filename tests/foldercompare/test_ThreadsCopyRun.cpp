@@ -758,7 +758,9 @@ TEST_F(ThreadsACopy, ASourceThatEndsEarlyIsNotReportedWhole) {
   // The question about the partial file names the file that could not be read.
   ASSERT_EQ(prompter.Count(qkKeepPartly), 1);
   for (const ErrorQuestion& q : prompter.Asked) {
-    if (q.Kind == qkKeepPartly) EXPECT_EQ(q.FileName, Src("a"));
+    if (q.Kind == qkKeepPartly) {
+      EXPECT_EQ(q.FileName, Src("a"));
+    }
   }
   EXPECT_EQ(run.ReadErrors(), -1);
   CheckTruth({Dst("a")});
