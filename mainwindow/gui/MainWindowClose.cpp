@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QWindow>
 #include <algorithm>
 
 #include "foldercompare/gui/FolderWindows.h"
@@ -303,11 +304,14 @@ void MainWindow::FinishClose() {
   StatusWin->close();
   Settings.MainWindowMaximized = isMaximized();
   // A maximized window keeps the place it had before: restoring it next time
-  // brings it back there.
+  // brings it back there. The start moves the frame and sizes the inside, so
+  // the frame's corner is stored with the inside's size; storing the inside's
+  // corner moved the window down and right by its frame at every start.
   const QRect g = normalGeometry();
   if (g.isValid()) {
-    Settings.MainWindowLeft = g.left();
-    Settings.MainWindowTop = g.top();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    Settings.MainWindowLeft = g.left() - frame.left();
+    Settings.MainWindowTop = g.top() - frame.top();
     Settings.MainWindowWidth = g.width();
     Settings.MainWindowHeight = g.height();
   }

@@ -864,16 +864,38 @@ class TstMainFiles : public QObject {
     ScriptedAnswers answers;
     auto w = NewWindow(answers);
     w->show();
-    w->setGeometry(40, 50, 700, 500);
+    w->move(40, 50);
+    w->resize(700, 500);
     QTRY_COMPARE(w->geometry().size(), QSize(700, 500));
-    const QRect normal = w->normalGeometry();
+    QTRY_COMPARE(w->pos(), QPoint(40, 50));
     w->showMaximized();
     QTRY_VERIFY(w->isMaximized());
     QVERIFY(w->close());
     QVERIFY(Settings.MainWindowMaximized);
     QCOMPARE(QRect(Settings.MainWindowLeft, Settings.MainWindowTop, Settings.MainWindowWidth,
                    Settings.MainWindowHeight),
-             normal);
+             QRect(40, 50, 700, 500));
+  }
+  // What a start restores is what the close before it stored: the window
+  // stays where the user left it however often the program starts.
+  void storedPlaceSurvivesEveryStart() {
+    Settings.MainWindowLeft = 100;
+    Settings.MainWindowTop = 120;
+    Settings.MainWindowWidth = 800;
+    Settings.MainWindowHeight = 500;
+    for (int start = 0; start < 3; ++start) {
+      ScriptedAnswers answers;
+      auto w = NewWindow(answers);
+      w->show();
+      QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+      QVERIFY2(w->geometry() != w->frameGeometry(), "the window has a frame");
+      QCOMPARE(w->frameGeometry().topLeft(), QPoint(100, 120));
+      QCOMPARE(w->size(), QSize(800, 500));
+      QVERIFY(w->close());
+      QCOMPARE(QRect(Settings.MainWindowLeft, Settings.MainWindowTop, Settings.MainWindowWidth,
+                     Settings.MainWindowHeight),
+               QRect(100, 120, 800, 500));
+    }
   }
 };
 
