@@ -87,6 +87,7 @@ void MainWindow::NameComponents() {
       {SettingsAction, "SettingsAction"},
       {RecentFilesMenu, "RecentFilesMenu"},
       {RecentFoldersMenu, "RecentFoldersMenu"},
+      {SaveLeftAction, "SaveLeftAction"},
       {SaveRightAction, "SaveRightAction"},
       {TreatAsMenu, "TreatAsMenu"},
       {CompareFoldersAction, "CompareFoldersAction"},

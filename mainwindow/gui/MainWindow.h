@@ -378,6 +378,26 @@ class MainWindow : public QMainWindow,
   // The row the line editors show (-1 none): an edit goes into this row and
   // no other, however the selection moved since.
   int EditorRow = -1;
+  // What the editors were filled from: the row's slot and, per side, its
+  // record and text. An edit lands only while the row still holds them.
+  struct EditorSource {
+    int Slot = -1;
+    const ViewEntry* Record[3] = {nullptr, nullptr, nullptr};
+    std::string Text[3];
+  };
+  EditorSource EditorFrom;
+  void TakeEditorSource(int row);
+  bool EditorSourceHolds(int row) const;
+  // Refills the editors when their row no longer holds what they show.
+  void SyncLineEditors();
+  // The row now showing the line `record` of `side` (-1 when it is gone).
+  int RowOfRecord(int side, const ViewEntry* record) const;
+  // The rows were numbered anew: the row of `line` (a record of `side`)
+  // becomes the current one and fills the editors, or none when it is gone.
+  void FollowLineAfterRowsChanged(int side, const ViewEntry* line);
+  // The line of the current row: on `side`, or on the other side (which
+  // `side` then names) where `side` has a filler; null without one.
+  const ViewEntry* CurrentLine(int& side) const;
   // Mouse state of the panes.
   int MouseX = 0;
   int MouseY = 0;

@@ -256,6 +256,12 @@ void MainWindow::CopyLinesToOtherPane() {
                                ? "Copy the selected line(s) from left pane into right pane?"
                                : "Copy the selected line(s) from right pane into left pane?";
   if (QMessageBox::question(this, " Velloran ", question) != QMessageBox::Yes) return;
+  // The current line stays current where it still stands: a source line
+  // always does, a target line only when its row is not copied over.
+  int lineSide = source;
+  const ViewEntry* currentLine = CurrentLine(lineSide);
+  if (lineSide != source && LineSel[source][LineRowMap[Session_->CurrentRowFile]])
+    currentLine = nullptr;
   for (int slot = 0; slot < LineCount; ++slot) {
     if (!LineSel[source][slot]) continue;
     LineSel[source][slot] = 0;
@@ -282,9 +288,25 @@ void MainWindow::CopyLinesToOtherPane() {
   RemoveFillerLines(2);
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   (target == 1 ? LeftImagePanel : RightImagePanel)->hide();
+  // The compare starts the filter from the settings; the view keeps its own,
+  // as its caption and filter button say.
+  const ViewFilter filter = TextFilter;
   CompareLoadedLinesAgain();
-  BuildLineRowMap(TextFilter);
+  TextFilter = filter;
+  BuildLineRowMap(filter);
+  FollowLineAfterRowsChanged(lineSide, currentLine);
   RefreshAll();
+}
+
+void MainWindow::FollowLineAfterRowsChanged(int side, const ViewEntry* line) {
+  const int row = RowOfRecord(side, line);
+  SetCurrentRow(row);
+  Session_->CurrentDiff = row;
+  DiffSelected = false;
+  ClearLineEditors();
+  if (row < 0) return;
+  ScrollIntoView(row);
+  ShowRowInEditors(row);
 }
 
 void MainWindow::ChoosePaneFont() {

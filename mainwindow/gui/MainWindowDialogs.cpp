@@ -256,6 +256,8 @@ void MainWindow::CompareLoadedLinesAgain() {
 void MainWindow::RecompareLoadedLines() {
   if (FolderView || Busy) return;
   Busy = true;
+  int side = 1;
+  const ViewEntry* line = CurrentLine(side);
   RemoveFillerLines(1);
   RemoveFillerLines(2);
   LineCount = std::max(SideLineCount[1], SideLineCount[2]);
@@ -265,5 +267,6 @@ void MainWindow::RecompareLoadedLines() {
   Busy = false;
   RowMapDirty = true;
   SetDisplayMode(HexPair ? DisplayMode::Hex : DisplayMode::Text);
+  FollowLineAfterRowsChanged(side, line);
   RefreshAll();
 }

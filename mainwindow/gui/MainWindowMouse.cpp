@@ -255,6 +255,7 @@ void MainWindow::ClearLineEditors() {
   LeftLineEditor->clear();
   RightLineEditor->clear();
   EditorRow = -1;
+  EditorFrom = {};
 }
 
 void MainWindow::ShowRowInEditors(int row) {
@@ -273,6 +274,7 @@ void MainWindow::ShowRowInEditors(int row) {
   ShowInEditor(LeftLineEditor, Utf8ExpandTabs(GetRowText(1, row), Settings.TextTabSize));
   if (!FileViewMode)
     ShowInEditor(RightLineEditor, Utf8ExpandTabs(GetRowText(2, row), Settings.TextTabSize));
+  TakeEditorSource(row);
 }
 
 void MainWindow::ShowRowPopup(Qt::KeyboardModifiers modifiers) {

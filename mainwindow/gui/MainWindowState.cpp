@@ -297,6 +297,7 @@ void MainWindow::ResetView() {
 
 void MainWindow::RefreshAll() {
   DiffBarDirty = true;
+  SyncLineEditors();
   UpdatePaneHeaders();
   const int rows = RowCountOfView();
   if (rows - TopRow() + 1 < PageRows) SetTopRow(std::max(1, rows - PageRows + 1));
