@@ -16,6 +16,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
 
 int RunBatchMode(int argc, char** argv) {
   ConsoleIgnoreBrokenPipe();
+  ConsoleGuardStandardStreams();
   std::vector<std::string> args(argv, argv + argc);
   try {
     ProgramDirectory = std::make_unique<ProgramDir>();

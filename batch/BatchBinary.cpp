@@ -194,11 +194,11 @@ BinStreamResult RunPass(const OwnedFd (&fd)[2], const std::int64_t (&size)[2], I
 
 // A side that could not be read to its end is not judged.
 int ReadFailure(const BinStreamResult& result, const std::string (&path)[2],
-                const std::function<void(const std::string&)>& writeLine) {
+                const std::function<void(const std::string&)>& writeError) {
   for (int s = 0; s < 2; ++s) {
     if (result.ReadError[s] == 0) continue;
-    writeLine("ERROR: " + path[s] + " could not be read completely (error " +
-              std::to_string(result.ReadError[s]) + ")!");
+    writeError("ERROR: " + path[s] + " could not be read completely (error " +
+               std::to_string(result.ReadError[s]) + ")!");
     return s == 0 ? kBatchLeftFailed : kBatchRightFailed;
   }
   return 0;
@@ -221,7 +221,8 @@ int NumberWidth(const BinStreamResult& result, const std::int64_t (&lines)[2],
 }  // namespace
 
 int BatchCompareBinaryStream(const std::string& left, const std::string& right, bool list,
-                             const std::function<void(const std::string&)>& writeLine) {
+                             const std::function<void(const std::string&)>& writeLine,
+                             const std::function<void(const std::string&)>& writeError) {
   const ProgramSettings& s = Settings;
   std::int64_t size[2] = {0, 0};
   if (!s.BinaryAutoHexView || !BinaryRegularFile(left, size[0]) ||
@@ -236,7 +237,7 @@ int BatchCompareBinaryStream(const std::string& left, const std::string& right, 
 
   CountSink counted(list ? kKeepBytes : 0);
   const BinStreamResult result = RunPass(fd, size, counted);
-  if (int code = ReadFailure(result, path, writeLine)) return code;
+  if (int code = ReadFailure(result, path, writeError)) return code;
   if (counted.Different == 0) {
     writeLine("Files are equal");
     return kBatchEqual;
@@ -255,7 +256,7 @@ int BatchCompareBinaryStream(const std::string& left, const std::string& right, 
   ListSink listing(numbering, writeLine);
   if (counted.KeptAll())
     counted.Replay(listing);
-  else if (int code = ReadFailure(RunPass(fd, size, listing), path, writeLine))
+  else if (int code = ReadFailure(RunPass(fd, size, listing), path, writeError))
     return code;
   if (counted.Listed < counted.Different)
     writeLine("Listing stops at the limit of " + std::to_string(MaxTextLines) +

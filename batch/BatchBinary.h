@@ -11,6 +11,8 @@
 // The exit code of the compare of the two files (paths as the listing shows
 // them), or -1 when the pair is not one for this compare (not two binary
 // regular files that open, or small enough for the byte-wise compare); the
-// caller then compares it as usual. Output goes line by line to writeLine.
+// caller then compares it as usual. The verdict and listing go line by line
+// to writeLine, error lines to writeError.
 int BatchCompareBinaryStream(const std::string& left, const std::string& right, bool list,
-                             const std::function<void(const std::string&)>& writeLine);
+                             const std::function<void(const std::string&)>& writeLine,
+                             const std::function<void(const std::string&)>& writeError);

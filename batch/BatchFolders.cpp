@@ -68,19 +68,20 @@ void ListDifferences(int n, const std::function<void(const std::string&)>& write
 
 }  // namespace
 
-int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine) {
+int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine,
+                        std::function<void(const std::string&)> writeError) {
   const std::string left = params.Param(2), right = params.Param(3);
   if (left.empty() || right.empty()) {
-    writeLine("ERROR: Invalid Foldername!");
+    writeError("ERROR: Invalid Foldername!");
     return 9;
   }
   // Checked first, so that nothing waits for a folder that is not there.
   if (std::string why = FolderProblem("Folder1", left); !why.empty()) {
-    writeLine("ERROR: " + why);
+    writeError("ERROR: " + why);
     return 2;
   }
   if (std::string why = FolderProblem("Folder2", right); !why.empty()) {
-    writeLine("ERROR: " + why);
+    writeError("ERROR: " + why);
     return 3;
   }
   ApplyOptions(params, Settings);
@@ -112,18 +113,18 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
   // reports it like any other lack of memory.
   if (run.PreScanFlags().OutOfMemory) throw std::bad_alloc();
   if (!compared) {
-    writeLine("ERROR: " +
-              (host.Error.empty() ? std::string("Folder compare failed!") : host.Error));
+    writeError("ERROR: " +
+               (host.Error.empty() ? std::string("Folder compare failed!") : host.Error));
     return run.RightFolderOK() ? 2 : 3;
   }
   // A top folder that failed after the checks above (removed, made
   // unreadable, its listing broken off) leaves nothing to judge.
   if (int err = run.RootFolderError(1)) {
-    writeLine("ERROR: " + FolderErrorText("Folder1", left, err));
+    writeError("ERROR: " + FolderErrorText("Folder1", left, err));
     return 2;
   }
   if (int err = run.RootFolderError(2)) {
-    writeLine("ERROR: " + FolderErrorText("Folder2", right, err));
+    writeError("ERROR: " + FolderErrorText("Folder2", right, err));
     return 3;
   }
 

@@ -11,5 +11,7 @@
 
 // Options ("/ia", "/it", "/cs", "/ip", "/ep", "/ef", "/ld") change the
 // settings in memory only. The pair of the command line is compared whatever
-// the settings say about folder pair lists.
-int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine);
+// the settings say about folder pair lists. The verdict and listing go line
+// by line to writeLine, error lines to writeError.
+int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine,
+                        std::function<void(const std::string&)> writeError);

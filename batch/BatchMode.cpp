@@ -38,7 +38,7 @@ class BatchView final : public IFilePairView {
     std::string oneLine = text;
     for (char& c : oneLine)
       if (c == '\n') c = ' ';
-    ConsoleWriteLn("ERROR: " + oneLine);
+    ConsoleErrorLn("ERROR: " + oneLine);
   }
   bool AskSwitchToStandardCompare() override { return true; }
 };
@@ -68,7 +68,7 @@ int CheckSide(const FilePairSession& session, int side) {
   const SideLoadResult& r = session.LoadResult(side);
   if (r.ErrorCode == 0 && r.ReadError == 0 && !r.Aborted) return 0;
   if (r.ReadError != 0 && r.ErrorCode == 0)
-    ConsoleWriteLn("ERROR: " + GetSidePathName(side) + " could not be read completely (error " +
+    ConsoleErrorLn("ERROR: " + GetSidePathName(side) + " could not be read completely (error " +
                    std::to_string(r.ReadError) + ")!");
   return side == 1 ? kBatchLeftFailed : kBatchRightFailed;
 }
@@ -112,7 +112,7 @@ int BatchCompareFiles(BatchParams& params, bool packedText, bool streamBinary) {
   std::string folder[3], name[3];
   if (!SplitPathParam(params.Param(2), cwd, folder[1], name[1]) ||
       !SplitPathParam(params.Param(3), cwd, folder[2], name[2])) {
-    ConsoleWriteLn("ERROR: Invalid Filename!");
+    ConsoleErrorLn("ERROR: Invalid Filename!");
     return kBatchInvalid;
   }
   FilePairOptions options;
@@ -134,7 +134,7 @@ int BatchCompareFiles(BatchParams& params, bool packedText, bool streamBinary) {
   if (streamBinary) {
     const int code =
         BatchCompareBinaryStream(folder[1] + name[1], folder[2] + name[2], params.FindOption("/ld"),
-                                 [](const std::string& line) { ConsoleWriteLn(line); });
+                                 ConsoleWriteLn, ConsoleErrorLn);
     if (code >= 0) return code;
   }
 
@@ -157,7 +157,7 @@ int BatchCompareFiles(BatchParams& params, bool packedText, bool streamBinary) {
   if (cut && bytes != ByteVerdict::Different) {
     // Nothing tells what lies past the limit.
     const int side = session.LoadResult(1).Truncated ? 1 : 2;
-    ConsoleWriteLn("ERROR: " + GetSidePathName(side) + " has more than " +
+    ConsoleErrorLn("ERROR: " + GetSidePathName(side) + " has more than " +
                    std::to_string(MaxTextLines) + " lines and cannot be compared whole!");
     return side == 1 ? kBatchLeftFailed : kBatchRightFailed;
   }
@@ -177,8 +177,7 @@ namespace {
 int RunCommand(BatchParams& params) {
   const std::string& cmd = params.Param(1);
   if (cmd == "/f") return BatchCompareFiles(params);
-  if (cmd == "/d")
-    return BatchCompareFolders(params, [](const std::string& line) { ConsoleWriteLn(line); });
+  if (cmd == "/d") return BatchCompareFolders(params, ConsoleWriteLn, ConsoleErrorLn);
   const std::string& usage = BatchUsageText();  // ends with its own line break
   ConsoleWriteLn(usage.substr(0, usage.size() - 1));
   return cmd == "/?" ? kBatchEqual : kBatchInvalid;

@@ -32,10 +32,16 @@ int main(int argc, char** argv) {
   LoadSettings();
   InitViewData();
   BatchParams params(args);
-  int code = BatchCompareFolders(params, [](const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-  });
+  int code = BatchCompareFolders(
+      params,
+      [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+      },
+      [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+      });
   if (!namesFile.empty()) {
     std::vector<std::string> names;
     for (int i = 0; i < EntryCount; ++i) {

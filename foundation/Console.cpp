@@ -28,6 +28,16 @@ bool ConsoleAttached() {
   return attached;
 }
 
+void ConsoleGuardStandardStreams() {
+  ConsoleAttached();
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    // The lowest free number: the closed stream's own.
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) ::close(null);
+  }
+}
+
 void ConsoleWriteLn(const std::string& text) {
   if (!ConsoleAttached()) return;
   errno = 0;
@@ -36,8 +46,17 @@ void ConsoleWriteLn(const std::string& text) {
     NoteFailure(errno);
 }
 
+void ConsoleErrorLn(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 bool ConsoleDetach() {
-  if (!ConsoleAttached()) return true;
+  if (!ConsoleAttached()) {
+    // Nobody can read the verdict.
+    NoteFailure(EBADF);
+    return false;
+  }
   errno = 0;
   if (std::fflush(stdout) != 0) NoteFailure(errno);
   return g_writeError.load() == 0;

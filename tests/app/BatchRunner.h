@@ -72,6 +72,8 @@ struct RunOptions {
   bool ClosedStdout = false;
   // stdout goes to this file instead of the scratch file (/dev/full, say).
   fs::path StdoutTo;
+  // stdout is not open at all (as after `>&-`).
+  bool NoStdout = false;
   // The child's address-space limit in bytes (RLIMIT_AS); 0 for none.
   rlim_t AddressSpace = 0;
   std::chrono::seconds HangLimit = std::chrono::seconds(180);
@@ -144,6 +146,7 @@ inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (opt.NoStdout) ::close(1);
     ::execve(opt.Program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -164,7 +167,7 @@ inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!r.Hung && WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
-  r.Out = opt.StdoutTo.empty() ? ReadAll(outPath) : std::string();
+  r.Out = opt.StdoutTo.empty() && !opt.NoStdout ? ReadAll(outPath) : std::string();
   r.Err = ReadAll(errPath);
   SplitBanner(r);
   return r;

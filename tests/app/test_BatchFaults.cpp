@@ -179,15 +179,56 @@ TEST_F(BatchFaults, OutputThatCouldNotBeWrittenIsAFailure) {
       {{"/f", a, (Dir_ / "missing").string()}, 3},  // already a failure: stays what it is
       {{"/x"}, 9},
   };
-  RunOptions opt;
-  opt.StdoutTo = "/dev/full";
-  for (const Case& cs : cases) {
-    SCOPED_TRACE(cs.Args[0]);
-    const RunResult res = Run(cs.Args, opt);
-    EXPECT_EQ(res.Exit, cs.Exit) << Describe(res);
-    EXPECT_TRUE(
-        Contains(res.Err, "ERROR: The output could not be written: No space left on device"))
-        << Describe(res);
+  RunOptions full;
+  full.StdoutTo = "/dev/full";
+  RunOptions closed;  // `>&-`: nobody can read a verdict either
+  closed.NoStdout = true;
+  for (const auto& [opt, why] :
+       {std::pair{full, "No space left on device"}, std::pair{closed, "Bad file descriptor"}}) {
+    for (const Case& cs : cases) {
+      SCOPED_TRACE(cs.Args[0] + " " + why);
+      const RunResult res = Run(cs.Args, opt);
+      EXPECT_EQ(res.Exit, cs.Exit) << Describe(res);
+      EXPECT_TRUE(Contains(res.Err, std::string("ERROR: The output could not be written: ") + why))
+          << Describe(res);
+    }
+  }
+}
+
+TEST_F(BatchFaults, ErrorsGoToStderrResultsToStdout) {
+  // A script reads the verdict and listing from stdout and nothing else;
+  // every error line goes to stderr, and the exit code tells which.
+  const std::string a = Write("a.txt", "one\ntwo\n");
+  const std::string b = Write("b.txt", "one\nTWO\n");
+  fs::create_directories(Dir_ / "A");
+  const std::string missing = (Dir_ / "none" / "x.txt").string();
+  struct Case {
+    std::vector<std::string> Args;
+    int Exit;
+    std::size_t BodyLines;  // on stdout after the banner
+    const char* Err;        // the start of stderr
+  } cases[] = {
+      {{"/f", a, b, "/ld"}, 1, 5, ""},
+      {{"/f", a, missing}, 3, 0, "ERROR: OpenRead Error 3: Path not found"},
+      {{"/f", missing, b, "/ld"}, 2, 0, "ERROR: OpenRead Error 3: Path not found"},
+      {{"/d", (Dir_ / "A").string(), (Dir_ / "none").string()}, 3, 0, "ERROR: Folder2  ["},
+      {{"/d", (Dir_ / "A").string(), (Dir_ / "none").string(), "/ld"}, 3, 0, "ERROR: Folder2  ["},
+      {{"/f", "", a}, 9, 0, "ERROR: Invalid Filename!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const RunResult res = Run(c.Args);
+    EXPECT_EQ(res.Exit, c.Exit) << Describe(res);
+    EXPECT_TRUE(res.HasBanner) << Describe(res);
+    EXPECT_EQ(res.Body.size(), c.BodyLines) << Describe(res);
+    EXPECT_FALSE(Contains(res.Out, "ERROR")) << Describe(res);
+    EXPECT_EQ(res.Err.rfind(c.Err, 0), 0u) << Describe(res);
+    if (c.Exit == 2 || c.Exit == 3) {
+      EXPECT_TRUE(Contains(res.Err, "none")) << Describe(res);
+    }
+    if (!*c.Err) {
+      EXPECT_EQ(res.Err, "") << Describe(res);
+    }
   }
 }
 

@@ -296,7 +296,8 @@ TEST_F(BatchFiles, NamesThatCannotBeSplitAreInvalid) {
     // No "/IniFile=" here: after a missing name it would stand as a file name.
     RunResult res = RunProgram(args, Dir_, Scratch_);
     EXPECT_EQ(res.Exit, 9) << Describe(res);
-    EXPECT_EQ(res.Body, std::vector<std::string>{"ERROR: Invalid Filename!"}) << Describe(res);
+    EXPECT_TRUE(res.Body.empty()) << Describe(res);
+    EXPECT_EQ(res.Err, "ERROR: Invalid Filename!\n") << Describe(res);
   }
 }
 
@@ -329,8 +330,9 @@ TEST_F(BatchFiles, ASideThatCannotBeOpenedGivesTwoOrThree) {
     RunResult res = Batch({"/f", c.Left, c.Right});
     EXPECT_EQ(res.Exit, c.Exit) << Describe(res);
     EXPECT_FALSE(res.Hung);
-    EXPECT_EQ(res.Out.find("Files are"), std::string::npos) << Describe(res);
-    EXPECT_NE((res.Out + res.Err).find(c.Failing), std::string::npos) << Describe(res);
+    EXPECT_TRUE(res.Body.empty()) << Describe(res);
+    EXPECT_EQ(res.Err.rfind("ERROR: ", 0), 0u) << Describe(res);
+    EXPECT_NE(res.Err.find(c.Failing), std::string::npos) << Describe(res);
   }
 }
 

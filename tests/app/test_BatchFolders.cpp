@@ -233,7 +233,7 @@ TEST_F(BatchFolders, FoldersThatCannotBeComparedEndWithTheirExitCodes) {
   struct Case {
     std::vector<std::string> Args;
     int Exit;
-    std::string Line;  // the start of the one line after the banner
+    std::string Line;  // the start of the one line on stderr
   } cases[] = {
       {{"none", "R"}, 2, "ERROR: "},
       {{"plain/sub", "R"}, 2, "ERROR: "},  // a path through a regular file
@@ -248,18 +248,20 @@ TEST_F(BatchFolders, FoldersThatCannotBeComparedEndWithTheirExitCodes) {
     RunResult r = Batch(c.Args);
     EXPECT_EQ(r.Exit, c.Exit) << Describe(r);
     EXPECT_TRUE(r.HasBanner) << Describe(r);
-    ASSERT_EQ(r.Body.size(), 1u) << Describe(r);
-    EXPECT_EQ(r.Body[0].rfind(c.Line, 0), 0u) << Describe(r);
-    EXPECT_GT(r.Body[0].size(), std::string("ERROR: ").size()) << Describe(r);
+    EXPECT_TRUE(r.Body.empty()) << Describe(r);
+    const std::vector<std::string> err = SplitLines(r.Err);
+    ASSERT_EQ(err.size(), 1u) << Describe(r);
+    EXPECT_EQ(err[0].rfind(c.Line, 0), 0u) << Describe(r);
+    EXPECT_GT(err[0].size(), std::string("ERROR: ").size()) << Describe(r);
   }
   // The reason names the folder.
   RunResult r = Batch({"L", "none"});
-  ASSERT_EQ(r.Body.size(), 1u) << Describe(r);
-  EXPECT_NE(r.Body[0].find("none"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.Err.find("none"), std::string::npos) << Describe(r);
   // A single name.
   r = RunProgram({"/d", "L"}, Dir_, Scratch_);
   EXPECT_EQ(r.Exit, 9) << Describe(r);
-  EXPECT_EQ(r.Body, std::vector<std::string>{"ERROR: Invalid Foldername!"}) << Describe(r);
+  EXPECT_TRUE(r.Body.empty()) << Describe(r);
+  EXPECT_EQ(r.Err, "ERROR: Invalid Foldername!\n") << Describe(r);
 }
 
 // Trees deeper than one path may reach (PATH_MAX): every folder is walked,

@@ -246,9 +246,9 @@ TEST_F(BatchBinaryTest, AReadErrorInTheMiddleIsNotAVerdict) {
   FailingFrom io(1 << 20);
   ffSetIo(&io);
   BatchParams params({"tarvik", "/f", a, b});
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const int code = BatchCompareFiles(params);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = testing::internal::GetCapturedStderr();
   ffSetIo(nullptr);
   EXPECT_EQ(code, kBatchRightFailed);
   EXPECT_EQ(out, "ERROR: " + b + " could not be read completely (error " +

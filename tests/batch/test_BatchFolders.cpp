@@ -22,9 +22,13 @@ class BatchFoldersTest : public ::testing::Test {
     args.insert(args.begin(), "tarvik");
     BatchParams params(args);
     lines.clear();
-    return BatchCompareFolders(params, [&](const std::string& s) { lines.push_back(s); });
+    errors.clear();
+    return BatchCompareFolders(
+        params, [&](const std::string& s) { lines.push_back(s); },
+        [&](const std::string& s) { errors.push_back(s); });
   }
   std::vector<std::string> lines;
+  std::vector<std::string> errors;
 };
 
 TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
@@ -45,13 +49,19 @@ TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
   EXPECT_NE(lines[4].find(" Path not found: "), std::string::npos);  // no right "sub"
   EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("R"), "/cs", "/ep", "\"b*.*\""}), 0);
   EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("R"), "/cs", "/ef", "sub"}), 0);
+  EXPECT_TRUE(errors.empty());
+  // Errors go their own way: no result line is written.
   EXPECT_EQ(Batch({"/d", t.Path("none"), t.Path("R")}), 2);
-  EXPECT_EQ(lines,
+  EXPECT_EQ(errors,
             std::vector<std::string>{"ERROR: Folder1  [" + t.Path("none") + "]  not found!"});
+  EXPECT_TRUE(lines.empty());
   EXPECT_EQ(Batch({"/d", t.Path("L"), t.Path("file")}), 3);
-  EXPECT_EQ(lines[0].substr(0, 15), "ERROR: Folder2 ");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].substr(0, 15), "ERROR: Folder2 ");
+  EXPECT_TRUE(lines.empty());
   EXPECT_EQ(Batch({"/d", "", t.Path("R")}), 9);
-  EXPECT_EQ(lines, std::vector<std::string>{"ERROR: Invalid Foldername!"});
+  EXPECT_EQ(errors, std::vector<std::string>{"ERROR: Invalid Foldername!"});
+  EXPECT_TRUE(lines.empty());
   ::Settings = ProgramSettings();
 }
 

@@ -168,19 +168,22 @@ TEST_F(BatchRunFaultsTest, AFolderFailingInTheRunEndsWithTheSidesCode) {
       std::vector<std::string> args{"tarvik", "/d", t.Path("L"), t.Path("R")};
       if (*subfolders) args.push_back(subfolders);
       BatchParams params(args);
-      std::vector<std::string> lines;
+      std::vector<std::string> lines, errors;
       int code;
       {
         faultio::Installed installed(io);
-        code = BatchCompareFolders(params, [&](const std::string& s) { lines.push_back(s); });
+        code = BatchCompareFolders(
+            params, [&](const std::string& s) { lines.push_back(s); },
+            [&](const std::string& s) { errors.push_back(s); });
       }
       if (!moved.empty()) std::filesystem::rename(moved + ".gone", moved);
       EXPECT_EQ(code, c.code);
-      ASSERT_FALSE(lines.empty());
+      ASSERT_FALSE(errors.empty());
       const std::string which =
           c.code == 2 ? "Folder1  [" + t.Path("L") : "Folder2  [" + t.Path("R");
-      EXPECT_EQ(lines[0].rfind("ERROR: " + which, 0), 0u) << lines[0];
-      EXPECT_EQ(lines.size(), 1u);
+      EXPECT_EQ(errors[0].rfind("ERROR: " + which, 0), 0u) << errors[0];
+      EXPECT_EQ(errors.size(), 1u);
+      EXPECT_TRUE(lines.empty());
     }
   }
 }
@@ -201,7 +204,9 @@ TEST_F(BatchRunFaultsTest, AListingBrokenOffIsAReadErrorNotOneSidedFiles) {
     int code;
     {
       faultio::Installed installed(io);
-      code = BatchCompareFolders(params, [&](const std::string& s) { lines.push_back(s); });
+      code = BatchCompareFolders(
+          params, [&](const std::string& s) { lines.push_back(s); },
+          [&](const std::string& s) { lines.push_back(s); });
     }
     EXPECT_EQ(code, kBatchNotEqual);
     if (lines.size() < 5) {

@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,15 +47,19 @@ TEST(Console, WritesLinesAndFlushesOnDetach) {
   EXPECT_EQ(out, "Velloran batch\n\n\xc3\xa4 done\n");
 }
 
-TEST(ConsoleDeathTest, ClosedOutputWritesNothingAndRaisesNoError) {
+TEST(ConsoleDeathTest, ClosedOutputIsAFailedOutput) {
   // A fresh process, so the console is looked at for the first time there.
+  // Nobody can read a verdict written to a closed output: that is a failure,
+  // and no file opened later takes the output's place.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ::close(STDOUT_FILENO);
+        ConsoleGuardStandardStreams();
+        const int later = ::open("/dev/null", O_RDONLY);
         ConsoleWriteLn("nobody listens");
-        ConsoleDetach();
-        std::_Exit(ConsoleAttached() ? 3 : 0);
+        if (later == STDOUT_FILENO || ConsoleAttached()) std::_Exit(3);
+        std::_Exit(!ConsoleDetach() && ConsoleWriteError() == EBADF ? 0 : 4);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -65,13 +71,12 @@ TEST(ConsoleDeathTest, BrokenPipeDoesNotEndTheBatchMode) {
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);  // the reader has gone
     ConsoleWriteLn(std::string(100000, 'x'));
-    ConsoleDetach();
+    return ConsoleDetach();
   };
   EXPECT_EXIT(
       {
         ConsoleIgnoreBrokenPipe();
-        writeToClosedPipe();
-        std::_Exit(0);
+        std::_Exit(writeToClosedPipe() && ConsoleWriteError() == 0 ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
   // Without it the same write ends the process; the test above is meaningful.
