@@ -1,7 +1,9 @@
 // The decisions of the online update without network or widgets: whether a
-// check is due, which of two version texts is newer, where the files are, and
-// the steps that put a downloaded program in place of the running one with
-// the old one kept and given back when a step fails.
+// check is due, which of two version texts is newer, where the files are and
+// which addresses may be asked, whether a download is a program or window
+// module for this machine, and the steps that put the downloaded pair in
+// place of the installed one with the old files kept and given back when a
+// step fails.
 #pragma once
 
 #include <QDateTime>
