@@ -106,6 +106,19 @@ std::string FPLReadErrorText(int lineNo, const std::string& errorText) {
          ")";
 }
 
+std::string FPLLineTooLongText(int lineNo, const std::string& line) {
+  // The head of the line, cut between two characters.
+  constexpr std::size_t kShown = 80;
+  std::string head = line;
+  if (head.size() > kShown) {
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(head[cut]) & 0xC0) == 0x80) --cut;
+    head = head.substr(0, cut) + " ...";
+  }
+  return "FPL line " + std::to_string(lineNo) + " is too long: " + head + "\n(max. " +
+         std::to_string(FolderPairs::MaxLineLength) + " characters per line are possible)";
+}
+
 std::string FPLCloseFailedText(const std::string& errorText) {
   return "FPL closing failed!\n(" + errorText + " )";
 }
@@ -181,6 +194,10 @@ bool FolderPairs::Substitute(std::string& line, int lineNo) {
           "\nValid variables are: %0  ...  %9");
     return false;
   };
+  auto tooLong = [&] {
+    Error(FPLLineTooLongText(lineNo, original));
+    return false;
+  };
   // Each "%d" is replaced by its value, and the value is scanned again (it
   // may name further variables) before the rest of the line. The text still
   // to scan is a stack of views, so no substitution copies the rest of the
@@ -212,11 +229,12 @@ bool FolderPairs::Substitute(std::string& line, int lineNo) {
       return false;
     }
     // A value that holds its own variable would expand without end.
-    if (++rounds > MaxSubstitutions || out.size() > MaxExpandedLength) return invalid();
+    if (++rounds > MaxSubstitutions) return invalid();
+    if (out.size() > MaxLineLength) return tooLong();
     dropEmpty();
     pending.push_back(Vars_[d]);
   }
-  if (out.size() > MaxExpandedLength) return invalid();
+  if (out.size() > MaxLineLength) return tooLong();
   line = std::move(out);
   return true;
 }
@@ -236,6 +254,11 @@ bool FolderPairs::Load(const std::vector<std::string>& params, const PairListLin
       break;
     }
     ++lineNo;
+    if (line.size() > MaxLineLength) {
+      Error(FPLLineTooLongText(lineNo, line));
+      ok = false;
+      break;
+    }
     TrimLeft(line);
     size_t comment = line.find("//");
     if (comment != std::string::npos) line.erase(comment);

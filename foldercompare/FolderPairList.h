@@ -50,7 +50,9 @@ class FolderPairs {
   // Guards against variables that expand into themselves: no sound list
   // needs more substitutions on one line, or a longer line.
   static constexpr int MaxSubstitutions = 100000;
-  static constexpr size_t MaxExpandedLength = 1 << 20;
+  // The longest line (as read, and after its variables are replaced): far
+  // more than two folder paths and twenty patterns take.
+  static constexpr size_t MaxLineLength = 1 << 20;
 
   // Reads the Params memo lines and then the list. True when the list can be
   // used (warnings may have been given); false leaves no instruction line.
@@ -111,3 +113,5 @@ inline constexpr char kFolderPairListHelpTitle[] = "Folder Pair Lists";
 std::string FPLNotFoundText(const std::string& errorText);
 std::string FPLReadErrorText(int lineNo, const std::string& errorText);
 std::string FPLCloseFailedText(const std::string& errorText);
+// A line over MaxLineLength; the line is shown cut.
+std::string FPLLineTooLongText(int lineNo, const std::string& line);

@@ -227,6 +227,8 @@ QWidget* FolderCompareDialog::BuildControl() {
   ErrorTitle = new QLabel(box);
   ErrorTextLabel = new QLabel(box);
   ErrorTextLabel->setWordWrap(true);
+  // The dialog keeps its width whatever the message.
+  ErrorTextLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   msg->addWidget(ErrorTitle);
   msg->addWidget(ErrorTextLabel, 1);
   v->addLayout(msg);
@@ -439,8 +441,19 @@ void FolderCompareDialog::ShowMessage(const char* title, const std::string& text
   ErrorShown = error && !text.empty();
   ErrorTitle->setText(text.empty() ? QString() : QString(title));
   ErrorTitle->setStyleSheet(QString("color: %1; font-weight: bold").arg(colour));
-  ErrorTextLabel->setText(Q(text).replace('\r', '\n'));
+  ErrorTextLabel->setText(ShownMessage(text));
   ErrorTextLabel->setStyleSheet(QString("color: %1; font-weight: bold").arg(colour));
+}
+
+// A message as the message area shows it: each line cut to what the area
+// can show, so that a message quoting a huge line neither widens the dialog
+// nor takes long to lay out.
+QString FolderCompareDialog::ShownMessage(const std::string& text) {
+  constexpr qsizetype kLine = 300;
+  QStringList lines = Q(text).replace('\r', '\n').split('\n');
+  for (QString& line : lines)
+    if (line.size() > kLine) line = line.left(kLine) + " ...";
+  return lines.join('\n');
 }
 
 void FolderCompareDialog::ClearMessage() {

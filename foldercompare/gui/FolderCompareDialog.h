@@ -114,6 +114,8 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   // The performance graph of the current dialog session (null when closed).
   PerformanceGraph* Graph() const { return Graph_.get(); }
   const std::string& MessageText() const { return Message_; }
+  // A message as the message area shows it: each line cut to what it can show.
+  static QString ShownMessage(const std::string& text);
 
   // IFolderCompareHost
   void Pump() override;

@@ -405,5 +405,27 @@ TEST(FolderPairList, SubstitutionRescansValuesAndStaysBounded) {
                     std::to_string(d - 1));
   lines.push_back("%9/*  /y");
   Parsed huge = Parse(lines);
-  EXPECT_EQ(huge.error.rfind("Invalid variable used in FPL line 11: %9/*  /y", 0), 0u);
+  EXPECT_EQ(huge.error.rfind("FPL line 11 is too long: %9/*  /y\n(max. 1048576 characters", 0), 0u)
+      << huge.error.substr(0, 200);
+  // A value that holds its own variable is refused as such.
+  Parsed self = Parse({"%1=a%1", "/x/%1/*  /y"});
+  EXPECT_EQ(self.error.rfind("Invalid variable used in FPL line 2: /x/%1/*  /y", 0), 0u)
+      << self.error.substr(0, 200);
+}
+
+// A line too long for any list (10 MB) is refused as too long, quoted cut,
+// whether it is read that long or grows so by its variables.
+TEST(FolderPairList, ALineTooLongSaysSoAndIsQuotedCut) {
+  const std::string giant(10 << 20, 'a');
+  Parsed read = Parse({"/x/*  /y", giant});
+  EXPECT_EQ(read.pairs.size(), 0u);
+  EXPECT_EQ(read.error, "FPL line 2 is too long: " + std::string(80, 'a') +
+                            " ...\n(max. 1048576 characters per line are possible)");
+  // Cut between two characters, never inside one.
+  Parsed wide =
+      Parse({std::string(79, 'a') + "\xc3\xa9" + std::string(FolderPairs::MaxLineLength, 'b')});
+  EXPECT_EQ(wide.error.rfind("FPL line 1 is too long: " + std::string(79, 'a') + " ...", 0), 0u);
+  Parsed grown = Parse({"%1=" + std::string(600000, 'v'), "/x/%1%1/*  /y"});
+  EXPECT_EQ(grown.error.rfind("FPL line 2 is too long: /x/%1%1/*  /y\n", 0), 0u)
+      << grown.error.substr(0, 200);
 }

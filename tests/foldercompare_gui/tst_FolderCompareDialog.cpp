@@ -417,6 +417,44 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(unknownParams, QString());
   }
 
+  // A list with a 10 MB line: the message area says the line is too long
+  // and shows it cut; the dialog keeps its width; no message of megabytes
+  // is kept or laid out.
+  void ATooLongListLineIsToldCut() {
+    Settings.FolderUsePairList = true;
+    Settings.PairListHistory = {Dir("long.fpl")};
+    Write("long.fpl", std::string(10 << 20, 'a') + "\n");
+    DialogRig rig(LogBase());
+    FolderCompareDialog& dlg = rig.Dlg;
+    int widthBefore = -1, widthAfter = -1;
+    std::string message;
+    QString shown;
+    QVERIFY(!CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+      if (widthBefore < 0) widthBefore = dlg.width();
+      if (!dlg.ErrorShown) return;
+      poll.stop();
+      message = dlg.MessageText();
+      shown = dlg.ErrorTextLabel->text();
+      QApplication::processEvents();  // the layout takes the message in
+      widthAfter = dlg.width();
+      dlg.CancelButton->click();
+    }));
+    QCOMPARE(message, "FPL line 1 is too long: " + std::string(80, 'a') +
+                          " ...\n(max. 1048576 characters per line are possible)");
+    QCOMPARE(shown, QString::fromStdString(message));
+    QCOMPARE(widthAfter, widthBefore);
+  }
+
+  // Any message line too long for the message area is shown cut, and the
+  // area does not widen the dialog.
+  void LongMessageLinesAreShownCut() {
+    const QString shown = FolderCompareDialog::ShownMessage(
+        "Undefined variable (%1) found in FPL line 3:\r" + std::string(5000, 'x'));
+    QCOMPARE(shown, "Undefined variable (%1) found in FPL line 3:\n" + QString(300, 'x') + " ...");
+    DialogRig rig(LogBase());
+    QCOMPARE(rig.Dlg.ErrorTextLabel->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+  }
+
   // The docked filter window stays on top of the active dialog only, comes
   // back on top with the program, and slides back when the run starts.
   void FilterWindowFollowsTheDialog() {
