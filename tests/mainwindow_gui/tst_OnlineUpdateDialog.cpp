@@ -13,6 +13,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -39,19 +43,21 @@ struct Answer {
   QByteArray Location = {};  // where a redirect sends
 };
 
-// Answers GET requests from a table of paths; anything else is 404.
-class HttpServer : public QTcpServer {
+// Answers GET requests from a table of paths; anything else is 404. Over
+// plain TCP or, as a QSslServer, over TLS.
+template <typename Server>
+class BasicHttpServer : public Server {
  public:
   QMap<QString, Answer> Files;
   QStringList Requests;
   int Connections = 0;
 
-  HttpServer() {
-    connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = nextPendingConnection()) {
+  BasicHttpServer() {
+    QObject::connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+      while (QTcpSocket* s = this->nextPendingConnection()) {
         ++Connections;
-        connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
-        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
       }
     });
   }
@@ -76,6 +82,28 @@ class HttpServer : public QTcpServer {
   }
   QMap<QTcpSocket*, QByteArray> Pending_;
 };
+using HttpServer = BasicHttpServer<QTcpServer>;
+using HttpsServer = BasicHttpServer<QSslServer>;
+
+// A certificate for 127.0.0.1 that no authority signed, with its key.
+constexpr char kLoopbackCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBjzCCATagAwIBAgIUALyhtpcnFH2SmEzgBN+GQ+srFvYwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMzEyMzQ1MVoYDzIxMjYxMTE5
+MTIzNDUxWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAARobFpFCqyKeOK9SnIgRk9HUWlFWWTZqmcWlJX91VpIfadPrLIg/wRv
+9bTYE37RVUwSIG/3GaXKMRxsyNrxzFDho2QwYjAdBgNVHQ4EFgQUi9lqXr6d8C7F
+TO4ABoDURrUhiGAwHwYDVR0jBBgwFoAUi9lqXr6d8C7FTO4ABoDURrUhiGAwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC
+IB7YW9/ls0djWkttYor/aE0i1UF18ILe78VgJamKdzZTAiAyrWPczXsRoUB0AtPh
+9gwxit1ahAQplaNDC7hf9306uQ==
+-----END CERTIFICATE-----
+)";
+constexpr char kLoopbackKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg78vS6/+1dAVQsfyc
+sHVKHH5jr0HWiK3mWHJD6mVrFMmhRANCAARobFpFCqyKeOK9SnIgRk9HUWlFWWTZ
+qmcWlJX91VpIfadPrLIg/wRv9bTYE37RVUwSIG/3GaXKMRxsyNrxzFDh
+-----END PRIVATE KEY-----
+)";
 
 QByteArray Bumped(const std::string& version) {
   // The own version with its last number one higher.
@@ -427,7 +455,7 @@ class TstOnlineUpdateDialog : public QObject {
   }
 
   // Plain http:// to another computer is not asked, neither directly nor
-  // through a redirect; https:// is, and its failure says why.
+  // through a redirect, and no state file is written.
   void unsafeAddressesAreNotAsked() {
     const QHostAddress other = OwnOtherAddress();
     if (other.isNull()) QSKIP("this machine has no address but the loopback one");
@@ -457,24 +485,43 @@ class TstOnlineUpdateDialog : public QObject {
     QVERIFY(Update_->DetailLabel->text().contains("plain http://"));
     QCOMPARE(elsewhere.Connections, 0);
     QVERIFY(!QFile::exists(Dir_.filePath("Tarvik.lastUpdateCheck")));
-    // https:// is asked; a server that answers without TLS fails the check,
-    // and the dialog gives the reason.
-    QTcpServer plain;
-    int asked = 0;
-    connect(&plain, &QTcpServer::newConnection, &plain, [&plain, &asked] {
-      while (QTcpSocket* s = plain.nextPendingConnection()) {
-        ++asked;
-        s->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
-        s->disconnectFromHost();
-      }
-    });
-    QVERIFY(plain.listen(QHostAddress::LocalHost));
-    qputenv("TARVIK_UPDATE_URL",
-            QString("https://127.0.0.1:%1/").arg(plain.serverPort()).toLatin1());
+  }
+
+  // https:// is asked with the certificate checked: one that no authority
+  // signed fails the download, and the dialog says why; once trusted, the
+  // same server is used.
+  void httpsChecksTheCertificate() {
+    // A server of its own for each part: the network layer keeps a
+    // connection per address with the certificates trusted when it began.
+    auto serve = [this](HttpsServer& server) {
+      QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+      tls.setLocalCertificate(QSslCertificate(kLoopbackCertificate));
+      tls.setPrivateKey(QSslKey(kLoopbackKey, QSsl::Ec));
+      server.setSslConfiguration(tls);
+      QVERIFY(server.listen(QHostAddress::LocalHost));
+      server.Files[Base_ + "version-check.php"] = {200, Bumped(GetFileVersionString())};
+      server.Files[Base_ + "TarvikHistory.txt"] = {200, "notes"};
+      qputenv("TARVIK_UPDATE_URL",
+              QString("https://127.0.0.1:%1/").arg(server.serverPort()).toLatin1());
+    };
+    HttpsServer untrusted;
+    serve(untrusted);
     QCOMPARE(RunCheck(true), int(usFailed));
     QCOMPARE(Update_->StatusLabel->text(), QString("Download failed - Please try again!"));
-    QVERIFY(!Update_->DetailLabel->text().isEmpty());
-    QCOMPARE(asked, 1);
+    QVERIFY2(Update_->DetailLabel->text().contains("self-signed"),
+             qPrintable(Update_->DetailLabel->text()));
+    QVERIFY(untrusted.Requests.isEmpty());
+
+    HttpsServer trusted;
+    serve(trusted);
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(QSslCertificate(kLoopbackCertificate));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const int state = RunCheck(true);
+    QSslConfiguration::setDefaultConfiguration(before);
+    QCOMPARE(state, int(usAvailable));
+    QVERIFY(trusted.Requests.contains(Base_ + "version-check.php"));
   }
 
   void failedAutomaticCheckShowsInStatusLine() {
