@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FaultIo.h"
 #include "foldercompare/LogChannel.h"
 #include "foundation/Notifier.h"
 #include "foundation/ProgramDir.h"
@@ -250,6 +251,37 @@ TEST_F(LogChannelTest, FailedWriteIsReportedAndKeepsTheOldLog) {
   EXPECT_EQ(Logs.SaveLog(0), 0);
   const std::string now = ReadAll(Base() + "0");
   EXPECT_NE(now.find("new\\par"), std::string::npos) << now;
+}
+
+// A log whose final rename fails is reported; the previous log stays as it
+// was and the new one leaves no temporary file beside it.
+TEST_F(LogChannelTest, FailedRenameIsReportedAndKeepsTheOldLog) {
+  const std::string old = "{\\rtf1 the previous log}";
+  std::ofstream(Base() + "0", std::ios::binary) << old;
+  for (int err : {EIO, EACCES}) {
+    SCOPED_TRACE(err);
+    Capture.Texts.clear();
+    faultio::FlushRenameFaults io;
+    io.RenameTo = "/" + fs::path(Base() + "0").filename().string();
+    io.RenameErr = err;
+    io.RenameFails = 1;
+    PrepareAndOpen(0);
+    Logs.AddLogLine(0, "new", true);
+    int code;
+    {
+      faultio::Installed installed(io);
+      code = Logs.SaveLog(0);
+    }
+    EXPECT_EQ(code, MapErrno(err));
+    ASSERT_EQ(Capture.Texts.size(), 1u);
+    EXPECT_NE(Capture.Texts[0].find(" Error " + std::to_string(MapErrno(err)) + ": "),
+              std::string::npos)
+        << Capture.Texts[0];
+    EXPECT_EQ(ReadAll(Base() + "0"), old);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir)) ++files;
+    EXPECT_EQ(files, 1);
+  }
 }
 
 TEST_F(LogChannelTest, DefaultLogPathComesFromTheProgramPaths) {

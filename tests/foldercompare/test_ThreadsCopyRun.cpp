@@ -565,6 +565,51 @@ TEST_F(ThreadsACopy, AReplacementIsFlushedBeforeItsRename) {
   }
 }
 
+// Writes into the target folder that take no byte (some full network or
+// FUSE mounts answer so); after 100 of them a distinct error (EROFS), so that
+// a writer that keeps trying ends the test instead of hanging it.
+struct ZeroWrites : ISystemIo {
+  std::atomic<int> Calls{0};
+  ssize_t Write(int fd, const void* buf, std::size_t count) override {
+    if (faultio::PathOf(fd).find("/dst/") == std::string::npos)
+      return ISystemIo::Write(fd, buf, count);
+    if (++Calls > 100) {
+      errno = EROFS;
+      return -1;
+    }
+    return 0;
+  }
+};
+
+// A write that takes no byte is a full disk, not a reason to write again; a
+// new target is not left behind, an old one stays whole.
+TEST_F(ThreadsACopy, AWriteTakingNoByteIsADiskFullError) {
+  const std::string old = Pattern(5000, 95), fresh = Pattern(100000, 96);
+  for (bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "new");
+    run.ClearCopyList(1);
+    row = 0;
+    std::filesystem::remove(Dst("a.bin"));
+    if (replacing) t.File("dst/a.bin", old);
+    Add("a.bin", &fresh);
+    host.ReplaceAnswers = {rdYes};
+    ZeroWrites io;
+    {
+      faultio::Installed installed(io);
+      run.Run(opt);
+    }
+    const std::string& r = run.Items()[0].Result;
+    EXPECT_NE(r.find("Write Error 112"), std::string::npos) << r;
+    EXPECT_EQ(io.Calls.load(), 1);
+    if (replacing)
+      EXPECT_TRUE(ReadAll(Dst("a.bin")) == old);
+    else
+      EXPECT_FALSE(Exists(Dst("a.bin")));
+    EXPECT_EQ(Strays(t.Path("dst"), {"a.bin"}), std::vector<std::string>{});
+    ExpectRingEmpty();
+  }
+}
+
 // A new target that fails leaves nothing behind unless the user keeps the
 // part; a kept part stands under the target's name, and nothing else.
 TEST_F(ThreadsACopy, AFailedNewTargetLeavesNoTemporaryFile) {

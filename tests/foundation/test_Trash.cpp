@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "DeepTree.h"
+#include "FaultIo.h"
 #include "foundation/FileOps.h"
 #include "foundation/LastError.h"
 #include "foundation/Trash.h"
@@ -125,6 +128,53 @@ TEST_F(TrashTest, FreeNamesAndEscapedPathsUnderXdgDataHome) {
                 .find("\nPath=" + (Root / "three").string() + "/a%20b%25%C3%BC.txt\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(Root / "home/.local"));
+}
+
+// A name taken in files/ without its info file (left by a crash or another
+// tool) is passed over, so the earlier item is never overwritten; a move
+// into the trash or an info file that fails leaves no info file behind and
+// the item where it was.
+TEST_F(TrashTest, TakenNamesAndFailedMovesLeaveNoTrace) {
+  EnvGuard xdg("XDG_DATA_HOME", (Root / "data").c_str());
+  const fs::path trash = Root / "data/Trash";
+  struct Case {
+    const char* what;
+    bool stray;  // files/x.txt is there without info/x.txt.trashinfo
+    int fsyncErr, renameErr;
+    const char* slot;  // where the item goes; null: it stays
+  } cases[] = {
+      {"a stray item", true, 0, 0, "x.txt.2"},
+      {"the move fails", false, 0, EIO, nullptr},
+      {"the info file fails", false, EIO, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(trash);
+    if (c.stray) File("data/Trash/files/x.txt", "earlier");
+    const std::string f = File("one/x.txt", "now");
+    faultio::FlushRenameFaults io;
+    io.FsyncErr = c.fsyncErr;
+    io.RenameTo = "/files/x.txt";
+    io.RenameErr = c.renameErr;
+    io.RenameFails = c.renameErr != 0 ? 1 : 0;
+    bool moved;
+    {
+      faultio::Installed installed(io);
+      moved = ffMoveToTrash(f);
+    }
+    EXPECT_EQ(moved, c.slot != nullptr);
+    std::vector<std::string> infos;
+    for (const auto& e : fs::directory_iterator(trash / "info"))
+      infos.push_back(e.path().filename().string());
+    if (c.stray) EXPECT_EQ(ReadAll(trash / "files/x.txt"), "earlier");
+    if (c.slot) {
+      EXPECT_EQ(ReadAll(trash / "files" / c.slot), "now");
+      EXPECT_EQ(infos, std::vector<std::string>{std::string(c.slot) + ".trashinfo"});
+    } else {
+      EXPECT_EQ(ReadAll(f), "now");
+      EXPECT_TRUE(infos.empty());
+    }
+  }
 }
 
 // A trash that cannot be made: nothing moves, nothing is deleted, and no
