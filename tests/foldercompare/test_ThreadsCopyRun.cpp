@@ -601,10 +601,11 @@ TEST_F(ThreadsACopy, AWriteTakingNoByteIsADiskFullError) {
     const std::string& r = run.Items()[0].Result;
     EXPECT_NE(r.find("Write Error 112"), std::string::npos) << r;
     EXPECT_EQ(io.Calls.load(), 1);
-    if (replacing)
+    if (replacing) {
       EXPECT_TRUE(ReadAll(Dst("a.bin")) == old);
-    else
+    } else {
       EXPECT_FALSE(Exists(Dst("a.bin")));
+    }
     EXPECT_EQ(Strays(t.Path("dst"), {"a.bin"}), std::vector<std::string>{});
     ExpectRingEmpty();
   }

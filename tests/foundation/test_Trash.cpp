@@ -166,7 +166,9 @@ TEST_F(TrashTest, TakenNamesAndFailedMovesLeaveNoTrace) {
     std::vector<std::string> infos;
     for (const auto& e : fs::directory_iterator(trash / "info"))
       infos.push_back(e.path().filename().string());
-    if (c.stray) EXPECT_EQ(ReadAll(trash / "files/x.txt"), "earlier");
+    if (c.stray) {
+      EXPECT_EQ(ReadAll(trash / "files/x.txt"), "earlier");
+    }
     if (c.slot) {
       EXPECT_EQ(ReadAll(trash / "files" / c.slot), "now");
       EXPECT_EQ(infos, std::vector<std::string>{std::string(c.slot) + ".trashinfo"});
