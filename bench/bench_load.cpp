@@ -43,7 +43,7 @@ void SetKind(int slot, FileKind kind) {
   if (g_forcedKind < 0 && (kind == fkAnsi || kind == fkUtf8))
     ffSetSlotAutoText(slot);
   else
-    SetKind(slot, kind);
+    ffSetSlotKind(slot, kind);
 }
 
 using Clock = std::chrono::steady_clock;

@@ -19,7 +19,8 @@ struct LineRun {
   std::int32_t Count = 0;
 };
 
-inline void AddLineToRuns(std::vector<LineRun>& runs, std::int32_t line) {
+// Called for every line that holds a character above ASCII: kept inline.
+[[gnu::always_inline]] inline void AddLineToRuns(std::vector<LineRun>& runs, std::int32_t line) {
   if (!runs.empty() && runs.back().First + runs.back().Count == line)
     ++runs.back().Count;
   else

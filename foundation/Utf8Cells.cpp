@@ -128,16 +128,19 @@ Utf8Tally TallyUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    std::size_t len = b >= 0xC2 && b <= 0xDF && i + 1 < n && IsCont(Byte(s, i + 1))
-                          ? 2  // the common case
-                          : Utf8ValidSeqLen(s, i);
-    if (len) {
-      ++t.Sequences;
-      i += len;
-    } else {
-      ++t.Stray;
-      ++i;
+    ++t.Sequences;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && IsCont(Byte(s, i + 1))) {  // the common case
+      i += 2;
+      continue;
     }
+    const std::size_t len = Utf8ValidSeqLen(s, i);
+    if (len) {
+      i += len;
+      continue;
+    }
+    --t.Sequences;
+    ++t.Stray;
+    ++i;
   }
   return t;
 }
