@@ -5,9 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFontDialog>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +26,7 @@
 #include "mainwindow/FindText.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/FindDialog.h"
+#include "mainwindow/gui/GridFonts.h"
 #include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
@@ -50,23 +49,6 @@ QFont FontOf(const FontSpec& d) {
   f.setBold(d.Style & fsBold);
   f.setItalic(d.Style & fsItalic);
   return f;
-}
-
-// A font dialog that lists fixed-pitch fonts only and opens on `current`.
-// The filter goes in before the current font: giving the font builds the
-// family list, which a filter set afterwards would not shorten. The family
-// shown is the one the font resolves to, where the stored one is missing.
-void SetUpFixedFontDialog(QFontDialog& dialog, const QString& title, const QFont& current) {
-  dialog.setWindowTitle(title);
-  dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
-  QFont shown = current;
-  QString family = QFontInfo(current).family();
-  // A family the system lacks resolves to its default, which need not be
-  // fixed-pitch: then the system's fixed font is what the dialog can offer.
-  if (!QFontDatabase::isFixedPitch(family))
-    family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
-  shown.setFamily(family);
-  dialog.setCurrentFont(shown);
 }
 
 }  // namespace
@@ -313,7 +295,7 @@ void MainWindow::ChoosePaneFont() {
   // Not the native dialog: the Apply button shows a font in the panes while
   // the dialog stays open.
   QFontDialog dialog(this);
-  SetUpFixedFontDialog(dialog, " Select Display Font ", PaneFont_);
+  SetUpGridFontDialog(dialog, " Select Display Font ", PaneFont_);
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
     QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
     connect(apply, &QPushButton::clicked, this,
@@ -333,7 +315,7 @@ void MainWindow::ApplyChosenFont(const QFont& font) {
 
 void MainWindow::ChoosePrinterFont() {
   QFontDialog dialog(this);
-  SetUpFixedFontDialog(dialog, " Select Printer Font ", FontOf(Settings.PrintFont));
+  SetUpGridFontDialog(dialog, " Select Printer Font ", FontOf(Settings.PrintFont));
   if (dialog.exec() == QDialog::Accepted) Settings.PrintFont = FontData(dialog.selectedFont());
   FirstPrintPage = true;
 }

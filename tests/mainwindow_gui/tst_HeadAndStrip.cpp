@@ -26,6 +26,7 @@
 #include "foundation/gui/PaneColors.h"
 #include "mainwindow/gui/AboutDialog.h"
 #include "mainwindow/gui/GradientToolBar.h"
+#include "mainwindow/gui/GridFonts.h"
 #include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
@@ -72,6 +73,17 @@ int ActiveSide(const MainWindow& w) {
 }
 
 }  // namespace
+
+// The families a font dialog offers: the rows of its family list (the first
+// list) that the user can see.
+QStringList OfferedFamilies(QFontDialog& dialog) {
+  QStringList families;
+  const QList<QListView*> lists = dialog.findChildren<QListView*>();
+  if (lists.isEmpty()) return families;
+  for (int i = 0; i < lists[0]->model()->rowCount(); ++i)
+    if (!lists[0]->isRowHidden(i)) families << lists[0]->model()->index(i, 0).data().toString();
+  return families;
+}
 
 class TstHeadAndStrip : public QObject, protected WindowFixture {
   Q_OBJECT
@@ -433,17 +445,13 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
         auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         shown = dialog->currentFont();
-        const QList<QListView*> lists = dialog->findChildren<QListView*>();
-        if (!lists.isEmpty())  // the first list holds the families
-          for (int i = 0; i < lists[0]->model()->rowCount(); ++i)
-            families << lists[0]->model()->index(i, 0).data().toString();
+        families = OfferedFamilies(*dialog);
         dialog->reject();
       });
       c.printer ? w.ChoosePrinterFont() : w.ChoosePaneFont();
       QVERIFY2(families.contains("DejaVu Sans Mono"), c.name);
       QVERIFY2(!families.contains("DejaVu Serif") && !families.contains("DejaVu Sans"), c.name);
-      for (const QString& family : families)
-        QVERIFY2(QFontDatabase::isFixedPitch(family), qPrintable(family));
+      for (const QString& family : families) QVERIFY2(DrawsOnTheGrid(family), qPrintable(family));
       // A missing family opens on one of the fixed-pitch fonts offered.
       if (QFontDatabase::hasFamily(QString::fromStdString(c.font.Name)))
         QCOMPARE(shown.family(), QString::fromStdString(c.font.Name));
@@ -452,6 +460,68 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
       QVERIFY2(shown.pointSize() == c.font.Size, c.name);
       QCOMPARE((c.printer ? Settings.PrintFont : Settings.PaneFont).Name,
                c.font.Name);  // cancelled
+    }
+  }
+
+  // Both dialogs open on the font in use, face included: OK without a change
+  // keeps the font exactly, and the rows keep their height.
+  void FontDialogsOpenOnTheFontInUse() {
+    struct Case {
+      const char* name;
+      FontSpec font;
+      bool printer;
+    } cases[] = {{"screen, upright", {"DejaVu Sans Mono", 10, 0}, false},
+                 {"screen, italic", {"DejaVu Sans Mono", 11, fsItalic}, false},
+                 {"screen, bold", {"DejaVu Sans Mono", 10, fsBold}, false},
+                 {"screen, missing family", {"No Such Font Family", 9, 0}, false},
+                 {"printer, upright", {"DejaVu Sans Mono", 12, 0}, true},
+                 {"printer, bold italic", {"DejaVu Sans Mono", 12, fsBold | fsItalic}, true}};
+    for (const Case& c : cases) {
+      FontSpec& stored = c.printer ? Settings.PrintFont : Settings.PaneFont;
+      stored = c.font;
+      CloseWindow();
+      QVERIFY(OpenWindow());
+      MainWindow& w = Window();
+      const FontSpec before = stored;
+      const int rowHeight = w.Layout().RowHeight;
+      const int charWidth = w.Layout().CharWidth;
+      QFont shown;
+      QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = dialog->currentFont();
+        dialog->accept();
+      });
+      c.printer ? w.ChoosePrinterFont() : w.ChoosePaneFont();
+      QVERIFY2(shown.italic() == bool(c.font.Style & fsItalic), c.name);
+      QVERIFY2(shown.bold() == bool(c.font.Style & fsBold), c.name);
+      QVERIFY2(shown.pointSize() == c.font.Size, c.name);
+      if (QFontDatabase::hasFamily(QString::fromStdString(c.font.Name))) {
+        QVERIFY2(stored == before, c.name);
+      } else {
+        QCOMPARE(stored.Size, before.Size);
+        QCOMPARE(stored.Style, before.Style);
+      }
+      QVERIFY2(w.Layout().RowHeight == rowHeight, c.name);
+      QVERIFY2(w.Layout().CharWidth == charWidth, c.name);
+    }
+  }
+
+  // A colour emoji font declares itself fixed-pitch but draws no letters.
+  void FontDialogsLeaveOutColourEmoji() {
+    if (!QFontDatabase::hasFamily("Noto Color Emoji")) QSKIP("Noto Color Emoji is not installed");
+    QVERIFY(!DrawsOnTheGrid("Noto Color Emoji"));
+    for (bool printer : {false, true}) {
+      QStringList families;
+      QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        families = OfferedFamilies(*dialog);
+        dialog->reject();
+      });
+      printer ? Window().ChoosePrinterFont() : Window().ChoosePaneFont();
+      QVERIFY(families.contains("DejaVu Sans Mono"));
+      QVERIFY(!families.contains("Noto Color Emoji"));
     }
   }
 };
