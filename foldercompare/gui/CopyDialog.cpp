@@ -365,8 +365,10 @@ void CopyDialog::RunCopy() {
   UpdateCopyButtons();
   ShowTotals();
   OkButton->setEnabled(FreeBytes_ > 0);
-  CreateGraph();
   show();
+  // The graph after the dialog: placed below it, and in front of what the
+  // dialog stands in front of.
+  CreateGraph();
   WaitWhile([this] { return State() == cstIdle; });
   FlashTimer.stop();
   FlashTimer.setProperty("tag", 1);
