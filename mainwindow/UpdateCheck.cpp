@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -227,14 +226,17 @@ std::string ElfFileProblem(const std::string& path, bool module) {
   if (head.empty()) return "the file is empty or cannot be read";
   if (!LooksLikeProgram(head)) return module ? "not a library" : "not a program";
   const std::string own = ReadHead("/proc/self/exe", kElfHead);
-  // Class, byte order and machine as the running program's: the same byte
-  // order lets the type be read as a number of this machine.
+  // Class, byte order and machine as the running program's: the same class
+  // and byte order let the header be read as this machine's.
   if (head.size() < kElfHead || own.size() < kElfHead || head[EI_CLASS] != own[EI_CLASS] ||
       head[EI_DATA] != own[EI_DATA] || head.compare(18, 2, own, 18, 2) != 0)
     return "built for another kind of computer";
-  std::uint16_t type = 0;
-  std::memcpy(&type, head.data() + 16, sizeof type);
-  if (module ? type != ET_DYN : type != ET_EXEC && type != ET_DYN)
+  std::ifstream in(path, std::ios::binary);
+  std::vector<ElfW(Ehdr)> header;
+  if (!ReadRecords(in, 0, 1, header)) return "the file is cut short or damaged";
+  // A program starts somewhere; a library such as the window module does not.
+  const ElfW(Ehdr)& h = header[0];
+  if (module ? h.e_type != ET_DYN : (h.e_type != ET_EXEC && h.e_type != ET_DYN) || h.e_entry == 0)
     return module ? "not a library" : "not a program";
   if (!ElfLayoutWhole(path)) return "the file is cut short or damaged";
   return {};

@@ -223,6 +223,7 @@ TEST_F(InstallTest, ProgramsOfThisMachineOnly) {
        patched(EI_DATA, own[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB), false},
       {"other machine", patched(18, static_cast<char>(own[18] ^ 0x5A)), false},
       {"object file", patched(16, ET_REL), false},
+      {"library", ReadAll(TARVIK_NEXT_MODULE), false},
       {"cut short", own.substr(0, own.size() / 2), false},
       {"cut at its last byte", own.substr(0, own.size() - 1), false},
   };
