@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -71,4 +72,57 @@ TEST(Win1252, InvalidBytesAreWrittenBackUnchanged) {
   std::string out;
   EXPECT_EQ(AppendUtf8AsWin1252(out, "x\xE4y"), 0u);
   EXPECT_EQ(out, "x\xE4y");
+}
+
+namespace {
+
+// One character converted by iconv (an independent table); -1 when iconv has
+// none for it.
+long IconvConvert(const char* to, const char* from, std::string in, std::string& out) {
+  iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return -2;
+  char buf[16];
+  char* inp = in.data();
+  std::size_t inLeft = in.size();
+  char* outp = buf;
+  std::size_t outLeft = sizeof buf;
+  const std::size_t r = ::iconv(cd, &inp, &inLeft, &outp, &outLeft);
+  ::iconv_close(cd);
+  if (r == static_cast<std::size_t>(-1) || inLeft != 0) return -1;
+  out.assign(buf, sizeof buf - outLeft);
+  return static_cast<long>(out.size());
+}
+
+}  // namespace
+
+// The whole upper half against iconv's CP1252, both ways: its 123 characters,
+// and the five bytes it leaves undefined as the C1 controls of their value.
+// No other C1 control has a byte.
+TEST(Win1252, UpperHalfAgreesWithIconv) {
+  const std::string undefined = "\x81\x8D\x8F\x90\x9D";
+  int defined = 0;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    SCOPED_TRACE(b);
+    const std::string byte(1, static_cast<char>(b));
+    std::string utf8;
+    const long n = IconvConvert("UTF-8", "CP1252", byte, utf8);
+    ASSERT_NE(n, -2) << "no CP1252 in iconv";
+    const bool isUndefined = undefined.find(static_cast<char>(b)) != std::string::npos;
+    EXPECT_EQ(n < 0, isUndefined);
+    if (n < 0)
+      utf8 = std::string{static_cast<char>(0xC2), static_cast<char>(b)};  // U+0080 + b - 0x80
+    defined += n > 0;
+    EXPECT_EQ(Win1252ToUtf8(byte), utf8);
+    const char32_t cp = Win1252ToCodePoint(static_cast<unsigned char>(b));
+    EXPECT_EQ(CodePointToWin1252(cp), b);
+    std::string back;
+    EXPECT_EQ(AppendUtf8AsWin1252(back, utf8), 0u);
+    EXPECT_EQ(back, byte);
+  }
+  EXPECT_EQ(defined, 123);
+  for (char32_t cp = 0x80; cp <= 0x9F; ++cp) {
+    const bool isUndefined = undefined.find(static_cast<char>(cp)) != std::string::npos;
+    EXPECT_EQ(CodePointToWin1252(cp), isUndefined ? static_cast<int>(cp) : -1)
+        << static_cast<unsigned>(cp);
+  }
 }
