@@ -81,6 +81,7 @@ void CopyRun::AddCopyItem(const std::string& sourceFolder, const std::string& so
   it.SourceFolderLen = static_cast<int>(sourceFolder.size());
   it.TargetFolderLen = static_cast<int>(targetFolder.size());
   it.Row = row;
+  it.Size = sourceSize;  // until the reader looks at the source itself
   it.SourcePath = sourceFolder + sourceName;
   it.TargetPath = targetFolder + targetName;
   TotalToCopy += sourceSize;
@@ -143,6 +144,7 @@ bool CopyRun::PrepareRing() {
   Ring_->AttributesOnly = O_.AttributesOnly;
   Ring_->CopyAttr = O_.CopyAttr;
   Ring_->ErrorBox = O_.ErrorBox;
+  Ring_->TargetRoot = TargetRoot;
   for (auto& d : Ring_->ReplaceDecision) d = rdNo;
   if (O_.OverWrite) Ring_->ReplaceDecision[0] = rdYesAll;
   Writer_ = std::make_unique<CopyWriter>(*Ring_, CopyState);
@@ -394,13 +396,12 @@ void CopyRun::ReadRingData(CopyEntry& item) {
   std::string folder = FolderOf(item.SourcePath);
   Host_.ReadingItem(item, folder != LastSourceFolder_);
   LastSourceFolder_ = folder;
+  struct stat own {};
+  if (StatAtDeep(AT_FDCWD, item.SourcePath, own, AT_SYMLINK_NOFOLLOW) && S_ISLNK(own.st_mode))
+    return QueueLinkItem(item, folder);
   int fd = OpenSource(item);
   if (fd < 0) return;
-  if (FirstFile_) {
-    FirstFile_ = false;
-    Writer_->Start();
-    SetHold(O_.SameVolume);
-  }
+  StartWriterOnce();
   if (!WaitFreeItemSlot()) {
     ::close(fd);
     return;
@@ -430,6 +431,8 @@ void CopyRun::ReadRingData(CopyEntry& item) {
   slot.TargetPath = item.TargetPath;
   slot.SourceFolder = folder;
   slot.TargetFolderLen = item.TargetFolderLen;
+  slot.SourceIsLink = false;
+  slot.SourceLinkTarget.clear();
   slot.ItemError = 0;
   slot.StartIndex = DataIndex_;
   slot.EndIndex = DataIndex_;
@@ -450,6 +453,51 @@ void CopyRun::ReadRingData(CopyEntry& item) {
   }
   ItemIndex_ = (ItemIndex_ + 1) % Ring_->Slots();
   if (::close(fd) != 0) HandleCopyError(MapErrno(errno), ffoCloseRead, item);
+  Host_.Pump();
+}
+
+void CopyRun::StartWriterOnce() {
+  if (!FirstFile_) return;
+  FirstFile_ = false;
+  Writer_->Start();
+  SetHold(O_.SameVolume);
+}
+
+void CopyRun::QueueLinkItem(CopyEntry& item, const std::string& folder) {
+  std::string target;
+  if (!ReadLinkAtDeep(AT_FDCWD, item.SourcePath, target)) {
+    RecordCopyError(MapErrnoForPath(errno, item.SourcePath), ffoOpenRead, item);
+    return;
+  }
+  struct stat st {};
+  if (!StatAtDeep(AT_FDCWD, item.SourcePath, st, AT_SYMLINK_NOFOLLOW)) {
+    RecordCopyError(MapErrnoForPath(errno, item.SourcePath), ffoGetFileAttr, item);
+    return;
+  }
+  StartWriterOnce();
+  if (!WaitFreeItemSlot()) return;
+  FileInformation info;
+  info.LastWriteTime = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  info.LastAccessTime = UnixTimeToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  // The bytes the list counted for it, so that the copy's total comes out.
+  info.FileSize = item.Size;
+  RingItem& slot = Ring_->ItemRing[ItemIndex_];
+  Ring_->ItemsInRing.fetch_add(1);
+  slot.SourceInfo = info;
+  slot.SourceMode = 0777;
+  slot.CopyItem = &item;
+  slot.TargetPath = item.TargetPath;
+  slot.SourceFolder = folder;
+  slot.TargetFolderLen = item.TargetFolderLen;
+  slot.SourceIsLink = true;
+  slot.SourceLinkTarget = std::move(target);
+  slot.ItemError = 0;
+  slot.StartIndex = DataIndex_;
+  slot.EndIndex = DataIndex_;
+  slot.SlotsFilled = 0;
+  slot.State.store(risRead, std::memory_order_release);
+  Ring_->Signal.Notify();
+  ItemIndex_ = (ItemIndex_ + 1) % Ring_->Slots();
   Host_.Pump();
 }
 

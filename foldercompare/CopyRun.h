@@ -133,6 +133,8 @@ class CopyRun {
   int SourceSide() const { return SourceSide_; }
   std::int64_t TotalToCopy = 0;
   std::int64_t PresentBytes = 0;
+  // The target tree's root (see CopyRing::TargetRoot); kept until changed.
+  std::string TargetRoot;
   const CopyRing* Ring() const { return Ring_.get(); }
   CopyRing* Ring() { return Ring_.get(); }
   // True when the log was written (ShowLogButton may be enabled).
@@ -144,6 +146,9 @@ class CopyRun {
  private:
   bool PrepareRing();
   void ReadRingData(CopyEntry& item);
+  // A source that is a symbolic link: queued with its target text, no data.
+  void QueueLinkItem(CopyEntry& item, const std::string& folder);
+  void StartWriterOnce();
   int OpenSource(CopyEntry& item);
   bool WaitFreeItemSlot();
   bool WaitFreeDataSlot(RingItem& slot);

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "foldercompare/CopyRun.h"
+#include "foldercompare/DirWalk.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/FileOps.h"
 #include "foundation/LastError.h"
@@ -221,11 +223,15 @@ void CopyWriter::CopyOneItem(RingItem& item) {
   WriteRetryUsed_ = false;
   PartialWritten_ = false;
   Temp_.clear();
+  WritePath_ = item.TargetPath;
+  ThroughLink_ = false;
+  TargetLinks_ = 0;
   HadTarget_ = false;
   ProtectCleared_ = false;
   BlockDone_ = 0;
   if (!MakeTargetFolder(item)) return GiveUp(item, rqGiveUp);
   if (!MayReplace(item)) return GiveUp(item, rqSkipped);
+  if (item.SourceIsLink) return CopyLink(item);
   if (!OpenTarget(item)) return;
   WriteRingData(item);
 }
@@ -235,11 +241,13 @@ bool CopyWriter::MakeTargetFolder(RingItem& item) {
   if (folder == LastTargetFolder_) return LastTargetFolder_ != "--> Invalid <--";
   LastTargetFolder_ = folder;
   R_.NewFolderShown = true;
-  if (R_.AttributesOnly || folder.empty() || PathAvailable(folder)) return true;
+  if (R_.AttributesOnly || folder.empty()) return true;
+  // Below the target root every folder on the way must be a folder itself:
+  // a link there would take the copy out of the tree.
   for (;;) {
-    std::string path = folder;
-    if (ForceDirectoriesA(path)) return true;
-    if (!RetryWrite(item, ffLastError, opCreateFolder)) break;
+    int err = 0;
+    if (MakeTreeFolders(R_.TargetRoot, folder, err)) return true;
+    if (!RetryWrite(item, err, opCreateFolder)) break;
   }
   LastTargetFolder_ = "--> Invalid <--";
   return false;
@@ -249,8 +257,12 @@ bool CopyWriter::MakeTargetFolder(RingItem& item) {
 // answer says; attribute-only copies change existing targets by design.
 bool CopyWriter::MayReplace(RingItem& item) {
   if (R_.AttributesOnly || R_.ReplaceDecision[0].load() == rdYesAll) return true;
+  // Whatever stands under the name counts, a link to nothing too.
   struct stat st {};
-  if (!StatDeep(item.TargetPath, st)) return true;
+  if (!StatAtDeep(AT_FDCWD, item.TargetPath, st, AT_SYMLINK_NOFOLLOW)) return true;
+  // A link to a file stands for that file here.
+  if (struct stat to{}; S_ISLNK(st.st_mode) && StatDeep(item.TargetPath, to) && S_ISREG(to.st_mode))
+    st = to;
   // A write-protected target is asked about once: its own question (which
   // also asks to replace it) comes when the target is opened.
   if (R_.ReplaceDecision[0].load() <= rdYes && S_ISREG(st.st_mode) &&
@@ -266,9 +278,12 @@ bool CopyWriter::OpenTarget(RingItem& item) {
   for (;;) {
     int err = winerr::kSharingViolation;
     if (R_.AttributesOnly) {
-      Fd_ = TargetOpen(item.TargetPath, O_RDONLY, item);
-      if (Fd_ >= 0) return true;
-      err = MapErrnoForPath(errno, item.TargetPath);
+      err = ResolveWritePath(item);
+      if (err == 0) {
+        Fd_ = TargetOpen(WritePath_, O_RDONLY | O_NOFOLLOW, item);
+        if (Fd_ >= 0) return true;
+        err = MapErrnoForPath(errno, item.TargetPath);
+      }
     } else {
       err = PrepareTarget(item);
       if (err == 0) err = CreateTemp(item);
@@ -285,16 +300,46 @@ bool CopyWriter::OpenTarget(RingItem& item) {
   }
 }
 
+// Where the new content goes. A target that is a symbolic link to a file
+// has that file replaced, beside itself, as saving it would; a link to a
+// folder or to nothing gives way itself (an attribute-only copy has nothing
+// to change there). Below the target root no folder on the way may be a
+// link. 0 or the error.
+int CopyWriter::ResolveWritePath(const RingItem& item) {
+  WritePath_ = item.TargetPath;
+  ThroughLink_ = false;
+  int err = 0;
+  if (!ParentInTree(R_.TargetRoot, item.TargetPath, err)) return err;
+  struct stat st {};
+  if (!StatAtDeep(AT_FDCWD, item.TargetPath, st, AT_SYMLINK_NOFOLLOW) || !S_ISLNK(st.st_mode))
+    return 0;
+  struct stat to {};
+  if (!StatDeep(item.TargetPath, to) || !S_ISREG(to.st_mode))
+    return R_.AttributesOnly ? winerr::kAccessDenied : 0;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(item.TargetPath.c_str(), nullptr),
+                                                   &std::free);
+  if (!real) return MapErrnoForPath(errno, item.TargetPath);
+  WritePath_ = real.get();
+  ThroughLink_ = true;
+  return 0;
+}
+
 // Looks at what stands under the target's name. 0 when the copy may go on,
 // rqSkipped, or the error that stops it.
 int CopyWriter::PrepareTarget(RingItem& item) {
+  if (const int err = ResolveWritePath(item); err != 0) return err;
   // The source itself (one folder reached on both sides, a link or a hard
   // link) is never replaced while it is being read.
-  if (IsSourceFile(item.TargetPath, item.SourceInfo)) return winerr::kSharingViolation;
+  if (IsSourceFile(WritePath_, item.SourceInfo)) return winerr::kSharingViolation;
   struct stat st {};
-  HadTarget_ = StatDeep(item.TargetPath, st);
+  HadTarget_ = StatAtDeep(AT_FDCWD, WritePath_, st, AT_SYMLINK_NOFOLLOW);
   if (!HadTarget_) return errno == ENOENT ? 0 : MapErrnoForPath(errno, item.TargetPath);
+  if (S_ISLNK(st.st_mode)) {
+    HadTarget_ = false;  // a link to no file: replaced by the new file as a new one
+    return 0;
+  }
   if (!S_ISREG(st.st_mode)) return winerr::kAccessDenied;  // a folder, a device ...
+  TargetLinks_ = static_cast<unsigned>(st.st_nlink);
   TargetMode_ = st.st_mode & 07777;
   TargetUid_ = st.st_uid;
   TargetGid_ = st.st_gid;
@@ -323,7 +368,7 @@ int CopyWriter::CheckTargetAttributes(int attr) {
 // target is not touched before the new one is whole.
 int CopyWriter::CreateTemp(RingItem& item) {
   for (unsigned attempt = 0;; ++attempt) {
-    Temp_ = TempNameBeside(item.TargetPath, attempt);
+    Temp_ = TempNameBeside(WritePath_, attempt);
     Fd_ = TargetOpen(Temp_, O_WRONLY | O_CREAT | O_EXCL | R_.WriteFlags, item);
     if (Fd_ >= 0) return 0;
     const int err = errno;
@@ -479,7 +524,7 @@ void CopyWriter::FinishTargetFile(RingItem& item) {
   }
   Fd_ = -1;
   if (Code_ == 0) {
-    if (const int err = RenameDeep(Temp_, item.TargetPath); err != 0) {
+    if (const int err = RenameDeep(Temp_, WritePath_); err != 0) {
       Code_ = MapErrnoForPath(err, item.TargetPath);
       Op_ = ffoReName;
     }
@@ -487,6 +532,40 @@ void CopyWriter::FinishTargetFile(RingItem& item) {
   if (Code_ != 0) return DiscardTemp();
   Temp_.clear();
   Op_ = R_.CopyAttr ? opSetAttr : opAttrOnly;
+}
+
+// A source link arrives as a link with the same target text, made beside
+// the target and renamed into its place. A folder never gives way to it.
+void CopyWriter::CopyLink(RingItem& item) {
+  Op_ = opCreateTarget;
+  // A link has no attributes of its own to copy.
+  if (R_.AttributesOnly) return LogItemResult(item, winerr::kAccessDenied);
+  int err = 0;
+  if (!ParentInTree(R_.TargetRoot, item.TargetPath, err)) return LogItemResult(item, err);
+  struct stat st {};
+  if (StatAtDeep(AT_FDCWD, item.TargetPath, st, AT_SYMLINK_NOFOLLOW) && S_ISDIR(st.st_mode))
+    return LogItemResult(item, winerr::kAccessDenied);
+  for (unsigned attempt = 0;; ++attempt) {
+    Temp_ = TempNameBeside(item.TargetPath, attempt);
+    DeepPath at;
+    if (ResolveDeep(AT_FDCWD, Temp_, at) &&
+        ::symlinkat(item.SourceLinkTarget.c_str(), at.Dir, at.Rest.c_str()) == 0)
+      break;
+    const int e = errno;
+    Temp_.clear();
+    if (e != EEXIST || attempt >= 100)
+      return LogItemResult(item, MapErrnoForPath(e, item.TargetPath));
+  }
+  if (const int e = RenameDeep(Temp_, item.TargetPath); e != 0) {
+    UnlinkDeep(Temp_);
+    Temp_.clear();
+    Op_ = ffoReName;
+    return LogItemResult(item, MapErrnoForPath(e, item.TargetPath));
+  }
+  Temp_.clear();
+  R_.TotalBytes.fetch_add(item.SourceInfo.FileSize);
+  R_.DataShown = true;
+  LogItemResult(item, 0);
 }
 
 void CopyWriter::EndFailedItem(RingItem& item) {
@@ -545,9 +624,19 @@ void CopyWriter::LogItemResult(RingItem& item, int code) {
   if (code == 0) {
     R_.CopiedOk.fetch_add(1);
     std::string text = " OK!";
-    if (!R_.AttributesOnly) text += " FileSize: " + Int64ToStrEx(0, true, info.FileSize) + " Byte";
+    if (item.SourceIsLink)
+      text += " Symbolic link";
+    else if (!R_.AttributesOnly)
+      text += " FileSize: " + Int64ToStrEx(0, true, info.FileSize) + " Byte";
     text += " FileDate: " + FileTimeToStr(info.LastWriteTime);
-    if (R_.CopyAttr) text += " FileAttr:" + AttrToStr(info.FileAttributes);
+    if (R_.CopyAttr && !item.SourceIsLink) text += " FileAttr:" + AttrToStr(info.FileAttributes);
+    if (ThroughLink_ && !item.SourceIsLink)
+      text += " [ the target is a link: the file it points to was replaced ]";
+    // The rename puts a new file in place: other names of the old one keep
+    // the old content.
+    if (HadTarget_ && TargetLinks_ > 1 && !R_.AttributesOnly)
+      text += " [ the replaced file had " + std::to_string(TargetLinks_ - 1) +
+              " more hard link(s): they keep the old content ]";
     SetItemResult(R_, ci, text);
   } else if (code == rqSkipped) {
     SetItemResult(R_, ci, GetItemResult(R_, ci) + "\\cf3 [ User has skipped this file ]\\cf1");

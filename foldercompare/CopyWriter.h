@@ -119,6 +119,10 @@ struct RingItem {
   CopyEntry* CopyItem = nullptr;
   std::string TargetPath;
   std::string SourceFolder;
+  // A source that is a symbolic link is copied as a link with the same
+  // target text: the item carries that text and no data.
+  bool SourceIsLink = false;
+  std::string SourceLinkTarget;
 };
 
 struct BlockFree {
@@ -190,6 +194,9 @@ class CopyRing {
   bool AttributesOnly = false;
   bool CopyAttr = true;  // CopyAttributes
   bool ErrorBox = true;  // ShowErrorBox
+  // The target tree's root: below it no folder is made or entered through a
+  // symbolic link (empty: not known, not checked).
+  std::string TargetRoot;
 
   RingSignal Signal;
 
@@ -238,6 +245,8 @@ class CopyWriter {
   void CopyOneItem(RingItem& item);
   bool MakeTargetFolder(RingItem& item);
   bool MayReplace(RingItem& item);
+  int ResolveWritePath(const RingItem& item);
+  void CopyLink(RingItem& item);
   bool OpenTarget(RingItem& item);
   int PrepareTarget(RingItem& item);
   int CreateTemp(RingItem& item);
@@ -269,6 +278,11 @@ class CopyWriter {
   // The temporary file being written, and what stood under the target's
   // name before (its mode and owner go onto the new file where they stay).
   std::string Temp_;
+  // Where the new content goes: the target, or for a target that is a link
+  // to a file, that file (replaced beside itself).
+  std::string WritePath_;
+  bool ThroughLink_ = false;  // WritePath_ is the file a target link points to
+  unsigned TargetLinks_ = 0;  // hard links of the replaced file
   bool HadTarget_ = false;
   unsigned TargetMode_ = 0;
   unsigned TargetUid_ = 0;

@@ -1,12 +1,16 @@
 #include "foldercompare/DeleteList.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "foldercompare/DirWalk.h"
 #include "foundation/FileErrorText.h"
 #include "foundation/FileInfo.h"
 #include "foundation/FileOps.h"
 #include "foundation/LastError.h"
 #include "foundation/NetPath.h"
+#include "platform/DeepPath.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -42,10 +46,21 @@ std::string WithSlash(std::string p) {
 // The outcome of the attribute questions for one file.
 enum class AskOutcome { Go, Keep, Cancel };
 
-AskOutcome AskAttributes(const DeleteItem& item, DeleteAnswers& answers, DeleteResult& r) {
+// The attributes of the item itself: a link is deleted, never what it
+// points to, so its target's write protection is no question (and is never
+// cleared). -1 when it is missing.
+int OwnAttributes(const std::string& path) {
+  struct stat st {};
+  if (StatAtDeep(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW) && S_ISLNK(st.st_mode))
+    return ffAttrFromMode(st.st_mode, path) & ~ffAttrReadOnly;
   FileTimeStamp t = 0;
   int attr = -1;
-  GetFileTimeAttr(item.Path, t, attr);
+  GetFileTimeAttr(path, t, attr);
+  return attr;
+}
+
+AskOutcome AskAttributes(const DeleteItem& item, DeleteAnswers& answers, DeleteResult& r) {
+  const int attr = OwnAttributes(item.Path);
   if (attr < 0) return AskOutcome::Go;  // missing: the deletion reports it
   const std::pair<int, int> kinds[] = {
       {kAttrReadOnly, dkWriteProtected}, {kAttrHidden, dkHidden}, {kAttrSystem, dkSystem}};
@@ -63,8 +78,8 @@ AskOutcome AskAttributes(const DeleteItem& item, DeleteAnswers& answers, DeleteR
   return AskOutcome::Go;
 }
 
-void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash, DeleteAnswers& answers,
-                 const DeleteHooks& h, DeleteResult& r) {
+void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash, const std::string& root,
+                 DeleteAnswers& answers, const DeleteHooks& h, DeleteResult& r) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (h.Pump) h.Pump();
     if (h.CancelRequested && h.CancelRequested()) {
@@ -73,6 +88,15 @@ void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash, DeleteAnswe
     }
     if (h.Progress) h.Progress(static_cast<int>(i));
     const DeleteItem& item = items[i];
+    // A path that leads through a link inside the tree names something
+    // outside it: never deleted.
+    if (int err = 0; !ParentInTree(root, item.Path, err)) {
+      ++r.NotDeleted;
+      ++r.Failed;
+      r.Log.push_back(DelListLine(item.Row, item.DriveClass, item.Path) + " => NOT deleted!");
+      r.Log.push_back("       ==> " + FileErrorText(-err, ffoDelete) + " <==");
+      continue;
+    }
     const AskOutcome ask = AskAttributes(item, answers, r);
     if (ask == AskOutcome::Cancel) {
       r.Cancelled = true;
@@ -121,7 +145,8 @@ void RemoveEmptyFolders(const std::vector<DeleteItem>& items, const std::string&
          folder.size() > root.size() && folder.compare(0, root.size(), root) == 0;
          folder = ParentOf(folder)) {
       std::string bare = folder.substr(0, folder.size() - 1);
-      if (RemoveFolderDeep(bare) != 0) break;
+      int err = 0;
+      if (!ParentInTree(stopRoot, bare, err) || RemoveFolderDeep(bare) != 0) break;
       ++r.FoldersDeleted;
       r.DeletedFolders.push_back(bare);
       if (h.FolderRemoved) h.FolderRemoved(item.Row, ++levels);
@@ -173,7 +198,7 @@ DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
                            bool deleteEmptyFolders, const std::string& stopRoot,
                            DeleteAnswers& answers, const DeleteHooks& hooks) {
   DeleteResult r;
-  DeleteFiles(items, toTrash, answers, hooks, r);
+  DeleteFiles(items, toTrash, stopRoot, answers, hooks, r);
   // Folders only after every file: a folder goes only once its contents went.
   if (!r.Cancelled && deleteEmptyFolders) RemoveEmptyFolders(items, stopRoot, hooks, r);
   return r;

@@ -82,7 +82,9 @@ struct DeleteHooks {
 // failed move to the trash never falls back to deleting for good. With
 // deleteEmptyFolders the folders that became empty are removed afterwards,
 // from each file's folder upwards, never stopRoot itself or anything above
-// it (an empty stopRoot removes no folder).
+// it (an empty stopRoot removes no folder). Below stopRoot no link is
+// followed: an item (or folder) whose path leads through a link there is
+// not deleted; a link itself is deleted or trashed, never what it points to.
 DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
                            bool deleteEmptyFolders, const std::string& stopRoot,
                            DeleteAnswers& answers, const DeleteHooks& hooks);

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "foundation/FileInfo.h"
+#include "foundation/FileOps.h"
+#include "foundation/LastError.h"
 #include "platform/DeepPath.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
@@ -171,6 +173,62 @@ int OpenInTree(const std::string& root, const std::string& folder, int flags) {
 }
 
 }  // namespace
+
+bool ParentInTree(const std::string& root, const std::string& path, int& err) {
+  err = 0;
+  const std::string top = WithSlash(root);
+  if (top.empty() || path.compare(0, top.size(), top) != 0) return true;
+  std::string p = path;
+  while (p.size() > top.size() && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos || slash + 1 < top.size()) return true;
+  UniqueFd fd(OpenInTree(root, p.substr(0, slash + 1), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Valid()) return true;
+  err = (errno == ENOTDIR || errno == ENOENT || errno == ELOOP) ? winerr::kPathNotFound
+                                                                : MapErrno(errno);
+  return false;
+}
+
+bool MakeTreeFolders(const std::string& root, const std::string& folder, int& err) {
+  const std::string top = WithSlash(root);
+  if (top.empty() || folder.compare(0, top.size(), top) != 0) {
+    std::string path = folder;
+    const bool ok = ForceDirectoriesA(path);
+    err = ok ? 0 : ffLastError;
+    return ok;
+  }
+  UniqueFd dir(OpenDeep(top, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.Valid()) {
+    err = errno == ENOENT || errno == ENOTDIR ? winerr::kPathNotFound : MapErrno(errno);
+    return false;
+  }
+  const std::string rel = folder.substr(top.size());
+  for (std::size_t start = 0, end; start < rel.size(); start = end + 1) {
+    end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    if (end == start) continue;
+    const std::string name = rel.substr(start, end - start);
+    if (name == "..") {
+      err = winerr::kPathNotFound;
+      return false;
+    }
+    if (::mkdirat(dir.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+      err = MapErrno(errno);
+      return false;
+    }
+    // What stands there now must be a folder itself, never a link to one.
+    const int next =
+        ::openat(dir.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      err = (errno == ENOTDIR || errno == ELOOP || errno == ENOENT) ? winerr::kPathNotFound
+                                                                    : MapErrno(errno);
+      return false;
+    }
+    dir.Reset(next);
+  }
+  err = 0;
+  return true;
+}
 
 int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& err) {
   const int fd = OpenInTree(root, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

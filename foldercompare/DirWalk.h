@@ -42,6 +42,18 @@ int OpenFolderFd(const std::string& folder, int& err);
 // OpenFolderFd opens it.
 int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& err);
 
+// True when the folder that holds path is reached from root without a
+// symbolic link below root (path itself may be a link: it is not followed);
+// else false with err 3. A path outside root, or an empty root, is not
+// checked (true).
+bool ParentInTree(const std::string& root, const std::string& path, int& err);
+
+// Makes the missing folders of folder below root, following no link below
+// root: a link (or a file) where a folder belongs fails with err 3; other
+// failures with their errors. Folders outside root, or with an empty root,
+// are made as ForceDirectoriesA makes them.
+bool MakeTreeFolders(const std::string& root, const std::string& folder, int& err);
+
 // Lists folder (with or without a trailing "/"), "." and ".." left out.
 // False with err set when the folder cannot be opened (3 when it is missing
 // or not a folder) or cannot be read to its end; err 0 on success.

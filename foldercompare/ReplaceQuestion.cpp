@@ -1,7 +1,14 @@
 #include "foldercompare/ReplaceQuestion.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "foundation/FileInfo.h"
 #include "foundation/NumFormat.h"
+#include "platform/DeepPath.h"
 
 namespace {
 
@@ -34,6 +41,19 @@ ReplaceQuestionText BuildReplaceQuestion(int kind, std::int64_t existingSize,
   return q;
 }
 
+std::string ReplaceLinkText(const std::string& path) {
+  struct stat st {};
+  std::string target;
+  if (!StatAtDeep(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW) || !S_ISLNK(st.st_mode) ||
+      !ReadLinkAtDeep(AT_FDCWD, path, target))
+    return {};
+  struct stat to {};
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (StatDeep(path, to) && S_ISREG(to.st_mode) && real)
+    return "is a symbolic link: the file it points to is replaced:\n" + std::string(real.get());
+  return "is a symbolic link to " + target + ": the link itself is replaced";
+}
+
 ReplaceQuestionText ReplaceQuestionFor(int kind, const std::string& targetFolder,
                                        const std::string& sourceFolder,
                                        const std::string& fileName) {
@@ -41,5 +61,7 @@ ReplaceQuestionText ReplaceQuestionFor(int kind, const std::string& targetFolder
   std::uint32_t ed = 0, nd = 0;
   ffGetSizeAndDosTime(Slashed(targetFolder), fileName, es, ed);
   ffGetSizeAndDosTime(Slashed(sourceFolder), fileName, ns, nd);
-  return BuildReplaceQuestion(kind, es < 0 ? 0 : es, ed, ns < 0 ? 0 : ns, nd);
+  ReplaceQuestionText q = BuildReplaceQuestion(kind, es < 0 ? 0 : es, ed, ns < 0 ? 0 : ns, nd);
+  q.TargetLink = ReplaceLinkText(Slashed(targetFolder) + fileName);
+  return q;
 }

@@ -17,7 +17,13 @@ struct ReplaceQuestionText {
   std::string NewDate;
   std::string NewAttrText;  // "with this OLDER file:" / "with this newer file:" / "with this file:"
   bool ExistingNewer = false;  // the warning is red and blinks
+  // The existing target is a symbolic link: what the copy replaces (the
+  // file it points to, or the link itself). Empty for anything else.
+  std::string TargetLink;
 };
+
+// TargetLink's text for path (empty when path is no link).
+std::string ReplaceLinkText(const std::string& path);
 
 // The texts for two files given by their sizes and DOS date-times.
 ReplaceQuestionText BuildReplaceQuestion(int kind, std::int64_t existingSize,

@@ -187,6 +187,21 @@ void ffGetSizeAndDosTime(const std::string& folder, const std::string& name, std
   dosTime = ffLastError == 0 ? ToDosDateTime(ffFileInformation.LastWriteTime) : 0;
 }
 
+bool ffGetLinkDetails(const std::string& path, std::int64_t& size, int& attr,
+                      FileTimeStamp& lastAccess, FileTimeStamp& lastWrite) {
+  struct statx sx {};
+  if (path.empty() || !StatX(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, sx) || !S_ISLNK(sx.stx_mode))
+    return false;
+  struct statx to {};
+  if (StatX(AT_FDCWD, path, 0, to) && S_ISREG(to.stx_mode)) return false;  // read as its file
+  size = static_cast<std::int64_t>(sx.stx_size);
+  attr = ffAttrFromMode(sx.stx_mode, path) | ffAttrLink;
+  lastAccess = FromTimestamp(sx.stx_atime);
+  lastWrite = FromTimestamp(sx.stx_mtime);
+  ffLastError = 0;
+  return true;
+}
+
 void GetFileTimeAttr(const std::string& name, FileTimeStamp& lastWrite, int& attr) {
   struct statx sx {};
   if (name.empty() || !StatX(AT_FDCWD, name, 0, sx)) {
@@ -272,8 +287,15 @@ std::int64_t GetFolderTotals(const std::string& folder, std::int64_t& fileCount,
 void ffSetFileAttr(const std::string& name, int attr) {
   struct stat st {};
   DeepPath deep;
-  if (!ResolveDeep(AT_FDCWD, name, deep) || ::fstatat(deep.Dir, deep.Rest.c_str(), &st, 0) != 0) {
+  if (!ResolveDeep(AT_FDCWD, name, deep) ||
+      ::fstatat(deep.Dir, deep.Rest.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     ffLastError = MapErrnoForPath(errno, name);
+    return;
+  }
+  // A link has no bits of its own to set, and what it points to is not
+  // this item: nothing is changed through it.
+  if (S_ISLNK(st.st_mode)) {
+    ffLastError = winerr::kAccessDenied;
     return;
   }
   mode_t mode = st.st_mode & 07777;

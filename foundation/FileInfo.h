@@ -85,8 +85,15 @@ std::int64_t GetFolderTotals(const std::string& folder, std::int64_t& fileCount,
 
 // Sets the read-only bit (removes or gives back write permission); hidden,
 // system and archive cannot be set here and are ignored. ffLastError 0 or
-// the error.
+// the error (5 for a symbolic link, which is never changed through).
 void ffSetFileAttr(const std::string& name, int attr);
+
+// The details of path's own link when path is a symbolic link that does not
+// lead to a file (to a folder, to nothing ...), as the folder walks show such
+// a link: the length of its target text, its own times, ffAttrLink. False
+// (nothing set) for anything else.
+bool ffGetLinkDetails(const std::string& path, std::int64_t& size, int& attr,
+                      FileTimeStamp& lastAccess, FileTimeStamp& lastWrite);
 
 // "-arhs" with a dash for every missing bit; empty for a negative value.
 std::string AttrToStr(int attr);

@@ -47,7 +47,8 @@ bool IsPlainName(const std::string& name) {
 
 bool ffSetFileTimes(const std::string& path, FileTimeStamp accessed, FileTimeStamp modified) {
   const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
-  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+  // A link gets its own times: nothing is changed through it.
+  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
     ffLastError = MapErrnoForPath(errno, path);
     return false;
   }

@@ -29,8 +29,9 @@ struct PropertiesCallbacks {
   std::function<void(FileTimeStamp modified)> OnTimeChanged;
 };
 
-// Sets the last-access and last-write times of path (a FILETIME of 0 keeps
-// that time). ffLastError 0 or the error; true on success.
+// Sets the last-access and last-write times of path, of a link itself (a
+// FILETIME of 0 keeps that time). ffLastError 0 or the error; true on
+// success.
 bool ffSetFileTimes(const std::string& path, FileTimeStamp accessed, FileTimeStamp modified);
 
 // Applies the changes; returns the path the item has now.

@@ -198,6 +198,8 @@ void CopyDialog::ClearCopyList(int sourceSide) {
   BufferSizeLabel->setText(Q(BlockSizeLabel(BufferSizeSlider->value())));
 }
 
+void CopyDialog::SetTargetRoot(const std::string& root) { Run_.TargetRoot = root; }
+
 void CopyDialog::AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
                              const std::string& targetFolder, const std::string& targetName,
                              int row, std::int64_t sourceSize, std::int64_t targetSize) {

@@ -11,6 +11,9 @@ class ICopyList {
  public:
   virtual ~ICopyList() = default;
   virtual void ClearCopyList(int sourceSide) = 0;
+  // The target side's root folder: no folder below it is made or entered
+  // through a symbolic link (empty: none known).
+  virtual void SetTargetRoot(const std::string& root) = 0;
   // sourceSize: the source entry's size; targetSize: the existing target's
   // size, or -1 when there is none.
   virtual void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,

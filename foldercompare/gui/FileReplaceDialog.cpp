@@ -77,7 +77,8 @@ std::uint8_t FileReplaceDialog::Execute(const std::string& targetFolder,
                                         const std::string& sourceFolder, int kind,
                                         const std::string& fileName) {
   const ReplaceQuestionText q = ReplaceQuestionFor(kind, targetFolder, sourceFolder, fileName);
-  FileNameText->setText(Q(fileName));
+  // A target reached through a link says so, and what is replaced.
+  FileNameText->setText(Q(q.TargetLink.empty() ? fileName : fileName + "\n" + q.TargetLink));
   Mark(QuestionLine2, q.KindMarked, q.KindMarked);
   QuestionLine2->setText(Q(q.KindText));
   QuestionLine2->setVisible(!q.KindText.empty());

@@ -166,7 +166,10 @@ void PropertiesDialog::FillForFile(const std::string& path) {
   std::int64_t size = 0;
   int attr = 0;
   FileTimeStamp created = 0, accessed = 0, modified = 0;
-  ffGetFileDetails(ExtractFilePathA(path), OrigName, size, attr, created, accessed, modified);
+  // A link that leads to no file is shown as itself, so that it can be
+  // renamed (a dangling one has nothing else to show).
+  if (!ffGetLinkDetails(path, size, attr, accessed, modified))
+    ffGetFileDetails(ExtractFilePathA(path), OrigName, size, attr, created, accessed, modified);
   if (ffLastError != 0) {
     ShowReadError(ffLastError);
     return;

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "foldercompare/FcTempTree.h"
+#include "FcTempTree.h"
 
 struct LinkFixture {
   explicit LinkFixture(const FcTempTree& t) : T(t) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -250,4 +251,43 @@ TEST(DeleteList, ATrashThatCannotBeHadIsNamedInTheLog) {
   EXPECT_TRUE(Exists(f));
   ASSERT_EQ(r.Log.size(), 2u);
   EXPECT_EQ(r.Log[1], "       ==> Move to Trashcan failed: Delete Error 3: Path not found <==");
+}
+
+// Below the root no link is followed: a path through a link to a folder is
+// not deleted (nor its folders removed), and a link to a write-protected
+// file is deleted itself without a question, its file untouched.
+TEST(DeleteList, NothingIsDeletedThroughALink) {
+  FcTempTree t;
+  t.File("victim/v1.txt", "v");
+  t.File("victim/deep/v2.txt", "v");
+  t.File("victimfile", "ro");
+  ASSERT_EQ(::chmod(t.Path("victimfile").c_str(), 0444), 0);
+  t.Folder("R");
+  fs::create_symlink("../victim", t.Path("R/linkdir"));
+  for (bool toTrash : {false, true}) {
+    fs::create_symlink("../victimfile", t.Path("R/linkfile"));
+    DeleteAnswers answers;
+    int asked = 0;
+    answers.Ask = [&](const std::string&, int) {
+      ++asked;
+      return edYes;
+    };
+    // A trash that takes what it is given away, as the real one does.
+    ffSetTrashFunction([](const std::string& name) { return ::unlink(name.c_str()) == 0; });
+    const std::vector<DeleteItem> items =
+        Items(t, {"R/linkdir/v1.txt", "R/linkdir/deep/v2.txt", "R/linkfile"});
+    const DeleteResult r = RunDeleteList(items, toTrash, true, t.Path("R"), answers, {});
+    ffSetTrashFunction(nullptr);
+    EXPECT_EQ(r.Deleted, 1);
+    EXPECT_EQ(r.NotDeleted, 2);
+    EXPECT_EQ(r.FoldersDeleted, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Exists(t.Path("victim/v1.txt")));
+    EXPECT_TRUE(Exists(t.Path("victim/deep/v2.txt")));
+    EXPECT_TRUE(Exists(t.Path("R/linkdir")));
+    EXPECT_FALSE(Exists(t.Path("R/linkfile")));
+    struct stat st {};
+    ASSERT_EQ(::stat(t.Path("victimfile").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+  }
 }

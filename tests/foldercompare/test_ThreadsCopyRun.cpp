@@ -839,6 +839,67 @@ TEST_F(ThreadsACopy, ATargetThatIsTheSourceItselfIsLeftWhole) {
   ExpectRingEmpty();
 }
 
+// A replaced target that had other hard links: the rename puts a new file
+// in place, the other names keep the old content, and the result says so
+// for that file only.
+TEST_F(ThreadsACopy, AReplacedTargetWithHardLinksSaysTheyKeepTheOldContent) {
+  t.File("src/a", "new a");
+  t.File("src/b", "new b");
+  t.File("dst/a", "old a");
+  t.File("dst/b", "old b");
+  t.Folder("other");
+  ASSERT_EQ(::link(Dst("a").c_str(), t.Path("other/a").c_str()), 0);
+  run.AddCopyItem(t.Path("src/"), "a", t.Path("dst/"), "a", 0, 5, 5);
+  run.AddCopyItem(t.Path("src/"), "b", t.Path("dst/"), "b", 1, 5, 5);
+  opt.OverWrite = true;
+  opt.GenLog = true;
+  run.Run(opt);
+  EXPECT_EQ(ReadAll(Dst("a")), "new a");
+  EXPECT_EQ(ReadAll(t.Path("other/a")), "old a");
+  const std::string note = "the replaced file had 1 more hard link(s): they keep the old content";
+  EXPECT_NE(run.Items()[0].Result.find(note), std::string::npos) << run.Items()[0].Result;
+  EXPECT_EQ(run.Items()[1].Result.find("hard link"), std::string::npos) << run.Items()[1].Result;
+  EXPECT_NE(ReadAll(logs.LogFileName(LogChannels::CopyLog)).find(note), std::string::npos);
+  ExpectRingEmpty();
+}
+
+// Links copied by the run alone (no window): a source link arrives as a
+// link, a dangling one too and with a log line; onto a link to a file the
+// file it points to is replaced beside itself; below the target root no
+// folder is made through a link.
+TEST_F(ThreadsACopy, LinksArriveAsLinksAndNothingIsWrittenBelowALinkToAFolder) {
+  t.File("victim/v.txt", "victim");
+  t.File("victimfile", "old");
+  t.File("src/plain", "plain new");
+  t.File("src/sub/deep", "deep new");
+  t.Folder("dst");
+  std::filesystem::create_symlink("nowhere", Src("dangling"));
+  std::filesystem::create_symlink("../victim", Dst("sub"));
+  std::filesystem::create_symlink("../victimfile", Dst("plain"));
+  run.TargetRoot = t.Path("dst");
+  run.AddCopyItem(t.Path("src/"), "dangling", t.Path("dst/"), "dangling", 0, 7, -1);
+  run.AddCopyItem(t.Path("src/"), "plain", t.Path("dst/"), "plain", 1, 9, 3);
+  run.AddCopyItem(t.Path("src/sub/"), "deep", t.Path("dst/sub/"), "deep", 2, 8, -1);
+  opt.OverWrite = true;
+  opt.GenLog = true;
+  run.Run(opt);
+  EXPECT_EQ(std::filesystem::read_symlink(Dst("dangling")).string(), "nowhere");
+  EXPECT_EQ(run.Items()[0].Result.rfind(" OK! Symbolic link", 0), 0u) << run.Items()[0].Result;
+  EXPECT_EQ(std::filesystem::read_symlink(Dst("plain")).string(), "../victimfile");
+  EXPECT_EQ(ReadAll(t.Path("victimfile")), "plain new");
+  EXPECT_NE(run.Items()[1].Result.find("the file it points to was replaced"), std::string::npos)
+      << run.Items()[1].Result;
+  EXPECT_FALSE(Exists(t.Path("victim/deep")));
+  EXPECT_EQ(run.Items()[2].Result.rfind(" OK!", 0), std::string::npos);
+  EXPECT_NE(ReadAll(logs.LogFileName(LogChannels::CopyLog)).find("Copy " + Src("dangling")),
+            std::string::npos);
+  // Nothing but the temporary files' absence: no stray names beside them.
+  for (const char* folder : {"dst", "victim", ""})
+    for (const auto& e : std::filesystem::directory_iterator(t.Path(folder)))
+      EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+  ExpectRingEmpty();
+}
+
 }  // namespace
 
 namespace {

@@ -169,11 +169,13 @@ bool RecordTrash(const std::string& name) {
 struct CopyRecorder : ICopyList {
   int Side = 0;
   int Runs = 0;
+  std::string TargetRoot;
   std::vector<std::string> Items;
   void ClearCopyList(int sourceSide) override {
     Side = sourceSide;
     Items.clear();
   }
+  void SetTargetRoot(const std::string& root) override { TargetRoot = root; }
   void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
                    const std::string& targetFolder, const std::string& targetName, int row,
                    std::int64_t sourceSize, std::int64_t targetSize) override {
@@ -797,6 +799,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     // missing target has no size.
     QCOMPARE(copy.Runs, 1);
     QCOMPARE(copy.Side, 2);
+    QCOMPARE(copy.TargetRoot, std::string("/l/"));  // nothing below it is reached through a link
     QCOMPARE(copy.Items, (std::vector<std::string>{"/r/|a.txt > /l/|a.txt row 0 10/10",
                                                    "/r/|gone.txt > /l/|gone.txt row 2 30/-1"}));
     QVERIFY(!IsRowSelected(2, 1));
