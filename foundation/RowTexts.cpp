@@ -125,17 +125,42 @@ std::string GetInfoText(int side, int entry) {
   return text;
 }
 
+namespace {
+
+// A name may hold a line break; its row must not. A CR or LF shows as U+FFFD
+// and its hex digits, as a lone byte of a text line does.
+std::string OnOneLine(std::string text) {
+  if (text.find_first_of("\r\n") == std::string::npos) return text;
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out +=
+          "\xEF\xBF\xBD"
+          "0A";
+    else if (c == '\r')
+      out +=
+          "\xEF\xBF\xBD"
+          "0D";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string GetRowText(int side, int row) {
   if (!FolderView) return RowRec(side, row)->Text;
   const int entry = ItemOfRow(row);
   const std::string& text = EntryRec(side, entry)->Text;
   // A link shows where it points.
   const std::string target = EntryLinkTarget(text);
-  const std::string shown = target.empty() ? std::string() : " -> " + target;
+  const std::string shown = target.empty() ? std::string() : " -> " + OnOneLine(target);
   // In the tree a name keeps its indentation pairs: they follow the status
   // text, where the painter looks for them to mark the folder icon.
-  if (TreeMode) return GetStatusText(side, entry) + LastComponent(EntryNamePart(text)) + shown;
-  return GetInfoText(side, entry) + DecodeEntryName(text) + shown;
+  if (TreeMode)
+    return GetStatusText(side, entry) + OnOneLine(LastComponent(EntryNamePart(text))) + shown;
+  return GetInfoText(side, entry) + OnOneLine(DecodeEntryName(text)) + shown;
 }
 
 std::string GetEntryName(int side, int row) { return GetEntryNameByIndex(side, RowToEntry(row)); }

@@ -143,6 +143,27 @@ TEST_F(RowTexts, TreeRowsShowTheLastComponent) {
   EXPECT_EQ(GetRowName(1, 1), "a/b");
 }
 
+TEST_F(RowTexts, ANameWithALineBreakIsOneRow) {
+  // The row shows the break as U+FFFD and its hex digits; the name itself,
+  // which file commands use, keeps it.
+  MakeTree({{"a\nb.txt"}, {"c\rd"}});
+  SetInfo(false, false, false);
+  for (bool tree : {false, true}) {
+    Settings.FolderTreeView = tree;
+    BuildFolderRowMap();
+    ASSERT_EQ(FolderRowCount, 2);
+    EXPECT_EQ(GetRowText(1, 0),
+              " a\xEF\xBF\xBD"
+              "0Ab.txt")
+        << tree;
+    EXPECT_EQ(GetRowText(1, 1),
+              " c\xEF\xBF\xBD"
+              "0Dd")
+        << tree;
+    EXPECT_EQ(GetEntryName(1, 0), "a\nb.txt") << tree;
+  }
+}
+
 TEST_F(RowTexts, NumberColumnWidth) {
   struct Case {
     int lines;
