@@ -152,6 +152,8 @@ void MainWindow::NameComponents() {
   // The timers the user waits for are parts of the window too.
   HistoryTimer.setParent(this);
   HistoryTimer.setObjectName("HistoryTimer");
+  WheelTimer.setParent(this);
+  WheelTimer.setObjectName("WheelTimer");
 }
 
 void MainWindow::BuildForm() {

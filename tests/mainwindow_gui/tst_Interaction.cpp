@@ -88,27 +88,26 @@ int SideInStatus(const MainWindow& w) {
 // The rows a page of the panes holds: what the vertical scroll bar pages by.
 int PageRows(const MainWindow& w) { return Part<QScrollBar>(w, "VerticalScrollBar")->pageStep(); }
 
-// Notes the window's top row on every pass of the event loop. The scrolling
-// timer moves it at most once a pass, so each change seen is one tick.
-class TopRowSampler {
- public:
-  explicit TopRowSampler(const MainWindow& w) {
-    QObject::connect(&Timer_, &QTimer::timeout, [this, &w] {
-      if (Tops_.isEmpty() || Tops_.last() != w.TopRow()) Tops_.append(w.TopRow());
-    });
-    Timer_.start(0);
-  }
-  // How far each tick moved the top row.
-  QList<int> Steps() const {
-    QList<int> steps;
-    for (qsizetype i = 1; i < Tops_.size(); ++i) steps.append(Tops_[i] - Tops_[i - 1]);
-    return steps;
-  }
+// One tick of a running timer, sent at once: what a tick does is checked
+// without counting on the wall clock, which a loaded machine stretches.
+void Tick(QTimer* timer) {
+  QVERIFY(timer->isActive());
+  QTimerEvent tick(timer->timerId());
+  QCoreApplication::sendEvent(timer, &tick);
+}
 
- private:
-  QTimer Timer_;
-  QList<int> Tops_;
-};
+// How far each of a few ticks of the window's scrolling timer moves the top
+// row.
+QList<int> TickSteps(MainWindow& w, int ticks) {
+  auto* timer = Part<QTimer>(w, "WheelTimer");
+  QList<int> steps;
+  for (int i = 0; i < ticks; ++i) {
+    const int top = w.TopRow();
+    Tick(timer);
+    steps.append(w.TopRow() - top);
+  }
+  return steps;
+}
 
 // A menu item of the window by its caption.
 QAction* MenuItem(const MainWindow& w, const QString& caption) {
@@ -972,24 +971,25 @@ class TstInteraction : public QObject, protected WindowFixture {
     const int rh = l.RowHeight;
     PaneView* pane = Pane(1);
     const int x = l.TextLeftX + 10;
-    auto dragTicks = std::make_unique<TopRowSampler>(w);
+    auto* timer = Part<QTimer>(w, "WheelTimer");
     QTest::mousePress(pane, Qt::LeftButton, Qt::NoModifier, InPane(pane, x, l.PaneTop + 2));
+    QVERIFY(!timer->isActive());
     // Three rows below the pane: the view scrolls down four rows a tick and
     // the selection follows to the last row shown.
     MoveOver(pane, InPane(pane, x, l.PaneBottom + 3 * rh), Qt::LeftButton);
-    QTRY_VERIFY(w.TopRow() >= 9);
+    QCOMPARE(TickSteps(w, 3), QList<int>({4, 4, 4}));
+    QCOMPARE(w.TopRow(), 13);
+    // Left alone, the timer goes on scrolling by the same steps.
+    QTRY_VERIFY(w.TopRow() > 13);
     QTest::mouseRelease(pane, Qt::LeftButton, Qt::NoModifier,
                         InPane(pane, x, l.PaneBottom + 3 * rh));
     const int top = w.TopRow();
     QCOMPARE((top - 1) % 4, 0);
-    const QList<int> dragSteps = dragTicks->Steps();
-    dragTicks.reset();
-    QVERIFY(dragSteps.size() >= 2);
-    QCOMPARE(dragSteps, QList<int>(dragSteps.size(), 4));
     const int last = top + PageRows(w) - 2;
     QVERIFY(IsRowSelected(1, 0) && IsRowSelected(1, last));
     QVERIFY(!IsRowSelected(1, last + 1));
     // Let go: the scrolling stops, and the mouse no longer selects.
+    QVERIFY(!timer->isActive());
     QTest::qWait(300);
     QCOMPARE(w.TopRow(), top);
     MoveOver(pane, InPane(pane, x, l.PaneTop + 2 * rh));
@@ -997,17 +997,17 @@ class TstInteraction : public QObject, protected WindowFixture {
     // The middle button: 50 pixels above the anchor scrolls up five rows a tick.
     w.ScrollTopTo(3000);
     QCOMPARE(w.TopRow(), 3000);
-    TopRowSampler panTicks(w);
     QTest::mousePress(pane, Qt::MiddleButton, Qt::NoModifier, InPane(pane, x, 300));
     QCOMPARE(w.cursor().shape(), Qt::SizeVerCursor);
+    QCOMPARE(TickSteps(w, 1), QList<int>({0}));  // not moved yet: no scrolling
     MoveOver(pane, InPane(pane, x, 250), Qt::MiddleButton);
-    QTRY_VERIFY(w.TopRow() <= 2990);
+    QCOMPARE(TickSteps(w, 3), QList<int>({-5, -5, -5}));
+    QCOMPARE(w.TopRow(), 2985);
+    QTRY_VERIFY(w.TopRow() < 2985);
     QTest::mouseRelease(pane, Qt::MiddleButton, Qt::NoModifier, InPane(pane, x, 250));
     QCOMPARE((3000 - w.TopRow()) % 5, 0);
-    const QList<int> panSteps = panTicks.Steps();
-    QVERIFY(panSteps.size() >= 2);
-    QCOMPARE(panSteps, QList<int>(panSteps.size(), -5));
     QVERIFY(w.cursor().shape() != Qt::SizeVerCursor);
+    QVERIFY(!timer->isActive());
     const int panned = w.TopRow();
     QTest::qWait(300);
     QCOMPARE(w.TopRow(), panned);

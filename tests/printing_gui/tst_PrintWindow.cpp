@@ -452,9 +452,9 @@ class TestPrintWindow : public QObject {
     w.SetupPage(true);
     bool vbar = false, hbar = true;
     WhenIdleInItsLoop(w, [&] {
-      QTest::qWait(50);  // the thumbnails' layout
       QScrollBar* v = w.ThumbnailPreview->verticalScrollBar();
       QScrollBar* h = w.ThumbnailPreview->horizontalScrollBar();
+      QTRY_VERIFY(v->isVisible());  // the thumbnails' layout has run
       vbar = v->isVisible();
       hbar = h->isVisible() && h->maximum() > 0;
     });
