@@ -1,6 +1,7 @@
 #include "engines/CompareText.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -23,12 +24,24 @@ TextCompareResult TextComparer::Compare(const LineSource& source, int32_t n, int
   bool ok = false;
   {
     std::vector<uint32_t> a, b;
-    textnumbering::Numbers(source, n, m, options, a, b);
+    // Numbering a million lines takes a while: the window stays alive, and a
+    // stop asked meanwhile ends the compare before the diff starts.
+    Diff_.ClearAbort();
+    auto next = std::chrono::steady_clock::now();
+    const std::function<bool()> keepGoing = [&] {
+      if (std::chrono::steady_clock::now() < next) return true;
+      next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+      progress->Pump();
+      return !Diff_.Aborted();
+    };
+    const bool numbered =
+        textnumbering::Numbers(source, n, m, options, a, b, progress ? keepGoing : nullptr);
     if (progress) progress->StartProgress(std::max(n, m));
     Diff_.OnProgress =
         progress ? ProgressHook([progress](int v) { progress->StepProgress(v); }) : ProgressHook();
     Diff_.OnPoll = progress ? PollHook([progress] { progress->Pump(); }) : PollHook();
-    ok = Diff_.DiffInts(a.data(), b.data(), n, m);
+    ok = numbered && Diff_.DiffInts(a.data(), b.data(), n, m);
+    if (!numbered) Diff_.Abort();     // Aborted() tells why there are no records
     std::vector<uint32_t>().swap(a);  // the records hold all that is needed now
     std::vector<uint32_t>().swap(b);
     LastAborted_ = !ok && Diff_.Aborted();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -162,9 +163,12 @@ class RightNumbering {
 };
 
 // text(side, line) gives the stored text of a line (side 0 left, 1 right).
+// keepGoing, when given, is asked between chunks of lines; false stops the
+// numbering (the numbers are then incomplete) and false comes back.
 template <class TextFn>
-void Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const LineOptions& opt,
-             std::vector<uint32_t>& a, std::vector<uint32_t>& b) {
+bool Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const LineOptions& opt,
+             std::vector<uint32_t>& a, std::vector<uint32_t>& b,
+             const std::function<bool()>& keepGoing = {}) {
   // The common suffix, then the common prefix, compared as texts: the diff
   // takes them off first (in this order), so they need no numbers; they get
   // 0, the middle lines their number + 1.
@@ -192,8 +196,10 @@ void Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const Li
     NumberLeft(classes, text, done, to, a);
     done = to;
     right.Advance(rightEnd, done, false);
+    if (keepGoing && !keepGoing()) return false;
   }
   right.Advance(rightEnd, leftEnd, true);
+  return true;
 }
 
 }  // namespace textnumbering

@@ -94,6 +94,9 @@ class HeuristicDiff {
   HeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, KeepGoing keepGoing)
       : A_(A), B_(B), N_(N), M_(M), KeepGoing_(std::move(keepGoing)) {}
 
+  // How far in A the run has got (for a progress display).
+  int32_t Position() const { return Position_; }
+
   // keptA and keptB: the elements present on the other side, when the caller
   // has them already (else empty and both are found here).
   bool Run(std::vector<int32_t>& Partner, std::vector<int32_t> keptA = {},
@@ -117,6 +120,9 @@ class HeuristicDiff {
     while (!stack.empty()) {
       const Job j = stack.back();
       stack.pop_back();
+      // Jobs come leftmost first: where the next one starts in A is how far
+      // the run has got.
+      Position_ = j.x0 < n ? IdxA_[j.x0] : N_;
       if (!KeepGoing_(Work_)) return Release(), false;
       if (Work_ > kHardWorkLimit) break;  // leave the rest unmatched
       Process(j, stack);
@@ -355,6 +361,7 @@ class HeuristicDiff {
   int32_t FBase_ = 0, BBase_ = 0;
   std::vector<int32_t>* Partner_ = nullptr;
   uint64_t Work_ = 0;
+  int32_t Position_ = 0;
 };
 
 }  // namespace difffallback

@@ -166,11 +166,14 @@ RunEnd RunFallback(RunContext& ctx, const T* A, const T* B, int32_t P, int32_t n
                    std::vector<int32_t> keptA, std::vector<int32_t> keptB) {
   std::vector<int32_t> partner;
   uint64_t seen = 0;
-  difffallback::HeuristicDiff<T> h(A + P, n, B + P, m, [&ctx, &seen](uint64_t work) {
+  const difffallback::HeuristicDiff<T>* run = nullptr;
+  difffallback::HeuristicDiff<T> h(A + P, n, B + P, m, [&ctx, &seen, &run, P](uint64_t work) {
     ctx.Poll.AddWork(work - seen + 1);
     seen = work;
+    if (run && ctx.OnProgress) ctx.Poll.SetProgress(P + run->Position());
     return !ctx.PollAborted();
   });
+  run = &h;
   if (!h.Run(partner, std::move(keptA), std::move(keptB))) return RunEnd::Aborted;
   ctx.Out.Reserve(static_cast<size_t>(P) + n + m + 1);
   int32_t nextA = 0, nextB = 0;

@@ -46,6 +46,9 @@ class MyersDiff {
   void Clear();
   // Ends a run at its next poll; an abort between runs has no effect.
   void Abort() { Aborted_.store(true, std::memory_order_relaxed); }
+  // Forgets an abort asked for before a run: one asked from here on ends
+  // the next run at once.
+  void ClearAbort() { Aborted_.store(false, std::memory_order_relaxed); }
 
   bool Busy() const { return Busy_.load(std::memory_order_relaxed); }
   bool Aborted() const { return Aborted_.load(std::memory_order_relaxed); }

@@ -109,6 +109,8 @@ void FilePairSession::CompareFilePair(bool rebuildRowMap) {
     LoadBothSides();
     RunCompareOrReload(true);
   }
+  // A stop during the loads or the compare leaves no verdict.
+  if (AbortRequested) CompareAborted = true;
   View_.ShowStatus("");
   // Picture files that could not be read stay in the image view with their memos.
   if (!ImageLoaded[1] && !ImageLoaded[2] && !ImagePair) {
@@ -269,7 +271,20 @@ void FilePairSession::MarkVisibleRows() {
   // Rows hidden by the filter get no marks; a row with an empty side has
   // nothing to mark within.
   if (!MarkInLine || FileViewMode || Settings.TextInlineDetail <= 0 || CompareAborted) return;
+  // Marking a million changed rows takes seconds: the window stays alive,
+  // shows how far it got and stops when asked.
+  View_.StartProgress(LineRowCount);
+  auto next = std::chrono::steady_clock::now();
   for (int row = 0; row < LineRowCount; ++row) {
+    if ((row & 255) == 0 && std::chrono::steady_clock::now() >= next) {
+      View_.StepProgress(row);
+      View_.Pump();
+      if (AbortRequested) {
+        CompareAborted = true;
+        return;
+      }
+      next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    }
     if (!LineRowDiffers(row)) continue;
     const std::string& left = GetLineRowText(1, row);
     const std::string& right = GetLineRowText(2, row);

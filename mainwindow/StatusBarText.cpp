@@ -42,6 +42,9 @@ std::string DifferenceSummary(const StatusBarState& s) {
     if (s.DiffCount > 0) text += CountText(s.DiffCount, " different files") + ", ";
     return text + CountText(s.NotCompared, " files") + " not compared";
   }
+  // Nor does a stopped file compare say anything about the files.
+  if (ShowsFileLines(s.Mode) && s.CompareCanceled)
+    return " Compare canceled: the files were not compared to the end";
   if (s.DiffCount == 0) {
     if (s.Mode == DisplayMode::Folder) return " All files are identical";
     if (PartlyRead(s)) return " No differences in the lines read";
@@ -70,7 +73,7 @@ std::string BuildStatusBarText(const StatusBarState& s) {
   } else {
     if (!(s.RowCount <= 1 && s.BothNamesEmpty)) {
       text += DifferenceSummary(s);
-      if (ShowsFileLines(s.Mode) && !s.CompareStats.empty()) {
+      if (ShowsFileLines(s.Mode) && !s.CompareStats.empty() && !s.CompareCanceled) {
         if (s.HexPair && s.EbcDone)
           text += " (Bytes: " + s.CompareStats + ")";
         else if (!s.HexPair)
@@ -118,6 +121,7 @@ void FillStatusFromViewData(StatusBarState& s, const FilePairSession& session) {
   s.SelectedCount = CountSelected(false);
   s.NotCompared = FolderNotCompared;
   s.Filter = FilterOfMode(s.Mode);
+  s.CompareCanceled = session.CompareAborted && s.BothNamesSet;
   s.CompareStats.clear();
   if (s.Mode == DisplayMode::Text && !HexPair) s.CompareStats = session.TextStats.Text();
   if (s.Mode == DisplayMode::Hex && HexPair && EbcDone) s.CompareStats = session.BinaryStats.Text();

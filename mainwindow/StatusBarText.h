@@ -37,6 +37,8 @@ struct StatusBarState {
   // a read error or a stop, were never compared.
   bool SideCut = false;
   bool SideIncomplete = false;
+  // The user stopped the file compare (or a load before it): no verdict.
+  bool CompareCanceled = false;
   std::string CompareStats;  // "Mod=.. Add=.. Del=.." of the compare that ran
   std::string LoadTimeMs;
 };
