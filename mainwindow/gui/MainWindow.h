@@ -85,6 +85,9 @@ class MainWindow : public QMainWindow,
   void OpenFile(int side);
   void CompareFilePair(bool rebuildRowMap);
   void ScrollTopTo(int top);
+  // Home and End: the top row becomes row (within the view), both selections
+  // and the current row are cleared, the view starts at its first column.
+  void ScrollToRow(int row);
   // Applies a row filter (0..4) to the current text, hex or folder view.
   void ApplyFilter(int filter);
   // The view toggle: tree or list in the folder view, the left file alone or

@@ -118,7 +118,10 @@ void MainWindow::SearchText() {
   const FindHit hit = SearchRows(FindText, FindRow, options, !FileViewMode);
   if (RowCountOfView() != rowsBefore) UpdateScrollRange();
   if (!hit.Found()) {
+    // The search cleared the selection: the status line and commands say so.
     RefreshSelection(true);
+    UpdateStatusBar();
+    UpdateUIState();
     QApplication::beep();
     QMessageBox::information(FindDialogOpen ? static_cast<QWidget*>(FindWindow) : this,
                              " Velloran ", QString::fromStdString(NotFoundMessage(FindText)));
@@ -239,10 +242,10 @@ bool MainWindow::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
       CenterDivider();
       break;
     case KeyAction::LastPage:
-      ScrollTopTo(RowCountOfView() - PageRows + 1);
+      ScrollToRow(std::max(RowCountOfView() - PageRows + 1, 1));
       break;
     case KeyAction::FirstPage:
-      ScrollTopTo(1);
+      ScrollToRow(1);
       break;
     case KeyAction::PageDown:
       ScrollTopTo(TopRow() + page);

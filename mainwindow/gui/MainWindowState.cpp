@@ -355,6 +355,21 @@ void MainWindow::ScrollTopTo(int top) {
   RepaintPanes();
 }
 
+void MainWindow::ScrollToRow(int row) {
+  const DisplayMode mode = GetDisplayMode();
+  if (!ShowsRows(mode) || row == TopRow()) return;
+  // Nothing stays selected: a search then starts from the top of what shows.
+  ClearSelection(3);
+  SetCurrentRow(-1);
+  SetTopRow(row);
+  HorizontalScrollBar->setValue(1);
+  UpdateScrollRange();
+  RefreshSelection(true);
+  UpdateStatusBar();
+  UpdateUIState();
+  RepaintPanes();
+}
+
 void MainWindow::ScrollIntoView(int row) {
   const int top = TopRow();
   if (row + 1 >= top && row + 1 < top + PageRows) return;

@@ -336,6 +336,47 @@ class TstInteraction : public QObject, protected WindowFixture {
     QCOMPARE(owner, static_cast<QWidget*>(&w));
   }
 
+  // Home and End clear both selections: a search from the top finds the
+  // line the selection had been on, and the status line names no selection.
+  // A failed search that cleared the selection says so in the status line.
+  void HomeAndEndClearTheSelection() {
+    QByteArray left, right;
+    for (int i = 1; i <= 120; ++i) {
+      left += i == 50 ? QByteArray("ABC here\n") : "line " + QByteArray::number(i) + "\n";
+      right += "line " + QByteArray::number(i) + "\n";
+    }
+    Compare(left, right);
+    MainWindow& w = Window();
+    ClearSelection(3);  // the compare selected the difference
+    MenuItem(w, "Find ...")->trigger();
+    auto* dialog = Part<FindDialog>(w, "FindWindow");
+    dialog->SearchTextEdit->setText("abc");
+    dialog->FindButton->click();
+    dialog->close();
+    QCOMPARE(w.Session().CurrentRowFile, 49);
+    QVERIFY2(StatusLine().contains("1 selected line"), qPrintable(StatusLine()));
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+      SetRowSelected(2, 10, true);
+      QTest::keyClick(&w, key);
+      QCOMPARE(CountSelected(false), 0);
+      QVERIFY(!IsRowSelected(1, 49) && !IsRowSelected(2, 10));
+      QCOMPARE(w.Session().CurrentRowFile, -1);
+      QVERIFY2(!StatusLine().contains("selected"), qPrintable(StatusLine()));
+    }
+    QCOMPARE(w.TopRow(), 1);
+    QString shown;
+    AnswerNextBox(QMessageBox::Ok, &shown);  // for the search that fails below
+    Part<QAction>(w, "FindNextAction")->trigger();
+    QCOMPARE(w.Session().CurrentRowFile, 49);
+    QVERIFY(IsRowSelected(1, 49));
+    QVERIFY2(StatusLine().contains("1 selected line"), qPrintable(StatusLine()));
+    // Below the only hit: not found, and nothing stays selected.
+    Part<QAction>(w, "FindNextAction")->trigger();
+    QCOMPARE(shown, QString("'abc' not found!"));
+    QCOMPARE(CountSelected(false), 0);
+    QVERIFY2(!StatusLine().contains("selected"), qPrintable(StatusLine()));
+  }
+
   // Find next goes on from the row the user selected since the last hit,
   // and from the top of the page when nothing is selected.
   void FindNextStartsAtTheSelectedRow() {
