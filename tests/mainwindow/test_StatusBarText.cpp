@@ -43,6 +43,19 @@ TEST(StatusBarText, Cases) {
     cases.push_back({"identical", s, "   1:01 |  Files are identical (Lines: Mod=1 Add=0 Del=0)"});
   }
   {
+    // A cancelled compare gives no verdict and no counts, found or not.
+    StatusBarState s = TextState();
+    s.CompareCanceled = true;
+    const char* canceled = "   1:01 |  Compare canceled: the files were not compared to the end";
+    cases.push_back({"canceled, nothing found", s, canceled});
+    s.DiffCount = 3;
+    cases.push_back({"canceled, differences found", s, canceled});
+    s.Mode = DisplayMode::Hex;
+    s.HexPair = true;
+    s.EbcDone = true;
+    cases.push_back({"canceled, hex", s, canceled});
+  }
+  {
     StatusBarState s = TextState();
     s.DiffCount = 2;
     s.Filter = 2;  // only equal rows shown: the files still differ
