@@ -8,14 +8,16 @@
 #
 #   bench/bench_pystdlib.sh [LEFT RIGHT]
 #
-# Environment: BUILD_DIR (default build), REPEAT (runs of each; default 7),
-# STRACE=1 also counts the stat calls of one run of each (needs strace).
+# Environment: BUILD_DIR (default build), TARVIK (the program to measure;
+# default BUILD_DIR/app/tarvik), REPEAT (runs of each; default 7), STRACE=1
+# also counts the stat calls and the threads' hand-overs (futex and
+# sched_yield calls) of one run of each (needs strace).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 REPEAT=${REPEAT:-7}
-TARVIK=$BUILD_DIR/app/tarvik
+TARVIK=${TARVIK:-$BUILD_DIR/app/tarvik}
 [[ -x $TARVIK ]] || { echo "missing $TARVIK: build first (cmake --build $BUILD_DIR)" >&2; exit 1; }
 for tool in diff /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
@@ -88,6 +90,8 @@ if [[ ${STRACE:-0} == 1 ]] && command -v strace >/dev/null; then
     strace -f -c -o "$WORK/strace.txt" "${cmd[@]}" >/dev/null 2>&1 || true
     echo "  $name system calls: $(awk '$NF ~ /stat/ { n += $4 } END { printf "%d stat", n }' "$WORK/strace.txt")," \
       "$(awk '$NF == "openat" { print $4 }' "$WORK/strace.txt") openat," \
-      "$(awk '$NF == "getdents64" { print $4 }' "$WORK/strace.txt") getdents64"
+      "$(awk '$NF == "getdents64" { print $4 }' "$WORK/strace.txt") getdents64," \
+      "$(awk '$NF == "futex" { print $4 }' "$WORK/strace.txt") futex," \
+      "$(awk '$NF == "sched_yield" { print $4 }' "$WORK/strace.txt") sched_yield"
   done
 fi

@@ -123,7 +123,7 @@ void PreScanFolder::Execute() {
   RootLen_ = P_.FolderL.size();
   const auto start = std::chrono::steady_clock::now();
   try {
-    ScanTree(P_.FolderL, 0, 0);
+    ScanTree(P_.FolderL, 0, 0, false);
   } catch (const std::bad_alloc&) {
     // A thread that throws ends the program; the owner decides instead.
     Flags_.OutOfMemory = true;
@@ -190,12 +190,15 @@ void LookUpTwins(int leftFd, int rightFd, std::vector<DirEntry>& left,
 
 }  // namespace
 
-std::shared_ptr<const FolderListing> PreScanFolder::ListBothSides(
-    const std::string& folder, int leftFd, std::vector<DirEntry> left) const {
+std::shared_ptr<const FolderListing> PreScanFolder::ListBothSides(const std::string& folder,
+                                                                  int leftFd,
+                                                                  std::vector<DirEntry> left,
+                                                                  bool rightGone) const {
   auto listing = std::make_shared<FolderListing>();
   listing->Left = std::move(left);
   const std::string right = P_.FolderR + folder.substr(RootLen_);
-  int err = P_.FolderFault ? P_.FolderFault(right) : 0;
+  // Below a right folder that is not there, none is: not looked for again.
+  int err = rightGone ? winerr::kPathNotFound : P_.FolderFault ? P_.FolderFault(right) : 0;
   if (err == 0) {
     // The right counterpart is looked for inside the right tree only.
     UniqueFd fd(OpenTreeFolderFd(P_.FolderR, right, err));
@@ -227,7 +230,7 @@ bool PreScanFolder::TakeFile(const std::string& folder, const DirEntry& e, bool&
   return true;
 }
 
-void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
+void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino, bool rightGone) {
   std::vector<DirEntry> entries;
   // Open until the right side is listed; closed before the walk goes down,
   // so that depth does not hold handles.
@@ -254,7 +257,7 @@ void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
     // A folder gone since its parent was listed is passed over; one that is
     // there but cannot be read is handed on with its error: its files are
     // not known, so the compare must not call it equal.
-    if (err != winerr::kPathNotFound && AddHeader(folder, err)) List_.Publish();
+    if (err != winerr::kPathNotFound && AddHeader(folder, err)) List_.PublishBatch();
     return;
   }
   // A folder reached again through a link inside itself is not entered.
@@ -267,18 +270,19 @@ void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
     // there (nobody writes them any more).
     std::shared_ptr<const FolderListing> listing;
     if (ok && P_.ListAhead) {
-      listing = ListBothSides(folder, fd.Get(), std::move(entries));
+      listing = ListBothSides(folder, fd.Get(), std::move(entries), rightGone);
       List_.Items.back().Listing = listing;
     }
     fd.Reset();
     const std::vector<DirEntry>& list = listing ? listing->Left : entries;
-    List_.Publish();
+    List_.PublishBatch();
     const bool foldersFirst = P_.Settings->FolderFoldersFirst;
     bool pending = foldersFirst;
     auto enter = [&](const DirEntry& e) {
       if (!P_.WithSubfolders || !Filter_.EntersFolder(e.Attr) || !P_.Masks->FolderPasses(e.Name))
         return;
-      ScanTree(folder + e.Name + "/", e.Dev, e.Ino);
+      ScanTree(folder + e.Name + "/", e.Dev, e.Ino,
+               listing && listing->RightError == winerr::kPathNotFound);
       pending = true;
     };
     if (foldersFirst) {
@@ -294,7 +298,7 @@ void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino) {
         continue;
       }
       ok = TakeFile(folder, e, pending);
-      List_.Publish();
+      List_.PublishBatch();
       Pace();
     }
     Guard_.Leave();

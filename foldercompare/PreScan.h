@@ -108,14 +108,16 @@ class PreScanFolder {
 
  private:
   void Execute();
-  // dev and ino identify the folder (both 0: not known yet).
-  void ScanTree(const std::string& folder, dev_t dev, ino_t ino);
+  // dev and ino identify the folder (both 0: not known yet); rightGone: with
+  // ListAhead, the right counterpart of its parent is not there.
+  void ScanTree(const std::string& folder, dev_t dev, ino_t ino, bool rightGone);
   bool TakeFile(const std::string& folder, const DirEntry& e, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
   // The listing a header carries with ListAhead (leftFd: the left folder's
   // handle, which listed left).
   std::shared_ptr<const FolderListing> ListBothSides(const std::string& folder, int leftFd,
-                                                     std::vector<DirEntry> left) const;
+                                                     std::vector<DirEntry> left,
+                                                     bool rightGone) const;
   // Whether the listings look up every file (see PreScanOptions::FileDetails).
   bool FileDetails() const;
   bool MustStop() const;

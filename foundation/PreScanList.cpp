@@ -16,7 +16,8 @@ void PreScanList::Publish() {
   // Sequentially consistent, as the reader's announcement below: either the
   // reader sees this count before it sleeps, or this sees it waiting. A wake
   // costs a system call, so it is made only for a reader that waits.
-  Published_.store(Items.size());
+  LastPublished_ = Items.size();
+  Published_.store(LastPublished_);
   if (ReaderWaits_.load()) Published_.notify_all();
 }
 

@@ -88,6 +88,14 @@ struct PreScanList {
 
   // Filler: every item added so far is complete and may be read.
   void Publish();
+  // Filler: publishes once at least PublishBatch items wait, so that the
+  // reader is woken a few hundred items at a time, not for every item.
+  void PublishBatch() {
+    if (Items.size() - LastPublished_ >= PublishBatchItems) Publish();
+  }
+  static constexpr std::size_t PublishBatchItems = 256;
+  // The items published so far (the closed flag left out).
+  std::size_t PublishedCount() const { return Published_.load() & ~ClosedBit; }
   // Filler: the walk has ended; all items are published. (The pre-scan of a
   // folder pair list walks its lines one after the other into one list: the
   // next line's walk publishes again, and nothing reads until the last.)
@@ -102,6 +110,8 @@ struct PreScanList {
   // that a reader waiting on it wakes for either).
   static constexpr std::uint64_t ClosedBit = std::uint64_t{1} << 63;
   std::atomic<std::uint64_t> Published_{0};
+  // Filler only: the item count its last Publish published.
+  std::size_t LastPublished_ = 0;
   // The reader is about to wait, or waits, for more items.
   mutable std::atomic<bool> ReaderWaits_{false};
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -204,6 +205,8 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
   t.File("L/nofile/skipped.bin", "x");  // a folder with no passing file
   t.File("R/nofile/right.txt", "r");
   t.File("R/onlyright/deep/x.txt", "r");
+  t.File("L/onlyleft/deep/deeper/x.txt", "l", 1000000);
+  t.File("L/onlyleft/y.txt", "l", 1000000);
   t.File("L/kind/folder_on_right.txt", "f", 1000000);
   t.File("R/kind/folder_on_right.txt/inner.txt", "i", 1000000);
   t.File("L/kind/file_on_right.txt/inner.txt", "i", 1000000);
@@ -249,6 +252,38 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
     }
   }
   EXPECT_EQ(FolderCompareState, cfsIdle);
+}
+
+// A walk that lists ahead looks for a right folder once: below one that is
+// not there it looks for none.
+TEST(ThreadsCompareWhileListing, BelowAMissingRightFolderNoneIsLookedFor) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  t.File("L/same.txt", "s", 1000000);
+  t.File("R/same.txt", "s", 1000000);
+  t.File("L/gone/a/b/x.txt", "x", 1000000);
+  t.File("L/gone/a/y.txt", "y", 1000000);
+  std::mutex m;
+  std::vector<std::string> asked;
+  const std::string right = t.Path("R");
+  auto record = [&](const std::string& folder) {
+    std::lock_guard<std::mutex> lock(m);
+    if (folder.compare(0, right.size(), right) == 0) asked.push_back(folder.substr(right.size()));
+    return 0;
+  };
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderCompareBothSides = true;
+  NoPrompt prompter;
+  const RunResult r = RunOnce(t, settings, prompter, true, MaxPreScanEntries, record);
+  EXPECT_EQ(r.Counters.FilesL, 3);
+  EXPECT_EQ(r.Counters.Diffs, 2);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "/gone/"), asked.end());
+  EXPECT_EQ(std::find(asked.begin(), asked.end(), "/gone/a/"), asked.end());
+  EXPECT_EQ(std::find(asked.begin(), asked.end(), "/gone/a/b/"), asked.end());
+  // The rows are those of a run that waited for the walk.
+  const RunResult waited = RunOnce(t, settings, prompter, false, MaxPreScanEntries);
+  EXPECT_EQ(r.Rows, waited.Rows);
 }
 
 // Deeper than one path reaches: both ways of running find the one

@@ -44,6 +44,29 @@ TEST(ThreadsPreScanList, AReaderFollowsTheFillerAcrossChunks) {
   }
 }
 
+// The filler hands items over a batch at a time, and the rest when the walk
+// ends, so that a reader catching up is woken a few hundred items at a time.
+TEST(ThreadsPreScanList, ItemsAreHandedOverInBatches) {
+  constexpr std::size_t kBatch = PreScanList::PublishBatchItems;
+  PreScanList list;
+  std::size_t lastSeen = 0;
+  std::thread reader([&] {
+    for (std::size_t i = 0; list.WaitForItem(i); ++i) lastSeen = i + 1;
+  });
+  std::vector<std::size_t> published, expected;
+  for (std::size_t i = 1; i <= 2 * kBatch + 10; ++i) {
+    AddPreScanFile(0, "/l/", "f", list, 0, 0);
+    list.PublishBatch();
+    published.push_back(list.PublishedCount());
+    expected.push_back(i / kBatch * kBatch);
+  }
+  list.Close();
+  reader.join();
+  EXPECT_EQ(published, expected);
+  EXPECT_EQ(list.PublishedCount(), 2 * kBatch + 10);
+  EXPECT_EQ(lastSeen, 2 * kBatch + 10);
+}
+
 TEST(ThreadsPreScanList, AWaitingReaderWakesWhenTheWalkEndsWithoutItems) {
   PreScanList list;
   bool got = true;
