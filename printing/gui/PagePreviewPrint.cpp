@@ -33,6 +33,7 @@ void PagePreview::BeginDirectDoc() {
   else
     SetPrinterOptions();
   printer.setDocName(QString::fromStdString(PrintJobTitle));
+  printer.setCreator(QString::fromStdString(PDFDocumentInfo.Creator));
   printer.setFullPage(true);  // painter origin at the paper's corner
   FReferenceDpiX = printer.logicalDpiX();
   FReferenceDpiY = printer.logicalDpiY();
@@ -134,6 +135,7 @@ void PagePreview::PrintPageList(const IntegerList& pages) {
   if (OnBeforePrint) OnBeforePrint();
   if (!UsePrinterOptions) SetPrinterOptions();
   printer.setDocName(QString::fromStdString(PrintJobTitle));
+  printer.setCreator(QString::fromStdString(PDFDocumentInfo.Creator));
   printer.setFullPage(true);  // painter origin at the paper's corner
   // The copies and the order asked for in the print dialog.
   const std::vector<int> order =

@@ -202,7 +202,11 @@ class TestPrintWindow : public QObject {
     {
       QFile f(pdf);
       QVERIFY(f.open(QIODevice::ReadOnly));
-      QVERIFY(f.readAll().contains("/MediaBox [0 0 842.000000 595.000000]"));  // A4 landscape
+      const QByteArray bytes = f.readAll();
+      QVERIFY(bytes.contains("/MediaBox [0 0 842.000000 595.000000]"));  // A4 landscape
+      // The document names the program that made it.
+      const QByteArray creator = "/Creator (\xfe\xff" + QByteArray("\0T\0a\0r\0v\0i\0k", 12) + ")";
+      QVERIFY2(bytes.contains(creator), bytes.mid(bytes.indexOf("/Creator"), 40).toHex());
     }
     QCOMPARE(w->PrintPreview->State(), psReady);
 
