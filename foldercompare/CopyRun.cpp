@@ -55,6 +55,7 @@ WriterLevel AdaptWriterPriority(WriterLevel level, int filled, int quantum, bool
 }
 
 std::string SideErrorText(int count) {
+  if (count == 0) return {};  // the lamp flashes whatever text it holds
   int n = count < 0 ? -count : count;
   std::string text = std::to_string(count) + (count < 0 ? " Read\rerrors" : " Write\rerrors");
   if (n == 1) text.pop_back();

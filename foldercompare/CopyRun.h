@@ -88,7 +88,7 @@ WriterLevel AdaptWriterPriority(WriterLevel level, int filled, int quantum, bool
                                 bool reallocating);
 
 // "n Read\rerrors" (negative n) or "n Write\rerrors"; the last letter goes
-// for a count of 1.
+// for a count of 1; no text for 0.
 std::string SideErrorText(int count);
 // The copy log's line on a canceled run.
 std::string CanceledRunText(int copied, int total);

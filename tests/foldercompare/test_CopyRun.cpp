@@ -25,6 +25,7 @@ TEST(CopyRunTest, WriterPriorityLadder) {
 }
 
 TEST(CopyRunTest, SideErrorTexts) {
+  EXPECT_EQ(SideErrorText(0), "");  // no errors on that side: no label
   EXPECT_EQ(SideErrorText(-1), "-1 Read\rerror");
   EXPECT_EQ(SideErrorText(-3), "-3 Read\rerrors");
   EXPECT_EQ(SideErrorText(1), "1 Write\rerror");

@@ -191,6 +191,7 @@ class TstCopyDialog : public QObject {
     dlg.AddCopyItem(src, "small", dst, "small", 0, 5, -1);
     dlg.AddCopyItem(src, "gone", dst, "gone", 1, 300000, -1);
     QString finalTitle;
+    QStringList lamps;
     bool errorsShown = false;
     QTimer::singleShot(50, &dlg, [&] { dlg.OkButton->click(); });
     // With errors the dialog waits for Close.
@@ -201,12 +202,16 @@ class TstCopyDialog : public QObject {
       }
       finalTitle = dlg.windowTitle();
       errorsShown = dlg.ErrorCountLabel->isVisibleTo(&dlg);
+      lamps = {dlg.ReadErrorLamp->text(), dlg.WriteErrorLamp->text()};
       dlg.CancelButton->click();
     };
     QTimer::singleShot(100, &dlg, close);
     dlg.RunCopy();
     QCOMPARE(finalTitle, QString(" Copy  completed with errors  - 0%"));
     QVERIFY(errorsShown);
+    // The missing source is one read error; the target side had none and
+    // shows no count at all.
+    QCOMPARE(lamps, QStringList({"-1 Read\nerror", ""}));
     QCOMPARE(dlg.TotalProgressBar->value(), 0);
 
     // The next copy: nothing of the last one before Start.
