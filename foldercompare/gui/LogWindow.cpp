@@ -68,6 +68,10 @@ void LogWindow::BuildForm() {
            ShowAllButton, ShowSuccessfulButton, ShowSkippedButton, ShowErrorsButton,
            FreeTextFilterButton, SearchEdit, FreeTextCountLabel})
     head->addWidget(w);
+  // The count buttons take their full texts; the search field keeps room for
+  // a path and takes what width is left.
+  SearchEdit->setMinimumWidth(SearchEdit->fontMetrics().horizontalAdvance(QString(20, 'x')));
+  head->setStretchFactor(SearchEdit, 1);
   top->addWidget(HeaderPanel);
   LogText = new LogTextView(this);
   QFont mono("Courier New");

@@ -85,6 +85,14 @@ class TstLogWindow : public QObject {
     QCOMPARE(FormatAt(v, 14, 25), std::make_pair(QColor(255, 0, 0), true));
     QCOMPARE(FormatAt(v, 14, 5), std::make_pair(QColor(), false));
     QVERIFY(v.LogText->LineFormats(2).isEmpty());
+    // The free-text field has room for a path, at the window's start width
+    // and at a narrow one.
+    for (int width : {v.width(), 500}) {
+      v.resize(width, v.height());
+      QCoreApplication::processEvents();
+      QVERIFY(v.SearchEdit->width() >=
+              v.SearchEdit->fontMetrics().horizontalAdvance(QString(20, 'x')));
+    }
   }
 
   void FiltersByResultAndFreeText() {
