@@ -637,15 +637,17 @@ TEST_F(ThreadsACopy, AFailedNewTargetLeavesNoTemporaryFile) {
 }
 
 // "Copy file attributes" carries the source's permission bits onto new and
-// replaced targets alike; without it a replaced target keeps its own.
+// replaced targets alike; without it a replaced target keeps its own, and a
+// write-protected one replaced after yes loses only its protection.
 TEST_F(ThreadsACopy, CopyAttributesCarriesThePermissionBits) {
   struct Case {
     mode_t source;
     int target;  // the existing target's mode, -1 for none
     bool copyAttr;
     mode_t expected;
-  } cases[] = {{0755, 0644, true, 0755}, {0600, 0644, true, 0600},  {0640, -1, true, 0640},
-               {0444, 0644, true, 0444}, {0755, 0600, false, 0600}, {0600, 0664, false, 0664}};
+  } cases[] = {{0755, 0644, true, 0755},  {0600, 0644, true, 0600},  {0640, -1, true, 0640},
+               {0444, 0644, true, 0444},  {0755, 0600, false, 0600}, {0600, 0664, false, 0664},
+               {0600, 0444, false, 0644}, {0755, 0440, false, 0640}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.source) + " onto " + std::to_string(c.target) +
                  (c.copyAttr ? " with" : " without"));
@@ -661,6 +663,7 @@ TEST_F(ThreadsACopy, CopyAttributesCarriesThePermissionBits) {
     ::chmod(Src("f").c_str(), c.source);
     opt.CopyAttr = c.copyAttr;
     opt.OverWrite = true;
+    host.ReplaceAnswers = {rdYes};  // to replacing a write-protected target
     run.Run(opt);
     struct stat d {};
     ASSERT_EQ(::stat(Dst("f").c_str(), &d), 0);

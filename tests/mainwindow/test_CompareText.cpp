@@ -216,3 +216,34 @@ TEST_F(CompareText, NoDifferingRowPairsTwoEquivalentLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The right line that the compare puts beside left line l, or "" for none.
+std::string PairedWith(const AlignedRows& rows, const CompactLines (&side)[2], int32_t l) {
+  for (const RowPair& r : rows.Rows)
+    if (r.Line[0] == l)
+      return r.Line[1] == kNoLine ? std::string() : std::string(side[1][r.Line[1]]);
+  return {};
+}
+
+}  // namespace
+
+// "Ignore case" reaches the pairing of changed lines: a line that differs
+// from its new form in case only (and a word) is set beside it, not beside an
+// unrelated line that came first; with case counted it is not.
+TEST_F(CompareText, IgnoreCaseReachesTheChangedLinePairing) {
+  CompactLines side[2];
+  for (const char* s : {"same", "THE QUICK BROWN FOX", "end"}) side[0].Add(s);
+  for (const char* s : {"same", "zz 1234567", "the quick brown fox jumps", "end"}) side[1].Add(s);
+  for (bool ignoreCase : {true, false}) {
+    SCOPED_TRACE(ignoreCase);
+    Settings.TextIgnoreCase = ignoreCase;
+    AlignedRows rows;
+    ASSERT_EQ(comparer_.Compare(LineSource{{&side[0], &side[1]}}, side[0].Count(), side[1].Count(),
+                                FilePairOptionsOf(Settings).Lines, nullptr, rows, stats_),
+              TextCompareResult::Done);
+    EXPECT_EQ(PairedWith(rows, side, 1) == "the quick brown fox jumps", ignoreCase)
+        << PairedWith(rows, side, 1);
+  }
+}
