@@ -211,8 +211,9 @@ void PerformanceGraph::AddSample(int series, float value, bool follow) {
   s.Sum += s.Plotted.back();
   s.Samples.back().Mean = s.Sum / static_cast<float>(s.Count);
   UpdateExtremes(s, index, series);
-  if (index % 100 == 0)
-    MeanLabel[series]->setText(QString::number(static_cast<double>(s.Samples.back().Mean), 'f', 2));
+  // Like the extremes, the mean is shown for every sample: a copy shorter
+  // than 100 samples would otherwise keep the first one's.
+  MeanLabel[series]->setText(QString::number(static_cast<double>(s.Samples.back().Mean), 'f', 2));
   if (follow) {
     UpdateScrollRange();
     if (atEnd) SBGraph->setValue(std::max(0, s.Count - visible));

@@ -62,7 +62,17 @@ class TstPerformanceGraph : public QObject {
     g.SmoothingSlider->setValue(0);
     int s = g.CreateSeries(255, "x", -2, 7, 1, 10, 0);
     const float values[] = {3, 1, 4, 1, 5, 9, 2, 6};
-    for (float v : values) g.AddSample(s, v, true);
+    // The three labels follow every sample, the mean as well as the extremes.
+    const char* const shown[][3] = {{"3.00", "3.00", "3.00"}, {"1.00", "2.00", "3.00"},
+                                    {"1.00", "2.67", "4.00"}, {"1.00", "2.25", "4.00"},
+                                    {"1.00", "2.80", "5.00"}, {"1.00", "3.83", "9.00"},
+                                    {"1.00", "3.57", "9.00"}, {"1.00", "3.88", "9.00"}};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      g.AddSample(s, values[i], true);
+      QCOMPARE(QStringList(
+                   {g.MinimumLabel[s]->text(), g.MeanLabel[s]->text(), g.MaximumLabel[s]->text()}),
+               QStringList({shown[i][0], shown[i][1], shown[i][2]}));
+    }
     QCOMPARE(g.Series(s).MaxIndex, 5);
     QCOMPARE(g.Series(s).MinIndex, 1);  // a later equal minimum does not move it
     QCOMPARE(g.Series(s).Samples[7].Mean, 31.0f / 8);
