@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,6 +56,25 @@ TEST(LineMarkup, MarksByWordsAndCharacters) {
     const auto [ma, mb] = Marks(c.A, c.B, c.Level, c.IgnCase);
     EXPECT_EQ(ma, c.MarksA);
     EXPECT_EQ(mb, c.MarksB);
+  }
+}
+
+// Each of the 19 delimiters, one by one, ends a word: the same word before it
+// is marked equal although the word after it changed. Other characters are
+// part of the word, which then differs as a whole.
+TEST(LineMarkup, EachDelimiterEndsAWord) {
+  const std::string delimiters = " :=,.()[]<>*/\\+-;'@";
+  ASSERT_EQ(delimiters.size(), 19u);
+  std::string candidates = " ";  // the blank and every printable ASCII sign
+  for (int c = 0x21; c < 0x7F; ++c)
+    if (!std::isalnum(c)) candidates += static_cast<char>(c);
+  for (char sign : candidates) {
+    const std::string d(1, sign);
+    SCOPED_TRACE("'" + d + "'");
+    const bool isDelimiter = delimiters.find(d) != std::string::npos;
+    const auto [ma, mb] = Marks("abc" + d + "def", "abc" + d + "xyz", 1);
+    EXPECT_EQ(ma, isDelimiter ? "1111000" : "0000000");
+    EXPECT_EQ(mb, ma);
   }
 }
 
