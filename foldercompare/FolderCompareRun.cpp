@@ -73,6 +73,7 @@ PreScanOptions FolderCompareRun::PreScanParams(const std::string& l, const std::
   p.Settings = std::make_shared<const ProgramSettings>(S_);
   p.EntryLimit = PreScanLimit;
   p.FolderFault = FolderFault;
+  p.OnEnd = [this] { Host_.PreScanEnded(); };
   // A compare that runs alongside the walk lets it list the right side too.
   p.ListAhead = Opt_.CompareWhileListing && !Opt_.ListMode;
   p.FileDetails = Opt_.OneSidedDetails;

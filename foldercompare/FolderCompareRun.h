@@ -82,6 +82,9 @@ class IFolderCompareHost {
   // The watched folder pair list changed. Called in the watcher's thread:
   // only post to the window's thread from here.
   virtual void ListFileChanged(const std::string& path) { (void)path; }
+  // A pre-scan has ended (its Running flag is false). Called in the
+  // pre-scan's thread: only post to the window's thread from here.
+  virtual void PreScanEnded() {}
   // The run waits for the user (Pause, an error question): the live display
   // holds still meanwhile. Calls come in pairs.
   virtual void RunPaused(bool paused) { (void)paused; }

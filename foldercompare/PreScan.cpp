@@ -135,6 +135,7 @@ void PreScanFolder::Execute() {
   Flags_.Done = true;
   Flags_.Running = false;
   Flags_.Running.notify_all();
+  if (P_.OnEnd) P_.OnEnd();
 }
 
 bool PreScanFolder::FileDetails() const {

@@ -71,6 +71,8 @@ struct PreScanOptions {
   bool FileDetails = true;
   // Tests: the error a folder's listing fails with (0: it is listed).
   std::function<int(const std::string& folder)> FolderFault;
+  // Called in the walk's thread once Running has turned false.
+  std::function<void()> OnEnd;
 };
 
 // The filter values a pre-scan derives from the settings.

@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "foldercompare/ContentCompare.h"
 #include "foldercompare/FolderCompareTexts.h"
@@ -91,6 +92,8 @@ FolderCompareDialog::FolderCompareDialog(FolderWindowHost* host, LogChannels& lo
   Retry_->SetSettingsSource([] { return RetrySettingsOf(Settings); });
   FolderCompareState = cfsIdle;
   setWindowTitle(" Compare Folders ");
+  // The window the compare was started from waits for it and stays behind it.
+  setWindowModality(Qt::WindowModal);
   BuildForm();
   Connect();
   LoadHistories();
@@ -496,9 +499,9 @@ bool FolderCompareDialog::CompareFolders(int interactive, int historyIndex) {
         FolderCompareState = cfsIdle;
       if (!Silent) activateWindow();
       DialogWait wait(*this);
-      CloseWait_ = &wait;
+      Wait_ = &wait;
       wait.Run([] { return FolderCompareState == cfsIdle; });
-      CloseWait_ = nullptr;
+      Wait_ = nullptr;
       FolderCompareState = cfsIdle;
     }
     SetDisplayTimerMode(3);
@@ -560,16 +563,24 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
     if (Run_->PreScanRunning()) WaitWhileRunning(Run_->PreScanFlags().Running);
     if (Run_->PreScanItems()) OkClicked();
   }
+  DialogWait wait(*this);
+  DialogWait* outer = std::exchange(Wait_, &wait);
+  const auto preScanToShow = [this] { return Run_->PreScanFlags().Done.load() && !PreScanShown_; };
   while (FolderCompareState == cfsWaiting) {
-    Delay(50);
+    wait.Run(
+        [&] { return FolderCompareState != cfsWaiting || ListChanged_.load() || preScanToShow(); });
     if (ListChanged_.exchange(false)) StopPreScan();
-    if (Run_->PreScanFlags().Done.load() && !PreScanShown_) {
+    if (preScanToShow()) {
       PreScanShown_ = true;
       DisplayUpdateTick(nullptr);
       PreScanTimeLabel->setText(Q(
           "PreScan: " + SecondsToHMS(static_cast<std::uint32_t>(PreScanClock_.elapsed() / 1000))));
     }
+    // Hidden, or its window gone: nobody is left to press Start.
+    if (FolderCompareState == cfsWaiting && (!isVisible() || wait.ParentGone()))
+      FolderCompareState = cfsIdle;
   }
+  Wait_ = outer;
   PreScanArmed = false;
   SetPreScanDisplay(false);
   return FolderCompareState == cfsRunning;
@@ -612,7 +623,7 @@ void FolderCompareDialog::OkClicked() {
   ClearMessage();
   if (FolderCompareState == cfsCancel) {
     FolderCompareState = cfsIdle;
-    if (CloseWait_) CloseWait_->Wake();
+    WakeWait();
     return;
   }
   if (FolderCompareState != cfsWaiting || !Run_) return;
@@ -633,8 +644,8 @@ void FolderCompareDialog::OkClicked() {
   s.FolderBufferSizeIndex = BufferSizeSlider->value();
   // The filters are taken: the run needs no more of the window.
   if (FiltersShown_) HideFilters();
-  // The dialog's wait for Start ends now, not when its pause runs out.
-  AbortDelay();
+  // The dialog's wait for Start ends now.
+  WakeWait();
 }
 
 void FolderCompareDialog::CancelClicked() {
@@ -643,7 +654,7 @@ void FolderCompareDialog::CancelClicked() {
     Run_->Cancel();
   } else
     FolderCompareState = cfsIdle;
-  if (CloseWait_) CloseWait_->Wake();
+  WakeWait();
   UpdateFilterSummary();
 }
 
@@ -657,6 +668,7 @@ void FolderCompareDialog::TogglePause() {
     setWindowTitle(title + " : Paused ");
   else if (!Paused && title.endsWith(" : Paused "))
     setWindowTitle(title.left(title.size() - 10));
+  WakeWait();
 }
 
 void FolderCompareDialog::SkipCurrentFile() {
@@ -893,7 +905,19 @@ bool FolderCompareDialog::AskContinue(const std::string& text) {
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void FolderCompareDialog::PauseWait() { Delay(50); }
+void FolderCompareDialog::PauseWait() {
+  // Continue, Cancel and the dialog's end wake the wait.
+  DialogWait wait(*this);
+  DialogWait* outer = std::exchange(Wait_, &wait);
+  wait.Run([this] { return !Paused || FolderCompareState != cfsRunning; });
+  Wait_ = outer;
+  // Hidden, or its window gone: nobody is left to press Continue.
+  if (Paused && FolderCompareState == cfsRunning) CancelClicked();
+}
+
+void FolderCompareDialog::WakeWait() {
+  if (Wait_) Wait_->Wake();
+}
 
 void FolderCompareDialog::WaitWhileRunning(const std::atomic<bool>& running) {
   // Start came before the pre-scan's end: the run waits for it, and the
@@ -905,13 +929,27 @@ void FolderCompareDialog::WaitWhileRunning(const std::atomic<bool>& running) {
                              " Files (pre-scan still running!)");
     ScanFileLabel->setStyleSheet("color: #e82900");
   }
-  while (running) Delay(20);
+  {
+    DialogWait wait(*this);
+    DialogWait* outer = std::exchange(Wait_, &wait);
+    wait.Run([&running] { return !running.load(); });
+    Wait_ = outer;
+  }
+  // The dialog hidden or its window gone: the walk ends by itself.
+  running.wait(true);
   if (notice) ScanFileLabel->setStyleSheet("");
 }
 
 void FolderCompareDialog::ListFileChanged(const std::string& path) {
   (void)path;
   ListChanged_ = true;  // the watcher's thread: the dialog looks at it in its wait
+  QMetaObject::invokeMethod(
+      this, [this] { WakeWait(); }, Qt::QueuedConnection);
+}
+
+void FolderCompareDialog::PreScanEnded() {
+  QMetaObject::invokeMethod(
+      this, [this] { WakeWait(); }, Qt::QueuedConnection);
 }
 
 // ---- Sessions and lists ----

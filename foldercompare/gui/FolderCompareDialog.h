@@ -129,6 +129,8 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   void FileProgress(std::int64_t position, std::int64_t total) override;
   void TotalProgress(std::int64_t position, std::int64_t total) override;
   void ListFileChanged(const std::string& path) override;
+  void PreScanEnded() override;
+  void WakeWait();
   void RunPaused(bool paused) override;
   void ContentStarted(const std::string& name) override;
   void ContentEnded() override;
@@ -274,10 +276,10 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   std::int64_t TotalMax_ = 0;
   bool FiltersShown_ = false;
   bool PreScanShown_ = false;
-  bool Cancelled_ = false;           // Cancel pressed during the run
-  DialogWait* CloseWait_ = nullptr;  // the wait for Close after a run
-  std::int64_t GraphBytes_ = 0;      // bytes read up to the last graph sample
-  std::int64_t GraphMs_ = 0;         // compare time of the last graph sample
+  bool Cancelled_ = false;       // Cancel pressed during the run
+  DialogWait* Wait_ = nullptr;   // the dialog's wait going on, woken when its state changes
+  std::int64_t GraphBytes_ = 0;  // bytes read up to the last graph sample
+  std::int64_t GraphMs_ = 0;     // compare time of the last graph sample
   QElapsedTimer PreScanClock_;
   QElapsedTimer PumpClock_;  // since the window's events were last served
   // Serves the window's events now.

@@ -25,7 +25,8 @@ FolderWindows::FolderWindows(FolderWindowHost* host)
       DeleteQuestionDialog(std::make_unique<FileDeleteDialog>()),
       DeleteListWindow(std::make_unique<DeleteListDialog>(*DeleteQuestionDialog, HostWindow(host))),
       ReplaceQuestionDialog(std::make_unique<FileReplaceDialog>()),
-      CompareDialog(std::make_unique<FolderCompareDialog>(host, Logs, Filters.get())),
+      CompareDialog(
+          std::make_unique<FolderCompareDialog>(host, Logs, Filters.get(), HostWindow(host))),
       Copy(std::make_unique<CopyDialog>(Logs, HostWindow(host))) {
   OpenFrom(*DeleteQuestionDialog, *DeleteListWindow);
   OpenFrom(*ReplaceQuestionDialog, *Copy);

@@ -294,12 +294,16 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     FolderCompareDialog& dlg = rig.Dlg;
     QVERIFY(dlg.CompareFolders(0, -1));  // a run to wait in
     FolderCompareState = cfsRunning;
+    dlg.show();  // as during a run
     std::atomic<bool> running{true};
     QString text, style;
     QTimer::singleShot(100, &dlg, [&] {
       text = dlg.ScanFileLabel->text();
       style = dlg.ScanFileLabel->styleSheet();
+      // What the pre-scan's thread does at its end.
       running = false;
+      running.notify_all();
+      dlg.PreScanEnded();
     });
     dlg.WaitWhileRunning(running);
     FolderCompareState = cfsIdle;
