@@ -664,6 +664,7 @@ class TstMainFiles : public QObject {
     auto w = NewWindow(answers);
     // Every time the folder-compare dialog opens counts as a run; it is
     // cancelled at once.
+    w->show();  // the dialog waits in front of its window
     auto windows = AttachFolderWindows(*w);
     FolderCompareDialog& dialog = *windows->CompareDialog;
     int runs = 0;
