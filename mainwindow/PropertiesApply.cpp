@@ -8,17 +8,19 @@
 #include "foundation/FileErrorText.h"
 #include "foundation/FileOps.h"
 #include "foundation/LastError.h"
+#include "foundation/Notifier.h"
 #include "foundation/ProgramDir.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
 
-// The operation number without a name: the box's caption is "Error " and the
-// code alone.
-constexpr auto kTextOnly = static_cast<FileOperation>(16);
-
-// A positive code makes the error text show its own message box.
-void Report(int code) { FileErrorText(code, kTextOnly); }
+// One box per refused change: its caption names the change, its text the
+// file, so boxes for several changes to one file tell apart.
+void Report(int code, FileOperation op, const std::string& path) {
+  NotifyMessage(MessageKind::Warning,
+                ffOperationName(op) + " Error " + std::to_string(code < 0 ? -code : code),
+                ffErrorMessage(code) + ":\n" + path);
+}
 
 timespec ToTimespec(FileTimeStamp t) {
   timespec ts{};
@@ -62,16 +64,16 @@ std::string ApplyProperties(const PropertiesChange& c, const PropertiesCallbacks
   if (c.NewAttr != c.OrigAttr) {
     ffSetFileAttr(path, c.NewAttr);
     if (ffLastError != 0)
-      Report(ffLastError);
+      Report(ffLastError, ffoSetFileAttr, path);
     else if (cb.OnAttrChanged)
       cb.OnAttrChanged(c.NewAttr);
   }
   if (!c.IsFolder && AppendPathName(c.Location, c.NewName) != path) {
     const std::string target = AppendPathName(c.Location, c.NewName);
     if (!IsPlainName(c.NewName)) {
-      Report(winerr::kInvalidName);
+      Report(winerr::kInvalidName, ffoReName, target);
     } else if (!ffRenameFile(path, target)) {
-      Report(ffLastError);
+      Report(ffLastError, ffoReName, path);
     } else {
       path = target;  // the times below go to the file under its new name
       if (cb.OnRenamed) cb.OnRenamed(c.NewName);
@@ -80,7 +82,7 @@ std::string ApplyProperties(const PropertiesChange& c, const PropertiesCallbacks
   if (c.AccessedChanged || c.ModifiedChanged) {
     if (!ffSetFileTimes(path, c.AccessedChanged ? c.Accessed : 0,
                         c.ModifiedChanged ? c.Modified : 0))
-      Report(ffLastError);
+      Report(ffLastError, ffoSetFileTime, path);
     else if (c.ModifiedChanged && cb.OnTimeChanged)
       cb.OnTimeChanged(c.Modified);
   }

@@ -135,8 +135,8 @@ class TstDialogs : public QObject {
       ShownBoxes shown;
       dialog.ApplyChanges();
       QCOMPARE(shown.Boxes.size(), size_t(1));
-      QCOMPARE(shown.Boxes[0].Title, QString("Error 183"));
-      QCOMPARE(shown.Boxes[0].Text, QString("File already exist"));
+      QCOMPARE(shown.Boxes[0].Title, QString("ReName Error 183"));
+      QCOMPARE(shown.Boxes[0].Text, "File already exist:\n" + a);
     }
     QCOMPARE(ReadAll(b), QByteArray("beta"));
     QCOMPARE(ReadAll(a), QByteArray("alpha"));
@@ -156,6 +156,27 @@ class TstDialogs : public QObject {
     dialog.ApplyChanges();
     QVERIFY(QFile::exists(Dir_.filePath("a.txtx")));
     QCOMPARE(renamed.size(), size_t(1));
+  }
+
+  // Each refused change has its own box, naming the change and the file.
+  void propertiesRefusedChangesNameTheFileAndTheChange() {
+    const QString f = Dir_.filePath("vanishing.txt");
+    WriteFile(f, "v");
+    PropertiesDialog dialog;
+    dialog.Fill(4, f.toStdString(), 0);
+    dialog.ReadOnlyCheck->setChecked(true);
+    dialog.NameEdit->setText("renamed.txt");
+    dialog.ModifiedDate->setDate(QDate(2020, 5, 17));
+    QVERIFY(QFile::remove(f));  // gone before OK: every change is refused
+    ScreenNotifier screen;
+    ShownBoxes shown;
+    dialog.ApplyChanges();
+    QStringList titles;
+    for (const auto& box : shown.Boxes) {
+      titles << box.Title;
+      QCOMPARE(box.Text, "File not found:\n" + f);
+    }
+    QCOMPARE(titles, QStringList({"SetFileAttr Error 2", "ReName Error 2", "SetFileTime Error 2"}));
   }
 
   // The dialog as the window opens it: OK applies the changes, Cancel drops them.
