@@ -310,6 +310,22 @@ void FilePairSession::MarkHexLineDifferences() {
   }
 }
 
+void FilePairSession::RecountTextDifferences() {
+  if (HexPair || !TextStats.Counted || TextPacked()) return;
+  TextStats.Mod = TextStats.Add = TextStats.Del = 0;
+  for (int slot = 0; slot < LineCount; ++slot) {
+    const ViewEntry* l = Lines[1][slot];
+    const ViewEntry* r = Lines[2][slot];
+    if (l->Filler)
+      ++TextStats.Add;
+    else if (r->Filler)
+      ++TextStats.Del;
+    else if (l->Differs || r->Differs)
+      ++TextStats.Mod;
+  }
+  DiffCount = TextStats.DiffCount();
+}
+
 void FilePairSession::CancelCompare() {
   AbortRequested = true;
   Text_.Abort();

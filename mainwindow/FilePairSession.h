@@ -104,6 +104,10 @@ class FilePairSession {
   std::string GetCompareLine(int side, int row) const;
   // Marks and counts the differing rows of a hex pair.
   void MarkHexLineDifferences();
+  // Counts a text pair's rows again after its lines changed in place (an
+  // edit): modified, added and deleted rows, and their sum as the difference
+  // count, so the status line's figures agree.
+  void RecountTextDifferences();
   void CancelCompare();
 
   const SideLoadResult& LoadResult(int side) const { return Result_[side == 2 ? 2 : 1]; }

@@ -173,9 +173,8 @@ void MainWindow::LineEditChanged(int side, const QString& text) {
   (side == 1 ? LeftImagePanel : RightImagePanel)->hide();
   const bool differs = LineIsFiller(1, row) || LineIsFiller(2, row) ||
                        Session().GetCompareLine(1, row) != Session().GetCompareLine(2, row);
-  if (differs != LineRowDiffers(row))
-    Session_->DiffCount = std::max(Session_->DiffCount + (differs ? 1 : -1), 0);
   SetLineRowDiffFlag(row, differs);
+  Session_->RecountTextDifferences();
   TakeEditorSource(row);  // the row holds what the editor shows now
   UpdateStatusBar();
   UpdateUIState();  // the difference navigation follows the count

@@ -357,8 +357,9 @@ void MainWindow::ScrollTopTo(int top) {
 
 void MainWindow::ScrollToRow(int row) {
   const DisplayMode mode = GetDisplayMode();
-  if (!ShowsRows(mode) || row == TopRow()) return;
-  // Nothing stays selected: a search then starts from the top of what shows.
+  if (!ShowsRows(mode)) return;
+  // Nothing stays selected, also when the page already stands there: a
+  // search then starts from the top of what shows, not below an old hit.
   ClearSelection(3);
   SetCurrentRow(-1);
   SetTopRow(row);
