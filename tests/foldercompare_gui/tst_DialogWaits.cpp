@@ -285,6 +285,28 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     QVERIFY(blocking);
   }
 
+  void compareDialogStaysInFrontOfTheMainWindow() {
+    MainWindow main;
+    FolderWindows windows(&main);
+    Open(main, windows);
+    FolderCompareDialog& dialog = *windows.CompareDialog;
+    bool owned = false, blocking = false;
+    const bool ended =
+        EndsInTime([&] { main.RunFolderCompare(1, -1); },
+                   [&] {
+                     if (!dialog.isVisible()) return false;
+                     owned = dialog.windowHandle()->transientParent() == main.windowHandle();
+                     blocking = QApplication::activeModalWidget() == &dialog &&
+                                dialog.windowModality() != Qt::NonModal;
+                     dialog.CancelButton->click();
+                     return true;
+                   },
+                   [&] { dialog.CancelClicked(); });
+    QVERIFY(ended);
+    QVERIFY(owned);
+    QVERIFY(blocking);
+  }
+
   // The questions inside a run: each way out ends the question; all but a
   // button answer cancel.
   void questionsEndOnEveryWayOut() {
