@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "batch/BatchMode.h"
+#include "engines/EnhancedBinaryCompare.h"
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
 #include "platform/SystemIo.h"
@@ -253,4 +255,43 @@ TEST_F(BatchBinaryTest, AReadErrorInTheMiddleIsNotAVerdict) {
   EXPECT_EQ(code, kBatchRightFailed);
   EXPECT_EQ(out, "ERROR: " + b + " could not be read completely (error " +
                      std::to_string(MapErrno(EIO)) + ")!\n");
+}
+
+// The byte-wise compare takes a pair within its limit (a right file of exactly
+// the limit is already too large, a left one is not); past it the line-wise
+// compare runs. One byte put in front tells them apart: the byte-wise compare
+// aligns the rest, the line-wise one finds every row shifted. The other
+// side stays just below the limit, where both sides are taken.
+TEST_F(BatchBinaryTest, TheByteWiseCompareTakesPairsUpToItsLimitOnEachSide) {
+  std::mt19937 rng(5);
+  const std::int64_t limit = 1024;
+  const std::string base = std::string(1, '\0') + RandomBytes(rng, limit + 8);
+  struct Case {
+    std::int64_t left, right;
+    bool byteWise;
+  } cases[] = {
+      {limit - 1, limit - 1, true}, {limit, limit - 1, true},      {limit + 1, limit - 1, false},
+      {limit - 1, limit, false},    {limit - 1, limit + 1, false},
+  };
+  for (const Case& c : cases) {
+    const std::string a = Write("a.bin", base.substr(0, static_cast<std::size_t>(c.left)));
+    const std::string b = Write(
+        "b.bin", std::string(1, '\1') + base.substr(0, static_cast<std::size_t>(c.right) - 1));
+    Settings = ProgramSettings{};
+    Settings.EnhancedBinaryMaxSize = 1;  // KiB
+    ASSERT_EQ(EbcSizeLimit(Settings.EnhancedBinaryMaxSize), limit);
+    BatchParams params({"tarvik", "/f", a, b});
+    testing::internal::CaptureStdout();
+    const int code = BatchCompareFiles(params);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, kBatchNotEqual) << out;
+    const std::string lead = "Files are NOT equal: ";
+    ASSERT_EQ(out.rfind(lead, 0), 0u) << out;
+    const int lines = std::stoi(out.substr(lead.size()));
+    const int fewest = static_cast<int>(std::min(c.left, c.right) / 16) - 2;
+    if (c.byteWise)
+      EXPECT_LT(lines, 5) << c.left << " / " << c.right << ": " << out;
+    else
+      EXPECT_GE(lines, fewest) << c.left << " / " << c.right << ": " << out;
+  }
 }

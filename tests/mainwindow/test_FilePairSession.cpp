@@ -211,16 +211,18 @@ TEST_F(FilePairSessionTest, MoreLinesThanTheLimitIsTruncated) {
 }
 
 TEST_F(FilePairSessionTest, EnhancedBinaryGateBoundaries) {
+  // A small limit keeps the files small; a right file of exactly the limit is
+  // already too large, a left one is not.
+  Settings.EnhancedBinaryMaxSize = 1;
   const std::int64_t limit = EbcSizeLimit(Settings.EnhancedBinaryMaxSize);
-  ASSERT_EQ(limit, 262144);
+  ASSERT_EQ(limit, 1024);
   struct Case {
     std::int64_t left, right;
     bool ebc;
   } cases[] = {
-      {limit, 10240, true},
-      {10240, limit, false},
-      {limit + 1, 100, false},
-      {100, limit - 1, true},
+      {limit - 1, 100, true},   {limit, 100, true},        {limit + 1, 100, false},
+      {100, limit - 1, true},   {100, limit, false},       {100, limit + 1, false},
+      {limit, limit - 1, true}, {limit - 1, limit, false},
   };
   for (const Case& c : cases) {
     std::string a = RandomBytes(static_cast<size_t>(c.left), 1);
