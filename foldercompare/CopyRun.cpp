@@ -145,7 +145,7 @@ bool CopyRun::PrepareRing() {
   Ring_->AttributesOnly = O_.AttributesOnly;
   Ring_->CopyAttr = O_.CopyAttr;
   Ring_->ErrorBox = O_.ErrorBox;
-  Ring_->TargetRoot = TargetRoot;
+  Ring_->TargetRoots = TargetRoots;
   for (auto& d : Ring_->ReplaceDecision) d = rdNo;
   if (O_.OverWrite) Ring_->ReplaceDecision[0] = rdYesAll;
   Writer_ = std::make_unique<CopyWriter>(*Ring_, CopyState);

@@ -133,8 +133,8 @@ class CopyRun {
   int SourceSide() const { return SourceSide_; }
   std::int64_t TotalToCopy = 0;
   std::int64_t PresentBytes = 0;
-  // The target tree's root (see CopyRing::TargetRoot); kept until changed.
-  std::string TargetRoot;
+  // The target trees' roots (see CopyRing::TargetRoots); kept until changed.
+  std::vector<std::string> TargetRoots;
   const CopyRing* Ring() const { return Ring_.get(); }
   CopyRing* Ring() { return Ring_.get(); }
   // True when the log was written (ShowLogButton may be enabled).

@@ -246,7 +246,7 @@ bool CopyWriter::MakeTargetFolder(RingItem& item) {
   // a link there would take the copy out of the tree.
   for (;;) {
     int err = 0;
-    if (MakeTreeFolders(R_.TargetRoot, folder, err)) return true;
+    if (MakeTreeFolders(DeepestRoot(R_.TargetRoots, folder), folder, err)) return true;
     if (!RetryWrite(item, err, opCreateFolder)) break;
   }
   LastTargetFolder_ = "--> Invalid <--";
@@ -309,7 +309,7 @@ int CopyWriter::ResolveWritePath(const RingItem& item) {
   WritePath_ = item.TargetPath;
   ThroughLink_ = false;
   int err = 0;
-  if (!ParentInTree(R_.TargetRoot, item.TargetPath, err)) return err;
+  if (!ParentInTree(DeepestRoot(R_.TargetRoots, item.TargetPath), item.TargetPath, err)) return err;
   struct stat st {};
   if (!StatAtDeep(AT_FDCWD, item.TargetPath, st, AT_SYMLINK_NOFOLLOW) || !S_ISLNK(st.st_mode))
     return 0;
@@ -541,7 +541,8 @@ void CopyWriter::CopyLink(RingItem& item) {
   // A link has no attributes of its own to copy.
   if (R_.AttributesOnly) return LogItemResult(item, winerr::kAccessDenied);
   int err = 0;
-  if (!ParentInTree(R_.TargetRoot, item.TargetPath, err)) return LogItemResult(item, err);
+  if (!ParentInTree(DeepestRoot(R_.TargetRoots, item.TargetPath), item.TargetPath, err))
+    return LogItemResult(item, err);
   struct stat st {};
   if (StatAtDeep(AT_FDCWD, item.TargetPath, st, AT_SYMLINK_NOFOLLOW) && S_ISDIR(st.st_mode))
     return LogItemResult(item, winerr::kAccessDenied);

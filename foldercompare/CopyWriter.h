@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/FileInfo.h"
 
@@ -194,9 +195,10 @@ class CopyRing {
   bool AttributesOnly = false;
   bool CopyAttr = true;  // CopyAttributes
   bool ErrorBox = true;  // ShowErrorBox
-  // The target tree's root: below it no folder is made or entered through a
-  // symbolic link (empty: not known, not checked).
-  std::string TargetRoot;
+  // The roots of the target trees: below the deepest one that holds a
+  // target no folder is made or entered through a symbolic link (none: not
+  // known, not checked).
+  std::vector<std::string> TargetRoots;
 
   RingSignal Signal;
 

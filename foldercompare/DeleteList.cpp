@@ -38,11 +38,6 @@ std::string ParentOf(const std::string& path) {
   return p.substr(0, slash + 1);
 }
 
-std::string WithSlash(std::string p) {
-  if (!p.empty() && p.back() != '/') p += '/';
-  return p;
-}
-
 // The outcome of the attribute questions for one file.
 enum class AskOutcome { Go, Keep, Cancel };
 
@@ -78,8 +73,9 @@ AskOutcome AskAttributes(const DeleteItem& item, DeleteAnswers& answers, DeleteR
   return AskOutcome::Go;
 }
 
-void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash, const std::string& root,
-                 DeleteAnswers& answers, const DeleteHooks& h, DeleteResult& r) {
+void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash,
+                 const std::vector<std::string>& roots, DeleteAnswers& answers,
+                 const DeleteHooks& h, DeleteResult& r) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (h.Pump) h.Pump();
     if (h.CancelRequested && h.CancelRequested()) {
@@ -90,7 +86,7 @@ void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash, const std::
     const DeleteItem& item = items[i];
     // A path that leads through a link inside the tree names something
     // outside it: never deleted.
-    if (int err = 0; !ParentInTree(root, item.Path, err)) {
+    if (int err = 0; !ParentInTree(DeepestRoot(roots, item.Path), item.Path, err)) {
       ++r.NotDeleted;
       ++r.Failed;
       r.Log.push_back(DelListLine(item.Row, item.DriveClass, item.Path) + " => NOT deleted!");
@@ -129,16 +125,18 @@ void DeleteFiles(const std::vector<DeleteItem>& items, bool toTrash, const std::
   }
 }
 
-void RemoveEmptyFolders(const std::vector<DeleteItem>& items, const std::string& stopRoot,
-                        const DeleteHooks& h, DeleteResult& r) {
-  if (stopRoot.empty()) return;
-  const std::string root = WithSlash(stopRoot);
+void RemoveEmptyFolders(const std::vector<DeleteItem>& items,
+                        const std::vector<std::string>& stopRoots, const DeleteHooks& h,
+                        DeleteResult& r) {
   for (const DeleteItem& item : items) {
     if (h.Pump) h.Pump();
     if (h.CancelRequested && h.CancelRequested()) {
       r.Cancelled = true;
       return;
     }
+    // The item's own tree: none known, no folder removed.
+    const std::string root = DeepestRoot(stopRoots, item.Path);
+    if (root.empty()) continue;
     int levels = 0;
     // Only folders strictly below the root; rmdir removes only empty ones.
     for (std::string folder = ParentOf(item.Path);
@@ -146,7 +144,7 @@ void RemoveEmptyFolders(const std::vector<DeleteItem>& items, const std::string&
          folder = ParentOf(folder)) {
       std::string bare = folder.substr(0, folder.size() - 1);
       int err = 0;
-      if (!ParentInTree(stopRoot, bare, err) || RemoveFolderDeep(bare) != 0) break;
+      if (!ParentInTree(root, bare, err) || RemoveFolderDeep(bare) != 0) break;
       ++r.FoldersDeleted;
       r.DeletedFolders.push_back(bare);
       if (h.FolderRemoved) h.FolderRemoved(item.Row, ++levels);
@@ -195,13 +193,20 @@ ErrorDecision DeleteAnswers::Decide(const std::string& path, int kind) {
 }
 
 DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
-                           bool deleteEmptyFolders, const std::string& stopRoot,
+                           bool deleteEmptyFolders, const std::vector<std::string>& stopRoots,
                            DeleteAnswers& answers, const DeleteHooks& hooks) {
   DeleteResult r;
-  DeleteFiles(items, toTrash, stopRoot, answers, hooks, r);
+  DeleteFiles(items, toTrash, stopRoots, answers, hooks, r);
   // Folders only after every file: a folder goes only once its contents went.
-  if (!r.Cancelled && deleteEmptyFolders) RemoveEmptyFolders(items, stopRoot, hooks, r);
+  if (!r.Cancelled && deleteEmptyFolders) RemoveEmptyFolders(items, stopRoots, hooks, r);
   return r;
+}
+
+DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
+                           bool deleteEmptyFolders, const std::string& stopRoot,
+                           DeleteAnswers& answers, const DeleteHooks& hooks) {
+  return RunDeleteList(items, toTrash, deleteEmptyFolders, std::vector<std::string>{stopRoot},
+                       answers, hooks);
 }
 
 std::string FoldersDeletedText(int n) { return std::to_string(n) + " folders deleted"; }

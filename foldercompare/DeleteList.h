@@ -88,6 +88,11 @@ struct DeleteHooks {
 DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
                            bool deleteEmptyFolders, const std::string& stopRoot,
                            DeleteAnswers& answers, const DeleteHooks& hooks);
+// The same with several trees (a folder pair list's folders): each item
+// keeps to the deepest of stopRoots that holds it.
+DeleteResult RunDeleteList(const std::vector<DeleteItem>& items, bool toTrash,
+                           bool deleteEmptyFolders, const std::vector<std::string>& stopRoots,
+                           DeleteAnswers& answers, const DeleteHooks& hooks);
 
 // The summary above the log once the run is over.
 std::string DeleteSummary(int count, const DeleteResult& r);

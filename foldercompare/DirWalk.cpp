@@ -174,6 +174,16 @@ int OpenInTree(const std::string& root, const std::string& folder, int flags) {
 
 }  // namespace
 
+std::string DeepestRoot(const std::vector<std::string>& roots, const std::string& path) {
+  std::string best;
+  for (const std::string& root : roots) {
+    const std::string top = WithSlash(root);
+    if (!top.empty() && top.size() > best.size() && path.compare(0, top.size(), top) == 0)
+      best = top;
+  }
+  return best;
+}
+
 bool ParentInTree(const std::string& root, const std::string& path, int& err) {
   err = 0;
   const std::string top = WithSlash(root);

@@ -48,6 +48,10 @@ int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& er
 // checked (true).
 bool ParentInTree(const std::string& root, const std::string& path, int& err);
 
+// Of roots, the deepest that path lies below (as WithSlash gives it); empty
+// when none does. Empty roots are skipped.
+std::string DeepestRoot(const std::vector<std::string>& roots, const std::string& path);
+
 // Makes the missing folders of folder below root, following no link below
 // root: a link (or a file) where a folder belongs fails with err 3; other
 // failures with their errors. Folders outside root, or with an empty root,

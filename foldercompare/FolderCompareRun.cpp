@@ -303,12 +303,22 @@ void FolderCompareRun::Run() {
     if (List_ && !Streaming_) SetPreScanPairText(FolderR_, *List_);
     RootFolder[1] = FolderL_;
     RootFolder[2] = FolderR_;
+    ListRootFolders[1].clear();
+    ListRootFolders[2].clear();
   } else {
     // A list's entries carry their whole paths below "/" (without its
     // leading "/", so the tree starts at the first folder): "/" is their
     // root, and a row's path names the listed file.
     RootFolder[1] = "/";
     RootFolder[2] = "/";
+    // Each row lies in the trees of its own list line: what is copied or
+    // deleted there never passes a link below that line's folder.
+    ListRootFolders[1].clear();
+    ListRootFolders[2].clear();
+    for (const FolderPair& pair : ListPairs_) {
+      ListRootFolders[1].push_back(pair.FolderL);
+      ListRootFolders[2].push_back(pair.FolderR);
+    }
   }
   if (Opt_.ListMode) CheckListFolders();
   if (FolderCompareState == cfsRunning) RunFolderPair();

@@ -131,6 +131,7 @@ PerSide<int> SideLineCount{};
 PerSide<std::string> FileName;
 PerSide<std::string> FileFolder;
 PerSide<std::string> RootFolder;
+PerSide<std::vector<std::string>> ListRootFolders;
 PerSide<std::int64_t> FileSize{0, -1, -1};
 PerSide<std::int64_t> FileTime{};
 PerSide<std::string> FileTimeText;
@@ -219,6 +220,7 @@ void InitViewData(int lineSlots, int entrySlots) {
     EntrySel[side].assign(entrySlots, 0);
     ResetArray(Entries[side], entrySlots);
     FolderBytes[side] = -1;
+    ListRootFolders[side].clear();
   }
   LevelParent.assign(MinLevelParents, -1);
   // A run that starts small grows the folder list as it adds folders.
@@ -329,6 +331,7 @@ void SwapFileSides(bool swapLines) {
 
 void SwapFolderSides() {
   std::swap(RootFolder[1], RootFolder[2]);
+  std::swap(ListRootFolders[1], ListRootFolders[2]);
   std::swap(FolderBytes[1], FolderBytes[2]);
   std::swap(Entries[1], Entries[2]);
   std::swap(EntrySel[1], EntrySel[2]);
@@ -486,6 +489,14 @@ void FreeLineMarkup() {
       if (IsRealRecord(rec)) rec->Markup.reset();
     }
   }
+}
+
+std::vector<std::string> SideTreeRoots(int side) {
+  if (!ValidSide(side)) return {};
+  // The root folder last: the deepest root that holds a path is its tree.
+  std::vector<std::string> roots = ListRootFolders[side];
+  roots.push_back(RootFolder[side]);
+  return roots;
 }
 
 std::string GetSideFolder(int side) {

@@ -75,6 +75,9 @@ extern PerSide<int> SideLineCount;
 extern PerSide<std::string> FileName;
 extern PerSide<std::string> FileFolder;  // with trailing "/"
 extern PerSide<std::string> RootFolder;
+// A folder pair list's folders on each side (empty outside a list): each
+// row lies in the tree of one of them rather than below RootFolder.
+extern PerSide<std::vector<std::string>> ListRootFolders;
 extern PerSide<std::int64_t> FileSize;  // -1 = none
 extern PerSide<std::int64_t> FileTime;  // 0 = none
 extern PerSide<std::string> FileTimeText;
@@ -201,6 +204,9 @@ void AllocLineMarkup(int row);
 // The side's marks of a line row; an empty block when it has none.
 const std::vector<std::uint8_t>& GetLineMarkup(int side, int row);
 void FreeLineMarkup();
+// The roots of the folder trees a side's rows lie in: its list folders in
+// a folder pair list, else its root folder.
+std::vector<std::string> SideTreeRoots(int side);
 std::string GetSideFolder(int side);
 std::string GetSidePathName(int side);
 std::string GetSideDisplayPath(int side);

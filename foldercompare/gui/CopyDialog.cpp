@@ -198,7 +198,7 @@ void CopyDialog::ClearCopyList(int sourceSide) {
   BufferSizeLabel->setText(Q(BlockSizeLabel(BufferSizeSlider->value())));
 }
 
-void CopyDialog::SetTargetRoot(const std::string& root) { Run_.TargetRoot = root; }
+void CopyDialog::SetTargetRoots(const std::vector<std::string>& roots) { Run_.TargetRoots = roots; }
 
 void CopyDialog::AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
                              const std::string& targetFolder, const std::string& targetName,

@@ -34,7 +34,7 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   ~CopyDialog() override;
 
   void ClearCopyList(int sourceSide) override;
-  void SetTargetRoot(const std::string& root) override;
+  void SetTargetRoots(const std::vector<std::string>& roots) override;
   void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
                    const std::string& targetFolder, const std::string& targetName, int row,
                    std::int64_t sourceSize, std::int64_t targetSize) override;

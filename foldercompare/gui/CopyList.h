@@ -6,14 +6,16 @@
 #include <QPoint>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ICopyList {
  public:
   virtual ~ICopyList() = default;
   virtual void ClearCopyList(int sourceSide) = 0;
-  // The target side's root folder: no folder below it is made or entered
-  // through a symbolic link (empty: none known).
-  virtual void SetTargetRoot(const std::string& root) = 0;
+  // The roots of the target side's trees (its root folder, or a pair list's
+  // folders): no folder below the deepest one holding a target is made or
+  // entered through a symbolic link (none: not known).
+  virtual void SetTargetRoots(const std::vector<std::string>& roots) = 0;
   // sourceSize: the source entry's size; targetSize: the existing target's
   // size, or -1 when there is none.
   virtual void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,

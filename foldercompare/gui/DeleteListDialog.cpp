@@ -83,7 +83,7 @@ void DeleteListDialog::BuildForm() {
 void DeleteListDialog::Init(const QPoint& position, int side, int count) {
   setWindowTitle(" Velloran ");
   Side_ = side;
-  StopRoot = side == 1 || side == 2 ? RootFolder[side] : std::string();
+  StopRoots = SideTreeRoots(side);
   Items_.clear();
   Result_ = {};
   ShowingFolders_ = false;
@@ -179,7 +179,7 @@ void DeleteListDialog::ConfirmDelete(bool toTrash) {
     if (OnUpdateAfterDelete) OnUpdateAfterDelete(row, Side_);
   };
   h.FolderRemoved = [this](int row, int levels) { MarkRemovedFolder(row, levels); };
-  Result_ = RunDeleteList(Items_, toTrash, DeleteEmptyFoldersCheck->isChecked(), StopRoot,
+  Result_ = RunDeleteList(Items_, toTrash, DeleteEmptyFoldersCheck->isChecked(), StopRoots,
                           Confirm_.Answers, h);
   // A cancel in the confirmation counts as Cancel in this window.
   if (Confirm_.Answers.Get(0) == edCancelAll) State = 3;

@@ -52,7 +52,7 @@ class DeleteListDialog : public QDialog, public IDeleteList {
   // The main window updates a row (-1: everything).
   std::function<void(int row, int side)> OnUpdateAfterDelete;
   // Folders are removed only below this folder (the side's compare root).
-  std::string StopRoot;
+  std::vector<std::string> StopRoots;
   // The warning when a deletion failed (a message box unless replaced).
   std::function<void(const std::string& text)> ShowWarning;
   const DeleteResult& Result() const { return Result_; }

@@ -130,7 +130,7 @@ void MainWindow::CopySelectedFiles() {
   SetCompareToMode(2);
   DisableUI(false);
   CopyList->ClearCopyList(source);
-  CopyList->SetTargetRoot(RootFolder[target]);
+  CopyList->SetTargetRoots(SideTreeRoots(target));
   int items = 0;
   // A selected folder selects what lies below it; its rows come after it
   // and are visited later in the same pass.

@@ -879,7 +879,7 @@ TEST_F(ThreadsACopy, LinksArriveAsLinksAndNothingIsWrittenBelowALinkToAFolder) {
   std::filesystem::create_symlink("nowhere", Src("dangling"));
   std::filesystem::create_symlink("../victim", Dst("sub"));
   std::filesystem::create_symlink("../victimfile", Dst("plain"));
-  run.TargetRoot = t.Path("dst");
+  run.TargetRoots = {t.Path("dst")};
   run.AddCopyItem(t.Path("src/"), "dangling", t.Path("dst/"), "dangling", 0, 7, -1);
   run.AddCopyItem(t.Path("src/"), "plain", t.Path("dst/"), "plain", 1, 9, 3);
   run.AddCopyItem(t.Path("src/sub/"), "deep", t.Path("dst/sub/"), "deep", 2, 8, -1);

@@ -38,7 +38,7 @@ class TstDeleteListDialog : public QObject {
   void Run(DeleteListDialog& w, const std::vector<std::pair<int, std::string>>& items,
            std::function<void()> action) {
     w.Init(QPoint(0, 0), 1, static_cast<int>(items.size()));
-    w.StopRoot = Root_.string();
+    w.StopRoots = {Root_.string()};
     for (const auto& [row, path] : items) w.AddItem(row, path);
     QTimer::singleShot(0, &w, [&w, action] {
       action();

@@ -255,6 +255,77 @@ class TstFolderLinks : public QObject {
     QCOMPARE(failed, 3);
   }
 
+  // A folder pair list has no single root: each row keeps to the folders of
+  // its own list line. A left-only file below a folder that is a link on the
+  // right is not copied through that link, deleting acts on the links, and a
+  // list folder emptied by the delete stays (only folders below it go).
+  void listModeKeepsEachRowInItsListLinesTree() {
+    FcTempTree t;
+    LinkFixture f(t);
+    t.File("L2/sub/only.txt", "two", 1000000);
+    t.File("R2/sub/only.txt", "two", 1000000);
+    // A list folder named through a link above it: its tree starts below.
+    t.File("L3/new/x.txt", "three", 1000000);
+    t.File("real/R3/keep.txt", "keep", 1000000);
+    f.Link("real", "via");
+    const auto victims = f.Victims();
+    std::ofstream(t.Path("list.fpl")) << t.Path("L") << "/*  " << t.Path("R") << "  +s\n"
+                                      << t.Path("L2") << "/*  " << t.Path("R2") << "  +s\n"
+                                      << t.Path("L3") << "/*  " << t.Path("via/R3") << "  +s\n";
+    FreshSettings settings(t, false, false);
+    Settings.FolderUsePairList = true;
+    Settings.PairListHistory[0] = t.Path("list.fpl");
+    MainWindow main;
+    main.show();
+    FolderWindows windows(&main);
+    windows.Logs.SetLogFileBase(t.Path("log"));
+    windows.Attach(main);
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
+
+    Select(main, 1, {"onlyleft/new.txt", "linkdir/own.txt", "a/f.txt", "new/x.txt"});
+    std::string asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &main, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* q = qobject_cast<FileReplaceDialog*>(modal)) {
+        asked += q->FileNameText->text().toStdString() + "|";
+        q->AnswerYesButton->click();
+      } else if (auto* e = qobject_cast<ErrorDialog*>(modal)) {
+        e->AnswerNoToAllButton->click();
+      } else if (windows.Copy->Run().CopyState == cstStopped && windows.Copy->isVisible()) {
+        windows.Copy->hide();
+      }
+    });
+    answer.start(20);
+    QTimer::singleShot(100, windows.Copy.get(), [&] { windows.Copy->OkButton->click(); });
+    main.CopySelectedFiles();
+    answer.stop();
+    QCOMPARE(f.Victims(), victims);
+    QCOMPARE(LinkText(t.Path("R/onlyleft")), std::string("../victim"));
+    QCOMPARE(LinkText(t.Path("R/linkdir")), std::string("../victim"));
+    std::ifstream in(t.Path("R/a/f.txt"));
+    QCOMPARE(std::string((std::istreambuf_iterator<char>(in)), {}), std::string("left f"));
+    std::ifstream in3(t.Path("real/R3/new/x.txt"));
+    QCOMPARE(std::string((std::istreambuf_iterator<char>(in3)), {}), std::string("three"));
+    int failed = 0;
+    for (const CopyEntry& e : windows.Copy->Run().Items()) failed += e.Result.rfind(" OK!", 0) != 0;
+    QCOMPARE(failed, 2);
+
+    Select(main, 2, {"linkdir -> ../victim", "onlyleft -> ../victim", "sub/only.txt"});
+    DeleteListDialog& list = *windows.DeleteListWindow;
+    QTimer::singleShot(100, &list, [&] {
+      list.AnswerYesButton->click();
+      QTimer::singleShot(100, &list, [&] { list.AnswerNoButton->click(); });
+    });
+    main.DeleteFilesOrClosePair();
+    QCOMPARE(list.Result().Deleted, 3);
+    QVERIFY(Gone(t.Path("R/linkdir")));
+    QVERIFY(Gone(t.Path("R/onlyleft")));
+    QVERIFY(Gone(t.Path("R2/sub")));
+    QVERIFY(fs::is_directory(fs::symlink_status(t.Path("R2"))));  // the list line's folder
+    QCOMPARE(f.Victims(), victims);
+  }
+
   // Right to left: links arrive as links, a folder never gives way to one.
   void copyRightToLeftRecreatesLinks() {
     FcTempTree t;

@@ -168,13 +168,13 @@ bool RecordTrash(const std::string& name) {
 struct CopyRecorder : ICopyList {
   int Side = 0;
   int Runs = 0;
-  std::string TargetRoot;
+  std::vector<std::string> TargetRoots;
   std::vector<std::string> Items;
   void ClearCopyList(int sourceSide) override {
     Side = sourceSide;
     Items.clear();
   }
-  void SetTargetRoot(const std::string& root) override { TargetRoot = root; }
+  void SetTargetRoots(const std::vector<std::string>& roots) override { TargetRoots = roots; }
   void AddCopyItem(const std::string& sourceFolder, const std::string& sourceName,
                    const std::string& targetFolder, const std::string& targetName, int row,
                    std::int64_t sourceSize, std::int64_t targetSize) override {
@@ -839,7 +839,8 @@ class TstInteraction : public QObject, protected WindowFixture {
     // missing target has no size.
     QCOMPARE(copy.Runs, 1);
     QCOMPARE(copy.Side, 2);
-    QCOMPARE(copy.TargetRoot, std::string("/l/"));  // nothing below it is reached through a link
+    QCOMPARE(copy.TargetRoots,
+             std::vector<std::string>{"/l/"});  // nothing below it is reached through a link
     QCOMPARE(copy.Items, (std::vector<std::string>{"/r/|a.txt > /l/|a.txt row 0 10/10",
                                                    "/r/|gone.txt > /l/|gone.txt row 2 30/-1"}));
     QVERIFY(!IsRowSelected(2, 1));
