@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "foundation/ElfExports.h"
+
 namespace {
+
+constexpr std::size_t kVersionMax = 64;
 
 std::string LoaderError(const std::string& fallback) {
   const char* why = ::dlerror();
@@ -25,8 +29,19 @@ void* LoadWindowModule(const std::string& path, std::string& builtVersion, std::
     ::dlclose(module);
     return nullptr;
   }
-  builtVersion.assign(built, ::strnlen(built, 64));
+  builtVersion.assign(built, ::strnlen(built, kVersionMax));
   return module;
+}
+
+std::string ReadWindowModuleVersion(const std::string& path, std::string& builtVersion) {
+  ElfExport entry, version;
+  if (std::string why = ReadElfExport(path, kWindowEntryName, 0, entry); !why.empty()) return why;
+  if (!entry.Function) return std::string(kWindowEntryName) + " is not code";
+  if (std::string why = ReadElfExport(path, kWindowVersionName, kVersionMax, version); !why.empty())
+    return "names no version: " + why;
+  if (version.Function) return std::string(kWindowVersionName) + " is not a text";
+  builtVersion = version.Bytes.substr(0, version.Bytes.find('\0'));
+  return {};
 }
 
 void UnloadWindowModule(void* module) {

@@ -16,5 +16,12 @@ inline constexpr char kWindowVersionName[] = "TarvikWindowVersion";
 // version is not loaded).
 void* LoadWindowModule(const std::string& path, std::string& builtVersion, std::string& error);
 
+// Reads the version the module at path was built from out of its file, and
+// that it has the window's entry, without loading it: none of its code runs,
+// which is how a download not yet agreed to is looked at. Empty on success,
+// otherwise why the module cannot be used. The file must already be known
+// to be an ELF library of this machine.
+std::string ReadWindowModuleVersion(const std::string& path, std::string& builtVersion);
+
 // Unloads a module that was loaded only to be looked at.
 void UnloadWindowModule(void* module);

@@ -244,10 +244,10 @@ std::string ElfFileProblem(const std::string& path, bool module) {
 
 std::string ModuleFileProblem(const std::string& path, const std::string& version) {
   if (std::string why = ElfFileProblem(path, true); !why.empty()) return why;
-  std::string built, error;
-  void* module = LoadWindowModule(path, built, error);
-  if (module == nullptr) return error;
-  UnloadWindowModule(module);
+  // Read from the file, never loaded: the download's code must not run in
+  // this program before the user has agreed to install it.
+  std::string built;
+  if (std::string why = ReadWindowModuleVersion(path, built); !why.empty()) return why;
   if (!SameVersion(built, version))
     return "built from version " + built + ", the update is version " + version;
   return {};

@@ -64,9 +64,9 @@ bool LooksLikeProgram(const std::string& firstBytes);
 std::string ElfFileProblem(const std::string& path, bool module);
 
 // Why the window module at path cannot go beside a program of version: not
-// an ELF library of this machine, not loadable, or built from another
-// version. Empty when it can. The module is loaded to be looked at and
-// unloaded again.
+// an ELF library of this machine, without the window's entry, or built from
+// another version. Empty when it can. The module is read as a file, never
+// loaded, so none of its code runs.
 std::string ModuleFileProblem(const std::string& path, const std::string& version);
 
 // One file of an update: the installed file, the downloaded one and the name

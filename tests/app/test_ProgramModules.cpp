@@ -67,10 +67,14 @@ TEST_F(ProgramModules, BatchRunsLoadNoWindowLibrary) {
 }
 
 // The module is built beside the program, loads with every symbol resolved,
-// and exports the window's entry.
+// and exports the window's entry; read from its file, as an update checks a
+// download, it names this program's version.
 TEST_F(ProgramModules, TheModuleBesideTheProgramCarriesTheWindow) {
   const fs::path module = fs::path(TARVIK_EXE).parent_path() / kWindowModuleName;
   ASSERT_TRUE(fs::exists(module)) << module;
+  std::string built;
+  EXPECT_EQ(ReadWindowModuleVersion(module.string(), built), "");
+  EXPECT_EQ(built, GetFileVersionString());
   std::string error;
   EXPECT_NE(LoadWindowEntry(module.string(), error), nullptr) << error;
   EXPECT_EQ(LoadWindowEntry((Dir_ / kWindowModuleName).string(), error), nullptr);

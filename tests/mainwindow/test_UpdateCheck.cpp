@@ -257,6 +257,48 @@ TEST_F(InstallTest, ModulesThatLoadAndMatchTheVersionOnly) {
   EXPECT_NE(ModuleFileProblem(path, built).find("built from version 0.9.0"), std::string::npos);
 }
 
+// Checking a download runs none of its code: the trap module, whose
+// constructor leaves a marker, passes as the next version and is refused as
+// another one without the marker appearing. Loading it does leave one.
+TEST_F(InstallTest, CheckingAModuleRunsNoneOfItsCode) {
+  const std::string path = (Dir / "trap.so.update").string();
+  const fs::path marker = Dir / "trap ran";
+  WriteAll(path, ReadAll(TARVIK_TRAP_MODULE));
+  ASSERT_EQ(::setenv("TARVIK_TRAP_MARKER", marker.c_str(), 1), 0);
+  EXPECT_EQ(ModuleFileProblem(path, TARVIK_NEXT_VERSION), "");
+  EXPECT_NE(ModuleFileProblem(path, "0.9.0")
+                .find(std::string("built from version ") + TARVIK_NEXT_VERSION),
+            std::string::npos);
+  std::string built;
+  EXPECT_EQ(ReadWindowModuleVersion(path, built), "");
+  EXPECT_EQ(built, TARVIK_NEXT_VERSION);
+  EXPECT_FALSE(fs::exists(marker));
+
+  std::string error;
+  void* module = LoadWindowModule(path, built, error);
+  ASSERT_NE(module, nullptr) << error;
+  UnloadWindowModule(module);
+  EXPECT_TRUE(fs::exists(marker));
+  ::unsetenv("TARVIK_TRAP_MARKER");
+}
+
+// A module that does not export the window's entry or its version is refused.
+TEST_F(InstallTest, AModuleWithoutEntryOrStoredVersionIsRefused) {
+  std::string bytes = ReadAll(TARVIK_NEXT_MODULE);
+  const std::string path = (Dir / "tarvik_window.so.update").string();
+  const auto rename = [&bytes](const std::string& from, const std::string& to) {
+    std::string copy = bytes;
+    const std::size_t at = copy.find(from + '\0');
+    if (at != std::string::npos) copy.replace(at, from.size(), to);
+    return copy;
+  };
+  WriteAll(path, rename("TarvikRunWindow", "TarvikRunWindoX"));
+  EXPECT_NE(ModuleFileProblem(path, TARVIK_NEXT_VERSION).find("TarvikRunWindow"),
+            std::string::npos);
+  WriteAll(path, rename("TarvikWindowVersion", "TarvikWindowVersioX"));
+  EXPECT_NE(ModuleFileProblem(path, TARVIK_NEXT_VERSION).find("no version"), std::string::npos);
+}
+
 TEST_F(InstallTest, BothNewFilesReplaceTheOldWhichAreKept) {
   WriteAll(Files[0].Backup, OwnBytes() + "older backup");
   const InstallResult r = InstallUpdate(Files);

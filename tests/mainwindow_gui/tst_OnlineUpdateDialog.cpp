@@ -340,6 +340,28 @@ class TstOnlineUpdateDialog : public QObject {
     QCOMPARE(Closed_, 1);
   }
 
+  // The downloaded module is checked when it arrives and again after the
+  // question, yet none of its code runs in the program before or after the
+  // user's Yes: the trap module's constructor would leave a marker.
+  void aDownloadedModuleRunsNoCodeHere() {
+    OfferNextVersion();
+    const QByteArray trap = ReadAll(TARVIK_TRAP_MODULE);
+    Server_->Files[Base_ + "tarvik_window.so"] = {200, trap};
+    const QString marker = Dir_.filePath("trap ran");
+    qputenv("TARVIK_TRAP_MARKER", marker.toLocal8Bit());
+    bool ranBeforeQuestion = true;
+    Update_->AskInstall = [&](const std::string&, const std::string&) {
+      ranBeforeQuestion = QFile::exists(marker);
+      return true;
+    };
+    const int state = RunDownload();
+    qunsetenv("TARVIK_TRAP_MARKER");
+    QCOMPARE(state, int(usDownloaded));
+    QVERIFY(!ranBeforeQuestion);
+    QVERIFY(!QFile::exists(marker));
+    QCOMPARE(ReadAll(Installed("tarvik_window.so")), trap);
+  }
+
   // The module missing, cut short, of another version or no library at all:
   // nothing is installed, nothing is asked, and the dialog says why.
   void aModuleThatFailsItsCheckInstallsNothing() {
