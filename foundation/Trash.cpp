@@ -168,15 +168,16 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 // Reserves a free name in the trash by creating its info file (O_EXCL, so
-// two programs never take one name) and writes it. The name, or empty with
-// errno.
-std::string WriteInfo(const TrashFolder& t, const std::string& base, const std::string& pathText) {
+// two programs never take one name) and writes it, trying the names from the
+// n-th on; n is left at the one taken. The name, or empty with errno.
+std::string WriteInfo(const TrashFolder& t, const std::string& base, const std::string& pathText,
+                      int& n) {
   const std::string content =
       "[Trash Info]\nPath=" + PercentEncoded(pathText) + "\nDeletionDate=" + DeletionDate() + "\n";
   constexpr std::size_t kNameMax = 255;
   const std::size_t room = kNameMax - std::char_traits<char>::length(".trashinfo") - 12;
   const std::string stem = base.size() > room ? base.substr(0, room) : base;
-  for (int n = 1; n < 100000; ++n) {
+  for (; n < 100000; ++n) {
     const std::string name = n == 1 ? stem : stem + "." + std::to_string(n);
     const std::string info = name + ".trashinfo";
     const int fd =
@@ -199,6 +200,17 @@ std::string WriteInfo(const TrashFolder& t, const std::string& base, const std::
   }
   errno = EEXIST;
   return {};
+}
+
+// The move into files/ under the name slot, never over an item of that name
+// (EEXIST). Where the file system lacks the flag, the name was found free
+// just before and a plain rename is the only way left.
+int MoveInto(const DeepPath& from, const TrashFolder& t, const std::string& slot) {
+  if (ffIo().Rename(from.Dir, from.Rest.c_str(), t.Files.Get(), slot.c_str(), RENAME_NOREPLACE) ==
+      0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  return ffIo().Rename(from.Dir, from.Rest.c_str(), t.Files.Get(), slot.c_str(), 0);
 }
 
 }  // namespace
@@ -232,15 +244,19 @@ bool ffMoveToTrash(const std::string& name) {
   if (!trash.TopDir.empty())
     pathText = path.substr(trash.TopDir == "/" ? 1 : trash.TopDir.size() + 1);
   const std::string base = path.substr(path.rfind('/') + 1);
-  const std::string slot = WriteInfo(trash, base, pathText);
-  if (slot.empty()) return false;
   DeepPath from;
-  if (!ResolveDeep(AT_FDCWD, path, from) ||
-      ffIo().Rename(from.Dir, from.Rest.c_str(), trash.Files.Get(), slot.c_str(), 0) != 0) {
+  if (!ResolveDeep(AT_FDCWD, path, from)) return false;
+  // The info file comes first; the move must not replace an item that took
+  // the name since it was found free, so a name taken meanwhile moves on to
+  // the next one.
+  for (int n = 1;; ++n) {
+    const std::string slot = WriteInfo(trash, base, pathText, n);
+    if (slot.empty()) return false;
+    if (MoveInto(from, trash, slot) == 0) break;
     const int err = errno;
     ::unlinkat(trash.Info.Get(), (slot + ".trashinfo").c_str(), 0);
     errno = err;
-    return false;
+    if (err != EEXIST) return false;
   }
   return true;
 }

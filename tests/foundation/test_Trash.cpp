@@ -179,6 +179,38 @@ TEST_F(TrashTest, TakenNamesAndFailedMovesLeaveNoTrace) {
   }
 }
 
+// Another program takes the free name between the check and the move: the
+// move must not replace its item but take the next free name.
+TEST_F(TrashTest, ANameTakenJustBeforeTheMoveIsNotOverwritten) {
+  EnvGuard xdg("XDG_DATA_HOME", (Root / "data").c_str());
+  const fs::path trash = Root / "data/Trash";
+  struct TakesTheName : ISystemIo {
+    int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+      if (std::string(to) == "x.txt") {
+        const int fd = ::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+          EXPECT_EQ(::write(fd, "other", 5), 5);
+          ::close(fd);
+        }
+      }
+      return ISystemIo::Rename(fromDir, from, toDir, to, flags);
+    }
+  } io;
+  const std::string f = File("one/x.txt", "now");
+  bool moved;
+  {
+    faultio::Installed installed(io);
+    moved = ffMoveToTrash(f);
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(ReadAll(trash / "files/x.txt"), "other");
+  EXPECT_EQ(ReadAll(trash / "files/x.txt.2"), "now");
+  std::vector<std::string> infos;
+  for (const auto& e : fs::directory_iterator(trash / "info"))
+    infos.push_back(e.path().filename().string());
+  EXPECT_EQ(infos, std::vector<std::string>{"x.txt.2.trashinfo"});
+}
+
 // A trash that cannot be made: nothing moves, nothing is deleted, and no
 // folder appears anywhere else; the file layer reports the failure.
 TEST_F(TrashTest, AnUnusableTrashMovesNothing) {
