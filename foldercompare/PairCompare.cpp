@@ -419,6 +419,17 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   int level = S_.FolderContentLevel;
   std::int64_t blockPairs = 0;
   std::int64_t pairBytes = 2 * left.Size;
+  // Both files shown as one differing pair, without a look at their content.
+  auto showDifferentPair = [&] {
+    if (!EnsureChain(relFolder)) return false;
+    FolderBytes[1] += left.Size;
+    FolderBytes[2] += right.Size;
+    AddFileRow(1, left.Attr, rel, left.Size, left.Time, left.LinkTarget);
+    AddFileRow(2, right.Attr, rel, right.Size, right.Time, right.LinkTarget);
+    MarkRow(2);
+    leftPresent = rightPresent = false;
+    return true;
+  };
   if (!found) {
     if (!EnsureChain(relFolder)) return;
     // Only "not found" reads as a missing file; any other failure of the
@@ -434,15 +445,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     } else if (linkPair) {
       // A link is compared by its target text: nothing is read through it.
       equal = leftLink && rightLink && left.LinkTarget == right.LinkTarget;
-      if (!equal) {
-        if (!EnsureChain(relFolder)) return;
-        FolderBytes[1] += left.Size;
-        FolderBytes[2] += right.Size;
-        AddFileRow(1, left.Attr, rel, left.Size, left.Time, left.LinkTarget);
-        AddFileRow(2, right.Attr, rel, right.Size, right.Time, right.LinkTarget);
-        MarkRow(2);
-        leftPresent = rightPresent = false;
-      }
+      if (!equal && !showDifferentPair()) return;
     } else if (left.Size == right.Size) {
       equal = true;
       state = csSizesOnly;
@@ -499,14 +502,8 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
         }
         if (!ok) return;
       }
-    } else {
-      if (!EnsureChain(relFolder)) return;
-      FolderBytes[1] += left.Size;
-      FolderBytes[2] += right.Size;
-      AddFileRow(1, left.Attr, rel, left.Size, left.Time, left.LinkTarget);
-      AddFileRow(2, right.Attr, rel, right.Size, right.Time, right.LinkTarget);
-      MarkRow(2);
-      leftPresent = rightPresent = false;
+    } else if (!showDifferentPair()) {
+      return;
     }
   }
   // Each pair's bytes count once, whatever was read of them.

@@ -243,32 +243,27 @@ int OnlineUpdateDialog::CheckForUpdate(QPoint position, bool manual) {
 }
 
 void OnlineUpdateDialog::NoUpdateLocation(QPoint position) {
-  setWindowTitle(Q(" Update " + ProgramTitle));
-  NewsText->clear();
-  FirstActionButton->hide();
-  SetActionButton(SecondActionButton, 27);
-  SecondActionButton->show();
-  DownloadProgress->hide();
-  StatusLabel->setText("No update location is configured.");
-  DetailLabel->setText("Set TARVIK_UPDATE_URL to the address of the update files.");
-  UpdateState = usFailed;
-  Manual_ = true;
-  BackgroundCheck = false;
-  move(position);
-  EndCheck();
+  EndWithoutRequest(position, true, "No update location is configured.",
+                    "Set TARVIK_UPDATE_URL to the address of the update files.");
 }
 
 void OnlineUpdateDialog::LocationRefused(QPoint position, bool manual, const std::string& why) {
+  EndWithoutRequest(
+      position, manual, "The update location is not used: it is not safe.",
+      why +
+          "\nSet TARVIK_UPDATE_URL to an https:// address (plain http:// only to this computer).");
+}
+
+void OnlineUpdateDialog::EndWithoutRequest(QPoint position, bool manual, const char* status,
+                                           const std::string& detail) {
   setWindowTitle(Q(" Update " + ProgramTitle));
   NewsText->clear();
   FirstActionButton->hide();
   SetActionButton(SecondActionButton, 27);
   SecondActionButton->show();
   DownloadProgress->hide();
-  StatusLabel->setText("The update location is not used: it is not safe.");
-  DetailLabel->setText(
-      Q(why +
-        "\nSet TARVIK_UPDATE_URL to an https:// address (plain http:// only to this computer)."));
+  StatusLabel->setText(status);
+  DetailLabel->setText(Q(detail));
   UpdateState = usFailed;
   Manual_ = manual;
   BackgroundCheck = !manual;

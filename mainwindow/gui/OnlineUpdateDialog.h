@@ -97,6 +97,9 @@ class OnlineUpdateDialog : public QDialog {
   // A location that may not be asked: said in the dialog (a manual check) or
   // the status line (an automatic one); nothing is requested.
   void LocationRefused(QPoint position, bool manual, const std::string& why);
+  // The check ends before any request: the dialog says why and offers Close.
+  void EndWithoutRequest(QPoint position, bool manual, const char* status,
+                         const std::string& detail);
   void DownloadFailed(bool showErrors, const QString& reason);
   void OnReleaseVersion(const QByteArray& body);
   void AfterHistory();
