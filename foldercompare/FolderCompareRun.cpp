@@ -90,6 +90,7 @@ bool FolderCompareRun::StartPreScan(const FolderCompareOptions& options) {
   // A list that cannot be read now leaves no pairs of an earlier reading.
   ListPairs_.clear();
   ListLineStart_.clear();
+  ListLoaded_ = false;
   return Opt_.ListMode ? StartListPreScan() : StartSinglePreScan();
 }
 
@@ -137,6 +138,7 @@ bool FolderCompareRun::StartListPreScan() {
     else
       Host_.ShowWarning(m.Text);
   }
+  ListLoaded_ = loaded;
   if (!loaded) return false;
   Host_.CaptionFor(Opt_.ListFile);
   AllocPreScanList(List_);
@@ -159,6 +161,24 @@ bool FolderCompareRun::StartListPreScan() {
   // list stopped.
   if (line == PairListLineResult::Invalid) Host_.ShowError(fpl.LastError());
   return true;
+}
+
+bool FolderCompareRun::ListReadable() {
+  if (Opt_.ListFile.empty()) {
+    Host_.ShowError("Missing FPL name!");
+    return false;
+  }
+  // Read again: the file may have gone since the pre-scan, before the
+  // watcher told; the user sees why Start does nothing.
+  FolderPairs fpl;
+  if (!fpl.LoadFile(Opt_.ListFile, Opt_.ListParams)) {
+    ListLoaded_ = false;
+    for (const PairListMessage& m : fpl.Messages())
+      if (m.Kind == MessageKind::Error) Host_.ShowError(m.Text);
+    return false;
+  }
+  // Back on disk but not read yet: the watcher's pre-scan comes.
+  return ListLoaded_;
 }
 
 void FolderCompareRun::StopPreScan() {
@@ -193,6 +213,9 @@ void FolderCompareRun::StopWatcher() {
 }
 
 bool FolderCompareRun::Start() {
+  // Without a readable list there is nothing to compare; the watcher stays,
+  // so that the list's return is heard.
+  if (Opt_.ListMode && !ListReadable()) return false;
   StopWatcher();
   if (FolderCompareState == cfsCancel) {
     FolderCompareState = cfsIdle;

@@ -197,6 +197,7 @@ class FolderCompareRun : private IContentHost {
   // Pre-scan.
   bool StartSinglePreScan();
   bool StartListPreScan();
+  bool ListReadable();
   PreScanOptions PreScanParams(const std::string& l, const std::string& r, bool subfolders,
                                const std::string& include, const std::string& exclude) const;
 
@@ -298,6 +299,7 @@ class FolderCompareRun : private IContentHost {
   PreScanStatus Flags_;
   std::unique_ptr<PreScanList> List_;
   std::vector<FolderPair> ListPairs_;
+  bool ListLoaded_ = false;                 // the last reading of the list succeeded
   std::vector<std::size_t> ListLineStart_;  // each list line's first item in the list
   std::unique_ptr<PreScanFolder> PreScan_;
   std::shared_ptr<const FileMasks> Masks_;

@@ -569,7 +569,8 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
   while (FolderCompareState == cfsWaiting) {
     wait.Run(
         [&] { return FolderCompareState != cfsWaiting || ListChanged_.load() || preScanToShow(); });
-    if (ListChanged_.exchange(false)) StopPreScan();
+    // As a typed change: Start waits for the list's new reading.
+    if (ListChanged_.exchange(false)) FolderChanged();
     if (preScanToShow()) {
       PreScanShown_ = true;
       DisplayUpdateTick(nullptr);
@@ -630,6 +631,8 @@ void FolderCompareDialog::OkClicked() {
   PreScanDelayTimer.stop();
   Run_->Settings().FolderCompareBothSides = !LeftOnlyCheck->isChecked();
   if (!Run_->Start()) {
+    // A list that cannot be read: Start waits for its next reading.
+    if (UsePairListCheck->isChecked()) OkButton->setEnabled(false);
     // A missing right folder without a question: the next Start asks.
     if (ErrorShown) Interactive = true;
     return;

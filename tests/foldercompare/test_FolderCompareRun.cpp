@@ -648,7 +648,8 @@ TEST_F(FolderCompareRunTest, CompareLogOnEveryRunFileLinesOnlyWithGenLog) {
 namespace {
 
 // A list that cannot be read on the next pre-scan leaves nothing of the
-// earlier reading: the run asks about no folder of the old list.
+// earlier reading, and Start refuses: nothing of the old list is asked about
+// and no run replaces the last result.
 TEST_F(FolderCompareRunTest, UnreadableListLeavesNoPairsOfTheLastReading) {
   t.File("A/x.txt", "1");
   t.File("list.fpl", t.Path("missing") + "/*  " + t.Path("A") + "\n");
@@ -662,11 +663,9 @@ TEST_F(FolderCompareRunTest, UnreadableListLeavesNoPairsOfTheLastReading) {
   std::filesystem::remove(t.Path("list.fpl"));
   FolderCompareState = cfsWaiting;
   EXPECT_FALSE(run.StartPreScan(opt));
-  ASSERT_TRUE(run.Start());
-  run.Run();
+  EXPECT_FALSE(run.Start());
   EXPECT_EQ(prompter.Files.size(), 1u);
-  EXPECT_EQ(run.Counters().Errors, 0);
-  EXPECT_EQ(FolderCompareState, cfsIdle);
+  EXPECT_EQ(FolderCompareState, cfsWaiting);
 }
 
 }  // namespace

@@ -847,6 +847,62 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(colours[2], colours[0]);
   }
 
+  // The list deleted on disk while the dialog waits: the watcher's error
+  // disables Start as a typed missing name does, and no Start runs without
+  // the list; the last result stays in the view.
+  void DeletedListDisablesStartAndKeepsTheLastResult() {
+    const std::string list = Dir("list.fpl");
+    Write("list.fpl", Dir("L") + "/*  " + Dir("R") + "  +s\n");
+    Settings.FolderUsePairList = true;
+    Settings.PairListHistory[0] = list;
+    DialogRig rig(LogBase());
+    FolderCompareDialog& dlg = rig.Dlg;
+    rig.Main->show();
+    QVERIFY(dlg.CompareFolders(0, -1));
+    const std::set<std::string> before = RowNames(1);
+    QVERIFY(!before.empty());
+    Settings.FolderAutoCloseDialog = true;  // a wrong run ends by itself
+    bool deleted = false, okEnabled = true;
+    std::uint8_t afterClick = cfsIdle, afterStart = cfsIdle;
+    std::string error;
+    const bool ran = CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+      if (afterStart != cfsIdle) {  // a run that should not be: end it
+        if (dlg.OkButton->text() == "Close")
+          dlg.OkButton->click();
+        else if (dlg.CancelButton->isVisible())
+          dlg.CancelButton->click();
+        return;
+      }
+      if (FolderCompareState != cfsWaiting) return;
+      if (!deleted) {
+        if (dlg.PreScanTimeLabel->text().isEmpty()) return;
+        fs::remove(list);
+        deleted = true;
+        return;
+      }
+      // The watcher's change is taken in, and the pre-scan ran again.
+      if (dlg.ErrorTitle->text() != "Error:" || dlg.PreScanDelayTimer.isActive()) return;
+      poll.stop();
+      error = dlg.MessageText();
+      okEnabled = dlg.OkButton->isEnabled();
+      QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+      afterClick = FolderCompareState;
+      dlg.OkClicked();  // also a Start that comes another way
+      afterStart = FolderCompareState;
+      if (FolderCompareState == cfsWaiting)
+        dlg.CancelButton->click();
+      else
+        poll.start();
+    });
+    QVERIFY(deleted);
+    QVERIFY2(!error.empty(), error.c_str());
+    QVERIFY(!okEnabled);
+    QCOMPARE(int(afterClick), int(cfsWaiting));
+    QCOMPARE(int(afterStart), int(cfsWaiting));
+    QVERIFY(!ran);
+    QCOMPARE(RowNames(1), before);
+  }
+
   void PreScanFiguresWhileWaiting() {
     SetBinaryUnits(false);
     Settings.FolderFlashWhileScanning = true;
