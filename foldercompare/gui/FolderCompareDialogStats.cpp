@@ -274,7 +274,7 @@ void FolderCompareDialog::ResetStatistics() {
   BytesPerSecondLabel->setText("0 Bytes/sec");
   TotalBytesLabel->setText("0 Bytes");
   TotalBytesTitle->setText("Currently compared:");
-  ElapsedLabel->setText("0 min 0 sec");
+  ElapsedLabel->setText(Q(DurationText(0)));  // as every later tick writes it
   // Shown only once there are enough estimates.
   RemainingLabel->clear();
   TotalLabel->clear();

@@ -600,6 +600,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       if (phase == 0 && ShowsTheRun(dlg)) {
         // From here the test makes every tick.
         dlg.DisplayUpdateTimer.stop();
+        seen["e0"] = dlg.ElapsedLabel->text();  // the run's clock still at 0
         phase = 1;
       } else if (phase == 1) {
         const FolderCompareCounters& c = run->Counters();
@@ -668,6 +669,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QVERIFY(!timerDuringPause);
     QVERIFY(seen["pausedTitle"].endsWith(" : Paused "));
     // The end: exact times without the pause, the totals of the run.
+    QCOMPARE(seen["e0"], Hms(0));  // the same format as at the end
     QCOMPARE(dlg.ElapsedLabel->text(), Hms(k));
     QCOMPARE(dlg.TotalLabel->text(), Hms(k));
     QCOMPARE(dlg.RemainingLabel->text(), Hms(0));
