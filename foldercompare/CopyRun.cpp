@@ -28,20 +28,6 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads up to count bytes at offset, looping on short reads; -1 with errno.
-ssize_t ReadFull(int fd, unsigned char* buf, int count, std::int64_t offset) {
-  int got = 0;
-  while (got < count) {
-    ssize_t n = ffIo().PRead(fd, buf + got, static_cast<std::size_t>(count - got),
-                             static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<int>(n);
-  }
-  return got;
-}
-
 }  // namespace
 
 WriterLevel AdaptWriterPriority(WriterLevel level, int filled, int quantum, bool sameVolume,
@@ -512,7 +498,8 @@ bool CopyRun::ReadBlock(int fd, RingItem& slot, CopyEntry& item, std::int64_t& o
   int err = 0;
   ssize_t n;
   for (;;) {
-    n = ReadFull(fd, Ring_->SlotBuffer[DataIndex_].get(), B, offset);
+    n = ffPReadFull(fd, Ring_->SlotBuffer[DataIndex_].get(), static_cast<std::size_t>(B),
+                    static_cast<off_t>(offset));
     if (n >= 0) break;
     err = MapErrno(errno);
     if (HandleCopyError(err, ffoRead, item)) break;

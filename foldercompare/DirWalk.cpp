@@ -50,14 +50,18 @@ void FillEntry(const struct stat& st, const std::string& name, DirEntry& e) {
   e.HasDetails = true;
 }
 
+// A folder below a tree's root that cannot be opened: a missing name, a
+// file or a link on the way is a missing path.
+int TreeOpenError(int e) {
+  return (e == ENOTDIR || e == ENOENT || e == ELOOP) ? winerr::kPathNotFound : MapErrno(e);
+}
+
 bool Listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
 
 // A link that is not followed: the link's own time and the length of its
 // target text, no folder bit whatever it points to.
 void FillLink(const struct stat& st, const std::string& name, DirEntry& e) {
-  FillEntry(st, name, e);
-  e.IsFolder = false;
-  e.Size = static_cast<std::int64_t>(st.st_size);
+  FillEntry(st, name, e);  // an lstat: never a folder, the target text's length
   e.Attr |= static_cast<std::uint32_t>(ffAttrLink);
 }
 
@@ -194,8 +198,7 @@ bool ParentInTree(const std::string& root, const std::string& path, int& err) {
   if (slash == std::string::npos || slash + 1 < top.size()) return true;
   UniqueFd fd(OpenInTree(root, p.substr(0, slash + 1), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (fd.Valid()) return true;
-  err = (errno == ENOTDIR || errno == ENOENT || errno == ELOOP) ? winerr::kPathNotFound
-                                                                : MapErrno(errno);
+  err = TreeOpenError(errno);
   return false;
 }
 
@@ -230,8 +233,7 @@ bool MakeTreeFolders(const std::string& root, const std::string& folder, int& er
     const int next =
         ::openat(dir.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
-      err = (errno == ENOTDIR || errno == ELOOP || errno == ENOENT) ? winerr::kPathNotFound
-                                                                    : MapErrno(errno);
+      err = TreeOpenError(errno);
       return false;
     }
     dir.Reset(next);
@@ -243,9 +245,7 @@ bool MakeTreeFolders(const std::string& root, const std::string& folder, int& er
 int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& err) {
   const int fd = OpenInTree(root, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A link where a folder was looked for is no folder: its path is not found.
-  if (fd < 0)
-    err = (errno == ENOTDIR || errno == ENOENT || errno == ELOOP) ? winerr::kPathNotFound
-                                                                  : MapErrno(errno);
+  if (fd < 0) err = TreeOpenError(errno);
   return fd;
 }
 

@@ -12,24 +12,6 @@
 #include "platform/DeepPath.h"
 #include "platform/SystemIo.h"
 
-namespace {
-
-// Reads from offset on until n bytes or the end of the file; -1 on a read
-// error.
-ssize_t ReadFull(int fd, char* buf, std::size_t n, off_t offset) {
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ffIo().PRead(fd, buf + got, n - got, offset + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
-
-}  // namespace
-
 ByteVerdict CompareFileBytes(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
@@ -45,8 +27,8 @@ ByteVerdict CompareFileBytes(const std::string& a, const std::string& b) {
   std::vector<char> ba(bufSize), bb(bufSize);
   off_t total = 0;
   while (true) {
-    const ssize_t na = ReadFull(fa.Get(), ba.data(), ba.size(), total);
-    const ssize_t nb = ReadFull(fb.Get(), bb.data(), ba.size(), total);
+    const ssize_t na = ffPReadFull(fa.Get(), ba.data(), ba.size(), total);
+    const ssize_t nb = ffPReadFull(fb.Get(), bb.data(), ba.size(), total);
     if (na < 0 || nb < 0) return ByteVerdict::Unknown;
     if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0)
       return ByteVerdict::Different;

@@ -80,7 +80,13 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-bool IsValidUtf8(std::string_view s) {
+namespace {
+
+// Walks s and counts its valid multi-byte sequences; each stray byte (above
+// 127 and in no valid sequence) is handed to stray(), whose false ends the walk.
+template <class Stray>
+std::size_t WalkUtf8(std::string_view s, Stray stray) {
+  std::size_t sequences = 0;
   const char* p = s.data();
   std::size_t i = 0;
   const std::size_t n = s.size();
@@ -99,49 +105,35 @@ bool IsValidUtf8(std::string_view s) {
       continue;
     }
     if (b >= 0xC2 && b <= 0xDF && i + 1 < n && IsCont(Byte(s, i + 1))) {  // the common case
+      ++sequences;
       i += 2;
       continue;
     }
-    std::size_t len = Utf8ValidSeqLen(s, i);
-    if (!len) return false;
-    i += len;
+    if (const std::size_t len = Utf8ValidSeqLen(s, i)) {
+      ++sequences;
+      i += len;
+      continue;
+    }
+    if (!stray()) break;
+    ++i;
   }
-  return true;
+  return sequences;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  bool valid = true;
+  WalkUtf8(s, [&valid] { return valid = false; });
+  return valid;
 }
 
 Utf8Tally TallyUtf8(std::string_view s) {
   Utf8Tally t;
-  const char* p = s.data();
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    if (i + 8 <= n) {  // runs of ASCII, eight bytes at a time
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (!(w & 0x8080808080808080ull)) {
-        i += 8;
-        continue;
-      }
-    }
-    const unsigned char b = Byte(s, i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    ++t.Sequences;
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && IsCont(Byte(s, i + 1))) {  // the common case
-      i += 2;
-      continue;
-    }
-    const std::size_t len = Utf8ValidSeqLen(s, i);
-    if (len) {
-      i += len;
-      continue;
-    }
-    --t.Sequences;
+  t.Sequences = WalkUtf8(s, [&t] {
     ++t.Stray;
-    ++i;
-  }
+    return true;
+  });
   return t;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 ssize_t ISystemIo::PRead(int fd, void* buf, std::size_t count, off_t offset) {
   return ::pread(fd, buf, count, offset);
@@ -37,6 +38,19 @@ ISystemIo& ffSystemIo() { return g_systemIo; }
 ISystemIo& ffIo() {
   ISystemIo* io = g_io.load(std::memory_order_acquire);
   return io ? *io : g_systemIo;
+}
+
+ssize_t ffPReadFull(int fd, void* buf, std::size_t count, off_t offset) {
+  auto* bytes = static_cast<char*>(buf);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ffIo().PRead(fd, bytes + got, count - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
 }
 
 void ffSetIo(ISystemIo* io) { g_io.store(io, std::memory_order_release); }

@@ -26,6 +26,10 @@ class ISystemIo {
 // The calls in use; never null.
 ISystemIo& ffIo();
 
+// Reads through ffIo() at offset until count bytes or the end of the file,
+// again after EINTR; the bytes read, or -1 with errno on a read error.
+ssize_t ffPReadFull(int fd, void* buf, std::size_t count, off_t offset);
+
 // Installs io (owned by the caller, which keeps it alive while installed);
 // nullptr restores the system calls.
 void ffSetIo(ISystemIo* io);
