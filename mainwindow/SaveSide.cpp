@@ -13,6 +13,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/LastError.h"
 #include "foundation/Win1252.h"
+#include "platform/ReplaceFile.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
@@ -47,17 +48,6 @@ mode_t NewFileMode() {
     if (line.rfind("Umask:", 0) == 0)
       return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
   return 0644;
-}
-
-// The file a save writes to: a symbolic link is followed, so the link stays.
-std::string SaveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string target(real);
-  ::free(real);
-  return target;
 }
 
 // A fresh, unique file beside path; empty on failure (ffLastError set).
@@ -246,7 +236,7 @@ SideSaveResult WriteSideFile(const std::string& folder, const std::string& name,
                              std::span<ViewEntry* const> lines, const SideFileFormat& format,
                              RetryPolicy& retry, const SideSaveHooks& hooks,
                              const KeptLineBytes* kept) {
-  const std::string path = SaveTarget(folder + name);
+  const std::string path = ReplaceTarget(folder + name);
   const auto slash = path.find_last_of('/');
   SaveStep step =
       EnsureFolder(slash == std::string::npos ? folder : path.substr(0, slash + 1), path, retry);

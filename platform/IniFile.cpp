@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/ReplaceFile.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -112,14 +114,6 @@ bool WriteAll(int fd, std::string_view data, int& err) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-// The file a save replaces: a symbolic link is followed, so the link stays.
-std::string SaveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -282,7 +276,7 @@ bool IniFile::LoadFromFile(const std::string& path, int* err) {
 }
 
 bool IniFile::SaveToFile(const std::string& path, int* err) const {
-  const std::string target = SaveTarget(path);
+  const std::string target = ReplaceTarget(path);
   const std::string folder = FolderOf(target);
   std::string tmp = folder + "/.tarvik-ini.XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);

@@ -1,10 +1,13 @@
 #include "platform/ReplaceFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/DeepPath.h"
 #include "platform/SystemIo.h"
@@ -25,6 +28,13 @@ int AtDeep(const std::string& path, F f) {
 }
 
 }  // namespace
+
+std::string ReplaceTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
 
 std::string TempNameBeside(const std::string& target, unsigned attempt) {
   const std::string folder = FolderPart(target);

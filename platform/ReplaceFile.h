@@ -13,6 +13,10 @@
 // each try different. Hidden (a leading dot), so a folder view passes it by.
 std::string TempNameBeside(const std::string& target, unsigned attempt);
 
+// The file that replacing path replaces: a symbolic link is followed, so the
+// link stays; a dangling link, or any other path, is itself.
+std::string ReplaceTarget(const std::string& path);
+
 // rename(from, to), unlink(path) and rmdir(path) for paths of any length;
 // 0 or the errno value.
 int RenameDeep(const std::string& from, const std::string& to);

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QFileInfo>
 #include <QString>
 #include <cerrno>
 #include <cstring>
@@ -84,9 +83,7 @@ void SavePageFile(QIODevice& dev, const PaperHeader& header, MetafileList& pages
 
 void SavePageFileAs(const std::string& path, const PaperHeader& header, MetafileList& pages) {
   // A link is followed: the file it names is the one replaced.
-  const QFileInfo info(QString::fromStdString(path));
-  const std::string target =
-      info.isSymLink() && info.exists() ? info.canonicalFilePath().toStdString() : path;
+  const std::string target = ReplaceTarget(path);
   struct stat st {};
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
   ReplacingFile file;
