@@ -77,8 +77,10 @@ void FolderCompareDialog::FeedGraph() {
   const FolderCompareCounters& c = Run_->Counters();
   // Compare time leaves pauses and questions out, so they show no slump.
   const std::int64_t now = Run_->CompareTimeMs();
+  // The current speed is what was read since the last tick; the average is
+  // the dialog's own speed figure: bytes compared over the compare time.
   const float current = Speed(c.BytesRead - GraphBytes_, now - GraphMs_);
-  const float average = Speed(c.BytesRead, now);
+  const float average = Speed(c.BytesCompared, now);
   GraphBytes_ = c.BytesRead;
   GraphMs_ = now;
   // Both series share a scale that grows with the fastest speed seen.

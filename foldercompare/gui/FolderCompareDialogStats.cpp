@@ -338,8 +338,8 @@ void FolderCompareDialog::RunningTick(bool final) {
     TotalLabel->setText(Q(DurationText(e->TotalMs)));
   }
   if (ContentOn()) {
-    // Only what was read is speed: pairs judged by their sizes read nothing.
-    BytesPerSecondLabel->setText(Q(ByteRateText(RatePerSec(c.BytesRead, elapsed))));
+    // The speed is the compared figure beside it over the time shown.
+    BytesPerSecondLabel->setText(Q(ByteRateText(RatePerSec(c.BytesCompared, elapsed))));
     TotalBytesLabel->setText(Q(SizeToStr(c.BytesCompared)));
   }
   FilesPerSecondLabel->setText(Q(FileRateText(RatePerSec(c.FilesL, elapsed))));

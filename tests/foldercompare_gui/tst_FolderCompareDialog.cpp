@@ -687,21 +687,64 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QVERIFY(!dlg.DisplayUpdateTimer.isActive());
   }
 
-  // Pairs judged by their sizes read nothing: no speed from them, and the
-  // finished run's bar is full although the right sizes differ from the plan.
-  void FinishedRunIsFullAndSpeedCountsOnlyBytesRead() {
+  // The speed is the "compared" figure beside it over the elapsed time, while
+  // running and at the end, also where pairs judged by their sizes read
+  // nothing; the graph's average agrees. The finished run's bar is full
+  // although the right sizes differ from the plan.
+  void SpeedIsTheBytesComparedOverTheTimeShown() {
     Write("S/L/a", std::string(1000, 'a'));
     Write("S/R/a", std::string(500, 'a'));
     Write("S/L/b", std::string(300, 'b'));
     Write("S/R/b", std::string(301, 'b'));
+    Write("S/L/c", std::string(2000, 'c'));
+    Write("S/R/c", std::string(2000, 'c'));
     Settings.LeftFolderHistory[0] = Dir("S/L");
     Settings.RightFolderHistory[0] = Dir("S/R");
+    Settings.FolderWriteLog = false;
+    Settings.FolderShowGraph = true;
+    constexpr std::int64_t kCompared = 1500 + 601 + 4000;
+    std::int64_t now = 0;
     DialogRig rig(LogBase());
     FolderCompareDialog& dlg = rig.Dlg;
-    QVERIFY(dlg.CompareFolders(0, -1));
-    QVERIFY(Settings.FolderContentLevel > 0);
-    QCOMPARE(dlg.Run()->Counters().BytesRead, std::int64_t{0});
-    QCOMPARE(dlg.BytesPerSecondLabel->text(), QString::fromStdString(SizeToStr(0)) + "/sec");
+    dlg.PumpEveryMs = 0;  // the test looks between every two files
+    dlg.Ticks = [&now] { return now; };
+    int phase = 0;
+    std::int64_t compared = -1, read = -1;
+    QString bps, bytes;
+    float average = -1, expectedAverage = 0;
+    QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
+      const FolderCompareCounters& c = dlg.Run()->Counters();
+      if (phase == 0 && ShowsTheRun(dlg)) {
+        dlg.DisplayUpdateTimer.stop();
+        phase = 1;
+      } else if (phase == 1 && c.FilesL == 2) {
+        // At least one pair of different sizes is done: less was read
+        // than compared.
+        compared = c.BytesCompared;
+        read = c.BytesRead;
+        now = 500;
+        Tick(dlg, 2);
+        bps = dlg.BytesPerSecondLabel->text();
+        bytes = dlg.TotalBytesLabel->text();
+        if (const PerformanceGraph* g = dlg.Graph()) average = g->Series(1).Samples.back().Value;
+        expectedAverage = static_cast<float>(compared * 1000.0 / SizeUnitDivisor(2) / 500);
+        now = 1000;  // the run's time at its end
+        phase = 2;
+      }
+    }));
+    QCOMPARE(phase, 2);
+    QVERIFY2(read < compared, qPrintable(QString("%1 %2").arg(read).arg(compared)));
+    QCOMPARE(bytes, QString::fromStdString(SizeToStr(compared)));
+    QCOMPARE(bps, QString::fromStdString(SizeToStr(compared * 2)) + "/sec");
+    QCOMPARE(average, expectedAverage);
+    // The end: 6101 bytes compared in one second, of which 4000 were read.
+    const FolderCompareCounters& c = dlg.Run()->Counters();
+    QCOMPARE(c.BytesCompared, kCompared);
+    QCOMPARE(c.BytesRead, std::int64_t{4000});
+    QCOMPARE(dlg.ElapsedLabel->text(), Hms(1));
+    QCOMPARE(dlg.TotalBytesLabel->text(), QString::fromStdString(SizeToStr(kCompared)));
+    QCOMPARE(dlg.BytesPerSecondLabel->text(),
+             QString::fromStdString(SizeToStr(kCompared)) + "/sec");
     QCOMPARE(dlg.PercentLabel->text(), QString("100%"));
     QCOMPARE(dlg.TotalProgressBar->value(), 100);
   }
