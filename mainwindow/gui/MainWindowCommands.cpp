@@ -213,9 +213,13 @@ void MainWindow::ClosePair() {
   }
   LeftOpenError->hide();
   RightOpenError->hide();
-  RowMapDirty = true;
+  // The folder rows are as the user left them (open folders, filter, the
+  // pair's row): only a new folder result builds them anew.
+  RowMapDirty = false;
   SetDisplayMode(DisplayMode::Folder);
   EnableUI();
+  UpdateScrollRange();  // the folder view's page, not the file view's
+  if (CurrentRowFolder >= FolderRowCount) CurrentRowFolder = -1;
   if (CurrentRowFolder >= 0) ScrollIntoView(CurrentRowFolder);
   RefreshAll();
 }

@@ -1,14 +1,18 @@
 // The folder-compare windows as the main window uses them: closing the main
 // window while the dialog is open, and the difference count of the folder view
 // that the dialog keeps.
+#include <QAction>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
@@ -151,6 +155,97 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     main.Session().DiffCount = 0;
     main.SetDisplayMode(DisplayMode::Folder);
     QCOMPARE(main.Session().DiffCount, 2);
+  }
+
+  // Back from a file pair opened in the folder tree: the folders the user
+  // opened stay open (also those the next-file button opened on the way), the
+  // pair's row is the current one, selected and in view.
+  void closingAPairKeepsTheTreeAndTheRow() {
+    for (int d = 0; d < 10; ++d)
+      for (int f = 0; f < 6; ++f)
+        for (const char* side : {"L", "R"}) {
+          const std::string name = "d" + std::to_string(d) + "/f" + std::to_string(f);
+          Write(std::string(side) + "/" + name, name + (f % 2 ? side : "") + "\n");
+        }
+    Settings.FolderTreeView = true;
+    Settings.FolderAutoExpand = false;
+    MainWindow main;
+    main.resize(900, 450);
+    main.show();
+    FolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
+    QCOMPARE(main.GetDisplayMode(), DisplayMode::Folder);
+    PaneView* pane = Part<PaneView>(main, "LeftPane");
+    QScrollBar* bar = Part<QScrollBar>(main, "VerticalScrollBar");
+    QAction* closeTool = Part<QAction>(main, "DeleteTool");
+    const int rowHeight = main.Layout().RowHeight;
+    // The middle of a row of the left pane, in the pane's coordinates.
+    auto at = [&](int row) {
+      const int y = main.Layout().PaneTop + (row - main.TopRow() + 1) * rowHeight + rowHeight / 2;
+      return QPoint(pane->x() + 200, y) - pane->pos();
+    };
+    // A double click as the window gets it: a click, then the double click.
+    auto doubleClick = [&](int row) {
+      QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, at(row));
+      QTest::mouseDClick(pane, Qt::LeftButton, Qt::NoModifier, at(row));
+    };
+    auto rowOf = [](const std::string& name) {
+      for (int row = 0; row < FolderRowCount; ++row)
+        if (GetEntryName(1, row) == name) return row;
+      return -1;
+    };
+    auto expanded = [] {
+      std::set<std::string> names;
+      for (int e = 0; e < EntryCount; ++e)
+        if (Entries[1][e]->FolderState == fsExpanded) names.insert(GetEntryNameByIndex(1, e));
+      return names;
+    };
+    auto inView = [&](int row) {
+      return row + 1 >= main.TopRow() && row + 1 < main.TopRow() + main.Layout().RowSlots();
+    };
+    // A new result starts closed: the ten folders and the three files of
+    // the fixture.
+    QCOMPARE(FolderRowCount, 13);
+    // The user opens three folders, the lowest first.
+    for (const char* folder : {"d7/", "d5/", "d2/"}) doubleClick(rowOf(folder));
+    const std::set<std::string> opened{"d2/", "d5/", "d7/"};
+    QCOMPARE(expanded(), opened);
+    QCOMPARE(FolderRowCount, 13 + 3 * 6);
+
+    // A pair low in the tree, scrolled to and opened, then closed.
+    bar->setValue(bar->maximum());
+    const int pairRow = rowOf("d7/f5");
+    QVERIFY(inView(pairRow));
+    doubleClick(pairRow);
+    QCOMPARE(main.GetDisplayMode(), DisplayMode::Text);
+    QCOMPARE(GetSidePathName(1), Dir("L") + "/d7/f5");
+    closeTool->trigger();
+    QCOMPARE(main.GetDisplayMode(), DisplayMode::Folder);
+    QCOMPARE(expanded(), opened);
+    QCOMPARE(rowOf("d7/f5"), pairRow);
+    QVERIFY(IsRowSelected(1, pairRow));
+    QCOMPARE(Part<QLineEdit>(main, "LeftLineEditor")->text().toStdString(), Dir("L") + "/d7/f5");
+    QVERIFY(inView(pairRow));
+
+    // Opened again, the next-file button walks on into the closed folders
+    // below, opening them; back in the folder view, the last pair is current
+    // and in view.
+    bar->setValue(1);
+    main.GotoLineNumber(1, pairRow + 1);
+    main.CompareRowFiles();
+    QCOMPARE(main.GetDisplayMode(), DisplayMode::Text);
+    for (int i = 0; i < 9; ++i) Part<QAction>(main, "NextFileTool")->trigger();
+    QCOMPARE(GetSidePathName(1), Dir("L") + "/d9/f2");
+    closeTool->trigger();
+    QCOMPARE(main.GetDisplayMode(), DisplayMode::Folder);
+    QCOMPARE(expanded(), (std::set<std::string>{"d2/", "d5/", "d7/", "d8/", "d9/"}));
+    const int lastRow = rowOf("d9/f2");
+    QVERIFY(lastRow > pairRow);
+    QVERIFY(IsRowSelected(1, lastRow));
+    QCOMPARE(Part<QLineEdit>(main, "LeftLineEditor")->text().toStdString(), Dir("L") + "/d9/f2");
+    QVERIFY2(inView(lastRow), qPrintable(QString("row %1 top %2").arg(lastRow).arg(main.TopRow())));
   }
 
   // While a compare fills the view data the panes paint no rows: a half-made
