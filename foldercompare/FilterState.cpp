@@ -75,6 +75,22 @@ FilterLabelTexts FilterLabels(const FilterSettings& s) {
   return l;
 }
 
+std::vector<std::string> WidestFilterNumbers(bool dayCount) {
+  if (dayCount) return {std::to_string(MaxDaysAgo)};
+  return {"+" + std::to_string(std::numeric_limits<int>::max()),
+          std::to_string(std::numeric_limits<int>::min())};
+}
+
+FilterLabelTexts WidestFilterLabels() {
+  FilterSettings s;
+  s.FilterSmallerOn = s.FilterLargerOn = s.FilterOlderOn = s.FilterNewerOn = true;
+  // Beyond 64 bits the byte counts stop at the largest Int64.
+  s.FilterSmallerSize = s.FilterLargerSize = std::numeric_limits<int>::max();
+  s.FilterSmallerUnit = s.FilterLargerUnit = MaxSizeUnit;
+  s.FilterOlderDays = s.FilterNewerDays = MaxDaysAgo;
+  return FilterLabels(s);
+}
+
 bool AnyFilterActive(const FilterSettings& s, std::string_view excludedFolders) {
   if (!excludedFolders.empty()) return true;
   if (s.FilterSmallerOn || s.FilterLargerOn || s.FilterOlderOn || s.FilterNewerOn) return true;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ProgramSettings;
 
@@ -113,6 +114,13 @@ struct FilterLabelTexts {
   std::string NewerDays;
 };
 FilterLabelTexts FilterLabels(const FilterSettings& s);
+
+// The longest texts a number edit holds as a number it accepts: the ends of
+// the 32-bit range with their signs for a size, the largest day count.
+std::vector<std::string> WidestFilterNumbers(bool dayCount);
+// The labels beside the edits at their longest: the largest byte counts, the
+// dated day texts (the dates differ in their digits only).
+FilterLabelTexts WidestFilterLabels();
 
 // False only when no folder is excluded, none of the four size and date
 // limits is on and every attribute group ignores its attribute.

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +30,55 @@ std::int64_t NowFileTime() {
 }
 
 const char* const kUnits[] = {"Bytes", "KiB", "MiB", "GiB", "TiB"};
+
+// The text with every digit replaced by the font's widest one: the room a
+// number of that many digits may need.
+QString WithWidestDigits(const QString& text, const QFontMetrics& fm) {
+  QChar widest = u'0';
+  for (char16_t c = u'1'; c <= u'9'; ++c)
+    if (fm.horizontalAdvance(QChar(c)) > fm.horizontalAdvance(widest)) widest = QChar(c);
+  QString out = text;
+  for (QChar& c : out)
+    if (c.isDigit()) c = widest;
+  return out;
+}
+
+// A number edit exactly as wide as the longest number it accepts: never
+// squeezed so that the number scrolls out of sight, never wider.
+void FitNumberEdit(QLineEdit* edit, bool dayCount) {
+  const QFontMetrics fm = edit->fontMetrics();
+  int text = 0;
+  for (const std::string& n : WidestFilterNumbers(dayCount))
+    text = std::max(text, fm.horizontalAdvance(WithWidestDigits(Q(n), fm)));
+  // The edit keeps 2 pixels each side of its text and one for the cursor.
+  const QMargins m = edit->textMargins();
+  const QSize contents(text + 2 * 2 + 2 + m.left() + m.right(), edit->sizeHint().height());
+  QStyleOptionFrame opt;
+  opt.initFrom(edit);
+  opt.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit);
+  opt.state |= QStyle::State_Sunken;
+  edit->setFixedWidth(
+      edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, contents, edit).width());
+}
+
+// A label that holds the longest of texts: its size stays whatever it shows,
+// and so does the window's.
+void ReserveLabel(QLabel* label, const std::vector<std::string>& texts) {
+  const QString shown = label->text();
+  QSize room;
+  for (const std::string& t : texts) {
+    label->setText(WithWidestDigits(Q(t), label->fontMetrics()));
+    room = room.expandedTo(label->sizeHint());
+  }
+  label->setText(shown);
+  label->setFixedSize(room);
+}
+
+void KeepRoomWhenHidden(QWidget* w) {
+  QSizePolicy p = w->sizePolicy();
+  p.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(p);
+}
 
 }  // namespace
 
@@ -53,6 +104,14 @@ void MoreFiltersWindow::BuildForm() {
   top->addWidget(BuildAttrGroup());
   top->addWidget(BuildFolderGroup());
   top->addStretch();
+  // Every part keeps its room whatever it shows: the window has one size,
+  // at every opening.
+  const FilterLabelTexts widest = WidestFilterLabels();
+  for (QLabel* l : {SmallerSizeLabel, LargerSizeLabel})
+    ReserveLabel(l, {widest.Smaller, widest.Larger});
+  for (QLabel* l : {OlderDaysLabel, NewerDaysLabel})
+    ReserveLabel(l, {"days ago", widest.OlderDays, widest.NewerDays});
+  top->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void MoreFiltersWindow::AddNumberRow(QGridLayout* g, int r, const char* caption, QCheckBox*& cb,
@@ -60,6 +119,7 @@ void MoreFiltersWindow::AddNumberRow(QGridLayout* g, int r, const char* caption,
   QWidget* box = g->parentWidget();
   cb = new QCheckBox(caption, box);
   edit = new QLineEdit("0", box);
+  FitNumberEdit(edit, dayCount);
   auto* up = new QToolButton(box);
   auto* down = new QToolButton(box);
   up->setArrowType(Qt::UpArrow);
@@ -91,17 +151,19 @@ QWidget* MoreFiltersWindow::BuildSizeGroup() {
     for (const char* u : kUnits) units->addItem(u);
     label = new QLabel(SizeFilterGroup);
     g->addWidget(units, r, 4);
-    g->addWidget(label, r, 5);
+    // The byte count, up to 19 digits, under its number and unit.
+    g->addWidget(label, r + 1, 1, 1, 4);
     connect(units, &QComboBox::currentIndexChanged, this, [this] { NotifyChange(); });
   };
   row(0, "Exclude files smaller than:", ExcludeSmallerCheck, SmallerSizeEdit, SmallerUnitsCombo,
       SmallerSizeLabel, 0);
-  row(1, "Exclude files larger than:", ExcludeLargerCheck, LargerSizeEdit, LargerUnitsCombo,
+  row(2, "Exclude files larger than:", ExcludeLargerCheck, LargerSizeEdit, LargerUnitsCombo,
       LargerSizeLabel, 2);
   SizeWarningIcon = new QLabel("\u26a0", SizeFilterGroup);
   SizeWarningIcon->setStyleSheet("color: red; font-weight: bold");
   SizeWarningIcon->hide();
-  g->addWidget(SizeWarningIcon, 0, 6, 2, 1);
+  KeepRoomWhenHidden(SizeWarningIcon);
+  g->addWidget(SizeWarningIcon, 0, 5, 4, 1);
   return SizeFilterGroup;
 }
 
@@ -116,8 +178,13 @@ QWidget* MoreFiltersWindow::BuildDateGroup() {
     t = new QTimeEdit(DateFilterGroup);
     t->setDisplayFormat("HH:mm:ss");
     g->addWidget(label, r, 4);
-    g->addWidget(d, r, 5);
-    g->addWidget(t, r, 6);
+    // The date and time pickers stand where the day count and its label
+    // are; one pair shows at a time, in the room of both.
+    g->addWidget(d, r, 1, 1, 3);
+    g->addWidget(t, r, 4, Qt::AlignLeft);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edit, label, d, t, UpDown[arrows], UpDown[arrows + 1]})
+      KeepRoomWhenHidden(w);
     connect(d, &QDateEdit::dateChanged, this, [this] { NotifyChange(); });
     connect(t, &QTimeEdit::timeChanged, this, [this] { NotifyChange(); });
   };
@@ -130,7 +197,8 @@ QWidget* MoreFiltersWindow::BuildDateGroup() {
   DaysWarningIcon = new QLabel("\u26a0", DateFilterGroup);
   DaysWarningIcon->setStyleSheet("color: red; font-weight: bold");
   DaysWarningIcon->hide();
-  g->addWidget(DaysWarningIcon, 0, 7, 2, 1);
+  KeepRoomWhenHidden(DaysWarningIcon);
+  g->addWidget(DaysWarningIcon, 0, 5, 2, 1);
   connect(UseDaysAgoCheck, &QCheckBox::toggled, this, [this] {
     UpdateEnabling();
     if (ExcludeOlderCheck->isChecked() || ExcludeNewerCheck->isChecked()) NotifyChange();

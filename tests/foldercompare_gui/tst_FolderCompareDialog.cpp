@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -493,6 +494,61 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(seen, (std::vector<bool>{true, false, false, true}));
     QVERIFY(!shownInRun);
     QCOMPARE(dlg.MoreFiltersButton->text(), QString(" More \nFilters"));
+  }
+
+  // The filter window has one size at every opening from the dialog,
+  // whatever its boxes and labels show and however often the dialog's
+  // activation changed the window's style.
+  void FilterWindowKeepsItsSizeAtEveryOpening() {
+    MoreFiltersWindow filters(Settings);
+    DialogRig rig(LogBase(), true, &filters);
+    FolderCompareDialog& dlg = rig.Dlg;
+    std::vector<QSize> sizes;
+    bool done = false;
+    auto open = [&] {
+      dlg.MoreFiltersButton->click();
+      QCoreApplication::processEvents();
+      sizes.push_back(filters.frameGeometry().size());
+    };
+    auto close = [&] {
+      dlg.MoreFiltersButton->click();
+      QCoreApplication::processEvents();
+    };
+    QVERIFY(!CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+      if (FolderCompareState != cfsWaiting || done) return;
+      poll.stop();
+      done = true;
+      dlg.FormActivate(&dlg);
+      open();
+      // The largest numbers, their byte counts, the dated day labels.
+      filters.ExcludeSmallerCheck->click();
+      filters.ExcludeLargerCheck->click();
+      filters.LargerSizeEdit->selectAll();
+      QTest::keyClicks(filters.LargerSizeEdit, "2147483647");
+      filters.LargerUnitsCombo->setCurrentIndex(4);
+      filters.SmallerSizeEdit->selectAll();
+      QTest::keyClicks(filters.SmallerSizeEdit, "100000");
+      filters.ExcludeOlderCheck->click();
+      filters.ExcludeNewerCheck->click();
+      QCoreApplication::processEvents();
+      sizes.push_back(filters.frameGeometry().size());
+      dlg.FormDeactivate(&dlg);
+      dlg.FormActivate(&dlg);
+      close();
+      open();
+      // Dates and times instead of day counts.
+      filters.UseDaysAgoCheck->click();
+      QCoreApplication::processEvents();
+      sizes.push_back(filters.frameGeometry().size());
+      close();
+      dlg.FormDeactivate(nullptr);
+      dlg.FormActivate(nullptr);
+      open();
+      dlg.CancelButton->click();  // Cancel: no run
+    }));
+    QCOMPARE(sizes.size(), std::size_t{5});
+    for (const QSize& size : sizes) QCOMPARE(size, sizes[0]);
+    QCOMPARE(Settings.FilterLargerSize, 2147483647);
   }
 
   void PerformanceGraphFollowsTheDialog() {

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <limits>
 
 #include "../CaptionCheck.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
@@ -39,6 +40,44 @@ class TstMoreFiltersWindow : public QObject {
       const QStringList cut = CutCaptions(&w);
       QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
     }
+  }
+
+  // Every number a box takes shows whole, from its first digit to its last,
+  // up to the ends of its range, with the byte counts shown beside them.
+  void NumberBoxesShowEveryNumberTheyTake() {
+    ProgramSettings s;
+    s.FilterSmallerOn = s.FilterLargerOn = s.FilterOlderOn = s.FilterNewerOn = true;
+    s.FilterSmallerUnit = s.FilterLargerUnit = 4;
+    MoreFiltersWindow w(s);
+    w.SlideIn(nullptr);
+    struct Case {
+      QLineEdit* Box;
+      QStringList Numbers;
+    };
+    const QStringList sizes{"0", "7", "100000", "2147483647", "+2147483647", "-2147483648"};
+    const QStringList days{"0", "365", "100000", "150000"};
+    const Case cases[] = {{w.SmallerSizeEdit, sizes},
+                          {w.LargerSizeEdit, sizes},
+                          {w.OlderDaysEdit, days},
+                          {w.NewerDaysEdit, days}};
+    for (const Case& c : cases) {
+      for (const QString& n : c.Numbers) {
+        c.Box->selectAll();
+        QTest::keyClicks(c.Box, n);
+        QCoreApplication::processEvents();
+        QCOMPARE(c.Box->text(), n);
+        // Painted, the box scrolls its text so that the cursor at its end
+        // shows; the first digit must still be at the box's left.
+        c.Box->grab();
+        const QRect r = c.Box->contentsRect();
+        QVERIFY2(c.Box->cursorPositionAt(QPoint(r.left() + 3, r.center().y())) == 0,
+                 qPrintable(c.Box->objectName() + " " + n));
+        QVERIFY2(c.Box->cursorPositionAt(QPoint(r.right() - 3, r.center().y())) == n.size(),
+                 qPrintable(c.Box->objectName() + " " + n));
+      }
+    }
+    QCOMPARE(s.FilterLargerSize, std::numeric_limits<int>::min());
+    QCOMPARE(s.FilterOlderDays, 150000);
   }
 
   void SettingsShowAndComeBack() {
