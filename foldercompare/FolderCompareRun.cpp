@@ -222,6 +222,7 @@ bool FolderCompareRun::Start() {
     return false;
   }
   RightFolderOK_ = true;
+  RightFolderError_ = winerr::kPathNotFound;
   if (!Opt_.ListMode && !PathAvailable(FolderR_)) {
     std::string text = FolderMissingText("Folder2", FolderR_, ffLastError);
     if (!Opt_.Interactive) {

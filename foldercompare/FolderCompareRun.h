@@ -216,9 +216,10 @@ class FolderCompareRun : private IContentHost {
   // listing: the one the walk made ahead for this header, or null.
   void HeaderItem(const PreScanItem& item, std::shared_ptr<const FolderListing> listing);
   void FileItem(const PreScanItem& item);
-  // The right-only walk of a right folder; false when it cannot be listed.
-  // keep: where its names go (sorted), for the lookups of the left files.
-  bool ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep);
+  // The right-only walk of a right folder; false when it cannot be listed
+  // (error: why, when given). keep: where its names go (sorted), for the
+  // lookups of the left files.
+  bool ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep, int* error = nullptr);
   // The same from a listing made ahead; false when the right folder could
   // not be listed.
   bool ScanListing(const std::string& rightFolder, const FolderListing& listing);
@@ -228,8 +229,9 @@ class FolderCompareRun : private IContentHost {
   template <typename Entry, typename Stat>
   void ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
                    const std::vector<DirEntry>* leftListing, Stat&& stat);
-  // The right counterpart of a left file; false with err 2 (not there) or 3
-  // (its folder not there) or another error.
+  // The right counterpart of a left file; false with err 2 (not there), 3
+  // (its folder not there), -1 (a folder of its name) or another error (its
+  // folder cannot be read).
   bool LookUpRight(const std::string& rightFolder, const std::string& name,
                    const std::string& rightPath, DirEntry& right, int& err);
   bool FolderReadable(const std::string& folder, int& err) const;
@@ -255,8 +257,10 @@ class FolderCompareRun : private IContentHost {
   // The two rows of a folder entry of the chain at level.
   void AddFolderRows(std::size_t level, const std::string& nameL, const std::string& nameR);
   // The time and attributes of a folder entry's folder (name as FolderPath
-  // takes it); attr -1 when it cannot be looked up.
-  void FolderTimeAttr(int side, const std::string& name, std::int64_t& time, int& attr) const;
+  // takes it); attr -1 when it cannot be looked up. The result: esFolder
+  // when it is a folder on that side, else the status of its row there.
+  EntryStatus FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
+                             int& attr) const;
   void SetNamePrefixes();
   bool EnsureChain(const std::string& relFolder);
   bool Room(int entries) const;
@@ -318,6 +322,8 @@ class FolderCompareRun : private IContentHost {
   int EntryNo_ = 0;
   bool MaxEntryHit_ = false;
   bool RightFolderOK_ = true;
+  // Why the right folder is not OK: not there (3) or another error.
+  int RightFolderError_ = 3;
   int RootError_[3] = {0, 0, 0};
   bool Paused_ = false;
   bool Skip_ = false;
@@ -338,6 +344,7 @@ class FolderCompareRun : private IContentHost {
     std::string Folder;
     std::vector<DirName> Names;                    // listed here (no sizes)
     std::shared_ptr<const FolderListing> Listing;  // or listed ahead, with sizes
+    int Error = 0;  // not listed: the folder is not there, or cannot be read
     // Where the last left file was found in Listing (a lookup aid only).
     mutable ListingCursor Cursor{};
   };

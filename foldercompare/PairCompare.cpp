@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "foldercompare/DirWalk.h"
@@ -29,6 +30,25 @@ std::vector<std::string> FolderLevels(const std::string& rel) {
 std::string FolderOf(const std::string& rel) {
   std::size_t p = rel.rfind('/');
   return p == std::string::npos ? std::string() : rel.substr(0, p + 1);
+}
+
+// A lookup that met a folder where a file was looked for.
+constexpr int kNameIsFolder = -1;
+
+// The row of a side where a lookup failed says why: the file is not there,
+// its folder is not there, the name is a folder (no file of it can be
+// opened), or the folder is there but cannot be read.
+EntryStatus MissingStatus(int err) {
+  switch (err) {
+    case winerr::kFileNotFound:
+      return esFileNotFound;
+    case winerr::kPathNotFound:
+      return esPathNotFound;
+    case kNameIsFolder:
+      return esOpenError;
+    default:
+      return esReadError;
+  }
 }
 
 }  // namespace
@@ -76,6 +96,7 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
     SetNamePrefixes();
     int err = 0;
     RightFolderOK_ = FolderReadable(FolderR_, err);
+    RightFolderError_ = err;
     RightListings_.clear();
   }
   RootLenL_ = static_cast<std::size_t>(item.RootLen);
@@ -98,14 +119,17 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
     // Listed by the walk ahead: nothing on the right is looked up here. A
     // right folder that is not there is kept too: nothing below it needs a
     // lookup on the right, and its left entries give its folders' times.
+    // One that cannot be read is kept as well: its files say so.
     const bool scanned = !walk || ScanListing(rightFolder, *listing);
-    if (listing->RightError == 0 ? scanned && RightFolderOK_
-                                 : listing->RightError == winerr::kPathNotFound)
+    if (listing->RightError != 0 || (scanned && RightFolderOK_))
       RightListings_.push_back({rightFolder, {}, std::move(listing)});
   } else if (walk) {
     std::vector<DirName> names;
-    if (ScanFolder(rightFolder, &names))
+    int error = 0;
+    if (ScanFolder(rightFolder, &names, &error))
       RightListings_.push_back({rightFolder, std::move(names), nullptr});
+    else if (error != winerr::kPathNotFound)
+      RightListings_.push_back({rightFolder, {}, nullptr, error});
   }
   ++C_.FoldersL;
 }
@@ -119,16 +143,23 @@ const FolderCompareRun::RightFolderListing* FolderCompareRun::RightListing(
 
 bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::string& name,
                                    const std::string& rightPath, DirEntry& right, int& err) {
-  err = winerr::kPathNotFound;  // no right folder: its path is not found
+  // No right folder: its path is not found, or it cannot be read.
+  err = RightFolderOK_ ? winerr::kPathNotFound : RightFolderError_;
   if (!RightFolderOK_) return false;
   const RightFolderListing* listed = RightListing(rightFolder);
+  if (listed && listed->Error != 0) {
+    err = listed->Error;  // a folder that cannot be read
+    return false;
+  }
   if (listed && listed->Listing) {
-    if (listed->Listing->RightError != 0) return false;  // the folder is not there
+    if (listed->Listing->RightError != 0) {
+      err = listed->Listing->RightError;  // the folder is not there or unreadable
+      return false;
+    }
     // The left files come in the listing's order: one pass finds them all.
     const DirEntry* e = listed->Cursor.Find(listed->Listing->Right, name);
-    // A folder of the file's name: the file is not there.
     if (!e || e->IsFolder) {
-      err = winerr::kFileNotFound;
+      err = e ? kNameIsFolder : winerr::kFileNotFound;
       return false;
     }
     right = *e;
@@ -136,7 +167,7 @@ bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::st
     // Listed by its name alone: its size is looked up now that it counts.
     if (!right.HasDetails &&
         (!StatInFolder(RightDir_, rightFolder, name, rightPath, right, err) || right.IsFolder)) {
-      if (err == 0) err = winerr::kFileNotFound;
+      if (err == 0) err = kNameIsFolder;
       return false;
     }
     return true;
@@ -146,12 +177,12 @@ bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::st
   // found), nor for a name its listing does not hold as a file.
   if (RightDir_.Missing()) return false;
   if (listed && !HasDirName(listed->Names, name, false)) {
-    err = winerr::kFileNotFound;
+    err = HasDirName(listed->Names, name, true) ? kNameIsFolder : winerr::kFileNotFound;
     return false;
   }
   if (!StatPathAt(rightDir, name, rightPath, right, err)) return false;
   if (right.IsFolder) {
-    err = winerr::kFileNotFound;
+    err = kNameIsFolder;
     return false;
   }
   return true;
@@ -176,6 +207,8 @@ void FolderCompareRun::UnreadFolder(int side, const std::string& relFolder, int 
   ++C_.Diffs;
   ++C_.UnreadFolders;
   ++EntryNo_;
+  // The row stands in its parent: the files of the folder need its chain.
+  NeedFolderChain_ = true;
   CheckLimits();
 }
 
@@ -287,9 +320,13 @@ void FolderCompareRun::AddFolderRows(std::size_t level, const std::string& nameL
                                      const std::string& nameR) {
   FileTimeStamp timeL = 0, timeR = 0;
   int attrL = -1, attrR = -1;
-  if (static_cast<int>(level) >= PadLevelsL_) FolderTimeAttr(1, nameL, timeL, attrL);
-  if (RightFolderOK_ && static_cast<int>(level) >= PadLevelsR_)
-    FolderTimeAttr(2, nameR, timeR, attrR);
+  // A side where the folder is not (or cannot be looked up) says so in its
+  // row, as its files do; the levels that only align a list's roots stay.
+  EntryStatus statusL = esFolder, statusR = esFolder;
+  if (static_cast<int>(level) >= PadLevelsL_) statusL = FolderTimeAttr(1, nameL, timeL, attrL);
+  if (static_cast<int>(level) >= PadLevelsR_)
+    statusR =
+        RightFolderOK_ ? FolderTimeAttr(2, nameR, timeR, attrR) : MissingStatus(RightFolderError_);
   if (attrL < 0) {
     attrL = attrR < 0 ? ffAttrDirectory : attrR;
     timeL = timeR;
@@ -302,6 +339,8 @@ void FolderCompareRun::AddFolderRows(std::size_t level, const std::string& nameL
                  nameL, timeL);
   AddFolderEntry(static_cast<int>(level), EntryNo_, static_cast<std::uint32_t>(attrR), Entries[2],
                  nameR, timeR);
+  if (statusL != esFolder) Entries[1][EntryNo_]->Status = statusL;
+  if (statusR != esFolder) Entries[2][EntryNo_]->Status = statusR;
 }
 
 void FolderCompareRun::AddFileRow(int side, std::uint32_t attr, const std::string& rel,
@@ -324,30 +363,41 @@ void FolderCompareRun::FlagRowDiffers() {
   if (Opt_.KeepRows) SetEntryDiffFlag(EntryNo_, true);
 }
 
-void FolderCompareRun::FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
-                                      int& attr) const {
+EntryStatus FolderCompareRun::FolderTimeAttr(int side, const std::string& name, std::int64_t& time,
+                                             int& attr) const {
   // A single pair compared while listed: the folder stands in its parent's
   // listing, made a moment ago, and needs no lookup of its whole path.
   if (!Opt_.ListMode && !name.empty() && name.back() == '/') {
     const std::string folder = name.substr(0, name.size() - 1);
     const std::string parent = FolderOf(folder);
     const RightFolderListing* kept = RightListing(FolderR_ + parent);
+    if (kept && side == 2 && kept->Error != 0) {  // its parent cannot be read
+      time = 0;
+      attr = -1;
+      return MissingStatus(kept->Error);
+    }
     if (kept && kept->Listing) {
       const FolderListing& l = *kept->Listing;
-      if (side == 2 && l.RightError != 0) {  // its parent is not there
+      if (side == 2 && l.RightError != 0) {  // its parent is not there or unreadable
         time = 0;
         attr = -1;
-        return;
+        return MissingStatus(l.RightError);
       }
       const DirEntry* e = FindDirEntry(side == 1 ? l.Left : l.Right, folder.substr(parent.size()));
       if (e && e->IsFolder) {
         time = e->Time;
         attr = static_cast<int>(e->Attr);
-        return;
+        return esFolder;
       }
     }
   }
-  GetFileTimeAttr(FolderPath(side, name), time, attr);
+  const std::string path = FolderPath(side, name);
+  GetFileTimeAttr(path, time, attr);
+  if (attr >= 0 && (attr & ffAttrDirectory)) return esFolder;
+  // A file of the folder's name holds no path either.
+  struct stat st {};
+  if (StatDeep(path, st) || errno == ENOENT || errno == ENOTDIR) return esPathNotFound;
+  return esReadError;
 }
 
 std::string FolderCompareRun::FolderPath(int side, const std::string& name) const {
@@ -396,7 +446,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     if (StatInFolder(LeftDir_, item.Folder, item.Name, leftPath, now, leftErr)) {
       if (!now.IsFolder) left = now;
     } else if (leftErr == winerr::kFileNotFound || leftErr == winerr::kPathNotFound) {
-      leftGone = leftErr == winerr::kFileNotFound ? esFileNotFound : esPathNotFound;
+      leftGone = MissingStatus(leftErr);
     }
   }
   // (A list being filled took the name as on the left for the right-only
@@ -432,9 +482,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   };
   if (!found) {
     if (!EnsureChain(relFolder)) return;
-    // Only "not found" reads as a missing file; any other failure of the
-    // lookup (a missing or unreadable folder on the way) as a missing path.
-    AddMissingRow(2, err == winerr::kFileNotFound ? esFileNotFound : esPathNotFound, rel);
+    AddMissingRow(2, MissingStatus(err), rel);
     rightPresent = false;
     right = DirEntry{};
   } else {
@@ -486,10 +534,11 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
             ok = missing(1, static_cast<EntryStatus>(OpenFailureStatus(r.Error)));
             break;
           case ContentOutcome::RightOpenFailed:
-            // Found a moment ago but not to be opened: shown as an open
-            // error on its side, without a retry and without an error count.
+            // Found a moment ago but not to be opened (or gone since): shown
+            // on its side as on the left, without a retry and without an
+            // error count.
             equal = false;
-            ok = missing(2, esOpenError);
+            ok = missing(2, static_cast<EntryStatus>(OpenFailureStatus(r.Error)));
             break;
           case ContentOutcome::LeftReadFailed:
             equal = false;
@@ -581,10 +630,12 @@ void FolderCompareRun::LogResult(bool differs, bool interrupted, int level, std:
   Logs_.AddLogLine(ch, "", false);
 }
 
-bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep) {
+bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep,
+                                  int* error) {
   std::vector<DirName> names;
   int err = 0;
   UniqueFd dir = ListNames(FolderR_, rightFolder, names, err);
+  if (error) *error = err;
   if (!dir.Valid()) {
     // A missing right folder shows in the left files' rows; one that is
     // there but cannot be read may hide right-only files.
@@ -646,23 +697,23 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
   const bool leftListed =
       leftListing || ListNames(FolderL_, FolderL_ + relFolder, leftNames, leftErr).Valid();
   // Both listings are sorted alike: the left one is walked in step.
+  // What the left holds under a name: 0 nothing, 1 a file, 2 a folder.
   ListingCursor leftCursor;
-  auto onLeft = [&](const std::string& name, bool isFolder) {
+  auto onLeft = [&](const std::string& name) {
     if (!leftListing) {
       const DirName* n = leftCursor.Find(leftNames, name);
-      return n && n->IsFolder == isFolder;
+      return n ? (n->IsFolder ? 2 : 1) : 0;
     }
     const DirEntry* e = leftCursor.Find(*leftListing, name);
-    return e && e->IsFolder == isFolder;
+    return e ? (e->IsFolder ? 2 : 1) : 0;
   };
-  const EntryStatus missing = leftListed                         ? esFileNotFound
-                              : leftErr == winerr::kPathNotFound ? esPathNotFound
-                                                                 : esReadError;
+  const EntryStatus missing = leftListed ? esFileNotFound : MissingStatus(leftErr);
   bool chainDone = false;
   for (const Entry& n : names) {
     if (FolderCompareState != cfsRunning) return;
     if (n.IsFolder ? !SubFolders_ : !Masks_->FilePasses(n.Name)) continue;
-    if (leftListed && onLeft(n.Name, n.IsFolder)) continue;  // the left pass
+    const int left = leftListed ? onLeft(n.Name) : 0;
+    if (left == (n.IsFolder ? 2 : 1)) continue;  // the left pass
     if (n.IsFolder) {
       if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/", nullptr);
       continue;
@@ -683,7 +734,8 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     ++C_.FilesR;
     AddFileRow(2, e.Attr, rel, e.Size, e.Time, e.LinkTarget);
     FolderBytes[2] += e.Size;
-    AddMissingRow(1, missing, rel);
+    // A left folder of the file's name: no file of it can be opened.
+    AddMissingRow(1, left == 2 ? MissingStatus(kNameIsFolder) : missing, rel);
     FlagRowDiffers();
     ++C_.Diffs;
     ++C_.RightOnly;

@@ -82,6 +82,7 @@ class FolderCompareRunTest : public ::testing::Test {
       const ViewEntry* a = Entries[1][i];
       const ViewEntry* b = Entries[2][i];
       out[a->Text] = {a->Status, b->Status, std::max(a->Mark, b->Mark), a->Differs != 0};
+      parentOf[a->Text] = a->Parent >= 0 ? Entries[1][a->Parent]->Text : std::string();
     }
     return out;
   }
@@ -96,6 +97,7 @@ class FolderCompareRunTest : public ::testing::Test {
   bool rightFolderOK = true;
   FolderCompareCounters counters;
   std::function<int(const std::string&)> fault;  // folders that cannot be read
+  std::map<std::string, std::string> parentOf;   // of the last Compare's rows
 };
 
 TEST_F(FolderCompareRunTest, StatusesMarksAndDifferences) {
@@ -128,13 +130,22 @@ TEST_F(FolderCompareRunTest, StatusesMarksAndDifferences) {
     std::string name;
     Row row;
   } expect[] = {
-      {"same.txt", {0, 0, 0, false}},      {"content.txt", {0, 0, 0, true}},
-      {"size.txt", {0, 0, 2, true}},       {"time.txt", {0, 0, 3, true}},
-      {"tolerated.txt", {0, 0, 0, false}}, {"attr.txt", {0, 0, 1, true}},
-      {"leftonly.txt", {0, 2, 2, true}},   {"rightonly.txt", {2, 0, 2, true}},
-      {"sub/", {6, 6, 0, true}},           {"sub/deep.txt", {0, 2, 2, true}},
-      {"shape", {0, 2, 2, true}},          {"notdir/f", {0, 3, 2, true}},
-      {"notdir", {2, 0, 2, true}},
+      {"same.txt", {0, 0, 0, false}},
+      {"content.txt", {0, 0, 0, true}},
+      {"size.txt", {0, 0, 2, true}},
+      {"time.txt", {0, 0, 3, true}},
+      {"tolerated.txt", {0, 0, 0, false}},
+      {"attr.txt", {0, 0, 1, true}},
+      {"leftonly.txt", {0, 2, 2, true}},
+      {"rightonly.txt", {2, 0, 2, true}},
+      {"sub/", {6, 6, 0, true}},
+      {"sub/deep.txt", {0, 2, 2, true}},
+      // A file facing a folder of its name: no file of that name can be
+      // opened there; the folder holds no path for the other side's files.
+      {"shape", {0, 5, 2, true}},
+      {"notdir/f", {0, 3, 2, true}},
+      {"notdir", {5, 0, 2, true}},
+      {"notdir/", {6, 3, 0, true}},
   };
   for (const Expect& e : expect) {
     ASSERT_TRUE(rows.count(e.name)) << e.name;
@@ -679,17 +690,38 @@ TEST_F(FolderCompareRunTest, UnreadableFoldersAreErrorsNotEqual) {
   settings.FolderIncludeSubfolders = true;
   settings.FolderWriteLog = true;
   constexpr int kDenied = 5;
+  // A file in a folder that is there but cannot be read reads as such on
+  // that side, on the left as on the right, and stands below its folder.
   struct Case {
     const char* what;
     const char* unreadable;  // relative to the test folder
     const char* row;
     Row expect;
     int diffs;
-    const char* rightOnly;  // a right file whose left side is unknown
+    const char* oneSided;  // a file of the other side, in the unreadable folder
+    Row oneSidedRow;
   } cases[] = {
-      {"left sub-folder", "L/sub/", "sub", {esReadError, esInfo, 2, true}, 3, "sub/y.txt"},
-      {"right sub-folder", "R/sub/", "sub", {esInfo, esReadError, 2, true}, 1, ""},
-      {"left root", "L/", ".", {esReadError, esInfo, 2, true}, 3, "a.txt"},
+      {"left sub-folder",
+       "L/sub/",
+       "sub",
+       {esReadError, esInfo, 2, true},
+       3,
+       "sub/y.txt",
+       {esReadError, esOK, 2, true}},
+      {"right sub-folder",
+       "R/sub/",
+       "sub",
+       {esInfo, esReadError, 2, true},
+       2,
+       "sub/b.txt",
+       {esOK, esReadError, 2, true}},
+      {"left root",
+       "L/",
+       ".",
+       {esReadError, esInfo, 2, true},
+       3,
+       "a.txt",
+       {esReadError, esOK, 2, true}},
   };
   for (const Case& c : cases) {
     Same("a.txt", "a", 1000000);
@@ -706,16 +738,47 @@ TEST_F(FolderCompareRunTest, UnreadableFoldersAreErrorsNotEqual) {
     EXPECT_TRUE(r.differs) << c.what;
     EXPECT_EQ(counters.Errors, 1) << c.what;
     EXPECT_EQ(counters.Diffs, c.diffs) << c.what;
-    if (*c.rightOnly) {
-      ASSERT_TRUE(rows.count(c.rightOnly)) << c.what;
-      EXPECT_EQ(rows[c.rightOnly].l, esReadError) << c.what;
-      EXPECT_EQ(rows[c.rightOnly].r, esOK) << c.what;
-      EXPECT_TRUE(rows[c.rightOnly].differs) << c.what;
-    }
+    ASSERT_TRUE(rows.count(c.oneSided)) << c.what;
+    const Row& one = rows[c.oneSided];
+    EXPECT_EQ(one.l, c.oneSidedRow.l) << c.what;
+    EXPECT_EQ(one.r, c.oneSidedRow.r) << c.what;
+    EXPECT_TRUE(one.differs) << c.what;
+    const std::string folder = c.oneSided;
+    EXPECT_EQ(parentOf[c.oneSided], folder.substr(0, folder.rfind('/') + 1)) << c.what;
     const std::string log = Slurp(t.Path("log") + "0");
     EXPECT_NE(log.find("FC-Error: "), std::string::npos) << c.what;
   }
   fault = nullptr;
+}
+
+// A folder tree that is there on one side only is drawn on that side: every
+// folder of it on the other side says that its path is not found, not only
+// the one that holds the files; a folder of the side that has it stays one.
+TEST_F(FolderCompareRunTest, AOneSidedFolderTreeIsNotShownOnTheOtherSide) {
+  settings.FolderIncludeSubfolders = true;
+  struct Case {
+    const char* what;
+    const char* file;  // the tree's one file, relative to the test folder
+    EntryStatus here, there;
+  } cases[] = {
+      {"left only", "L/a/b/c/x.txt", esFolder, esPathNotFound},
+      {"right only", "R/a/b/c/x.txt", esFolder, esPathNotFound},
+  };
+  for (const Case& c : cases) {
+    t.Folder("L");
+    t.Folder("R");
+    t.File(c.file, "x");
+    const bool left = c.file[0] == 'L';
+    auto rows = Compare(t.Path("L"), t.Path("R"));
+    ASSERT_TRUE(ok) << c.what;
+    for (const char* folder : {"a/", "a/b/", "a/b/c/"}) {
+      ASSERT_TRUE(rows.count(folder)) << c.what << " " << folder;
+      const Row& r = rows[folder];
+      EXPECT_EQ(left ? r.l : r.r, c.here) << c.what << " " << folder;
+      EXPECT_EQ(left ? r.r : r.l, c.there) << c.what << " " << folder;
+    }
+    std::filesystem::remove_all(t.Path(std::string(1, c.file[0]) + "/a"));
+  }
 }
 
 // A list line's left folder that cannot be read is the line's one error.
