@@ -545,6 +545,17 @@ std::int64_t SumFolderSize(int side, int entry) {
   return sum;
 }
 
+void RecountFolderBytes() {
+  for (int side = 1; side <= 2; ++side) {
+    std::int64_t sum = 0;
+    for (int i = 0; i < EntryCount; ++i) {
+      const ViewEntry* rec = At(Entries[side], i);
+      if (rec->Status == esOK && rec->FolderState == fsNotFolder) sum += rec->Size;
+    }
+    FolderBytes[side] = sum;
+  }
+}
+
 std::int64_t GetRowSize(int side, int row) {
   if (!FolderView || !ValidSide(side)) return -1;
   const int e = EntryOfRow(row);

@@ -70,6 +70,9 @@ std::string GetPrevFileName(int row);
 std::string GetNextFileName(int row);
 void RenameEntry(int side, int row, const std::string& newName);
 std::int64_t SumFolderSize(int side, int entry);
+// FolderBytes of both sides from their rows, after files were copied or
+// deleted: the sizes of the files that are there.
+void RecountFolderBytes();
 std::int64_t GetRowSize(int side, int row);
 int GetRowAttr(int side, int row);
 

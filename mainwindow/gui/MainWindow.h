@@ -535,8 +535,10 @@ class MainWindow : public QMainWindow,
   void CopyLinesToOtherPane();
   void UpdateAfterDelete(int row, int side);
   // A row the copy tool has copied from sourceSide: the target entry now
-  // matches the source (row -1 only repaints).
+  // matches the source (row -1: the run ended, see ShowChangedRows).
   void UpdateAfterCopy(int row, int sourceSide);
+  // The byte counts of the headers from the rows, and the panes.
+  void ShowChangedRows();
   void HistoryTimerTick();
   void UpdateSaveItems();
   bool AskSaveModified();

@@ -131,6 +131,7 @@ void MainWindow::DeleteSelectedFiles() {
   UpdateScrollRange();
   RefreshSelection(true);
   EnableUI();
+  RecountFolderBytes();
   RefreshAll();
   if (!failed.isEmpty())
     QMessageBox::warning(this, " Velloran ", "Could not delete:\n" + failed.join("\n"));
@@ -138,7 +139,7 @@ void MainWindow::DeleteSelectedFiles() {
 
 void MainWindow::UpdateAfterDelete(int row, int side) {
   if (row < 0 || row >= FolderRowCount) {
-    RepaintPanes();
+    ShowChangedRows();
     return;
   }
   const int entry = RowToEntry(row);
@@ -162,10 +163,18 @@ void MainWindow::UpdateAfterDelete(int row, int side) {
   if (FolderWindows_) FolderWindows_->SetDiffCount(Session_->DiffCount);
 }
 
+// After a copy or a delete: the headers' byte counts from the rows as they
+// are now, and the panes.
+void MainWindow::ShowChangedRows() {
+  RecountFolderBytes();
+  UpdatePaneHeaders();
+  RepaintPanes();
+}
+
 void MainWindow::UpdateAfterCopy(int row, int sourceSide) {
   const int entry = RowToEntry(row);
   if (entry < 0 || (sourceSide != 1 && sourceSide != 2)) {
-    RepaintPanes();
+    ShowChangedRows();
     return;
   }
   const int targetSide = OtherSide(sourceSide);

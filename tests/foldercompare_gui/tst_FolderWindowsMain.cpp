@@ -3,6 +3,7 @@
 // that the dialog keeps.
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -246,6 +247,49 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QVERIFY(IsRowSelected(1, lastRow));
     QCOMPARE(Part<QLineEdit>(main, "LeftLineEditor")->text().toStdString(), Dir("L") + "/d9/f2");
     QVERIFY2(inView(lastRow), qPrintable(QString("row %1 top %2").arg(lastRow).arg(main.TopRow())));
+  }
+
+  // The byte counts of the pane headers follow a copy and a delete: they
+  // count the files that are there after it, on either side.
+  void headerByteCountsFollowCopyAndDelete() {
+    Write("L/b.txt", "three33");  // left 4 + 7, right 4 + 3 + 1
+    Settings.CopyAutoClose = true;
+    Settings.CopyOverwrite = true;
+    MainWindow main;
+    main.show();
+    FolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
+    auto bytes = [&](const char* label) {
+      return Part<QLabel>(main, label)->text().section(" Bytes", 0, 0).trimmed();
+    };
+    QCOMPARE(bytes("LeftInfoLabel"), QString("11"));
+    QCOMPARE(bytes("RightInfoLabel"), QString("8"));
+
+    // Copy left to right: the right side holds the left's b.txt now.
+    ClearSelection(1);
+    SetRowSelected(1, FolderRowOf(1, "b.txt"), true);
+    main.GotoLineNumber(1, FolderRowOf(1, "b.txt") + 1);
+    QTimer::singleShot(100, windows.Copy.get(), [&] { windows.Copy->OkButton->click(); });
+    main.CopySelectedFiles();
+    QCOMPARE(Read("R/b.txt"), std::string("three33"));
+    QCOMPARE(bytes("LeftInfoLabel"), QString("11"));
+    QCOMPARE(bytes("RightInfoLabel"), QString("12"));
+
+    // Delete on the right: c.txt no longer counts.
+    ClearSelection(2);
+    SetRowSelected(2, FolderRowOf(2, "c.txt"), true);
+    main.GotoLineNumber(2, FolderRowOf(2, "c.txt") + 1);
+    QTimer::singleShot(100, windows.DeleteListWindow.get(), [&] {
+      windows.DeleteListWindow->AnswerYesButton->click();
+      QTimer::singleShot(100, windows.DeleteListWindow.get(),
+                         [&] { windows.DeleteListWindow->AnswerNoButton->click(); });
+    });
+    main.DeleteFilesOrClosePair();
+    QVERIFY(!fs::exists(Root_ / "R/c.txt"));
+    QCOMPARE(bytes("LeftInfoLabel"), QString("11"));
+    QCOMPARE(bytes("RightInfoLabel"), QString("11"));
   }
 
   // While a compare fills the view data the panes paint no rows: a half-made
