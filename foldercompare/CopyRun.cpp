@@ -327,9 +327,12 @@ void CopyRun::RecordCopyError(int code, int op, CopyEntry& item) {
 void CopyRun::PauseLoop() {
   Host_.PauseChanged(true);
   SetHold(true);
-  while (Paused_ && Running()) {
+  const auto over = [this] { return !Paused_ || !Running(); };
+  // The writer is held: only the user ends the pause.
+  while (!over()) {
+    if (Host_.SleepWhilePaused(over)) continue;
     Host_.Pump();
-    Ring_->Signal.WaitFor([this] { return !Paused_ || !Running(); }, Host_.WaitSliceMs());
+    Ring_->Signal.WaitFor(over, Host_.WaitSliceMs());
   }
   if (!(O_.SameVolume && Running())) SetHold(false);
   Host_.PauseChanged(false);

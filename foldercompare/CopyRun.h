@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,15 @@ class ICopyHost {
   virtual void Pump() {}
   // How long one wait for the ring may block before Pump runs again.
   virtual int WaitSliceMs() { return 50; }
+  // A paused copy: sleeps until `over` holds, woken only by what the user
+  // does (Continue, Cancel, the window closing), then true; it makes `over`
+  // hold before it returns true (a window gone cancels). False when the
+  // host has no event loop to sleep in: the run then waits in slices of
+  // WaitSliceMs, pumping between them.
+  virtual bool SleepWhilePaused(const std::function<bool()>& over) {
+    (void)over;
+    return false;
+  }
   // The replace question of kind 0..3 for fileName; returns rdNo .. rdCancel.
   virtual std::uint8_t AskReplace(int kind, const std::string& targetFolder,
                                   const std::string& sourceFolder, const std::string& fileName) {

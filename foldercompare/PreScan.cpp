@@ -143,7 +143,8 @@ bool PreScanFolder::FileDetails() const {
 }
 
 bool PreScanFolder::MustStop() const {
-  return Flags_.StopRequested || CmpState_ == 0 ||
+  // A compare idle (0) or canceled (1) has no use for the rest of the walk.
+  return Flags_.StopRequested || CmpState_ <= 1 ||
          Flags_.FolderCount + Flags_.FileCount > P_.EntryLimit;
 }
 

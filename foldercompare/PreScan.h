@@ -95,7 +95,8 @@ void AddAttrFilter(std::uint32_t bit, int triState, std::uint32_t& mask, std::ui
 
 class PreScanFolder {
  public:
-  // cmpState: the run state; the walk ends when it becomes 0.
+  // cmpState: the run state; the walk ends when it becomes 0 (idle) or 1
+  // (canceled).
   PreScanFolder(PreScanOptions params, PreScanList& list, PreScanStatus& flags,
                 const std::atomic<std::uint8_t>& cmpState);
   ~PreScanFolder();  // stops and joins

@@ -290,6 +290,14 @@ void CopyDialog::OnPause() {
   bool paused = !Run_.Paused();
   Run_.SetPaused(paused);
   PauseButton->setText(paused ? Multiline("Con-\r tinue ") : "Pause");
+  if (Wait_) Wait_->Wake();
+}
+
+bool CopyDialog::SleepWhilePaused(const std::function<bool()>& over) {
+  DialogWait(*this, Wait_).Run(over);
+  // Hidden, or its window gone: nobody is left to press Continue.
+  if (!over()) OnCancel();
+  return true;
 }
 
 void CopyDialog::closeEvent(QCloseEvent* event) {
@@ -413,10 +421,7 @@ void CopyDialog::RunCopy() {
 }
 
 void CopyDialog::WaitWhile(const std::function<bool()>& waiting) {
-  DialogWait wait(*this);
-  Wait_ = &wait;
-  wait.Run([&waiting] { return !waiting(); });
-  Wait_ = nullptr;
+  DialogWait(*this, Wait_).Run([&waiting] { return !waiting(); });
 }
 
 // A new copy starts from a clean dialog: nothing of the last one's files,

@@ -65,6 +65,7 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   // ICopyHost
   void Pump() override;
   int WaitSliceMs() override { return 10; }
+  bool SleepWhilePaused(const std::function<bool()>& over) override;
   std::uint8_t AskReplace(int kind, const std::string& targetFolder,
                           const std::string& sourceFolder, const std::string& fileName) override;
   void ShowMessage(const std::string& caption, const std::string& text) override;

@@ -498,10 +498,7 @@ bool FolderCompareDialog::CompareFolders(int interactive, int historyIndex) {
       if (Run_->Counters().Errors == 0 && Settings.FolderAutoCloseDialog)
         FolderCompareState = cfsIdle;
       if (!Silent) activateWindow();
-      DialogWait wait(*this);
-      Wait_ = &wait;
-      wait.Run([] { return FolderCompareState == cfsIdle; });
-      Wait_ = nullptr;
+      DialogWait(*this, Wait_).Run([] { return FolderCompareState == cfsIdle; });
       FolderCompareState = cfsIdle;
     }
     SetDisplayTimerMode(3);
@@ -563,8 +560,7 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
     if (Run_->PreScanRunning()) WaitWhileRunning(Run_->PreScanFlags().Running);
     if (Run_->PreScanItems()) OkClicked();
   }
-  DialogWait wait(*this);
-  DialogWait* outer = std::exchange(Wait_, &wait);
+  DialogWait wait(*this, Wait_);
   const auto preScanToShow = [this] { return Run_->PreScanFlags().Done.load() && !PreScanShown_; };
   while (FolderCompareState == cfsWaiting) {
     wait.Run(
@@ -581,7 +577,6 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
     if (FolderCompareState == cfsWaiting && (!isVisible() || wait.ParentGone()))
       FolderCompareState = cfsIdle;
   }
-  Wait_ = outer;
   PreScanArmed = false;
   SetPreScanDisplay(false);
   return FolderCompareState == cfsRunning;
@@ -910,10 +905,7 @@ bool FolderCompareDialog::AskContinue(const std::string& text) {
 
 void FolderCompareDialog::PauseWait() {
   // Continue, Cancel and the dialog's end wake the wait.
-  DialogWait wait(*this);
-  DialogWait* outer = std::exchange(Wait_, &wait);
-  wait.Run([this] { return !Paused || FolderCompareState != cfsRunning; });
-  Wait_ = outer;
+  DialogWait(*this, Wait_).Run([this] { return !Paused || FolderCompareState != cfsRunning; });
   // Hidden, or its window gone: nobody is left to press Continue.
   if (Paused && FolderCompareState == cfsRunning) CancelClicked();
 }
@@ -932,13 +924,13 @@ void FolderCompareDialog::WaitWhileRunning(const std::atomic<bool>& running) {
                              " Files (pre-scan still running!)");
     ScanFileLabel->setStyleSheet("color: #e82900");
   }
-  {
-    DialogWait wait(*this);
-    DialogWait* outer = std::exchange(Wait_, &wait);
-    wait.Run([&running] { return !running.load(); });
-    Wait_ = outer;
-  }
-  // The dialog hidden or its window gone: the walk ends by itself.
+  // Cancel, Esc and the close box cancel the compare, which stops the walk:
+  // its end wakes the wait.
+  const bool shown = isVisible();
+  DialogWait wait(*this, Wait_);
+  wait.Run([&running] { return !running.load(); });
+  // Hidden, or its window gone: nobody is left to wait for; the walk stops.
+  if (running.load() && (wait.ParentGone() || (shown && !isVisible()))) CancelClicked();
   running.wait(true);
   if (notice) ScanFileLabel->setStyleSheet("");
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <utility>
 
 DialogWait::DialogWait(QDialog& dialog) : Dialog_(&dialog) {
   dialog.installEventFilter(this);
@@ -20,7 +21,13 @@ DialogWait::DialogWait(QDialog& dialog) : Dialog_(&dialog) {
   }
 }
 
+DialogWait::DialogWait(QDialog& dialog, DialogWait*& slot) : DialogWait(dialog) {
+  Slot_ = &slot;
+  Outer_ = std::exchange(slot, this);
+}
+
 DialogWait::~DialogWait() {
+  if (Slot_) *Slot_ = Outer_;
   if (Dialog_) Dialog_->removeEventFilter(this);
   if (Parent_) Parent_->removeEventFilter(this);
 }

@@ -19,7 +19,13 @@ int ExecDialog(QDialog& dialog);
 class DialogWait : public QObject {
  public:
   explicit DialogWait(QDialog& dialog);
+  // The same, standing in `slot` while it lives, so that the dialog's
+  // handlers can Wake it there; the wait that stood there before (an outer
+  // wait of the same dialog) is put back when this one ends.
+  DialogWait(QDialog& dialog, DialogWait*& slot);
   ~DialogWait() override;
+  DialogWait(const DialogWait&) = delete;
+  DialogWait& operator=(const DialogWait&) = delete;
 
   // Sleeps until the dialog is hidden or gone, its parent window is hidden or
   // gone, or `done` holds (checked after every Wake). Returns at once when one
@@ -39,5 +45,7 @@ class DialogWait : public QObject {
   QPointer<QDialog> Dialog_;
   QPointer<QWidget> Parent_;
   QEventLoop* Loop_ = nullptr;
+  DialogWait** Slot_ = nullptr;
+  DialogWait* Outer_ = nullptr;
   bool ParentGone_ = false;
 };

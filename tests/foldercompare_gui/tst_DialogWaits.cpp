@@ -2,6 +2,7 @@
 // button, Esc, the close box and the main window closing, before a run and
 // after it; the main window's commands come back each time. The questions
 // asked inside a run end the same ways, as a cancel.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -53,6 +54,44 @@ const std::vector<Way>& WaysOut() {
   return ways;
 }
 
+// The ways out of a paused run: its two buttons (Continue and Cancel), Esc,
+// the close box and the main window closing. Only Continue lets it go on.
+struct PauseWay {
+  const char* Name;
+  bool Continues;
+  std::function<void(QDialog& dialog, QPushButton* pause, QPushButton* cancel, QWidget& parent)>
+      End;
+};
+
+const std::vector<PauseWay>& PauseWaysOut() {
+  static const std::vector<PauseWay> ways = {
+      {"Continue", true, [](QDialog&, QPushButton* p, QPushButton*, QWidget&) { p->click(); }},
+      {"Cancel", false, [](QDialog&, QPushButton*, QPushButton* c, QWidget&) { c->click(); }},
+      {"Esc", false,
+       [](QDialog& d, QPushButton*, QPushButton*, QWidget&) {
+         QTest::keyClick(&d, Qt::Key_Escape);
+       }},
+      {"close box", false, [](QDialog& d, QPushButton*, QPushButton*, QWidget&) { d.close(); }},
+      {"parent closing", false,
+       [](QDialog&, QPushButton*, QPushButton*, QWidget& p) { p.close(); }},
+  };
+  return ways;
+}
+
+// Counts the times the window's thread wakes up from waiting for events.
+class WakeUpCount {
+ public:
+  WakeUpCount() {
+    Connection_ = QObject::connect(QAbstractEventDispatcher::instance(),
+                                   &QAbstractEventDispatcher::awake, [this] { ++Count; });
+  }
+  ~WakeUpCount() { QObject::disconnect(Connection_); }
+  int Count = 0;
+
+ private:
+  QMetaObject::Connection Connection_;
+};
+
 }  // namespace
 
 class TstDialogWaits : public QObject, private ScratchRoot {
@@ -63,12 +102,23 @@ class TstDialogWaits : public QObject, private ScratchRoot {
   // After 10 s the wait is freed by `unstick`, and the test fails.
   bool EndsInTime(const std::function<void()>& wait, const std::function<bool()>& step,
                   const std::function<void()>& unstick) {
+    return Drive(wait, step, unstick, false);
+  }
+  // The same, but `step` is called at every turn of the event loop until the
+  // wait ends: it catches a short run between two files, and may have more
+  // to do after it has acted, such as a Close after the run.
+  bool EndsInTimeStepping(const std::function<void()>& wait, const std::function<bool()>& step,
+                          const std::function<void()>& unstick) {
+    return Drive(wait, step, unstick, true);
+  }
+  bool Drive(const std::function<void()>& wait, const std::function<bool()>& step,
+             const std::function<void()>& unstick, bool keepStepping) {
     bool acted = false;
     bool stuck = false;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
-    poll.setInterval(10);
+    poll.setInterval(keepStepping ? 0 : 10);
     connect(&poll, &QTimer::timeout, this, [&] {
       if (clock.elapsed() > 10000) {
         stuck = true;
@@ -76,7 +126,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
         unstick();
         return;
       }
-      if (!acted) acted = step();
+      if (!acted || keepStepping) acted = step() || acted;
     });
     poll.start();
     wait();
@@ -228,6 +278,221 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     QVERIFY(ended);
     QVERIFY(visibleAfterEsc);
     QVERIFY(stateAfterEsc == cstDraining || stateAfterEsc == cstStopped);
+  }
+
+  // A paused copy ends on every way out; only Continue finishes it, every
+  // other way cancels it and takes the partly written file away.
+  void copyPauseEndsOnEveryWayOut() {
+    Settings.CopyAutoClose = false;
+    Settings.CopyBufferCount = 100;
+    Settings.CopyBufferSizeIndex = 0;
+    const std::string big(20 << 20, 'x');
+    Write("L/big", big);
+    for (const PauseWay& way : PauseWaysOut()) {
+      fs::remove(Root_ / "R/big");
+      MainWindow main;
+      FolderWindows windows(&main);
+      Open(main, windows);
+      CopyDialog& copy = *windows.Copy;
+      SelectOnly(1, "big");
+      int phase = 0;
+      const bool ended = EndsInTimeStepping(
+          [&] { main.CopySelectedFiles(); },
+          [&] {
+            if (auto* keep = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
+              keep->AnswerNoButton->click();  // the partly copied file goes
+            } else if (phase == 0 && copy.isVisible() && copy.State() == cstIdle) {
+              copy.OkButton->click();
+              phase = 1;
+            } else if (phase == 1 && copy.State() == cstRunning) {
+              copy.PauseButton->click();
+              phase = 2;
+            } else if (phase == 2 && copy.windowTitle().contains("Paused")) {
+              way.End(copy, copy.PauseButton, copy.CancelButton, main);
+              phase = 3;
+              return true;
+            } else if (phase == 3 && copy.isVisible() && copy.State() == cstStopped) {
+              copy.CancelButton->click();  // Close
+            }
+            return false;
+          },
+          [&] {
+            copy.Run().Cancel();
+            copy.Run().Cancel();
+          });
+      QVERIFY2(ended, way.Name);
+      QVERIFY2(!copy.isVisible(), way.Name);
+      QVERIFY2(copy.Graph() == nullptr, way.Name);
+      if (main.isVisible()) QVERIFY2(main.menuBar()->isEnabled(), way.Name);
+      if (way.Continues)
+        QVERIFY2(Read("R/big") == big, way.Name);
+      else
+        QVERIFY2(!fs::exists(Root_ / "R/big"), way.Name);
+    }
+  }
+
+  // A paused copy sleeps: nothing wakes the window's thread until the user
+  // acts (here one timer, which presses Continue after a while).
+  void aPausedCopySleeps() {
+    Settings.CopyAutoClose = false;
+    Settings.CopyBufferCount = 100;
+    Settings.CopyBufferSizeIndex = 0;
+    Write("L/big", std::string(20 << 20, 'x'));
+    MainWindow main;
+    FolderWindows windows(&main);
+    Open(main, windows);
+    CopyDialog& copy = *windows.Copy;
+    SelectOnly(1, "big");
+    int phase = 0;
+    int wakeUps = -1;
+    std::unique_ptr<WakeUpCount> count;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      if (auto* keep = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
+        keep->AnswerNoButton->click();
+      } else if (phase == 0 && copy.isVisible() && copy.State() == cstIdle) {
+        copy.OkButton->click();
+        phase = 1;
+      } else if (phase == 1 && copy.State() == cstRunning) {
+        copy.PauseButton->click();
+        phase = 2;
+      } else if (phase == 2 && copy.windowTitle().contains("Paused")) {
+        // From here only the timer below may wake the thread.
+        poll.stop();
+        phase = 3;
+        count = std::make_unique<WakeUpCount>();
+        QTimer::singleShot(300, &copy, [&] {
+          wakeUps = count->Count;
+          count.reset();
+          copy.PauseButton->click();
+          poll.start();
+        });
+      } else if (phase == 3 && copy.State() == cstStopped) {
+        copy.CancelButton->click();
+      }
+    });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, this, [&] {
+      copy.Run().Cancel();
+      copy.Run().Cancel();
+    });
+    stuck.start(20000);
+    poll.start();
+    main.CopySelectedFiles();
+    poll.stop();
+    QVERIFY(stuck.isActive());
+    QCOMPARE(phase, 3);
+    QVERIFY2(wakeUps >= 0 && wakeUps <= 3, std::to_string(wakeUps).c_str());
+    QCOMPARE(Read("R/big").size(), std::size_t(20 << 20));
+  }
+
+  // A paused folder compare ends on every way out; only Continue finishes
+  // the run, every other way cancels it.
+  void comparePauseEndsOnEveryWayOut() {
+    for (int i = 0; i < 40; ++i) {
+      Write("L/f" + std::to_string(i), std::string(1000, 'a'));
+      Write("R/f" + std::to_string(i), std::string(1000, 'a'));
+    }
+    for (const PauseWay& way : PauseWaysOut()) {
+      MainWindow main;
+      FolderWindows windows(&main);
+      main.show();
+      windows.Logs.SetLogFileBase((Root_ / "log").string());
+      windows.Attach(main);
+      FolderCompareDialog& dialog = *windows.CompareDialog;
+      dialog.PumpEveryMs = 0;  // the test looks between every two files
+      int phase = 0;
+      int filesWhenPaused = -1;
+      const bool ended = EndsInTimeStepping(
+          [&] { main.RunFolderCompare(1, -1); },
+          [&] {
+            // Start once the pre-scan has listed the folders.
+            if (phase == 0 && dialog.isVisible() && FolderCompareState == cfsWaiting &&
+                dialog.Run() && dialog.Run()->PreScanFlags().Done) {
+              dialog.OkButton->click();
+              phase = 1;
+            } else if (phase == 1 && FolderCompareState == cfsRunning &&
+                       dialog.PauseButton->isVisible()) {
+              dialog.PauseButton->click();
+              phase = 2;
+            } else if (phase == 2 && dialog.TotalProgressBar->property("paused").toBool()) {
+              filesWhenPaused = dialog.Run()->Counters().FilesL;
+              way.End(dialog, dialog.PauseButton, dialog.CancelButton, main);
+              phase = 3;
+              return true;
+            } else if (phase == 3 && dialog.isVisible() && FolderCompareState == cfsCancel) {
+              dialog.CancelButton->click();  // Close after the run
+            }
+            return false;
+          },
+          [&] { dialog.CancelClicked(); });
+      QVERIFY2(ended, way.Name);
+      QVERIFY2(!dialog.isVisible(), way.Name);
+      QCOMPARE(int(FolderCompareState), int(cfsIdle));
+      if (main.isVisible()) QVERIFY2(main.menuBar()->isEnabled(), way.Name);
+      QVERIFY2(filesWhenPaused >= 0 && filesWhenPaused < 42, way.Name);
+      const int files = dialog.Run()->Counters().FilesL;
+      if (way.Continues)
+        QVERIFY2(files == 42, qPrintable(QString("%1: %2").arg(way.Name).arg(files)));
+      else
+        QVERIFY2(files <= filesWhenPaused + 1,
+                 qPrintable(QString("%1: %2").arg(way.Name).arg(files)));
+    }
+  }
+
+  // Start before the pre-scan's end: the run waits for the walk, and every
+  // way out ends that wait and stops the walk, which the canceled compare
+  // has no use for.
+  void preScanWaitEndsOnEveryWayOut() {
+    for (int i = 0; i < 40; ++i) Write("L/f" + std::to_string(i), "a");
+    const int entries = 42;
+    // Also hidden by the main window as it closes (FolderWindows::CloseCompare).
+    std::vector<Way> ways = WaysOut();
+    ways.push_back({"hidden", [](QDialog& d, QPushButton*, QWidget&) { d.hide(); }});
+    for (const Way& way : ways) {
+      MainWindow main;
+      FolderWindows windows(&main);
+      main.show();
+      windows.Logs.SetLogFileBase((Root_ / "log").string());
+      windows.Attach(main);
+      FolderCompareDialog& dialog = *windows.CompareDialog;
+      // The walk's pacing flag: 100 ms an entry, time enough to act during it.
+      auto flags = [&]() -> PreScanStatus& {
+        return const_cast<PreScanStatus&>(dialog.Run()->PreScanFlags());
+      };
+      int phase = 0;
+      const bool ended = EndsInTime(
+          [&] { main.RunFolderCompare(1, -1); },
+          [&] {
+            if (phase == 0 && dialog.isVisible() && FolderCompareState == cfsWaiting &&
+                dialog.Run() && flags().Done && !flags().Running) {
+              flags().SlowDown = true;
+              dialog.StopPreScan();  // a new walk, at the slow pace
+              phase = 1;
+            } else if (phase == 1 && flags().Running && dialog.OkButton->isEnabled()) {
+              dialog.OkButton->click();
+              phase = 2;
+            } else if (phase == 2 && dialog.ScanFileLabel->text().contains("still running")) {
+              way.End(dialog, dialog.CancelButton, main);
+              return true;
+            }
+            return false;
+          },
+          [&] {
+            flags().StopRequested = true;
+            dialog.CancelClicked();
+          });
+      flags().SlowDown = false;
+      QVERIFY2(ended, way.Name);
+      QVERIFY2(!dialog.isVisible(), way.Name);
+      QCOMPARE(int(FolderCompareState), int(cfsIdle));
+      if (main.isVisible()) QVERIFY2(main.menuBar()->isEnabled(), way.Name);
+      QVERIFY2(!flags().Running, way.Name);
+      QVERIFY2(flags().FileCount < entries,
+               qPrintable(QString("%1: %2").arg(way.Name).arg(flags().FileCount.load())));
+    }
   }
 
   // The error question of a full disk starts on its own default, "Yes", each
