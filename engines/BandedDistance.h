@@ -158,16 +158,15 @@ inline int32_t BitDistance(const Stripped<char>& x, int32_t limit, uint64_t& cel
   for (int32_t i = 0; i < ls; ++i) {
     const uint64_t eqChar = w.Match[code(x.s[i])];
     // Transposition: S[i] = T[j-1] and S[i-1] = T[j].
-    const uint64_t eq = i == 0 ? eqChar : eqChar | ((eqChar << 1) & prevEq);
+    // (prevEq is clear before the first row.)
+    const uint64_t eq = eqChar | ((eqChar << 1) & prevEq);
     prevEq = eqChar;
     const uint64_t xv = eq | vn;
     const uint64_t xh = (((eq & vp) + vp) ^ vp) | eq;
     uint64_t hp = vn | ~(xh | vp);
     uint64_t hn = vp & xh;
-    if (hp & last)
-      ++score;
-    else if (hn & last)
-      --score;
+    // hp and hn never share a bit; no branch: the steps follow no pattern.
+    score += static_cast<int32_t>((hp & last) != 0) - static_cast<int32_t>((hn & last) != 0);
     hp = (hp << 1) | 1;  // row i's cell in column 0 is one more than row i-1's
     hn <<= 1;
     vp = (hn | ~(xv | hp)) & mask;
@@ -178,8 +177,9 @@ inline int32_t BitDistance(const Stripped<char>& x, int32_t limit, uint64_t& cel
   for (int32_t j = 0; j < lt; ++j) w.Match[code(x.t[j])] = 0;
   int32_t rows = ls;
   if (score > limit) {
-    // The first row whose smallest cell exceeds the limit, if any.
-    int32_t lo = 1, hi = ls + 1;
+    // The first row whose smallest cell exceeds the limit, if any; not one
+    // of the first `limit` rows, whose cell in column 1 is at most the row.
+    int32_t lo = limit + 1, hi = ls + 1;
     while (lo < hi) {
       const int32_t mid = lo + (hi - lo) / 2;
       if (RowMinimum(mid, w.Plus[mid - 1], w.Minus[mid - 1], lt) > limit)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 
 #include "engines/BandedDistance.h"
@@ -97,20 +98,34 @@ struct SimText {
 
 char32_t LowerAsciiCp(char32_t c) { return (c >= 'A' && c <= 'Z') ? (c | 0x20) : c; }
 
+// The ASCII text of s without blanks (optionally lower-cased), at most
+// kMaxSimilarityChars of it, in t.Narrow; false (t.Narrow undefined) when s
+// holds a byte past ASCII anywhere. One pass: every byte is stored and the
+// end moves on past the kept ones only.
+bool PrepareAscii(std::string_view s, bool ignoreCase, SimText& t) {
+  const size_t room = std::min(s.size(), kMaxSimilarityChars);
+  t.Narrow.resize(room + 1);
+  char* const out = t.Narrow.data();
+  const unsigned char lower = ignoreCase ? 0x20 : 0;
+  unsigned char high = 0;
+  size_t n = 0, i = 0;
+  for (; i < s.size() && n < room; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    high |= c;
+    out[n] = static_cast<char>(c >= 'A' && c <= 'Z' ? c | lower : c);
+    n += c != ' ' && c != '\t';
+  }
+  t.Narrow.resize(n);
+  return !(high & 0x80) && IsAscii(s.substr(i));
+}
+
 // Fills t (whose buffers are reused: the matching prepares a line for every
 // candidate).
 void PrepareInto(std::string_view s, bool ignoreCase, SimText& t) {
-  t.Narrow.clear();
   t.Chars.clear();
-  t.Wide = !IsAscii(s);
-  if (!t.Wide) {
-    for (char c : s) {
-      if (c == ' ' || c == '\t') continue;
-      if (t.Narrow.size() >= kMaxSimilarityChars) break;
-      t.Narrow.push_back(ignoreCase ? static_cast<char>(LowerAsciiCp(c)) : c);
-    }
-    return;
-  }
+  t.Wide = !PrepareAscii(s, ignoreCase, t);
+  if (!t.Wide) return;
+  t.Narrow.clear();
   for (size_t pos = 0; pos < s.size() && t.Chars.size() < kMaxSimilarityChars;) {
     size_t len = 0;
     const char32_t c = Utf8DecodeCell(s, pos, &len);
@@ -193,6 +208,9 @@ bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& s
     else
       hi = mid - 1;
   }
+  // Past the limit by length alone: the distance would say so without a
+  // table (no cell spent).
+  if (std::abs(a.Size() - b.Size()) > lo) return false;
   int32_t p = 0;
   const int32_t D = Distance(a, b, p, lo, cells, scratch);
   if (D > lo) return false;

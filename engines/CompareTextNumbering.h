@@ -24,8 +24,9 @@ class LineClasses {
  public:
   LineClasses(const LineOptions& opt, const TextFn& text, size_t expected)
       : Opt_(opt), Text_(text) {
+    // Room for `expected` numbers below the table's fill limit (3/4).
     size_t cap = 1024;
-    while (cap < expected) cap <<= 1;
+    while (cap * 3 < expected * 4) cap <<= 1;
     Slots_ = LargeArray<TableSlot>(cap, true);
   }
 
@@ -116,14 +117,16 @@ template <class TextFn>
 class RightNumbering {
  public:
   RightNumbering(LineClasses<TextFn>& classes, const TextFn& text, const LineOptions& opt,
-                 int32_t from, const std::vector<uint32_t>& left, std::vector<uint32_t>& out)
+                 int32_t from, int32_t end, const std::vector<uint32_t>& left,
+                 std::vector<uint32_t>& out)
       : Classes_(classes),
         Text_(text),
         Opt_(opt),
         J_(from),
         Cursor_(from),
         Left_(left),
-        Out_(out) {}
+        Out_(out),
+        End_(end) {}
 
   // Numbers right lines up to `to` while their left partners below `leftDone`
   // have numbers (all of them when leftDone is the end of the left lines).
@@ -133,6 +136,7 @@ class RightNumbering {
 
  private:
   static constexpr int32_t kResyncWindow = 8;
+  static constexpr int32_t kAhead = 8;
 
   void Step(int32_t leftDone) {
     const std::string_view line = Text_(1, J_);
@@ -141,7 +145,17 @@ class RightNumbering {
       Out_[J_] = Left_[Cursor_++];
       return;
     }
-    const uint32_t c = Classes_.Number(1, J_, line, Classes_.Hash(line));
+    const uint32_t h =
+        AheadLine_[J_ % kAhead] == J_ ? AheadHash_[J_ % kAhead] : Classes_.Hash(line);
+    // Within a run of lines the table must number, the line kAhead further
+    // on is hashed now and its slot fetched while these lines are numbered.
+    const int32_t next = J_ + kAhead;
+    if (next < End_) {
+      AheadHash_[next % kAhead] = Classes_.Hash(Text_(1, next));
+      AheadLine_[next % kAhead] = next;
+      Classes_.PrefetchSlot(AheadHash_[next % kAhead]);
+    }
+    const uint32_t c = Classes_.Number(1, J_, line, h);
     Out_[J_] = c + 1;
     for (int32_t d = 0; d < kResyncWindow && Cursor_ + d < leftDone; ++d) {
       if (Left_[Cursor_ + d] == c + 1) {
@@ -160,6 +174,10 @@ class RightNumbering {
   int32_t Cursor_;
   const std::vector<uint32_t>& Left_;
   std::vector<uint32_t>& Out_;
+  int32_t End_;  // the first right line not to number
+  // Hashes of lines ahead, each at its line's place modulo kAhead.
+  uint32_t AheadHash_[kAhead] = {};
+  int32_t AheadLine_[kAhead] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // text(side, line) gives the stored text of a line (side 0 left, 1 right).
@@ -190,7 +208,7 @@ bool Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const Li
   // Left lines in chunks, the right lines that follow them after each chunk.
   constexpr int32_t kChunk = 2048;
   const int32_t leftEnd = leftCount - suffix, rightEnd = rightCount - suffix;
-  RightNumbering<TextFn> right(classes, text, opt, prefix, a, b);
+  RightNumbering<TextFn> right(classes, text, opt, prefix, rightEnd, a, b);
   for (int32_t done = prefix; done < leftEnd;) {
     const int32_t to = std::min(leftEnd, done + kChunk);
     NumberLeft(classes, text, done, to, a);

@@ -12,6 +12,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -59,7 +60,7 @@ std::vector<int32_t> ElementsPresentIn(const T* X, int32_t n, const T* Y, int32_
 // Four pairs are compared at once without a branch: the runs are short and
 // their ends do not follow a pattern the processor could predict.
 template <class T>
-int32_t ForwardRun(const T* a, const T* b, int32_t room) {
+[[gnu::always_inline]] inline int32_t ForwardRun(const T* a, const T* b, int32_t room) {
   int32_t k = 0;
   for (; room - k >= 4; k += 4) {
     const unsigned eq = static_cast<unsigned>(a[k] == b[k]) |
@@ -73,7 +74,7 @@ int32_t ForwardRun(const T* a, const T* b, int32_t room) {
 }
 // The same backwards: equal elements a[-1-k] == b[-1-k], at most room.
 template <class T>
-int32_t BackwardRun(const T* a, const T* b, int32_t room) {
+[[gnu::always_inline]] inline int32_t BackwardRun(const T* a, const T* b, int32_t room) {
   int32_t k = 0;
   for (; room - k >= 4; k += 4) {
     const unsigned eq = static_cast<unsigned>(a[-1 - k] == b[-1 - k]) |
@@ -86,13 +87,87 @@ int32_t BackwardRun(const T* a, const T* b, int32_t room) {
   return k;
 }
 
+// The same over bytes, eight at a time. Both may read up to eight bytes past
+// the elements they compare (before them, backwards): the callers keep that
+// much padding around their byte sequences.
+[[gnu::always_inline]] inline int32_t ForwardRun(const uint8_t* a, const uint8_t* b, int32_t room) {
+  for (int32_t k = 0;; k += 8) {
+    uint64_t wa, wb;
+    std::memcpy(&wa, a + k, 8);
+    std::memcpy(&wb, b + k, 8);
+    if (const uint64_t diff = wa ^ wb) return std::min(room, k + std::countr_zero(diff) / 8);
+    if (k + 8 >= room) return room;
+  }
+}
+[[gnu::always_inline]] inline int32_t BackwardRun(const uint8_t* a, const uint8_t* b,
+                                                  int32_t room) {
+  for (int32_t k = 0;; k += 8) {
+    uint64_t wa, wb;
+    std::memcpy(&wa, a - 8 - k, 8);
+    std::memcpy(&wb, b - 8 - k, 8);
+    if (const uint64_t diff = wa ^ wb) return std::min(room, k + std::countl_zero(diff) / 8);
+    if (k + 8 >= room) return room;
+  }
+}
+
+// Byte codes for two sequences of few distinct values (at most 256), so that
+// the middle-snake search compares eight elements at once and its sequences
+// take a quarter of the cache. Equal values get equal codes and different
+// values different ones, so every comparison comes out as on the values.
+// Each sequence has kPad bytes before and after it.
+template <class T>
+class ByteCodes {
+ public:
+  static constexpr size_t kPad = 8;
+  // False (and nothing kept) when a and b hold more than 256 distinct values.
+  bool Build(const std::vector<T>& a, const std::vector<T>& b) {
+    Table t;
+    if (Code(a, A_, t) && Code(b, B_, t)) return true;
+    Clear();
+    return false;
+  }
+  const uint8_t* A() const { return A_.data() + kPad; }
+  const uint8_t* B() const { return B_.data() + kPad; }
+  void Clear() {
+    std::vector<uint8_t>().swap(A_);
+    std::vector<uint8_t>().swap(B_);
+  }
+
+ private:
+  static constexpr size_t kSlots = 1024;  // a power of two, well above 256
+  struct Table {
+    uint32_t Value[kSlots];
+    int16_t Byte[kSlots];  // -1: free
+    int Count = 0;
+    Table() { std::fill(Byte, Byte + kSlots, int16_t{-1}); }
+  };
+  static bool Code(const std::vector<T>& v, std::vector<uint8_t>& out, Table& t) {
+    out.assign(v.size() + 2 * kPad, 0);
+    for (size_t i = 0; i < v.size(); ++i) {
+      const uint32_t x = static_cast<uint32_t>(v[i]);
+      size_t h = (x * 0x9E3779B1u) >> 22;  // the top 10 bits: kSlots
+      while (t.Byte[h] >= 0 && t.Value[h] != x) h = (h + 1) & (kSlots - 1);
+      if (t.Byte[h] < 0) {
+        if (t.Count == 256) return false;
+        t.Value[h] = x, t.Byte[h] = static_cast<int16_t>(t.Count++);
+      }
+      out[kPad + i] = static_cast<uint8_t>(t.Byte[h]);
+    }
+    return true;
+  }
+  std::vector<uint8_t> A_, B_;
+};
+
 // Partner[i] := the B index matched with A[i], or -1. Returns false when the
 // run was stopped by KeepGoing.
 template <class T>
 class HeuristicDiff {
  public:
-  HeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, KeepGoing keepGoing)
-      : A_(A), B_(B), N_(N), M_(M), KeepGoing_(std::move(keepGoing)) {}
+  // byteCodes false: the search compares the elements themselves even where
+  // byte codes would serve (the two give the same alignment).
+  HeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, KeepGoing keepGoing,
+                bool byteCodes = true)
+      : A_(A), B_(B), N_(N), M_(M), KeepGoing_(std::move(keepGoing)), AllowBytes_(byteCodes) {}
 
   // How far in A the run has got (for a progress display).
   int32_t Position() const { return Position_; }
@@ -111,6 +186,7 @@ class HeuristicDiff {
     b_.resize(m);
     for (int32_t i = 0; i < n; ++i) a_[i] = A_[IdxA_[i]];
     for (int32_t j = 0; j < m; ++j) b_[j] = B_[IdxB_[j]];
+    Bytes_ = AllowBytes_ && Codes_.Build(a_, b_);
     // A split visits at most kCostCap + 1 diagonals on each side of where its
     // search starts; the arrays cover that much, not the whole range.
     Fd_.assign(2 * static_cast<size_t>(kCostCap) + 7, 0);
@@ -227,6 +303,7 @@ class HeuristicDiff {
   }
 
   void Release() {
+    Codes_.Clear();
     std::vector<int32_t>().swap(IdxA_);
     std::vector<int32_t>().swap(IdxB_);
     std::vector<T>().swap(a_);
@@ -244,7 +321,10 @@ class HeuristicDiff {
     if (j.x0 == j.x1 || j.y0 == j.y1) return;
     int32_t xm = 0;
     int32_t ym = 0;
-    Split(j, xm, ym);
+    if (Bytes_)
+      Split(j, xm, ym, Codes_.A(), Codes_.B());
+    else
+      Split(j, xm, ym, a_.data(), b_.data());
     // A split at a corner would give the same job back: leave it unmatched.
     if ((xm == j.x0 && ym == j.y0) || (xm == j.x1 && ym == j.y1)) return;
     stack.push_back({xm, j.x1, ym, j.y1});
@@ -254,7 +334,8 @@ class HeuristicDiff {
   // The middle snake of the job, at most kCostCap rounds. The arrays, the
   // sequences and the work count are held in locals: through the members the
   // compiler would reload and store them at every diagonal.
-  void Split(const Job& j, int32_t& xm, int32_t& ym) {
+  template <class E>
+  void Split(const Job& j, int32_t& xm, int32_t& ym, const E* const a, const E* const b) {
     const int32_t dmin = j.x0 - j.y1, dmax = j.x1 - j.y0;
     const int32_t fmid = j.x0 - j.y0, bmid = j.x1 - j.y1;
     const bool odd = ((fmid - bmid) & 1) != 0;
@@ -262,8 +343,6 @@ class HeuristicDiff {
     BBase_ = bmid - kCostCap - 3;
     int32_t* const fv = Fd_.data() - FBase_;  // fv[d] is F(d)
     int32_t* const bv = Bd_.data() - BBase_;  // bv[d] is Bk(d)
-    const T* const a = a_.data();
-    const T* const b = b_.data();
     const int32_t x0 = j.x0, x1 = j.x1, y0 = j.y0, y1 = j.y1;
     uint64_t work = Work_;
     int32_t fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
@@ -355,8 +434,11 @@ class HeuristicDiff {
   const T* B_;
   int32_t N_, M_;
   KeepGoing KeepGoing_;
+  bool AllowBytes_;
   std::vector<int32_t> IdxA_, IdxB_;
   std::vector<T> a_, b_;
+  ByteCodes<T> Codes_;  // a_ and b_ as bytes, when Bytes_
+  bool Bytes_ = false;
   std::vector<int32_t> Fd_, Bd_;
   int32_t FBase_ = 0, BBase_ = 0;
   std::vector<int32_t>* Partner_ = nullptr;

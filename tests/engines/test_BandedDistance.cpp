@@ -101,4 +101,66 @@ TEST(DiffFallbackRuns, RunsMatchAnElementByElementScan) {
   }
 }
 
+// The byte overloads read eight elements at a time, up to eight bytes past
+// the ones they compare: the padding around the sequences (random here) must
+// never count, and every run length up to the room must come out.
+TEST(DiffFallbackRuns, ByteRunsMatchAnElementByElementScan) {
+  std::mt19937 rng(13);
+  constexpr int32_t kLen = 200, kPad = 8;
+  std::vector<uint8_t> pa(kLen + 2 * kPad), pb(pa.size());
+  for (int round = 0; round < 400; ++round) {
+    for (size_t k = 0; k < pa.size(); ++k) {
+      pa[k] = static_cast<uint8_t>(rng() % 3);
+      pb[k] = rng() % (2 + round % 30) ? pa[k] : static_cast<uint8_t>(rng() % 3);
+    }
+    const uint8_t* a = pa.data() + kPad;
+    const uint8_t* b = pb.data() + kPad;
+    for (int32_t start = 0; start < kLen; start += 5)
+      for (int32_t room = 0; start + room <= kLen; room += 1 + room / 8) {
+        int32_t fwd = 0;
+        while (fwd < room && a[start + fwd] == b[start + fwd]) ++fwd;
+        ASSERT_EQ(difffallback::ForwardRun(a + start, b + start, room), fwd)
+            << "start " << start << " room " << room;
+        const int32_t end = start + room;
+        int32_t bwd = 0;
+        while (bwd < room && a[end - 1 - bwd] == b[end - 1 - bwd]) ++bwd;
+        ASSERT_EQ(difffallback::BackwardRun(a + end, b + end, room), bwd)
+            << "end " << end << " room " << room;
+      }
+  }
+}
+
+// Sequences of few distinct values are searched through byte codes: the
+// alignment is the one the values themselves give, for value sets up to the
+// 256 codes and past them (where the values are used).
+TEST(DiffFallbackRuns, ByteCodesGiveTheSameAlignment) {
+  std::mt19937 rng(17);
+  int coded = 0;
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    // Mostly few values; every third round about as many as there are codes.
+    const uint32_t values = round % 3 == 0 ? 250 + rng() % 30 : 2 + rng() % 6;
+    // Mostly short; a few long enough for splits that stop at the cost cap.
+    const uint32_t len = round % 25 == 0 ? 6000 : round % 3 == 0 ? 2000 : 800;
+    const int32_t n = 1 + static_cast<int32_t>(rng() % len);
+    const int32_t m = 1 + static_cast<int32_t>(rng() % len);
+    std::vector<uint32_t> a(n), b(m);
+    // Spread values, so that codes and values differ.
+    for (auto& x : a) x = 1000003u * (rng() % values);
+    for (auto& x : b) x = 1000003u * (rng() % values);
+    // Some shared stretches, so that long runs occur too.
+    for (int32_t k = 0; k < std::min(n, m); ++k)
+      if ((k / 64) % 3 == 0) b[k] = a[k];
+    std::vector<int32_t> withBytes, withValues;
+    auto keep = [](uint64_t) { return true; };
+    ASSERT_TRUE(
+        difffallback::HeuristicDiff<uint32_t>(a.data(), n, b.data(), m, keep).Run(withBytes));
+    ASSERT_TRUE(difffallback::HeuristicDiff<uint32_t>(a.data(), n, b.data(), m, keep, false)
+                    .Run(withValues));
+    ASSERT_EQ(withBytes, withValues);
+    if (values <= 256) ++coded;
+  }
+  EXPECT_GT(coded, 70);
+}
+
 }  // namespace

@@ -68,6 +68,46 @@ TEST(CompareTextCore, SimilarityAgreesWithTheOracle) {
   }
 }
 
+// The similarity looks at characters without blanks and tabs, lower-cased
+// when asked (ASCII letters only), the first kMaxSimilarityChars of them:
+// checked against the oracle on a one-byte stand-in for each character, over
+// lines with multi-byte characters, tabs, and lines past the cut (with a
+// multi-byte character beyond it or not).
+TEST(CompareTextCore, SimilarityPreparesCharactersAlike) {
+  struct Piece {
+    const char* Utf8;
+    char Stand;  // the oracle's byte for it; 0: dropped
+  };
+  const Piece pieces[] = {{"a", 'a'},      {"A", 'A'},      {"b", 'b'},
+                          {"Z", 'Z'},      {" ", 0},        {"\t", 0},
+                          {"\xC3\xA9", 1}, {"\xC3\x89", 2}, {"\xE2\x82\xAC", 3}};
+  auto stand = [](std::string s, bool ic) {
+    if (s.size() > kMaxSimilarityChars) s.resize(kMaxSimilarityChars);
+    if (ic)
+      for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c |= 0x20;
+    return s;
+  };
+  std::mt19937 rng(41);
+  for (int i = 0; i < 4000; ++i) {
+    std::string a, b, sa, sb;
+    auto add = [&](std::string& text, std::string& st, const Piece& p) {
+      text += p.Utf8;
+      if (p.Stand) st += p.Stand;
+    };
+    // Every fourth pair shares a long ASCII start, past the cut.
+    if (i % 4 == 0)
+      for (int k = 0; k < 1100; ++k) add(a, sa, pieces[rng() % 4]), b += a.back(), sb += sa.back();
+    for (int n = rng() % 20; n > 0; --n) add(a, sa, pieces[rng() % 9]);
+    for (int n = rng() % 20; n > 0; --n) add(b, sb, pieces[rng() % 9]);
+    const bool ic = rng() & 1;
+    ASSERT_DOUBLE_EQ(LineSimilarity(a, b, ic),
+                     OracleLineSimilarity(stand(sa, ic), stand(sb, ic), false))
+        << a.substr(a.size() > 40 ? a.size() - 40 : 0) << "|"
+        << b.substr(b.size() > 40 ? b.size() - 40 : 0) << " ic " << ic;
+  }
+}
+
 TEST(CompareTextCore, EquivalenceNumbersFollowTheNormalisedText) {
   const Texts l = {"abc", "  abc", "ABC", "a b c", "", "y"};
   const Texts r = {"x", "abc", "", "z"};
