@@ -242,6 +242,13 @@ bool MakeTreeFolders(const std::string& root, const std::string& folder, int& er
   return true;
 }
 
+int OpenSubfolderFd(int parentFd, const std::string& name, int& err) {
+  const int fd =
+      ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) err = TreeOpenError(errno);
+  return fd;
+}
+
 int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& err) {
   const int fd = OpenInTree(root, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A link where a folder was looked for is no folder: its path is not found.
@@ -249,12 +256,14 @@ int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& er
   return fd;
 }
 
-bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool fileDetails) {
+bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool details) {
   entries.clear();
   const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
-    if (!fileDetails && type == DT_REG) {
+    if (!details && (type == DT_REG || type == DT_DIR)) {
       DirEntry& e = entries.emplace_back();
       e.Name = name;
+      e.IsFolder = type == DT_DIR;
+      e.Attr = e.IsFolder ? static_cast<std::uint32_t>(ffAttrDirectory) : 0;
       e.HasDetails = false;
       return;
     }
@@ -358,11 +367,15 @@ bool StatPathAt(int dirFd, const std::string& name, const std::string& path, Dir
 FolderHandle::~FolderHandle() { Close(); }
 
 void FolderHandle::Close() {
-  if (Fd_ >= 0) ::close(Fd_);
   Fd_ = -1;
   Errno_ = 0;
   Valid_ = false;
   Folder_.clear();
+  Held_.clear();
+  Levels_.clear();
+  LevelEnds_.clear();
+  Deep_.Reset();
+  Other_.Reset();
 }
 
 void FolderHandle::SetRoot(const std::string& root) {
@@ -373,12 +386,64 @@ void FolderHandle::SetRoot(const std::string& root) {
 
 int FolderHandle::For(const std::string& folder) {
   if (Valid_ && folder == Folder_) return Fd_;
-  Close();
   Folder_ = folder;
   Valid_ = true;
-  Fd_ = OpenInTree(Root_, folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  Deep_.Reset();
+  Other_.Reset();
+  const std::string top = WithSlash(Root_);
+  if (top.empty() || folder.compare(0, top.size(), top) != 0) {
+    Other_.Reset(OpenDeep(folder.empty() ? std::string(".") : folder,
+                          O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Fd_ = Other_.Get();
+  } else {
+    Fd_ = OpenBelowRoot(folder, top);
+  }
   Errno_ = Fd_ < 0 ? errno : 0;
   return Fd_;
+}
+
+int FolderHandle::OpenBelowRoot(const std::string& folder, const std::string& top) {
+  // Keep the levels that folder shares with the last one.
+  auto shared = [&](std::size_t end) {
+    return end <= folder.size() && folder.compare(0, end, Held_, 0, end) == 0 &&
+           (end == folder.size() || folder[end - 1] == '/' || folder[end] == '/');
+  };
+  std::size_t keep = 0;
+  while (keep < Levels_.size() && shared(LevelEnds_[keep])) ++keep;
+  Levels_.resize(keep);
+  LevelEnds_.resize(keep);
+  if (Levels_.empty()) {
+    // The root as the user named it, links and all.
+    UniqueFd root(OpenDeep(top, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.Valid()) return -1;
+    Levels_.push_back(std::move(root));
+    LevelEnds_.push_back(top.size());
+  }
+  Held_ = folder;
+  std::size_t pos = LevelEnds_.back();
+  while (Levels_.size() < kHeldLevels) {
+    while (pos < folder.size() && folder[pos] == '/') ++pos;
+    if (pos >= folder.size()) return Levels_.back().Get();
+    std::size_t end = folder.find('/', pos);
+    if (end == std::string::npos) end = folder.size();
+    const std::string name = folder.substr(pos, end - pos);
+    if (name == "..") {
+      errno = EACCES;  // never above the root
+      return -1;
+    }
+    const int fd = ::openat(Levels_.back().Get(), name.c_str(),
+                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    Levels_.emplace_back(fd);
+    LevelEnds_.push_back(end < folder.size() ? end + 1 : end);
+    pos = end;
+  }
+  // Deeper than the levels held: the rest from the deepest one.
+  while (pos < folder.size() && folder[pos] == '/') ++pos;
+  if (pos >= folder.size()) return Levels_.back().Get();
+  Deep_.Reset(OpenBelowNoLinks(Levels_.back().Get(), folder.substr(pos),
+                               O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return Deep_.Get();
 }
 
 bool FolderHandle::Missing() const {

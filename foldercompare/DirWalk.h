@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/DirEntry.h"
+#include "platform/DeepPath.h"
 
 // The listing order: names with A..Z folded, then bytewise.
 bool DirNameLess(const std::string& a, const std::string& b);
@@ -41,6 +42,11 @@ int OpenFolderFd(const std::string& folder, int& err);
 // found (3). A folder that does not begin with root is opened as
 // OpenFolderFd opens it.
 int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& err);
+
+// The folder name inside the folder handle parentFd, opened for listing
+// without following a link: a link, a file or a name no longer there is a
+// path not found (3). -1 with err set.
+int OpenSubfolderFd(int parentFd, const std::string& name, int& err);
 
 // True when the folder that holds path is reached from root without a
 // symbolic link below root (path itself may be a link: it is not followed);
@@ -63,9 +69,10 @@ bool MakeTreeFolders(const std::string& root, const std::string& folder, int& er
 // or not a folder) or cannot be read to its end; err 0 on success.
 bool ListFolder(const std::string& folder, std::vector<DirEntry>& entries, int& err);
 // The same for the folder open as dirFd (from OpenFolderFd, not read yet).
-// Without fileDetails a regular file that the directory names as one is
-// listed by its name alone (HasDetails false), which saves its lookup.
-bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool fileDetails = true);
+// Without details a regular file or a folder that the directory names as
+// one is listed by its name and kind alone (HasDetails false; a folder's
+// Attr is ffAttrDirectory), which saves its lookup.
+bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool details = true);
 
 // The names of a folder's files and folders, sorted as ListFolder sorts
 // them, from the directory alone where it tells the kind (a link or an
@@ -127,7 +134,10 @@ bool StatPathAt(int dirFd, const std::string& name, const std::string& path, Dir
 bool StatAt(int dirFd, const std::string& name, DirEntry& entry, int& err);
 
 // A handle of the folder that the last lookups were in, so that the entries
-// of one folder are looked up by their names alone.
+// of one folder are looked up by their names alone. Below the root it holds
+// the handles of the folders on the way (one a level, up to a depth), so
+// that the next folder is opened from the deepest one it shares with the
+// last: a walk in tree order opens each folder once, by its name.
 class FolderHandle {
  public:
   FolderHandle() = default;
@@ -146,11 +156,25 @@ class FolderHandle {
   void Close();
 
  private:
+  // Levels held at most (the root's included).
+  static constexpr std::size_t kHeldLevels = 64;
+  // The handle of folder (below the root), from the levels held; -1 with
+  // errno.
+  int OpenBelowRoot(const std::string& folder, const std::string& top);
+
   std::string Root_;
   std::string Folder_;
   int Fd_ = -1;
   int Errno_ = 0;
   bool Valid_ = false;
+  // Below the root: the handles of the root and of the folders below it on
+  // the way to the last folder, each with the length of its path (with its
+  // "/") in Held_; Fd_ is the last of them or Deep_.
+  std::string Held_;
+  std::vector<UniqueFd> Levels_;
+  std::vector<std::size_t> LevelEnds_;
+  UniqueFd Deep_;  // a folder deeper than the levels held
+  UniqueFd Other_;  // a folder outside the root
 };
 
 // True when path is a folder that can be opened for reading; else err 3 (or

@@ -315,6 +315,8 @@ class FolderCompareRun : private IContentHost {
   FolderCompareCounters C_;
   CompareClock Clock_;
   std::string CurFolder_;  // left folder of the current file
+  // FileItem's paths of the current pair.
+  std::string ItemRelFolder_, ItemRel_, ItemLeftPath_, ItemRightFolder_, ItemRightPath_;
   std::size_t CurRootLen_ = 0;
   std::int64_t FileTotal_ = 0;
   std::unique_ptr<FileChangeWatcher> Watcher_;

@@ -384,7 +384,8 @@ EntryStatus FolderCompareRun::FolderTimeAttr(int side, const std::string& name, 
         return MissingStatus(l.RightError);
       }
       const DirEntry* e = FindDirEntry(side == 1 ? l.Left : l.Right, folder.substr(parent.size()));
-      if (e && e->IsFolder) {
+      // (A folder listed by its name alone is looked up below.)
+      if (e && e->IsFolder && e->HasDetails) {
         time = e->Time;
         attr = static_cast<int>(e->Attr);
         return esFolder;
@@ -421,10 +422,18 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   ++C_.FilesL;
   if (CurFolder_ != item.Folder) CurFolder_ = item.Folder;
   CurRootLen_ = RootLenL_;
-  const std::string rel = item.Folder.substr(RootLenL_) + item.Name;
-  const std::string relFolder = FolderOf(rel);
-  const std::string leftPath = item.Folder + item.Name;
-  const std::string rightPath = FolderR_ + rel;
+  // The paths of the pair are built in buffers kept from item to item, so
+  // that most items need no allocation.
+  std::string& relFolder = ItemRelFolder_;
+  relFolder.assign(item.Folder, RootLenL_);
+  std::string& rel = ItemRel_;
+  rel.assign(relFolder).append(item.Name);
+  std::string& leftPath = ItemLeftPath_;
+  leftPath.assign(item.Folder).append(item.Name);
+  std::string& rightFolder = ItemRightFolder_;
+  rightFolder.assign(FolderR_).append(relFolder);
+  std::string& rightPath = ItemRightPath_;
+  rightPath.assign(rightFolder).append(item.Name);
   // The pre-scan may have listed the file well before Start: its size, time
   // and attributes are taken afresh, so that a file saved since is not
   // judged by its old length. (A list being filled was read a moment ago.)
@@ -434,7 +443,6 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   left.Time = item.Time;
   DirEntry right;
   int err = 0;
-  const std::string rightFolder = FolderR_ + relFolder;
   const bool found = LookUpRight(rightFolder, item.Name, rightPath, right, err);
   // A file gone since is missing on the left; the right-only walk of its
   // folder has shown its right twin already, where it looks for one. A file

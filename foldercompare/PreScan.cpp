@@ -123,7 +123,7 @@ void PreScanFolder::Execute() {
   RootLen_ = P_.FolderL.size();
   const auto start = std::chrono::steady_clock::now();
   try {
-    ScanTree(P_.FolderL, 0, 0, false);
+    ScanTree(P_.FolderL, FolderPlace{});
   } catch (const std::bad_alloc&) {
     // A thread that throws ends the program; the owner decides instead.
     Flags_.OutOfMemory = true;
@@ -139,7 +139,9 @@ void PreScanFolder::Execute() {
 }
 
 bool PreScanFolder::FileDetails() const {
-  return !P_.ListAhead || P_.FileDetails || Filter_.NeedsFileDetails();
+  // A folder attribute filter needs the folders' attributes.
+  return !P_.ListAhead || P_.FileDetails || Filter_.NeedsFileDetails() ||
+         Filter_.FolderAttrMask != static_cast<std::uint32_t>(ffAttrDirectory);
 }
 
 bool PreScanFolder::MustStop() const {
@@ -195,22 +197,28 @@ void LookUpTwins(int leftFd, int rightFd, std::vector<DirEntry>& left,
 std::shared_ptr<const FolderListing> PreScanFolder::ListBothSides(const std::string& folder,
                                                                   int leftFd,
                                                                   std::vector<DirEntry> left,
-                                                                  bool rightGone) const {
+                                                                  const FolderPlace& place,
+                                                                  UniqueFd& rightFd) const {
   auto listing = std::make_shared<FolderListing>();
   listing->Left = std::move(left);
   const std::string right = P_.FolderR + folder.substr(RootLen_);
   // Below a right folder that is not there, none is: not looked for again.
-  int err = rightGone ? winerr::kPathNotFound : P_.FolderFault ? P_.FolderFault(right) : 0;
+  int err = place.RightGone ? winerr::kPathNotFound : P_.FolderFault ? P_.FolderFault(right) : 0;
   if (err == 0) {
-    // The right counterpart is looked for inside the right tree only.
-    UniqueFd fd(OpenTreeFolderFd(P_.FolderR, right, err));
+    // The right counterpart is looked for inside the right tree only: by
+    // its name in the handle of its parent where that is held.
+    rightFd.Reset(place.Entry && place.RightParentFd >= 0
+                      ? OpenSubfolderFd(place.RightParentFd, place.Entry->Name, err)
+                      : OpenTreeFolderFd(P_.FolderR, right, err));
     struct stat st {};
-    if (fd.Valid() && ::fstat(fd.Get(), &st) == 0) {
+    if (rightFd.Valid() && ::fstat(rightFd.Get(), &st) == 0) {
       listing->RightDev = st.st_dev;
       listing->RightIno = st.st_ino;
     }
-    if (fd.Valid() && ListFolderAt(fd.Get(), listing->Right, err, FileDetails()) && !FileDetails())
-      LookUpTwins(leftFd, fd.Get(), listing->Left, listing->Right);
+    if (rightFd.Valid() && ListFolderAt(rightFd.Get(), listing->Right, err, FileDetails()) &&
+        !FileDetails())
+      LookUpTwins(leftFd, rightFd.Get(), listing->Left, listing->Right);
+    if (err != 0) rightFd.Reset();
   }
   listing->RightError = err;
   return listing;
@@ -232,23 +240,34 @@ bool PreScanFolder::TakeFile(const std::string& folder, const DirEntry& e, bool&
   return true;
 }
 
-void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino, bool rightGone) {
+int PreScanFolder::OpenLeft(const std::string& folder, const FolderPlace& place,
+                            int& err) const {
+  // The top folder is opened as the user named it.
+  if (!place.Entry) return OpenFolderFd(folder, err);
+  // Below it no link is followed: a folder replaced by a link since its
+  // parent was listed is passed over as gone.
+  const int fd = place.ParentFd >= 0 ? OpenSubfolderFd(place.ParentFd, place.Entry->Name, err)
+                                     : OpenTreeFolderFd(P_.FolderL, folder, err);
+  return fd;
+}
+
+void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place) {
   std::vector<DirEntry> entries;
-  // Open until the right side is listed; closed before the walk goes down,
-  // so that depth does not hold handles.
   UniqueFd fd;
+  dev_t dev = 0;
+  ino_t ino = 0;
   int err = P_.FolderFault ? P_.FolderFault(folder) : 0;
   if (err == 0) {
-    fd.Reset(OpenFolderFd(folder, err));
+    fd.Reset(OpenLeft(folder, place, err));
     struct stat st {};
-    // The top folder's identity comes from its handle; the others' from
-    // their parent's listing. A folder whose path now leads elsewhere (it
-    // was replaced by a link since it was listed) is passed over as gone.
+    // The folder's identity comes from its handle. One whose listed
+    // identity is known and no longer matches (it was replaced since) is
+    // passed over as gone.
     if (fd.Valid() && ::fstat(fd.Get(), &st) == 0) {
-      if (dev == 0 && ino == 0) {
-        dev = st.st_dev;
-        ino = st.st_ino;
-      } else if (st.st_dev != dev || st.st_ino != ino) {
+      dev = st.st_dev;
+      ino = st.st_ino;
+      const DirEntry* e = place.Entry;
+      if (e && e->HasDetails && (e->Dev != dev || e->Ino != ino)) {
         fd.Reset();
         err = winerr::kPathNotFound;
       }
@@ -263,46 +282,57 @@ void PreScanFolder::ScanTree(const std::string& folder, dev_t dev, ino_t ino, bo
     return;
   }
   // A folder reached again through a link inside itself is not entered.
-  if (Guard_.Enter(dev, ino)) {
-    ++Flags_.FolderCount;
-    Pace();
-    // Every folder gets its header, so the right-only walk reaches it.
-    bool ok = AddHeader(folder);
-    // The listing handed on keeps the left entries; the walk reads them
-    // there (nobody writes them any more).
-    std::shared_ptr<const FolderListing> listing;
-    if (ok && P_.ListAhead) {
-      listing = ListBothSides(folder, fd.Get(), std::move(entries), rightGone);
-      List_.Items.back().Listing = listing;
-    }
+  if (!Guard_.Enter(dev, ino)) return;
+  ++Flags_.FolderCount;
+  Pace();
+  // Every folder gets its header, so the right-only walk reaches it.
+  bool ok = AddHeader(folder);
+  // The listing handed on keeps the left entries; the walk reads them
+  // there (nobody writes them any more).
+  std::shared_ptr<const FolderListing> listing;
+  UniqueFd rightFd;
+  if (ok && P_.ListAhead) {
+    listing = ListBothSides(folder, fd.Get(), std::move(entries), place, rightFd);
+    List_.Items.back().Listing = listing;
+  }
+  // The folders below are opened by their names in these handles, one a
+  // level; past a depth that would hold too many, by their paths.
+  const bool hold = place.Depth < kHeldLevels;
+  if (!hold) {
     fd.Reset();
-    const std::vector<DirEntry>& list = listing ? listing->Left : entries;
-    List_.PublishBatch();
-    const bool foldersFirst = P_.Settings->FolderFoldersFirst;
-    bool pending = foldersFirst;
-    auto enter = [&](const DirEntry& e) {
-      if (!P_.WithSubfolders || !Filter_.EntersFolder(e.Attr) || !P_.Masks->FolderPasses(e.Name))
-        return;
-      ScanTree(folder + e.Name + "/", e.Dev, e.Ino,
-               listing && listing->RightError == winerr::kPathNotFound);
-      pending = true;
-    };
-    if (foldersFirst) {
-      for (const DirEntry& e : list) {
-        if (!ok || MustStop()) break;
-        if (e.IsFolder) enter(e);
-      }
-    }
+    rightFd.Reset();
+  }
+  const std::vector<DirEntry>& list = listing ? listing->Left : entries;
+  List_.PublishBatch();
+  const bool foldersFirst = P_.Settings->FolderFoldersFirst;
+  bool pending = foldersFirst;
+  auto enter = [&](const DirEntry& e) {
+    if (!P_.WithSubfolders || !Filter_.EntersFolder(e.Attr) || !P_.Masks->FolderPasses(e.Name))
+      return;
+    FolderPlace below;
+    below.Entry = &e;
+    below.ParentFd = fd.Get();
+    below.RightParentFd = rightFd.Get();
+    below.RightGone = listing && listing->RightError == winerr::kPathNotFound;
+    below.Depth = place.Depth + 1;
+    ScanTree(folder + e.Name + "/", below);
+    pending = true;
+  };
+  if (foldersFirst) {
     for (const DirEntry& e : list) {
       if (!ok || MustStop()) break;
-      if (e.IsFolder) {
-        if (!foldersFirst) enter(e);
-        continue;
-      }
-      ok = TakeFile(folder, e, pending);
-      List_.PublishBatch();
-      Pace();
+      if (e.IsFolder) enter(e);
     }
-    Guard_.Leave();
   }
+  for (const DirEntry& e : list) {
+    if (!ok || MustStop()) break;
+    if (e.IsFolder) {
+      if (!foldersFirst) enter(e);
+      continue;
+    }
+    ok = TakeFile(folder, e, pending);
+    List_.PublishBatch();
+    Pace();
+  }
+  Guard_.Leave();
 }

@@ -27,6 +27,7 @@
 #include "foundation/NameMasks.h"
 #include "foundation/PreScanList.h"
 #include "foundation/Settings.h"
+#include "platform/DeepPath.h"
 
 // The flags and counters the dialog and the thread share. Running turns
 // false (with a notification, for atomic waits) when the walk has ended.
@@ -111,20 +112,37 @@ class PreScanFolder {
 
  private:
   void Execute();
-  // dev and ino identify the folder (both 0: not known yet); rightGone: with
-  // ListAhead, the right counterpart of its parent is not there.
-  void ScanTree(const std::string& folder, dev_t dev, ino_t ino, bool rightGone);
+  // Where a folder of the walk is found: below the top folder, its entry in
+  // its parent's listing and the handles of the parent and of the parent's
+  // right counterpart (-1: not held; the folder is then opened by its path
+  // inside the tree).
+  struct FolderPlace {
+    const DirEntry* Entry = nullptr;  // null: the top folder
+    int ParentFd = -1;
+    int RightParentFd = -1;
+    bool RightGone = false;  // with ListAhead: the parent's right counterpart is not there
+    std::size_t Depth = 0;
+  };
+  void ScanTree(const std::string& folder, const FolderPlace& place);
+  // The handle of the folder at place for listing; -1 with err set.
+  int OpenLeft(const std::string& folder, const FolderPlace& place, int& err) const;
   bool TakeFile(const std::string& folder, const DirEntry& e, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
   // The listing a header carries with ListAhead (leftFd: the left folder's
   // handle, which listed left).
+  // rightFd receives the right folder's handle for the folders below.
   std::shared_ptr<const FolderListing> ListBothSides(const std::string& folder, int leftFd,
                                                      std::vector<DirEntry> left,
-                                                     bool rightGone) const;
+                                                     const FolderPlace& place,
+                                                     UniqueFd& rightFd) const;
   // Whether the listings look up every file (see PreScanOptions::FileDetails).
   bool FileDetails() const;
   bool MustStop() const;
   void Pace() const;
+
+  // Levels of folders whose handles the walk holds while it walks below
+  // them (two a level: the left folder and its right counterpart).
+  static constexpr std::size_t kHeldLevels = 64;
 
   PreScanOptions P_;
   PreScanList& List_;
