@@ -129,11 +129,19 @@ bool MaybeListable(unsigned char type) {
   return type == DT_REG || type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
 }
 
+// Room for count more items, the capacity at least doubled when it grows.
+template <typename T>
+void Grow(std::vector<T>& v, std::size_t count) {
+  if (v.size() + count > v.capacity()) v.reserve(std::max(v.size() + count, 2 * v.capacity()));
+}
+
 // Calls each(name, type) for every entry of the folder open as fd, "." and
-// ".." left out. False with err set when reading the folder fails part-way:
-// a listing cut short must not pass for the whole folder.
-template <typename Each>
-bool ReadEntries(int fd, int& err, Each&& each) {
+// ".." left out; before each batch read, more(count) with the number of
+// entries it holds at most, so that the caller grows its list once a batch.
+// False with err set when reading the folder fails part-way: a listing cut
+// short must not pass for the whole folder.
+template <typename More, typename Each>
+bool ReadEntries(int fd, int& err, More&& more, Each&& each) {
   alignas(struct dirent64) char buf[32768];
   for (;;) {
     const ssize_t n = ffIo().GetDents(fd, buf, sizeof buf);
@@ -143,6 +151,10 @@ bool ReadEntries(int fd, int& err, Each&& each) {
       err = MapErrno(errno);
       return false;
     }
+    std::size_t count = 0;
+    for (ssize_t pos = 0; pos < n; ++count)
+      pos += reinterpret_cast<const struct dirent64*>(buf + pos)->d_reclen;
+    more(count);
     for (ssize_t pos = 0; pos < n;) {
       const auto* d = reinterpret_cast<const struct dirent64*>(buf + pos);
       pos += d->d_reclen;
@@ -243,8 +255,7 @@ bool MakeTreeFolders(const std::string& root, const std::string& folder, int& er
 }
 
 int OpenSubfolderFd(int parentFd, const std::string& name, int& err) {
-  const int fd =
-      ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) err = TreeOpenError(errno);
   return fd;
 }
@@ -258,7 +269,8 @@ int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& er
 
 bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool details) {
   entries.clear();
-  const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
+  auto more = [&](std::size_t count) { Grow(entries, count); };
+  const bool ok = ReadEntries(dirFd, err, more, [&](const char* name, unsigned char type) {
     if (!details && (type == DT_REG || type == DT_DIR)) {
       DirEntry& e = entries.emplace_back();
       e.Name = name;
@@ -284,7 +296,8 @@ bool ListFolder(const std::string& folder, std::vector<DirEntry>& entries, int& 
 
 bool ListFolderNamesAt(int dirFd, std::vector<DirName>& names, int& err) {
   names.clear();
-  const bool ok = ReadEntries(dirFd, err, [&](const char* name, unsigned char type) {
+  auto more = [&](std::size_t count) { Grow(names, count); };
+  const bool ok = ReadEntries(dirFd, err, more, [&](const char* name, unsigned char type) {
     bool isFolder = type == DT_DIR;
     bool isLink = false;
     if (type == DT_LNK || type == DT_UNKNOWN) {
@@ -392,8 +405,8 @@ int FolderHandle::For(const std::string& folder) {
   Other_.Reset();
   const std::string top = WithSlash(Root_);
   if (top.empty() || folder.compare(0, top.size(), top) != 0) {
-    Other_.Reset(OpenDeep(folder.empty() ? std::string(".") : folder,
-                          O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Other_.Reset(
+        OpenDeep(folder.empty() ? std::string(".") : folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
     Fd_ = Other_.Get();
   } else {
     Fd_ = OpenBelowRoot(folder, top);
@@ -431,8 +444,8 @@ int FolderHandle::OpenBelowRoot(const std::string& folder, const std::string& to
       errno = EACCES;  // never above the root
       return -1;
     }
-    const int fd = ::openat(Levels_.back().Get(), name.c_str(),
-                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::openat(Levels_.back().Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
     Levels_.emplace_back(fd);
     LevelEnds_.push_back(end < folder.size() ? end + 1 : end);
@@ -441,8 +454,8 @@ int FolderHandle::OpenBelowRoot(const std::string& folder, const std::string& to
   // Deeper than the levels held: the rest from the deepest one.
   while (pos < folder.size() && folder[pos] == '/') ++pos;
   if (pos >= folder.size()) return Levels_.back().Get();
-  Deep_.Reset(OpenBelowNoLinks(Levels_.back().Get(), folder.substr(pos),
-                               O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Deep_.Reset(
+      OpenBelowNoLinks(Levels_.back().Get(), folder.substr(pos), O_PATH | O_DIRECTORY | O_CLOEXEC));
   return Deep_.Get();
 }
 

@@ -173,7 +173,7 @@ class FolderHandle {
   std::string Held_;
   std::vector<UniqueFd> Levels_;
   std::vector<std::size_t> LevelEnds_;
-  UniqueFd Deep_;  // a folder deeper than the levels held
+  UniqueFd Deep_;   // a folder deeper than the levels held
   UniqueFd Other_;  // a folder outside the root
 };
 

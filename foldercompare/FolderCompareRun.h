@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foldercompare/CompareStatistics.h"
@@ -219,16 +220,28 @@ class FolderCompareRun : private IContentHost {
   // The right-only walk of a right folder; false when it cannot be listed
   // (error: why, when given). keep: where its names go (sorted), for the
   // lookups of the left files.
-  bool ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep, int* error = nullptr);
+  // Below a right-only folder: parentFd holds its parent (-1: opened by its
+  // path), name is its name there, and leftMissing says that its left
+  // counterpart is not there (none is looked for).
+  struct RightOnlyPlace {
+    int ParentFd = -1;
+    std::string_view Name;
+    bool LeftMissing = false;
+  };
+  bool ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep,
+                  const RightOnlyPlace& place, int* error = nullptr);
   // The same from a listing made ahead; false when the right folder could
   // not be listed.
   bool ScanListing(const std::string& rightFolder, const FolderListing& listing);
   // The right-only files among names (sorted; Entry has Name and IsFolder),
   // looked up by stat(name, entry, err). leftListing: the left folder's
   // entries when known, else its names are read.
+  // dirFd: the right folder's handle, or -1; leftMissing: its left
+  // counterpart is known not to be there.
   template <typename Entry, typename Stat>
   void ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
-                   const std::vector<DirEntry>* leftListing, Stat&& stat);
+                   const std::vector<DirEntry>* leftListing, int dirFd, bool leftMissing,
+                   Stat&& stat);
   // The right counterpart of a left file; false with err 2 (not there), 3
   // (its folder not there), -1 (a folder of its name) or another error (its
   // folder cannot be read).

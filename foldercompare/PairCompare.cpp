@@ -126,7 +126,7 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
   } else if (walk) {
     std::vector<DirName> names;
     int error = 0;
-    if (ScanFolder(rightFolder, &names, &error))
+    if (ScanFolder(rightFolder, &names, RightOnlyPlace{}, &error))
       RightListings_.push_back({rightFolder, std::move(names), nullptr});
     else if (error != winerr::kPathNotFound)
       RightListings_.push_back({rightFolder, {}, nullptr, error});
@@ -639,10 +639,18 @@ void FolderCompareRun::LogResult(bool differs, bool interrupted, int level, std:
 }
 
 bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep,
-                                  int* error) {
+                                  const RightOnlyPlace& place, int* error) {
   std::vector<DirName> names;
   int err = 0;
-  UniqueFd dir = ListNames(FolderR_, rightFolder, names, err);
+  UniqueFd dir;
+  if (place.ParentFd < 0) {
+    dir = ListNames(FolderR_, rightFolder, names, err);
+  } else {
+    // Opened by its name in its parent, never through a link.
+    err = FolderFault ? FolderFault(rightFolder) : 0;
+    if (err == 0) dir.Reset(OpenSubfolderFd(place.ParentFd, std::string(place.Name), err));
+    if (dir.Valid() && !ListFolderNamesAt(dir.Get(), names, err)) dir.Reset();
+  }
   if (error) *error = err;
   if (!dir.Valid()) {
     // A missing right folder shows in the left files' rows; one that is
@@ -660,7 +668,7 @@ bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<Di
     ++C_.FoldersR;
     const int fd = dir.Get();
     const bool details = Opt_.OneSidedDetails;
-    ScanEntries(rightFolder, names, nullptr,
+    ScanEntries(rightFolder, names, nullptr, fd, place.LeftMissing,
                 [fd, details](const DirName& n, DirEntry& e, int& err) {
                   // A link's row shows its target.
                   if (details || n.IsLink) return StatAt(fd, n.Name, e, err);
@@ -684,7 +692,7 @@ bool FolderCompareRun::ScanListing(const std::string& rightFolder, const FolderL
   }
   if (RightGuard_.Enter(listing.RightDev, listing.RightIno)) {
     ++C_.FoldersR;
-    ScanEntries(rightFolder, listing.Right, &listing.Left,
+    ScanEntries(rightFolder, listing.Right, &listing.Left, -1, false,
                 [](const DirEntry& n, DirEntry& e, int&) {
                   e = n;
                   return true;
@@ -696,14 +704,16 @@ bool FolderCompareRun::ScanListing(const std::string& rightFolder, const FolderL
 
 template <typename Entry, typename Stat>
 void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
-                                   const std::vector<DirEntry>* leftListing, Stat&& stat) {
+                                   const std::vector<DirEntry>* leftListing, int dirFd,
+                                   bool leftMissing, Stat&& stat) {
   const std::string relFolder = rightFolder.substr(FolderR_.size());
   // The left folder's names, read once; a missing left folder makes every
   // right entry's left side a path not found.
   std::vector<DirName> leftNames;
-  int leftErr = 0;
+  int leftErr = leftMissing ? winerr::kPathNotFound : 0;
   const bool leftListed =
-      leftListing || ListNames(FolderL_, FolderL_ + relFolder, leftNames, leftErr).Valid();
+      leftListing ||
+      (!leftMissing && ListNames(FolderL_, FolderL_ + relFolder, leftNames, leftErr).Valid());
   // Both listings are sorted alike: the left one is walked in step.
   // What the left holds under a name: 0 nothing, 1 a file, 2 a folder.
   ListingCursor leftCursor;
@@ -723,7 +733,11 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     const int left = leftListed ? onLeft(n.Name) : 0;
     if (left == (n.IsFolder ? 2 : 1)) continue;  // the left pass
     if (n.IsFolder) {
-      if (Masks_->FolderPasses(n.Name)) ScanFolder(rightFolder + n.Name + "/", nullptr);
+      // Its left counterpart is not there: not a folder in the left
+      // listing, or below a left folder that is not there.
+      if (Masks_->FolderPasses(n.Name))
+        ScanFolder(rightFolder + n.Name + "/", nullptr,
+                   {dirFd, n.Name, leftListed || missing == esPathNotFound});
       continue;
     }
     DirEntry e;

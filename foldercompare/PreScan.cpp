@@ -240,8 +240,7 @@ bool PreScanFolder::TakeFile(const std::string& folder, const DirEntry& e, bool&
   return true;
 }
 
-int PreScanFolder::OpenLeft(const std::string& folder, const FolderPlace& place,
-                            int& err) const {
+int PreScanFolder::OpenLeft(const std::string& folder, const FolderPlace& place, int& err) const {
   // The top folder is opened as the user named it.
   if (!place.Entry) return OpenFolderFd(folder, err);
   // Below it no link is followed: a folder replaced by a link since its
