@@ -234,6 +234,47 @@ TEST(DirWalk, LookupsInsideAFolderHandle) {
   EXPECT_TRUE(StatPathAt(-1, "f.bin", t.Path("d/f.bin"), e, err));
 }
 
+// Below a root the handle keeps the folders on its way and reaches the next
+// folder from the deepest one both share: by whole names (a folder whose
+// name begins with another's is its own), never through a link, at any
+// depth, and back to a folder it left.
+TEST(DirWalk, FolderHandleBelowARootTakesWholeNamesAndNoLink) {
+  FcTempTree t;
+  std::string deep = "root/a";
+  for (int i = 0; i < 70; ++i) deep += "/d";
+  t.File(deep + "/bottom.txt", "b");
+  t.File("root/a/x/f1", "1");
+  t.File("root/ab/f2", "22");
+  t.File("outside/f3", "333");
+  std::filesystem::create_symlink(t.Path("outside"), t.Path("root/a/out"));
+  std::filesystem::create_symlink(t.Path("root/ab"), t.Path("root/a/x/ab"));
+  struct Case {
+    std::string Folder, Name;
+    std::int64_t Size;  // -1: the folder is not reached
+  };
+  const std::vector<Case> cases = {
+      {"root/a/x", "f1", 1},    {"root/a", "x", 0},           {"root/ab", "f2", 2},
+      {"root/a/out", "f3", -1}, {"root/a/x/", "f1", 1},       {"root/a/x/ab/", "f2", -1},
+      {deep, "bottom.txt", 1},  {deep.substr(0, 40), "d", 0}, {deep + "/", "bottom.txt", 1},
+      {"root/", "ab", 0},       {"outside", "f3", 3},
+  };
+  FolderHandle h;
+  h.SetRoot(t.Path("root"));
+  for (const Case& c : cases) {
+    const int fd = h.For(t.Path(c.Folder));
+    if (c.Size < 0) {
+      EXPECT_EQ(fd, -1) << c.Folder;
+      EXPECT_TRUE(h.Missing()) << c.Folder;
+      continue;
+    }
+    ASSERT_GE(fd, 0) << c.Folder;
+    DirEntry e;
+    int err = 0;
+    ASSERT_TRUE(StatAt(fd, c.Name, e, err)) << c.Folder;
+    EXPECT_EQ(e.Size, e.IsFolder ? 0 : c.Size) << c.Folder;
+  }
+}
+
 TEST(DirWalk, CycleGuardRefusesAFolderAlreadyEntered) {
   FcTempTree t;
   t.Folder("a/b");

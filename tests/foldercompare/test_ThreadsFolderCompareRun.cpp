@@ -286,6 +286,48 @@ TEST(ThreadsCompareWhileListing, BelowAMissingRightFolderNoneIsLookedFor) {
   EXPECT_EQ(r.Rows, waited.Rows);
 }
 
+// A left folder replaced by a link just before the walk enters it is passed
+// over: nothing outside the tree is compared through it, whether the walk
+// looked the folder up when it listed its parent or took it by its kind.
+TEST(ThreadsCompareWhileListing, AFolderTurnedIntoALinkIsNotEntered) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  t.File("L/keep.txt", "k", 1000000);
+  t.File("R/keep.txt", "k", 1000000);
+  t.File("outside/secret.txt", "s", 1000000);
+  const std::string sub = t.Path("L/sub");
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderCompareBothSides = true;
+  NoPrompt prompter;
+  for (bool details : {true, false}) {
+    std::filesystem::remove(sub);
+    t.File("L/sub/a.txt", "a", 1000000);
+    std::filesystem::remove_all(t.Path("moved"));
+    auto swap = [&](const std::string& folder) {
+      if (folder == sub + "/") {
+        std::filesystem::rename(sub, t.Path("moved"));
+        std::filesystem::create_symlink(t.Path("outside"), sub);
+      }
+      return 0;
+    };
+    IFolderCompareHost host;
+    RunRig rig(settings, prompter, t.Path("log"), host);
+    rig.Run.FolderFault = swap;
+    FolderCompareOptions o;
+    o.FolderL = t.Path("L");
+    o.FolderR = t.Path("R");
+    o.CompareWhileListing = true;
+    o.OneSidedDetails = details;
+    o.KeepRows = details;
+    ASSERT_TRUE(rig.Run.CompareFolders(o));
+    ASSERT_TRUE(std::filesystem::is_symlink(sub));
+    // keep.txt alone was compared, and found equal.
+    EXPECT_EQ(rig.Run.Counters().FilesL, 1) << details;
+    EXPECT_EQ(rig.Run.Counters().Diffs, 0) << details;
+  }
+}
+
 // Deeper than one path reaches: both ways of running find the one
 // difference at the bottom and call the equal file equal.
 TEST(ThreadsCompareWhileListing, TreesDeeperThanPathMax) {
