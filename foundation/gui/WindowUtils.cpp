@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "foundation/SharedHelpers.h"
@@ -54,6 +55,78 @@ void SizeToContents(QWidget* window) {
   if (room.isValid()) wanted = wanted.boundedTo(room);
   window->resize(wanted);
   KeepOnScreen(window);
+}
+
+namespace {
+
+// Names the owner to the window system each time the window is shown: the
+// native window may have been made anew since.
+class FrontKeeper : public QObject {
+ public:
+  FrontKeeper(QWidget* window, const QWidget* owner) : QObject(window), Owner_(owner) {}
+  void Apply(QWidget* window) const {
+    if (!Owner_ || !window->windowHandle()) return;
+    QWindow* owner = Owner_->window()->windowHandle();
+    if (owner && window->windowHandle() != owner) window->windowHandle()->setTransientParent(owner);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) Apply(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  QPointer<const QWidget> Owner_;
+};
+
+}  // namespace
+
+void KeepInFrontOf(QWidget* window, const QWidget* owner) {
+  if (!window || !owner || !window->isWindow()) return;
+  // One owner at a time: the last window that opened it.
+  const QObjectList children = window->children();
+  for (QObject* child : children)
+    if (auto* old = dynamic_cast<FrontKeeper*>(child)) delete old;
+  // Window managers keep dialogs and tool windows in front of their owner,
+  // plain windows not; a plain window keeps the buttons it had.
+  if (window->windowType() == Qt::Window) {
+    const bool shown = window->isVisible();
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (shown) window->show();
+  }
+  auto* keeper = new FrontKeeper(window, owner);
+  window->installEventFilter(keeper);
+  keeper->Apply(window);
+}
+
+QSize FrameExtra(const QWidget* window, const QWidget* owner) {
+  // A window not shown yet has no frame: it will get one like its owner's.
+  const QWidget* framed = window->isVisible() || !owner ? window : owner->window();
+  return framed->frameGeometry().size() - framed->size();
+}
+
+QRect FrameBeside(const QWidget* window, const QWidget* owner, PlacementWish wish) {
+  const QSize extra = FrameExtra(window, owner);
+  const QSize frame = window->size() + extra;
+  if (!owner) return QRect(window->frameGeometry().topLeft(), frame);
+  if (!wish.Least.isEmpty()) wish.Least += extra;
+  return PlaceBesideOwner(owner->window()->frameGeometry(), frame,
+                          AvailableScreenArea(owner->window()), wish);
+}
+
+void PlaceBeside(QWidget* window, const QWidget* owner, PlacementWish wish) {
+  if (!window || !owner) return;
+  const QRect placed = FrameBeside(window, owner, wish);
+  const QSize extra = FrameExtra(window, owner);
+  if (placed.size() != window->size() + extra) window->resize(placed.size() - extra);
+  window->move(placed.topLeft());
+}
+
+QRect GlobalBounds(std::initializer_list<const QWidget*> widgets) {
+  QRect bounds;
+  for (const QWidget* w : widgets)
+    if (w && w->isVisible()) bounds |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  return bounds;
 }
 
 namespace {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QRect>
+#include <initializer_list>
 #include <string>
+
+#include "foundation/WindowPlacement.h"
 
 class QComboBox;
 class QCoreApplication;
@@ -23,6 +26,31 @@ void KeepOnScreen(QWidget* window);
 // Gives a top-level window the size its layout asks for (every caption in
 // full), as far as the screen allows, and keeps it on the screen.
 void SizeToContents(QWidget* window);
+
+// Keeps window in front of owner whenever it is shown: the window manager
+// takes it for a window of the owner (a dialog or tool window of it), so the
+// owner never covers it, also after another window of the owner closed.
+// The window stays where it belongs (no new parent): its owner may go first.
+void KeepInFrontOf(QWidget* window, const QWidget* owner);
+
+// Moves (and, where the screen is too small, shrinks) a top-level window so
+// that its frame stands beside owner's frame where the available screen has
+// room; see PlaceBesideOwner. Here wish.Least is a size of the window without
+// its frame, and wish.KeepClear is in global coordinates.
+void PlaceBeside(QWidget* window, const QWidget* owner, PlacementWish wish = {});
+
+// The frame PlaceBeside gives the window, without moving it; a window that
+// sizes itself (its layout holds parts of fixed size) takes the size from
+// here and is then moved to the frame's top left.
+QRect FrameBeside(const QWidget* window, const QWidget* owner, PlacementWish wish = {});
+
+// What the window's frame adds to its size; for a window not shown yet, what
+// its owner's frame adds.
+QSize FrameExtra(const QWidget* window, const QWidget* owner);
+
+// The global rectangle that holds the given child widgets (an owner's
+// buttons), for PlacementWish::KeepClear.
+QRect GlobalBounds(std::initializer_list<const QWidget*> widgets);
 
 // From now on every window, dialog and tool window of the application is
 // kept inside the available screen area whenever it is shown (also one

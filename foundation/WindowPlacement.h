@@ -1,0 +1,29 @@
+// Where a window opened from another one goes on the screen. Rectangles are
+// frames (title bar and borders included); screen is the available part of
+// the screen (without panels and docks).
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+struct PlacementWish {
+  int Gap = 0;  // pixels between the window and its owner (negative: overlap)
+  // The smallest size the window may be given to fit beside the owner (a
+  // window that can shrink); empty: it keeps its size.
+  QSize Least;
+  bool BelowFirst = false;  // below and above before right and left
+  // The part of the owner the window must leave free (its buttons) where it
+  // has to cover some of the owner.
+  QRect KeepClear;
+};
+
+// The frame of a window of `size` opened from the window whose frame is
+// owner: beside the owner (right, left, below, above, in that order) at the
+// first side with room for the whole window; else at the first side with
+// room for wish.Least, as large as that room allows; else over the owner,
+// covering as little of it as it can while leaving wish.KeepClear free
+// (shorter, down to wish.Least, where that helps). Along the side it is
+// level with the owner's top (left) edge as far as the screen allows. The
+// result always lies inside screen, shrunk where the window is larger.
+QRect PlaceBesideOwner(const QRect& owner, const QSize& size, const QRect& screen,
+                       const PlacementWish& wish = {});
