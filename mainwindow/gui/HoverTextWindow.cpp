@@ -23,6 +23,23 @@ HoverTextWindow::HoverTextWindow(IPaneHost* host, QWidget* parent)
   DelayTimer.setInterval(QApplication::styleHints()->mouseDoubleClickInterval());
   connect(&DelayTimer, &QTimer::timeout, this, [this] { HoverTimerTick(); });
   SetHoverFont(font());
+  if (parent) parent->window()->installEventFilter(this);
+}
+
+bool HoverTextWindow::OwnerInFront() const {
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!owner) return true;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != owner) return false;
+  const QWidget* active = QApplication::activeWindow();
+  return !active || active == owner || active == this;
+}
+
+bool HoverTextWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A dialog came in front of the owner: the text goes.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::WindowBlocked || type == QEvent::WindowDeactivate) HideHoverText();
+  return QWidget::eventFilter(watched, event);
 }
 
 void HoverTextWindow::SetHoverFont(const QFont& font) {
@@ -35,6 +52,10 @@ void HoverTextWindow::SetHoverFont(const QFont& font) {
 
 void HoverTextWindow::ShowHoverText(int x, int y, const std::string& text) {
   DelayTimer.stop();
+  if (!OwnerInFront()) {
+    HideHoverText();
+    return;
+  }
   move(x, y);
   const QScreen* screen = QApplication::screenAt(QPoint(x, y));
   const int screenRight = screen ? screen->geometry().right() + 1 : x + 100000;
@@ -62,7 +83,7 @@ void HoverTextWindow::HideHoverText() {
 
 void HoverTextWindow::HoverTimerTick() {
   DelayTimer.stop();
-  if (TimerTag != 0) {
+  if (TimerTag != 0 || !OwnerInFront()) {
     HideHoverText();
     return;
   }

@@ -33,8 +33,12 @@ class HoverTextWindow : public QWidget {
   // Shows text at the global position (x, y) after the double-click time.
   void ShowHoverText(int x, int y, const std::string& text);
   void HideHoverText();
+  // The window it belongs to is the one the user works in: no dialog of the
+  // program stands in front of it. A hover window is never drawn over one.
+  bool OwnerInFront() const;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -651,6 +653,49 @@ class TstInteraction : public QObject, protected WindowFixture {
     // The same row on the left: the left side's text.
     MoveOver(Pane(1), InPane(Pane(1), l.TextLeftX + 20, l.PaneTop + l.RowHeight + 2));
     QCOMPARE(hover->Lines.front().front(), 'L');
+  }
+
+  // A dialog in front of the main window, modal or the settings dialog the
+  // main window waits for, never has the hover text drawn over it.
+  void HoverTextStaysBehindTheDialogsInFront() {
+    Compare("short\n" + QByteArray(400, 'L') + "\n", "short\n" + QByteArray(400, 'R') + "\n");
+    MainWindow& w = Window();
+    auto* hover = Part<HoverTextWindow>(w, "HoverWindow");
+    const PaneLayout& l = w.Layout();
+    const QPoint longRow = InPane(Pane(2), l.TextRightX + 20, l.PaneTop + l.RowHeight + 2);
+    auto hoverAgain = [&] {
+      hover->HideHoverText();
+      MoveOver(Pane(2), longRow);
+      // The mouse where the text comes, so it stays.
+      QCursor::setPos(hover->pos() + QPoint(5, 5));
+    };
+    // Shown, then a modal dialog comes: the text goes.
+    QVERIFY(Activate());
+    hoverAgain();
+    QTRY_VERIFY(hover->isVisible());
+    {
+      QDialog modal(&w);
+      modal.setWindowModality(Qt::ApplicationModal);
+      modal.show();
+      QVERIFY(QTest::qWaitForWindowActive(&modal));
+      QVERIFY(!hover->isVisible());
+      // Waiting to show when the dialog came: it stays hidden.
+      MoveOver(Pane(2), longRow);
+      QTest::qWait(QApplication::styleHints()->mouseDoubleClickInterval() + 100);
+      QVERIFY(!hover->isVisible());
+    }
+    QVERIFY(Activate());
+    hoverAgain();
+    QVERIFY(hover->DelayTimer.isActive());
+    w.OpenSettings();
+    QVERIFY(OpenSettingsDialog);
+    QVERIFY(QTest::qWaitForWindowActive(OpenSettingsDialog));
+    QTest::qWait(QApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QVERIFY(!hover->isVisible());
+    hoverAgain();
+    QTest::qWait(QApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QVERIFY(!hover->isVisible());
+    OpenSettingsDialog->CancelClicked();
   }
 
   void ContextMenuSelectsAndNamesTheTarget() {
