@@ -336,8 +336,9 @@ void CopyDialog::CreateGraph() {
   Graph_->CreateSeries(32768, unit, -1, 15, 1.0f, 5.5f, 0);
   int red = Graph_->CreateSeries(255, unit, -1, 15, 1.0f, 5.5f, 0);
   Graph_->SetPenWidth(red, 2);
-  Graph_->SizeGraph(width(), height() / 2, true);
-  Graph_->PlaceGraph(x(), y() + frameGeometry().height() + 10);
+  // Below the dialog where the screen has room, else beside it: never over
+  // its buttons while the screen has room.
+  Graph_->OpenBeside(this, width(), height() / 2, true, {OkButton, CancelButton});
   PerformanceGraphCheck->setChecked(Settings.CopyShowGraph);
   Graph_->setVisible(Settings.CopyShowGraph);
 }

@@ -999,5 +999,5 @@ void FolderCompareDialog::EditPairList() {
 
 void FolderCompareDialog::ShowPairListHelp() {
   if (!Help_) Help_ = std::make_unique<HelpTextWindow>();
-  Help_->ShowHelp(kFolderPairListHelpTitle, FolderPairListHelpText());
+  Help_->ShowHelp(kFolderPairListHelpTitle, FolderPairListHelpText(), this);
 }

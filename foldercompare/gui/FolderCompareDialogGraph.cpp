@@ -3,6 +3,7 @@
 // wants it, fed two speeds on every running tick of the display timer, and
 // closed with the dialog.
 #include <QCheckBox>
+#include <QPushButton>
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include "foldercompare/gui/PerformanceGraph.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
-#include "foundation/gui/WindowUtils.h"
 
 namespace {
 
@@ -28,16 +28,6 @@ float Speed(std::int64_t bytes, std::int64_t ms) {
                             static_cast<double>(std::max<std::int64_t>(ms, 1)));
 }
 
-// Right of the dialog, 10 pixels apart; left of it when the screen has no
-// room on the right; the screen keeps it in any case.
-QPoint GraphPlace(const QRect& dialog, const QSize& graph, const QRect& screen) {
-  const int right = dialog.right() + 1 + 10;
-  const int left = dialog.left() - 10 - graph.width();
-  if (screen.isEmpty() || right + graph.width() <= screen.right() + 1 || left < screen.left())
-    return {right, dialog.top()};
-  return {left, dialog.top()};
-}
-
 }  // namespace
 
 void FolderCompareDialog::CreateGraph() {
@@ -49,12 +39,10 @@ void FolderCompareDialog::CreateGraph() {
   // -2: a new smoothing keeps a top the speeds have raised.
   Graph_->CreateSeries(32768, name, -2, 15, kGridStep, kFirstTop, 0);
   Graph_->CreateSeries(255, name, -2, 15, kGridStep, kFirstTop, 0);
-  Graph_->SizeGraph(500, std::max(300, frameGeometry().height()), true);
-  const QPoint at =
-      GraphPlace(frameGeometry(), Graph_->frameGeometry().size(), AvailableScreenArea(this));
-  Graph_->PlaceGraph(at.x(), at.y());
+  // Beside the dialog, never over its buttons while the screen has room.
+  Graph_->OpenBeside(this, 500, std::max(300, frameGeometry().height()), false,
+                     {OkButton, CancelButton});
   ShowGraph();
-  KeepOnScreen(Graph_.get());
 }
 
 void FolderCompareDialog::ShowGraph() {

@@ -9,6 +9,7 @@
 #include "foldercompare/gui/LogWindow.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/WindowUtils.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ FolderWindows::FolderWindows(FolderWindowHost* host)
       Copy(std::make_unique<CopyDialog>(Logs, HostWindow(host))) {
   OpenFrom(*DeleteQuestionDialog, *DeleteListWindow);
   OpenFrom(*ReplaceQuestionDialog, *Copy);
-  CompareDialog->OnShowLog = [this] { LogView->ShowLogFile(LogChannels::FolderCompareLog); };
+  CompareDialog->OnShowLog = [this] {
+    KeepInFrontOf(LogView.get(), CompareDialog.get());
+    LogView->ShowLogFile(LogChannels::FolderCompareLog);
+  };
   WireCopyDialog(*Copy);
 }
 
@@ -56,7 +60,10 @@ void FolderWindows::WireCopyDialog(CopyDialog& copy) {
                              const std::string& sourceFolder, const std::string& fileName) {
     return ReplaceQuestionDialog->Execute(targetFolder, sourceFolder, kind, fileName);
   };
-  copy.OnShowLog = [this] { LogView->ShowLogFile(LogChannels::CopyLog); };
+  copy.OnShowLog = [this, &copy] {
+    KeepInFrontOf(LogView.get(), &copy);
+    LogView->ShowLogFile(LogChannels::CopyLog);
+  };
 }
 
 bool FolderWindows::CompareOpen() const {
@@ -76,7 +83,10 @@ int FolderWindows::DiffCount() const { return CompareDialog->DiffCount; }
 
 void FolderWindows::SetDiffCount(int count) { CompareDialog->DiffCount = count; }
 
-void FolderWindows::ShowLog(int logNo) { LogView->ShowLogFile(logNo); }
+void FolderWindows::ShowLog(int logNo) {
+  if (Attached_) KeepInFrontOf(LogView.get(), &Attached_->HostWidget());
+  LogView->ShowLogFile(logNo);
+}
 
 void FolderWindows::ApplyColors() { LogView->ApplyColors(); }
 

@@ -19,6 +19,7 @@
 
 #include "foundation/FileInfo.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/WindowUtils.h"
 
 namespace {
 
@@ -389,16 +390,23 @@ bool MoreFiltersWindow::AnyFilterActive() const {
 
 void MoreFiltersWindow::Dock(QWidget* owner) {
   if (!owner) return;
-  const QRect g = owner->frameGeometry();
-  move(g.right() - 1, owner->geometry().top());
+  // At the owner's right edge (over its last two pixels); where the screen
+  // has no room there, beside it elsewhere; in front of it in any case.
+  KeepInFrontOf(this, owner);
+  PlacementWish wish;
+  wish.Gap = -2;
+  PlaceBeside(this, owner, wish);
 }
 
 void MoreFiltersWindow::SlideIn(QWidget* owner) {
   State_.Ready = false;
   LoadControls();
   Dock(owner);
-  show();
+  // No slide to watch here: the window comes up in front of its owner at
+  // once, also where a small screen makes it cover part of the owner.
   if (owner) owner->raise();
+  show();
+  raise();
   State_.Docked = true;
   UpdateFilterState();
   State_.Ready = true;

@@ -17,6 +17,7 @@
 #include "foldercompare/GraphScale.h"
 #include "foundation/ColorMath.h"
 #include "foundation/Settings.h"
+#include "foundation/gui/WindowUtils.h"
 
 namespace {
 
@@ -86,11 +87,18 @@ PerformanceGraph::PerformanceGraph(QWidget* parent) : QWidget(parent, Qt::Tool) 
   SmoothingLabel = new QLabel(this);
   TimeAxisCheck = new QCheckBox("Time", this);
   IndexAxisCheck = new QCheckBox("Index", this);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{BBStart, SBGraph, BBEnd, ClearButton, SmoothingSlider,
-                                       SmoothingLabel, TimeAxisCheck, IndexAxisCheck})
-    row->addWidget(w);
+  // The scroll bar under the plot, the options in a row of their own: the
+  // graph stays narrow enough to stand beside a dialog on a small screen.
+  row->addWidget(BBStart);
+  row->addWidget(SBGraph, 1);
+  row->addWidget(BBEnd);
   top->addLayout(row);
+  auto* options = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{ClearButton, SmoothingSlider, SmoothingLabel,
+                                                    TimeAxisCheck, IndexAxisCheck})
+    options->addWidget(w);
+  options->addStretch();
+  top->addLayout(options);
   SmoothingSlider->setValue(std::clamp(Settings.GraphSmoothing, 0, 4));
   W_ = SmoothWindow(SmoothingSlider->value());
   SmoothingLabel->setText(SmoothLabel(SmoothingSlider->value()));
@@ -296,17 +304,41 @@ void PerformanceGraph::ClearGraph() {
 
 void PerformanceGraph::SizeGraph(int width, int height, bool outer) {
   if (outer) {
-    PlotW_ = std::max(2 * M_ + 50, width - 20);
-    PlotH_ = std::max(60, height - 120);
+    SetPlotSize(width - 20, height - 120);
+    // The controls around the plot take what they take: the plot gives the
+    // difference back, so the window gets the size asked for.
+    const QSize off = QSize(width, height) - size();
+    if (!off.isNull()) SetPlotSize(PlotW_ + off.width(), PlotH_ + off.height());
   } else {
-    PlotW_ = 2 * M_ + width + 1;
-    PlotH_ = height + 20;
+    SetPlotSize(2 * M_ + width + 1, height + 20);
   }
+  ClearGraph();
+}
+
+void PerformanceGraph::SetPlotSize(int width, int height) {
+  PlotW_ = std::max(2 * M_ + 50, width);
+  PlotH_ = std::max(60, height);
   GraphPlot->setFixedSize(PlotW_, PlotH_);
   for (auto& s : S_)
     if (s.Used) s.Factor = static_cast<float>(PlotH_ - 20) / (s.ScaleMax - s.ScaleMin);
-  ClearGraph();
   adjustSize();
+}
+
+void PerformanceGraph::OpenBeside(const QWidget* owner, int width, int height, bool belowFirst,
+                                  std::initializer_list<const QWidget*> ownerButtons) {
+  KeepInFrontOf(this, owner);
+  // The smallest graph: its controls, and a plot still worth reading.
+  SetPlotSize(0, 0);
+  PlacementWish wish;
+  wish.Gap = 10;
+  wish.Least = minimumSizeHint().expandedTo(QSize(0, 240));
+  wish.BelowFirst = belowFirst;
+  wish.KeepClear = GlobalBounds(ownerButtons);
+  SizeGraph(width, height, true);
+  const QRect frame = FrameBeside(this, owner, wish);
+  const QSize client = frame.size() - FrameExtra(this, owner);
+  if (client != size()) SizeGraph(client.width(), client.height(), true);
+  move(frame.topLeft());
 }
 
 void PerformanceGraph::Recompute() {
@@ -398,7 +430,10 @@ void PerformanceGraph::PaintPlot(QWidget* target) {
                  .toString("hh:mm:ss");
     if (IndexAxisCheck->isChecked()) text += " (" + QString::number(i) + ")";
     p.setPen(Qt::black);
-    p.drawText(x - fm.horizontalAdvance(text) / 2, bottom + fm.ascent() + 2, text);
+    // Centred under its mark, but between the scale texts at both ends.
+    const int w = fm.horizontalAdvance(text);
+    const int left = std::max(M_ + 2, std::min(x - w / 2, right - 2 - w));
+    p.drawText(left, bottom + fm.ascent() + 2, text);
   }
   p.setClipRect(M_ + 1, 0, right - M_ - 1, bottom + 1);
   for (const GraphSeries& s : S_) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -78,6 +79,11 @@ class PerformanceGraph : public QWidget {
   // With outer the window size is given, else the plot size.
   void SizeGraph(int width, int height, bool outer);
   void PlaceGraph(int left, int top) { move(left, top); }
+  // Sized to width x height (window size) where the screen has room beside
+  // owner, smaller where it has less, and placed there, in front of owner,
+  // never over the owner's buttons while the screen has another place.
+  void OpenBeside(const QWidget* owner, int width, int height, bool belowFirst,
+                  std::initializer_list<const QWidget*> ownerButtons);
   void CloseGraph() { close(); }
 
   const GraphSeries& Series(int i) const { return S_[static_cast<std::size_t>(i)]; }
@@ -115,6 +121,7 @@ class PerformanceGraph : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void SetPlotSize(int width, int height);
   void Recompute();
   void UpdateExtremes(GraphSeries& s, int index, int slot);
   float PlottedValue(const GraphSeries& s, int index) const;

@@ -17,6 +17,7 @@
 
 #include "foundation/HelpText.h"
 #include "foundation/RtfReader.h"
+#include "foundation/gui/WindowUtils.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ HelpTextWindow::HelpTextWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   });
 }
 
-void HelpTextWindow::ShowHelp(const std::string& title, const std::string& text) {
+void HelpTextWindow::ShowHelp(const std::string& title, const std::string& text, QWidget* owner) {
   setWindowTitle(QString::fromStdString(HelpCaption(title)));
   ShowDocument(*HelpText, ReadRtf(BuildHelpRtf(text)));
   const QRect screen =
@@ -123,6 +124,14 @@ void HelpTextWindow::ShowHelp(const std::string& title, const std::string& text)
   const int lineHeight = HelpText->fontMetrics().lineSpacing();
   const int margins = 2 * static_cast<int>(HelpText->document()->documentMargin());
   resize(w, (WrappedLines(*HelpText, w) + 1) * lineHeight + margins + ButtonPanel->height());
+  if (owner) {
+    KeepInFrontOf(this, owner);
+    // Narrower where the screen has less room beside the owner: the text wraps.
+    PlacementWish wish;
+    wish.Gap = 10;
+    wish.Least = minimumSize();
+    PlaceBeside(this, owner, wish);
+  }
   show();
   raise();
 }

@@ -15,8 +15,9 @@ class HelpTextWindow : public QWidget {
   explicit HelpTextWindow(QWidget* parent = nullptr);
 
   // Shows text (plain, "\r" breaks, RTF colour switches allowed) under the
-  // caption "Help: " + title; a second call replaces the first text.
-  void ShowHelp(const std::string& title, const std::string& text);
+  // caption "Help: " + title; a second call replaces the first text. With an
+  // owner, the window opens beside it, whole on the screen, in front of it.
+  void ShowHelp(const std::string& title, const std::string& text, QWidget* owner = nullptr);
   void CloseHelp();
   void CopySelectionToClipboard();
 

@@ -343,6 +343,9 @@ class MainWindow : public QMainWindow,
   void StoreFolderDiffCount(int count);
   // Part of the close: the settings dialog is cancelled, the editors hidden.
   void CloseDialogs();
+  // The window a dialog opened now belongs to: the settings dialog while it
+  // is open (the main window waits for it), else the main window.
+  QWidget* DialogOwner();
   QMenu* HelpMenu = nullptr;
   void ScheduleHistoryStore();
   void StoreFilePairHistory();

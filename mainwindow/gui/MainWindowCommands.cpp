@@ -307,7 +307,8 @@ void MainWindow::FollowLineAfterRowsChanged(int side, const ViewEntry* line) {
 void MainWindow::ChoosePaneFont() {
   // Not the native dialog: the Apply button shows a font in the panes while
   // the dialog stays open.
-  QFontDialog dialog(this);
+  // Opened from the settings dialog, it returns to it.
+  QFontDialog dialog(DialogOwner());
   SetUpGridFontDialog(dialog, " Select Display Font ", PaneFont_);
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
     QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
@@ -327,7 +328,7 @@ void MainWindow::ApplyChosenFont(const QFont& font) {
 }
 
 void MainWindow::ChoosePrinterFont() {
-  QFontDialog dialog(this);
+  QFontDialog dialog(DialogOwner());
   SetUpGridFontDialog(dialog, " Select Printer Font ", FontOf(Settings.PrintFont));
   if (dialog.exec() == QDialog::Accepted) Settings.PrintFont = FontData(dialog.selectedFont());
   FirstPrintPage = true;

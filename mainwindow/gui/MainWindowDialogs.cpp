@@ -14,6 +14,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ViewModel.h"
 #include "foundation/gui/ColorSetEditor.h"
+#include "foundation/gui/WindowUtils.h"
 #include "mainwindow/EntryDiffState.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/SettingsApply.h"
@@ -109,8 +110,15 @@ void MainWindow::OpenSettings() {
     EnableUI();
     RestoreFocus();
   };
+  // In front of the main window, which waits for it.
+  KeepInFrontOf(dialog, this);
   dialog->move(GetDialogPosition(SettingsLastLeft, SettingsLastTop));
   dialog->show();
+}
+
+QWidget* MainWindow::DialogOwner() {
+  if (OpenSettingsDialog && OpenSettingsDialog->isVisible()) return OpenSettingsDialog;
+  return this;
 }
 
 void MainWindow::CloseDialogs() {
@@ -133,6 +141,7 @@ void MainWindow::OpenColorSets() {
     ColorEditor->setObjectName("ColorEditor");
     ColorEditor->OnColorSet = [this](int index) { SetColorSet(index); };
   }
+  KeepInFrontOf(ColorEditor, DialogOwner());
   ColorEditor->ShowColors(GetDialogPosition(*ColorEditor), true);
 }
 

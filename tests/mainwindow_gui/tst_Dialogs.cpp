@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <memory>
 
 #include "../CaptionCheck.h"
@@ -536,6 +538,37 @@ class TstDialogs : public QObject {
     QVERIFY(OpenSettingsDialog != nullptr);
     window.close();
     QCOMPARE(OpenSettingsDialog, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The font dialogs opened from the settings dialog belong to it, and it to
+  // the main window: the window system brings the settings dialog back in
+  // front after OK, never behind the main window it keeps waiting.
+  void settingsFontDialogsReturnToTheSettingsDialog() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.OpenSettings();
+    SettingsDialog* settings = OpenSettingsDialog;
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowActive(settings));
+    QCOMPARE(settings->windowType(), Qt::Dialog);
+    QCOMPARE(settings->windowHandle()->transientParent(), window.windowHandle());
+    for (const char* button : {"BB_Font", "BB_PrnFont"}) {
+      QWidget* owner = nullptr;
+      QWindow* ownerWindow = nullptr;
+      QTimer::singleShot(0, [&] {
+        auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!fonts) return;
+        owner = fonts->parentWidget();
+        ownerWindow = fonts->windowHandle()->transientParent();
+        fonts->accept();
+      });
+      qobject_cast<QPushButton*>(settings->Controls.at(button))->click();
+      QCOMPARE(owner, settings);
+      QCOMPARE(ownerWindow, settings->windowHandle());
+    }
+    settings->CancelClicked();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 

@@ -1,0 +1,209 @@
+// The windows opened from the folder dialogs on screens of 1600 x 1000 and
+// 1280 x 800 pixels, with frames: the performance graphs, "More Filters" and
+// the folder pair list help come up whole on the screen, in front of the
+// dialog they belong to and beside it where the screen has room; the graphs
+// and the help never over its Start and Cancel buttons; the compare graph
+// also on its second opening.
+// The test runs itself once per screen size.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "FolderRunSettings.h"
+#include "ScratchRoot.h"
+#include "foldercompare/gui/CopyDialog.h"
+#include "foldercompare/gui/FolderCompareDialog.h"
+#include "foldercompare/gui/MoreFiltersWindow.h"
+#include "foldercompare/gui/PerformanceGraph.h"
+#include "foundation/gui/HelpTextWindow.h"
+#include "foundation/gui/WindowUtils.h"
+#include "mainwindow/gui/MainWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kScreenVariable = "TARVIK_TEST_SCREEN";
+
+QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+QString Text(const QRect& r) {
+  return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What is wrong with where window stands next to owner.
+QStringList Faults(const char* what, const QWidget* window, const QWidget* owner,
+                   const QList<const QPushButton*>& buttons) {
+  QStringList faults;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  const QRect ownerFrame = owner->frameGeometry();
+  const QString where = QString("%1 at %2 (owner %3)").arg(what, Text(frame), Text(ownerFrame));
+  if (!area.contains(frame)) faults << where + " leaves the screen";
+  for (const QPushButton* b : buttons)
+    if (frame.intersects(GlobalRect(b))) faults << where + " covers " + b->text();
+  const bool roomBeside = area.right() - ownerFrame.right() >= frame.width() ||
+                          ownerFrame.left() - area.left() >= frame.width();
+  // "More Filters" docks over the owner's outer two pixels.
+  if (roomBeside && frame.intersects(ownerFrame.adjusted(2, 0, -2, 0)))
+    faults << where + " covers its owner though the screen has room beside it";
+  if (!window->windowHandle() || window->windowHandle()->transientParent() != owner->windowHandle())
+    faults << where + " does not belong to its owner";
+  return faults;
+}
+
+// The owner's places on the screen: in the middle, and at the right edge.
+QList<QPoint> OwnerPlaces(const QSize& frame) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  return {area.center() - QPoint(frame.width() / 2, frame.height() / 2),
+          QPoint(area.right() + 1 - frame.width(), area.top() + 20)};
+}
+
+}  // namespace
+
+class TstWindowsBesideOwner : public QObject, private ScratchRoot {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    MakeRoot("tarvik_besideowner_");
+    for (int i = 0; i < 20; ++i)
+      for (const char* side : {"L/", "R/"}) Write(side + std::to_string(i), std::string(5000, 'x'));
+    ResetFolderRunSettings((Root_ / "L").string(), (Root_ / "R").string());
+    Settings.FolderShowGraph = true;
+    Settings.CopyShowGraph = true;
+  }
+  void cleanup() {
+    InitViewData();
+    RemoveRoot();
+  }
+
+  void CompareGraphFiltersAndHelpStandBesideTheDialog() {
+    MainWindow main;
+    LogChannels logs((Root_ / "log").string());
+    MoreFiltersWindow filters(Settings);
+    FolderCompareDialog dlg(&main, logs, &filters);
+    QStringList faults;
+    int checks = 0;
+    // Waiting for Start: the graph, then More Filters, then the help.
+    auto whenWaiting = [&](const std::function<void()>& look) {
+      QTimer poll;
+      poll.setInterval(0);
+      connect(&poll, &QTimer::timeout, &dlg, [&] {
+        if (FolderCompareState != cfsWaiting || !dlg.isVisible() || !dlg.Graph() ||
+            !dlg.OkButton->isEnabled())
+          return;
+        poll.stop();
+        look();
+        dlg.CancelButton->click();
+      });
+      poll.start();
+      QVERIFY(!dlg.CompareFolders(1, -1));
+    };
+    dlg.adjustSize();
+    for (const QPoint& place : OwnerPlaces(dlg.frameGeometry().size())) {
+      dlg.move(place);
+      // Twice: the graph is made anew for every opening.
+      for (int opening = 0; opening < 2; ++opening)
+        whenWaiting([&] {
+          ++checks;
+          faults << Faults("graph", dlg.Graph(), &dlg, {dlg.OkButton, dlg.CancelButton});
+        });
+      whenWaiting([&] {
+        ++checks;
+        dlg.MoreFiltersButton->click();
+        QVERIFY(filters.isVisible());
+        faults << Faults("More Filters", &filters, &dlg, {});
+        dlg.MoreFiltersButton->click();
+      });
+      whenWaiting([&] {
+        ++checks;
+        dlg.ShowPairListHelp();
+        HelpTextWindow* help = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* h = qobject_cast<HelpTextWindow*>(w); h && h->isVisible()) help = h;
+        QVERIFY(help);
+        faults << Faults("help", help, &dlg, {dlg.OkButton, dlg.CancelButton});
+        help->CloseHelp();
+      });
+    }
+    QCOMPARE(checks, 8);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+  }
+
+  void CopyGraphStandsBesideTheDialog() {
+    LogChannels logs((Root_ / "copylog").string());
+    QStringList faults;
+    int checks = 0;
+    for (int i = 0; i < 2; ++i) {
+      CopyDialog dlg(logs);
+      dlg.ClearCopyList(1);
+      dlg.AddCopyItem((Root_ / "L").string() + "/", "0", (Root_ / "C").string() + "/", "0", 0, 5000,
+                      -1);
+      dlg.adjustSize();
+      dlg.move(OwnerPlaces(dlg.frameGeometry().size())[i]);
+      QTimer::singleShot(50, &dlg, [&] {
+        if (dlg.Graph() && dlg.Graph()->isVisible()) {
+          ++checks;
+          faults << Faults("copy graph", dlg.Graph(), &dlg, {dlg.OkButton, dlg.CancelButton});
+        }
+        dlg.CancelButton->click();
+      });
+      dlg.RunCopy();
+    }
+    QCOMPARE(checks, 2);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+  }
+};
+
+namespace {
+
+// Runs this program once per screen size; each run answers for its size.
+int RunPerScreen(char** argv) {
+  int failed = 0;
+  for (const char* size : {"1600x1000", "1280x800"}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv(kScreenVariable, size, 1);
+      ::execv("/proc/self/exe", argv);
+      ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+      failed = 1;
+  }
+  return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* size = ::getenv(kScreenVariable);
+  if (!size) return RunPerScreen(argv);
+  int width = 0, height = 0;
+  if (std::sscanf(size, "%dx%d", &width, &height) != 2) return 2;
+  const fs::path config =
+      fs::temp_directory_path() / ("tarvik_screen_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "screen",)"
+                        << R"( "x": 0, "y": 0, "width": )" << width << R"(, "height": )" << height
+                        << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(config.c_str()));
+  QApplication app(argc, argv);
+  fs::remove(config);
+  if (QGuiApplication::primaryScreen()->geometry().size() != QSize(width, height)) return 3;
+  KeepWindowsOnScreen(app);  // as the program's main does
+  TstWindowsBesideOwner test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_WindowsBesideOwner.moc"
