@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -199,15 +200,17 @@ bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& s
   }
   const int32_t prefix = CommonPrefix(a, b);
   // The largest distance whose similarity is still above the bar.
-  if (!(SimFromDistance(0, L, prefix) > above)) return false;
-  int32_t lo = 0, hi = L;
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo + 1) / 2;
-    if (SimFromDistance(mid, L, prefix) > above)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
+  // The similarity falls as the distance grows, so the answer is where the
+  // test turns false: from the real-valued crossing, the test itself moves
+  // the estimate onto it.
+  auto above_at = [&](int32_t d) { return SimFromDistance(d, L, prefix) > above; };
+  if (!above_at(0)) return false;
+  const double crossing = L * (1.0 - above / (prefix > 15 ? 1.5 : 1.0));
+  int32_t lo = !(crossing < L) ? L
+               : crossing < 1  ? 0
+                               : static_cast<int32_t>(std::ceil(crossing)) - 1;
+  while (lo < L && above_at(lo + 1)) ++lo;
+  while (lo > 0 && !above_at(lo)) --lo;
   // Past the limit by length alone: the distance would say so without a
   // table (no cell spent).
   if (std::abs(a.Size() - b.Size()) > lo) return false;
