@@ -144,37 +144,83 @@ inline bool FitsBits(const Stripped<char>& x) { return x.lt > 0 && x.lt <= 64; }
 // limit, the row where the band's smallest cell first exceeds the limit (the
 // row where the table stops; the smallest cell never falls from one row to
 // the next) is found among the rows' deltas.
-inline int32_t BitDistance(const Stripped<char>& x, int32_t limit, uint64_t& cells, BitScratch& w) {
-  const int32_t ls = x.ls, lt = x.lt;
-  if (ls - lt > limit) return limit + 1;
-  limit = std::min(limit, ls);
-  auto code = [](char c) { return static_cast<unsigned char>(c); };
-  for (int32_t j = 0; j < lt; ++j) w.Match[code(x.t[j])] |= uint64_t{1} << j;
-  const uint64_t last = uint64_t{1} << (lt - 1);
-  const uint64_t mask = lt == 64 ? ~uint64_t{0} : (last << 1) - 1;
-  if (w.Plus.size() < static_cast<size_t>(ls)) w.Plus.resize(ls), w.Minus.resize(ls);
-  uint64_t vp = mask, vn = 0, prevEq = 0;
-  int32_t score = lt;
-  for (int32_t i = 0; i < ls; ++i) {
-    const uint64_t eqChar = w.Match[code(x.s[i])];
-    // Transposition: S[i] = T[j-1] and S[i-1] = T[j].
-    // (prevEq is clear before the first row.)
-    const uint64_t eq = eqChar | ((eqChar << 1) & prevEq);
-    prevEq = eqChar;
-    const uint64_t xv = eq | vn;
-    const uint64_t xh = (((eq & vp) + vp) ^ vp) | eq;
-    uint64_t hp = vn | ~(xh | vp);
-    uint64_t hn = vp & xh;
+// The rows of one pair: the state carried from row to row. Rows leaves every
+// row's deltas in w and returns the distance (the cell of the last row and
+// column); it does not depend on any limit.
+class BitRun {
+ public:
+  BitRun(const Stripped<char>& x, BitScratch& w)
+      : X_(x),
+        W_(w),
+        Last_(uint64_t{1} << (x.lt - 1)),
+        Mask_(x.lt == 64 ? ~uint64_t{0} : (Last_ << 1) - 1),
+        Vp_(Mask_),
+        Score_(x.lt) {
+    for (int32_t j = 0; j < x.lt; ++j) w.Match[Code(x.t[j])] |= uint64_t{1} << j;
+    if (w.Plus.size() < static_cast<size_t>(x.ls)) w.Plus.resize(x.ls), w.Minus.resize(x.ls);
+  }
+  BitRun(const BitRun&) = delete;
+  BitRun& operator=(const BitRun&) = delete;
+  ~BitRun() {
+    for (int32_t j = 0; j < X_.lt; ++j) W_.Match[Code(X_.t[j])] = 0;
+  }
+
+  [[gnu::always_inline]] void Row(int32_t i) {
+    const uint64_t eqChar = W_.Match[Code(X_.s[i])];
+    // Transposition: S[i] = T[j-1] and S[i-1] = T[j]. (PrevEq_ is clear
+    // before the first row.)
+    const uint64_t eq = eqChar | ((eqChar << 1) & PrevEq_);
+    PrevEq_ = eqChar;
+    const uint64_t xv = eq | Vn_;
+    const uint64_t xh = (((eq & Vp_) + Vp_) ^ Vp_) | eq;
+    uint64_t hp = Vn_ | ~(xh | Vp_);
+    uint64_t hn = Vp_ & xh;
     // hp and hn never share a bit; no branch: the steps follow no pattern.
-    score += static_cast<int32_t>((hp & last) != 0) - static_cast<int32_t>((hn & last) != 0);
+    Score_ += static_cast<int32_t>((hp & Last_) != 0) - static_cast<int32_t>((hn & Last_) != 0);
     hp = (hp << 1) | 1;  // row i's cell in column 0 is one more than row i-1's
     hn <<= 1;
-    vp = (hn | ~(xv | hp)) & mask;
-    vn = hp & xv & mask;
-    w.Plus[i] = vp;
-    w.Minus[i] = vn;
+    Vp_ = (hn | ~(xv | hp)) & Mask_;
+    Vn_ = hp & xv & Mask_;
+    W_.Plus[i] = Vp_;
+    W_.Minus[i] = Vn_;
   }
-  for (int32_t j = 0; j < lt; ++j) w.Match[code(x.t[j])] = 0;
+  int32_t Score() const { return Score_; }
+
+ private:
+  static unsigned Code(char c) { return static_cast<unsigned char>(c); }
+  const Stripped<char>& X_;
+  BitScratch& W_;
+  const uint64_t Last_, Mask_;
+  uint64_t Vp_, Vn_ = 0, PrevEq_ = 0;
+  int32_t Score_;
+};
+
+// Every row of x (which FitsBits) into w; returns the distance.
+inline int32_t BitRows(const Stripped<char>& x, BitScratch& w) {
+  BitRun run(x, w);
+  for (int32_t i = 0; i < x.ls; ++i) run.Row(i);
+  return run.Score();
+}
+
+// The rows of two pairs at once: each row waits on the one before it, so
+// the two chains of work fill each other's waits.
+inline void BitRows2(const Stripped<char>& x, BitScratch& w, int32_t& scoreX,
+                     const Stripped<char>& y, BitScratch& v, int32_t& scoreY) {
+  BitRun a(x, w), b(y, v);
+  const int32_t both = std::min(x.ls, y.ls);
+  for (int32_t i = 0; i < both; ++i) a.Row(i), b.Row(i);
+  for (int32_t i = both; i < x.ls; ++i) a.Row(i);
+  for (int32_t i = both; i < y.ls; ++i) b.Row(i);
+  scoreX = a.Score();
+  scoreY = b.Score();
+}
+
+// BitDistance's result and cells from the rows BitRows left in w (for a
+// limit of at least ls - lt).
+inline int32_t BitFinish(const Stripped<char>& x, int32_t score, int32_t limit, uint64_t& cells,
+                         const BitScratch& w) {
+  const int32_t ls = x.ls, lt = x.lt;
+  limit = std::min(limit, ls);
   int32_t rows = ls;
   if (score > limit) {
     // The first row whose smallest cell exceeds the limit, if any; not one
@@ -191,6 +237,12 @@ inline int32_t BitDistance(const Stripped<char>& x, int32_t limit, uint64_t& cel
   }
   cells += BandCells(rows, lt, limit);
   return std::min(score, limit + 1);
+}
+
+inline int32_t BitDistance(const Stripped<char>& x, int32_t limit, uint64_t& cells, BitScratch& w) {
+  if (x.ls - x.lt > limit) return limit + 1;
+  const int32_t score = BitRows(x, w);
+  return BitFinish(x, score, limit, cells, w);
 }
 
 }  // namespace simdistance

@@ -189,6 +189,21 @@ int32_t CommonPrefix(const SimText& a, const SimText& b) {
   return p;
 }
 
+// The largest distance whose similarity (longer length L, common prefix
+// `prefix`) is still above the bar, in lo; false when not even distance 0 is.
+// The similarity falls as the distance grows, so the answer is where the test
+// turns false: from the real-valued crossing, the test itself moves the
+// estimate onto it.
+bool DistanceLimit(int32_t L, int32_t prefix, double above, int32_t& lo) {
+  auto above_at = [&](int32_t d) { return SimFromDistance(d, L, prefix) > above; };
+  if (!above_at(0)) return false;
+  const double crossing = L * (1.0 - above / (prefix > 15 ? 1.5 : 1.0));
+  lo = !(crossing < L) ? L : crossing < 1 ? 0 : static_cast<int32_t>(std::ceil(crossing)) - 1;
+  while (lo < L && above_at(lo + 1)) ++lo;
+  while (lo > 0 && !above_at(lo)) --lo;
+  return true;
+}
+
 // The similarity of two prepared texts when it is above `above`; false when
 // it is not (then only part of the table is computed).
 bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& sim, uint64_t& cells,
@@ -198,19 +213,8 @@ bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& s
     sim = 1.0;
     return sim > above;
   }
-  const int32_t prefix = CommonPrefix(a, b);
-  // The largest distance whose similarity is still above the bar.
-  // The similarity falls as the distance grows, so the answer is where the
-  // test turns false: from the real-valued crossing, the test itself moves
-  // the estimate onto it.
-  auto above_at = [&](int32_t d) { return SimFromDistance(d, L, prefix) > above; };
-  if (!above_at(0)) return false;
-  const double crossing = L * (1.0 - above / (prefix > 15 ? 1.5 : 1.0));
-  int32_t lo = !(crossing < L) ? L
-               : crossing < 1  ? 0
-                               : static_cast<int32_t>(std::ceil(crossing)) - 1;
-  while (lo < L && above_at(lo + 1)) ++lo;
-  while (lo > 0 && !above_at(lo)) --lo;
+  int32_t lo = 0;
+  if (!DistanceLimit(L, CommonPrefix(a, b), above, lo)) return false;
   // Past the limit by length alone: the distance would say so without a
   // table (no cell spent).
   if (std::abs(a.Size() - b.Size()) > lo) return false;
@@ -218,6 +222,61 @@ bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& s
   const int32_t D = Distance(a, b, p, lo, cells, scratch);
   if (D > lo) return false;
   sim = SimFromDistance(D, L, p);
+  return true;
+}
+
+// A line held against the line that may move, prepared before the bar it
+// must pass is known. Where the pair fits a machine word its distance rows
+// do not depend on the bar, so two candidates' rows can be computed side by
+// side; the bar then decides only the result and the cells counted, exactly
+// as SimilarityAbove would.
+struct Candidate {
+  SimText Text;
+  simdistance::Stripped<char> X{};
+  int32_t Prefix = 0;
+  bool Bits = false;     // X fits the word-parallel rows
+  bool HasRows = false;  // Score and Rows hold them
+  int32_t Score = 0;
+  simdistance::BitScratch Rows;
+};
+
+void LoadCandidate(const SimText& f, std::string_view line, bool ignoreCase, Candidate& c) {
+  PrepareInto(line, ignoreCase, c.Text);
+  c.HasRows = c.Bits = false;
+  if (f.Wide || c.Text.Wide) return;
+  c.X =
+      simdistance::Strip(f.Narrow.data(), f.Size(), c.Text.Narrow.data(), c.Text.Size(), c.Prefix);
+  c.Bits = simdistance::FitsBits(c.X);
+}
+
+// The bar's distance limit for c, when c can pass it at all.
+bool CandidateLimit(const SimText& f, const Candidate& c, double above, int32_t& lo) {
+  const int32_t L = std::max(f.Size(), c.Text.Size());
+  return DistanceLimit(L, c.Bits ? c.Prefix : CommonPrefix(f, c.Text), above, lo) &&
+         std::abs(f.Size() - c.Text.Size()) <= lo;
+}
+
+// SimilarityAbove (f, c.Text, above, ...). When c needs its rows and `next`
+// (the candidate after it) has rows to compute and could pass the present
+// bar (a later bar is only higher), both are computed together.
+bool CandidateAbove(const SimText& f, Candidate& c, double above, double& sim, uint64_t& cells,
+                    DistanceScratch& scratch, Candidate* next) {
+  if (std::max(f.Size(), c.Text.Size()) == 0 || !c.Bits)
+    return SimilarityAbove(f, c.Text, above, sim, cells, scratch);
+  int32_t lo = 0, nextLo = 0;
+  if (!CandidateLimit(f, c, above, lo)) return false;
+  if (!c.HasRows) {
+    if (next && next->Bits && !next->HasRows && CandidateLimit(f, *next, above, nextLo)) {
+      simdistance::BitRows2(c.X, c.Rows, c.Score, next->X, next->Rows, next->Score);
+      next->HasRows = true;
+    } else {
+      c.Score = simdistance::BitRows(c.X, c.Rows);
+    }
+    c.HasRows = true;
+  }
+  const int32_t D = simdistance::BitFinish(c.X, c.Score, lo, cells, c.Rows);
+  if (D > lo) return false;
+  sim = SimFromDistance(D, std::max(f.Size(), c.Text.Size()), c.Prefix);
   return true;
 }
 
@@ -349,21 +408,38 @@ class Matcher {
       const SimText& fText = FText_;
       int32_t best = p;
       double bestSim = 0;
-      PrepareInto(Text(o, Buf_.At(p).Line[o]), IgnCase_, OText_);
-      SimilarityAbove(fText, OText_, -std::numeric_limits<double>::infinity(), bestSim, Cells_,
-                      Scratch_);
       int32_t prevBest = -1;
       double prevSim = 0;
+      // The present partner, then the O lines below in row order; each one
+      // is loaded while the one before it is weighed, so that their rows can
+      // be computed together.
       const int32_t scanEnd = std::min(last, p + kMaxCandidateRows);
-      for (int32_t r = p + 1; r <= scanEnd; ++r) {
-        const int32_t oLine = Buf_.At(r).Line[o];
-        if (oLine == kNoLine) continue;
+      auto after = [&](int32_t r) {
+        while (++r <= scanEnd && Buf_.At(r).Line[o] == kNoLine) {
+        }
+        return r;
+      };
+      Candidate* cur = &Cand_[0];
+      Candidate* next = &Cand_[1];
+      auto load = [&](int32_t r, Candidate* c) {
+        if (r > scanEnd) return static_cast<Candidate*>(nullptr);
+        LoadCandidate(fText, Text(o, Buf_.At(r).Line[o]), IgnCase_, *c);
+        return c;
+      };
+      LoadCandidate(fText, Text(o, Buf_.At(p).Line[o]), IgnCase_, *cur);
+      int32_t r = after(p);
+      CandidateAbove(fText, *cur, -std::numeric_limits<double>::infinity(), bestSim, Cells_,
+                     Scratch_, load(r, next));
+      while (r <= scanEnd) {
+        std::swap(cur, next);
+        const int32_t following = after(r);
         double sim = 0;
-        PrepareInto(Text(o, oLine), IgnCase_, OText_);
-        if (!SimilarityAbove(fText, OText_, bestSim, sim, Cells_, Scratch_)) continue;
-        prevSim = bestSim, prevBest = best;
-        bestSim = sim, best = r;
-        if (Limit_ >= 0 && r >= Limit_) break;
+        if (CandidateAbove(fText, *cur, bestSim, sim, Cells_, Scratch_, load(following, next))) {
+          prevSim = bestSim, prevBest = best;
+          bestSim = sim, best = r;
+          if (Limit_ >= 0 && r >= Limit_) break;
+        }
+        r = following;
       }
       if (best == p || bestSim < 0.25) return inserted;
       int32_t target = best;
@@ -398,7 +474,8 @@ class Matcher {
   int32_t Limit_ = -1;
   uint64_t Cells_ = 0;
   DistanceScratch Scratch_;
-  SimText FText_, OText_;  // the line that may move and a candidate, prepared
+  SimText FText_;      // the line that may move, prepared
+  Candidate Cand_[2];  // the line weighed and the one after it
   const std::function<bool()>* Poll_ = nullptr;
   bool StopAsked_ = false;
   uint64_t NextClock_ = 0;

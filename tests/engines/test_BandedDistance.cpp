@@ -66,6 +66,50 @@ TEST(BandedDistance, BitsAndTableAgreeOnResultAndCells) {
   for (uint64_t m : scratch.Match) ASSERT_EQ(m, 0u);
 }
 
+// Two pairs' rows computed side by side give each pair the result and the
+// cells of its own table, whichever pair is longer.
+TEST(BandedDistance, TwoPairsSideBySideGiveEachPairsResult) {
+  std::mt19937 rng(9);
+  simdistance::BitScratch w, v;
+  std::vector<int32_t> row;
+  int checked = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string alpha = i % 2 ? "ab" : "abcdefghij";
+    std::string t[4];
+    for (int k = 0; k < 4; k += 2) {
+      t[k] = RandomText(rng, 90, alpha);
+      t[k + 1] = i % 3 ? Variant(rng, t[k], alpha) : RandomText(rng, 90, alpha);
+    }
+    int32_t px = 0, py = 0;
+    const auto x = simdistance::Strip(t[0].data(), int32_t(t[0].size()), t[1].data(),
+                                      int32_t(t[1].size()), px);
+    const auto y = simdistance::Strip(t[2].data(), int32_t(t[2].size()), t[3].data(),
+                                      int32_t(t[3].size()), py);
+    if (!simdistance::FitsBits(x) || !simdistance::FitsBits(y)) continue;
+    int32_t scoreX = 0, scoreY = 0;
+    simdistance::BitRows2(x, w, scoreX, y, v, scoreY);
+    const simdistance::Stripped<char>* pairs[2] = {&x, &y};
+    const int32_t scores[2] = {scoreX, scoreY};
+    const simdistance::BitScratch* rows[2] = {&w, &v};
+    for (int k = 0; k < 2; ++k) {
+      const int32_t limit = std::max(pairs[k]->ls - pairs[k]->lt, static_cast<int32_t>(rng() % 40));
+      uint64_t tableCells = 0, bitCells = 0;
+      int32_t p = 0;
+      const std::string& a = t[2 * k];
+      const std::string& b = t[2 * k + 1];
+      const int32_t table = simdistance::BandedDistance(
+          a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), p, limit, tableCells, row);
+      ASSERT_EQ(simdistance::BitFinish(*pairs[k], scores[k], limit, bitCells, *rows[k]), table)
+          << a << " | " << b << " limit " << limit;
+      ASSERT_EQ(bitCells, tableCells) << a << " | " << b << " limit " << limit;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 10000);
+  for (uint64_t m : w.Match) ASSERT_EQ(m, 0u);
+  for (uint64_t m : v.Match) ASSERT_EQ(m, 0u);
+}
+
 TEST(BandedDistance, BandCellsSumsTheRowsOfTheBand) {
   for (int64_t lt = 1; lt <= 70; lt += 3)
     for (int64_t limit = 0; limit <= 80; limit += 5)
