@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -223,7 +224,19 @@ void PropertiesDialog::Fill(int row, const std::string& path, int isFolder) {
   NewAttr = OrigAttr;
   PropertiesCancelButton->setEnabled(false);
   Changed = false;
+  FitTextBoxes();
   Filling_ = false;
+}
+
+// Name and Location show their whole texts, as far as the screen allows,
+// also when a read error leaves no values to widen the dialog.
+void PropertiesDialog::FitTextBoxes() {
+  const int most = QGuiApplication::primaryScreen()->availableGeometry().width() * 3 / 4;
+  for (QLineEdit* edit : {NameEdit, LocationEdit}) {
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const int need = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * frame + 8;
+    edit->setMinimumWidth(std::min(need, most));
+  }
 }
 
 void PropertiesDialog::ReadOnlyToggled() {

@@ -68,6 +68,7 @@ class PropertiesDialog : public QDialog {
  private:
   void FillForFile(const std::string& path);
   void FillForFolder(const std::string& path);
+  void FitTextBoxes();
   void ShowReadError(int code);
   void SetValuesVisible(bool visible);
   void SetValuesEnabled(bool enabled);

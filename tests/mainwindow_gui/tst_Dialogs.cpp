@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -326,6 +327,47 @@ class TstDialogs : public QObject {
     dialog.Fill(0, Dir_.filePath("missing.txt").toStdString(), 0);
     QVERIFY(!dialog.PropertiesErrorLabel->isHidden());
     QVERIFY(dialog.PropertiesErrorLabel->text().contains("File not found"));
+  }
+
+  // The dialog as it opens shows the whole name and location, with values or
+  // with the error of an item that is gone.
+  void propertiesShowTheWholeNameAndLocation() {
+    const QString deep = "folder/deep/enough/to/be/long";
+    QVERIFY(QDir(Dir_.path()).mkpath(deep));
+    const QString there = Dir_.filePath(deep + "/there_with_a_rather_long_name.txt");
+    WriteFile(there, "x");
+    struct Case {
+      const char* what;
+      QString path;
+      int isFolder;
+      bool error;
+    } cases[] = {
+        {"file", there, 0, false},
+        {"vanished file", Dir_.filePath(deep + "/vanished_with_a_rather_long_name.txt"), 0, true},
+        {"vanished folder", Dir_.filePath(deep + "/vanished_folder_of_a_long_name"), 1, true},
+    };
+    for (const Case& c : cases) {
+      PropertiesDialog dialog;
+      bool looked = false;
+      bool errorShown = false;
+      QStringList cut;
+      QTimer::singleShot(0, &dialog, [&] {
+        looked = true;
+        errorShown = !dialog.PropertiesErrorLabel->isHidden();
+        for (QLineEdit* edit : {dialog.NameEdit, dialog.LocationEdit}) {
+          const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+          const int text = edit->fontMetrics().horizontalAdvance(edit->text());
+          // (A text wider than most of the screen may be cut.)
+          const int most = dialog.screen()->availableGeometry().width() * 3 / 4;
+          if (edit->width() < std::min(text + 2 * frame + 4, most)) cut << edit->text();
+        }
+        dialog.reject();
+      });
+      dialog.Execute(QPoint(10, 10), 0, c.path.toStdString(), c.isFolder);
+      QVERIFY2(looked, c.what);
+      QCOMPARE(errorShown, c.error);
+      QVERIFY2(cut.isEmpty(), qPrintable(QString(c.what) + ": " + cut.join(" | ")));
+    }
   }
 
   void colourEditorChangesUserSetAndDeletesIt() {
