@@ -85,6 +85,16 @@ bool CopyRing::Allocate(int n, int blockSize) {
   return true;
 }
 
+void CopyRing::SetShownFile(const RingItem& item) {
+  std::lock_guard lock(ShownMutex_);
+  Shown_ = {item.TargetPath, item.TargetFolderLen, item.SourceInfo.FileSize};
+}
+
+CopyRing::ShownFile CopyRing::GetShownFile() const {
+  std::lock_guard lock(ShownMutex_);
+  return Shown_;
+}
+
 bool CopyRing::Reblock(int blockSize) {
   std::array<RingBlock, MaxRingSlots> fresh;
   for (int i = 0; i < N_; ++i) {
@@ -216,6 +226,7 @@ void CopyWriter::CopyOneItem(RingItem& item) {
   R_.FileBytes = 0;
   R_.FileSize = item.SourceInfo.FileSize;
   R_.DisplayBits = 1;
+  R_.SetShownFile(item);
   R_.NewFileShown = true;
   Fd_ = -1;
   Code_ = 0;

@@ -179,6 +179,15 @@ class CopyRing {
   // the write retries of the retry policy afresh.
   std::atomic<int> WriteRetryEpoch{0};
   std::atomic<RingItem*> CurrentItem{nullptr};
+  // The file the writer took last, for the display: kept by value, so that
+  // the last one still shows when the writer has left it.
+  struct ShownFile {
+    std::string TargetPath;
+    int TargetFolderLen = 0;
+    std::int64_t Size = 0;
+  };
+  void SetShownFile(const RingItem& item);
+  ShownFile GetShownFile() const;
   std::atomic<bool> RingBroken{false};
 
   // The writer waits (between files and blocks) while Hold is set: paused,
@@ -206,6 +215,8 @@ class CopyRing {
   std::mutex ResultMutex;
 
  private:
+  mutable std::mutex ShownMutex_;
+  ShownFile Shown_;
   int N_ = 0;
   int B_ = 0;
 };

@@ -559,22 +559,20 @@ void CopyDialog::PauseChanged(bool paused) {
 void CopyDialog::DisplayStep() {
   CopyRing* r = Run_.Ring();
   if (!r) return;
-  if (r->NewFileShown.load()) {
-    r->NewFileShown = false;
-    if (const RingItem* it = r->CurrentItem.load()) {
-      TargetNameLabel->setText(Q(ExtractFileNameA(it->TargetPath)) + "  (" +
-                               Q(SizeToStr(it->SourceInfo.FileSize)) + ")");
-      FileProgressBar->setRange(0, 100);
-      FileProgressBar->setValue(0);
-    }
+  // The file the writer took last, also when it is done with it already.
+  const bool newFile = r->NewFileShown.exchange(false);
+  const bool newFolder = r->NewFolderShown.exchange(false);
+  const CopyRing::ShownFile file = newFile || newFolder ? r->GetShownFile() : CopyRing::ShownFile{};
+  if (newFile && !file.TargetPath.empty()) {
+    TargetNameLabel->setText(Q(ExtractFileNameA(file.TargetPath)) + "  (" +
+                             Q(SizeToStr(file.Size)) + ")");
+    FileProgressBar->setRange(0, 100);
+    FileProgressBar->setValue(0);
   }
-  if (r->NewFolderShown.load()) {
-    r->NewFolderShown = false;
-    if (const RingItem* it = r->CurrentItem.load())
-      TargetPathLabel->setText(Q(MinimizePath(TargetPathLabel->fontMetrics(),
-                                              it->TargetPath.substr(0, it->TargetFolderLen),
-                                              std::max(100, TargetPathLabel->width()))));
-  }
+  if (newFolder && !file.TargetPath.empty())
+    TargetPathLabel->setText(Q(MinimizePath(TargetPathLabel->fontMetrics(),
+                                            file.TargetPath.substr(0, file.TargetFolderLen),
+                                            std::max(100, TargetPathLabel->width()))));
   r->DisplayBits.exchange(0);
   const int filled = r->FilledCount.load();
   BufferFillProgress->setRange(0, r->Slots());

@@ -309,6 +309,38 @@ class TstCopyDialog : public QObject {
     QVERIFY(log.find("0 of 2 files copied") != std::string::npos);
   }
 
+  // The destination name and the file bar reach the last file: its name
+  // and its full bar stand in the dialog when the copy has ended, however
+  // fast the files went by.
+  void ShowsTheLastFileAndItsFullBar() {
+    Settings.CopyAutoClose = false;
+    LogChannels logs((root_ / "copylog").string());
+    CopyDialog dlg(logs);
+    const std::string src = (root_ / "src").string() + "/";
+    const std::string dst = (root_ / "dst").string() + "/";
+    dlg.ClearCopyList(1);
+    const char* names[] = {"first", "second", "last"};
+    for (int i = 0; i < 3; ++i) {
+      std::ofstream(root_ / "src" / names[i]) << std::string(1000 * (i + 1), 'x');
+      dlg.AddCopyItem(src, names[i], dst, names[i], i, 1000 * (i + 1), -1);
+    }
+    QString name;
+    int bar = -1;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (dlg.State() == cstIdle && dlg.isVisible()) return dlg.OkButton->click();
+      if (dlg.State() != cstStopped || !dlg.windowTitle().contains("completed")) return;
+      name = dlg.TargetNameLabel->text();
+      bar = dlg.FileProgressBar->value();
+      poll.stop();
+      dlg.CancelButton->click();
+    });
+    poll.start(5);
+    dlg.RunCopy();
+    QVERIFY2(name.startsWith("last "), qPrintable(name));
+    QCOMPARE(bar, 100);
+  }
+
   void AttributeOnlyCaption() {
     LogChannels logs((root_ / "copylog").string());
     CopyDialog dlg(logs);
