@@ -37,7 +37,7 @@ extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, 
   InstallPaletteColorResolver();
   LoadSettings(ProgramDirectory->GetIniFile());
   PublishSettings(Settings);
-  InitViewData();
+  InitWindowViewData();
   int result = 0;
   {
     MainWindow window;

@@ -99,7 +99,8 @@ void ListFileDifferences(const FilePairSession& session, int count) {
   }
   for (int row = 0; row < count && row < LineRowCount; ++row) {
     for (int side = 1; side <= 2; ++side) {
-      std::string text = LineIsFiller(side, row) ? std::string() : GetLineRowText(side, row);
+      std::string text =
+          LineIsFiller(side, row) ? std::string() : std::string(GetLineRowText(side, row));
       ConsoleWriteLn(std::to_string(side) + ": " + GetLineNumberText(side, row) + ": " + text);
     }
   }

@@ -184,7 +184,7 @@ int LoadHexSide(int side, const fs::path& p) {
   ffReadLines(slot, [&](std::string_view line) {
     if (line.empty()) return false;
     ViewEntry* rec = NewViewEntry();
-    rec->Text.assign(line);
+    rec->Text = line;
     rec->Number = count + 1;
     Lines[side][count++] = rec;
     return count < MaxTextLines;

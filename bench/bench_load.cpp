@@ -79,7 +79,7 @@ bool LoadSide(const std::string& path, int side, Side& out) {
   ffReadLines(slot, [&](std::string_view line) {
     ViewEntry* rec = NewViewEntry();
     rec->Number = out.count + 1;
-    rec->Text.assign(line);
+    rec->Text = line;
     lines[static_cast<std::size_t>(out.count++)] = rec;
     out.textBytes += line.size();
     return out.count < MaxTextLines;

@@ -62,7 +62,7 @@ bool LoadSide(const std::string& path, int side) {
   ffReadLines(slot, [&](std::string_view line) {
     ViewEntry* rec = NewViewEntry();
     rec->Number = count + 1;
-    rec->Text.assign(line);
+    rec->Text = line;
     lines[static_cast<size_t>(count++)] = rec;
     return count < MaxTextLines;
   });

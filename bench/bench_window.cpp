@@ -6,6 +6,11 @@
 // reference for the open.
 //
 //   bench_window [--frames N] LEFT RIGHT
+//   bench_window --open-only LEFT RIGHT
+//
+// --open-only opens the pair and prints "OPEN LEFT_SECONDS PAIR_SECONDS ROWS"
+// and nothing else: no reference, no painting, so the process's peak memory
+// is the window's with the pair open (bench/bench_window.sh).
 //
 // The files come from tool_gentext (999,999 lines, about 40 MB each), e.g.
 //   tool_gentext /tmp/a.txt && tool_gentext --edit-percent 1 /tmp/b.txt
@@ -74,13 +79,17 @@ std::string Absolute(const char* path) {
 
 int main(int argc, char** argv) {
   int frames = 200;
+  bool openOnly = false;
   int arg = 1;
   if (arg + 1 < argc && std::strcmp(argv[arg], "--frames") == 0) {
     frames = std::max(std::atoi(argv[arg + 1]), 1);
     arg += 2;
+  } else if (arg < argc && std::strcmp(argv[arg], "--open-only") == 0) {
+    openOnly = true;
+    ++arg;
   }
   if (argc - arg != 2) {
-    std::fprintf(stderr, "usage: bench_window [--frames N] LEFT RIGHT\n");
+    std::fprintf(stderr, "usage: bench_window [--frames N | --open-only] LEFT RIGHT\n");
     return 2;
   }
   const std::string left = Absolute(argv[arg]);
@@ -91,9 +100,9 @@ int main(int argc, char** argv) {
   Settings.MainWindowWidth = 1280;
   Settings.MainWindowHeight = 900;
 
-  const double reference = ReferenceCompare(left, right);
+  const double reference = openOnly ? 0.0 : ReferenceCompare(left, right);
 
-  InitViewData();
+  InitWindowViewData();
   MainWindow window;
   window.show();
   QApplication::processEvents();
@@ -104,6 +113,10 @@ int main(int argc, char** argv) {
   window.OpenSideFile(2, right);
   const double openPair = Seconds(start);
   const int rows = GetRowCount();
+  if (openOnly) {
+    std::printf("OPEN %.4f %.4f %d\n", openLeft, openPair, rows);
+    return 0;
+  }
 
   // Painting: both panes into images, at positions spread over the rows.
   QWidget* leftPane = window.findChild<QWidget*>("LeftPane");

@@ -34,7 +34,7 @@ struct MarkupToken {
   bool operator==(const MarkupToken& o) const { return Chars == o.Chars && Filler == o.Filler; }
 };
 
-std::u32string Decode(const std::string& s) {
+std::u32string Decode(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
   for (size_t pos = 0; pos < s.size();) {
@@ -126,9 +126,8 @@ void DiffTokenChars(MyersDiff& engine, MarkupToken& a, MarkupToken& b) {
 
 }  // namespace
 
-bool ComputeLineMarks(MyersDiff& engine, const std::string& LineA, const std::string& LineB,
-                      int Level, bool IgnoreCase, std::vector<uint8_t>& MarksA,
-                      std::vector<uint8_t>& MarksB) {
+bool ComputeLineMarks(MyersDiff& engine, std::string_view LineA, std::string_view LineB, int Level,
+                      bool IgnoreCase, std::vector<uint8_t>& MarksA, std::vector<uint8_t>& MarksB) {
   if (engine.Busy()) return false;
   engine.OnProgress = nullptr;
   engine.OnPoll = nullptr;
@@ -182,9 +181,9 @@ namespace {
 void StoreMarks(ViewEntry& rec, const std::vector<uint8_t>& marks) {
   if (rec.Filler) return;  // the shared filler never carries marks
   // The block follows the record's cells, as the view counts them.
-  auto block = std::make_unique<std::vector<uint8_t>>(Utf8CellCount(rec.Text) + 1, 0);
-  std::copy_n(marks.begin(), std::min(marks.size(), block->size()), block->begin());
-  rec.Markup = std::move(block);
+  std::vector<uint8_t> block(Utf8CellCount(rec.Text) + 1, 0);
+  std::copy_n(marks.begin(), std::min(marks.size(), block.size()), block.begin());
+  SetEntryMarkup(rec, std::move(block));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MyersDiff;
@@ -14,9 +15,8 @@ struct ViewEntry;
 // The marks of two lines (one byte per character, 0 or 1). Level 1 words,
 // 2 characters; IgnoreCase compares 'A'..'Z' as 'a'..'z'. Uses the engine
 // given. False (marks untouched) when the engine is busy with another run.
-bool ComputeLineMarks(MyersDiff& engine, const std::string& LineA, const std::string& LineB,
-                      int Level, bool IgnoreCase, std::vector<uint8_t>& MarksA,
-                      std::vector<uint8_t>& MarksB);
+bool ComputeLineMarks(MyersDiff& engine, std::string_view LineA, std::string_view LineB, int Level,
+                      bool IgnoreCase, std::vector<uint8_t>& MarksA, std::vector<uint8_t>& MarksB);
 
 // Marks the two records of a modified row with ComputeLineMarks on their
 // texts: each gets a new block of marks, one per character plus the trailing

@@ -4,34 +4,13 @@
 #include <cstring>
 
 namespace {
-// Blocks grow from small to large, so that a small file takes little address
-// space and a large one few blocks.
-constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
-constexpr std::size_t kMaxBlockBytes = std::size_t{8} << 20;
 constexpr std::size_t kFirstIndexSize = 4096;
 }  // namespace
 
 void CompactLines::Clear() {
-  Blocks_.clear();
-  Next_ = End_ = nullptr;
+  Text_.Clear();
   Index_ = LargeArray<std::string_view>();
   Count_ = 0;
-}
-
-char* CompactLines::Reserve(std::size_t bytes) {
-  if (static_cast<std::size_t>(End_ - Next_) < bytes) {
-    // A line longer than a block gets a block of its own size.
-    const std::size_t step =
-        std::min(kFirstBlockBytes << std::min<std::size_t>(Blocks_.size(), 8), kMaxBlockBytes);
-    LargeBlock block(std::max(step, bytes));
-    if (block.data() == nullptr) throw std::bad_alloc();
-    Next_ = static_cast<char*>(block.data());
-    End_ = Next_ + block.size();
-    Blocks_.push_back(std::move(block));
-  }
-  char* at = Next_;
-  Next_ += bytes;
-  return at;
 }
 
 void CompactLines::GrowIndex() {
@@ -45,11 +24,5 @@ void CompactLines::GrowIndex() {
 
 void CompactLines::Add(std::string_view line) {
   if (static_cast<std::size_t>(Count_) == Index_.size()) GrowIndex();
-  const char* text = "";
-  if (!line.empty()) {
-    char* at = Reserve(line.size());
-    std::memcpy(at, line.data(), line.size());
-    text = at;
-  }
-  Index_[static_cast<std::size_t>(Count_++)] = std::string_view(text, line.size());
+  Index_[static_cast<std::size_t>(Count_++)] = Text_.Add(line);
 }

@@ -7,10 +7,9 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "foundation/TextArena.h"
 #include "platform/LargeArray.h"
-#include "platform/LargeBlock.h"
 
 class CompactLines {
  public:
@@ -22,12 +21,9 @@ class CompactLines {
   std::string_view operator[](std::int32_t i) const { return Index_[static_cast<std::size_t>(i)]; }
 
  private:
-  char* Reserve(std::size_t bytes);
   void GrowIndex();
 
-  std::vector<LargeBlock> Blocks_;
-  char* Next_ = nullptr;  // free bytes of the newest block
-  char* End_ = nullptr;
+  TextArena Text_;
   LargeArray<std::string_view> Index_;
   std::int32_t Count_ = 0;
 };

@@ -515,17 +515,16 @@ std::string EntryTextWithLink(const std::string& name, const std::string& target
   return name + '\0' + target;
 }
 
-std::string EntryNamePart(const std::string& text) {
-  const std::size_t nul = text.find('\0');
-  return nul == std::string::npos ? text : text.substr(0, nul);
+std::string EntryNamePart(std::string_view text) {
+  return std::string(text.substr(0, text.find('\0')));
 }
 
-std::string EntryLinkTarget(const std::string& text) {
+std::string EntryLinkTarget(std::string_view text) {
   const std::size_t nul = text.find('\0');
-  return nul == std::string::npos ? std::string() : text.substr(nul + 1);
+  return nul == std::string_view::npos ? std::string() : std::string(text.substr(nul + 1));
 }
 
-std::string RenamedEntryText(const std::string& text, const std::string& newName) {
+std::string RenamedEntryText(std::string_view text, const std::string& newName) {
   const std::string name = EntryNamePart(text);
   const std::size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
@@ -571,7 +570,7 @@ int GetRowAttr(int side, int row) {
   return static_cast<int>(rec->Attr);
 }
 
-std::string DecodeEntryName(const std::string& text) {
+std::string DecodeEntryName(std::string_view text) {
   static const std::string kNbsp = "\xC2\xA0";
   const std::string s = EntryNamePart(text);
   std::size_t pos = 0;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/ViewModel.h"
 
@@ -79,16 +80,16 @@ int GetRowAttr(int side, int row);
 // An entry name without its leading indentation pairs (U+00A0 followed by
 // one character), and without the link target an entry of a symbolic link
 // carries behind its name.
-std::string DecodeEntryName(const std::string& s);
+std::string DecodeEntryName(std::string_view s);
 
 // The text of an entry for a symbolic link that is shown, not followed: its
 // name, a NUL byte (which no name holds) and its target text. An empty
 // target gives the name alone.
 std::string EntryTextWithLink(const std::string& name, const std::string& target);
 // An entry text up to its link target (the whole text when it has none).
-std::string EntryNamePart(const std::string& text);
+std::string EntryNamePart(std::string_view text);
 // The link target an entry text carries; empty when none.
-std::string EntryLinkTarget(const std::string& text);
+std::string EntryLinkTarget(std::string_view text);
 // The entry text after its file was renamed to newName in its folder (a
 // link keeps its target).
-std::string RenamedEntryText(const std::string& text, const std::string& newName);
+std::string RenamedEntryText(std::string_view text, const std::string& newName);

@@ -150,9 +150,9 @@ std::string OnOneLine(std::string text) {
 }  // namespace
 
 std::string GetRowText(int side, int row) {
-  if (!FolderView) return RowRec(side, row)->Text;
+  if (!FolderView) return RowRec(side, row)->Text.str();
   const int entry = ItemOfRow(row);
-  const std::string& text = EntryRec(side, entry)->Text;
+  const std::string_view text = EntryRec(side, entry)->Text;
   // A link shows where it points.
   const std::string target = EntryLinkTarget(text);
   const std::string shown = target.empty() ? std::string() : " -> " + OnOneLine(target);
@@ -170,7 +170,7 @@ std::string GetEntryNameByIndex(int side, int entry) {
 }
 
 std::string GetRowName(int side, int row) {
-  return FolderView ? GetEntryName(side, row) : RowRec(side, row)->Text;
+  return FolderView ? GetEntryName(side, row) : RowRec(side, row)->Text.str();
 }
 
 int GetRowNumber(int side, int row) {

@@ -4,22 +4,24 @@
 // (foundation/ViewModel.h holds the arrays the records sit in).
 //
 // Text and marks
-//   Text is UTF-8 of any length. Markup, when present (not null), holds one
-//   mark per character (code point) of Text plus one trailing byte that
-//   stays 0: (*Markup)[c] is the mark of character c (0-based),
-//   Markup->size() == Utf8CellCount(Text) + 1. Only lines with marks pay for
-//   the block, which keeps the record small.
+//   Text is UTF-8 of any length. A loaded line borrows its text from its
+//   side's text arena (LineTextArena in foundation/ViewModel.h). A record's
+//   marks, when it has any (HasMarkup), are kept beside it (EntryMarkup):
+//   one mark per character (code point) of Text plus one trailing byte that
+//   stays 0, marks[c] the mark of character c (0-based), size
+//   Utf8CellCount(Text) + 1. Only the few lines with marks pay for them,
+//   which keeps the record small.
 //
 // Threads: GUI thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/FolderState.h"
+#include "foundation/LineText.h"
 
 // EntryStatus: the status of a folder-result entry (0 for lines).
 using EntryStatus = std::uint8_t;
@@ -48,8 +50,8 @@ struct ViewEntry {
   EntryStatus Status = 0;
   std::uint8_t KeptBytes = 0;  // 1: the line was read from bytes that are not valid UTF-8, and
                                // its side keeps them to write the line back unedited
-  std::string Text;            // line text or relative entry name (UTF-8)
-  std::unique_ptr<std::vector<std::uint8_t>> Markup;  // per-character marks (see above) or null
+  std::uint8_t HasMarkup = 0;  // 1: EntryMarkup holds its marks (see above)
+  LineText Text;               // line text or relative entry name (UTF-8)
 };
 
 using EntryArray = std::vector<ViewEntry*>;
@@ -62,3 +64,13 @@ ViewEntry* NewViewEntry();
 void FreeViewEntry(ViewEntry* rec);
 // Records handed out and not given back yet (for tests and leak checks).
 std::size_t LiveViewEntryCount();
+
+// A record's marks (see above); null when it has none.
+const std::vector<std::uint8_t>* EntryMarkup(const ViewEntry& rec);
+std::vector<std::uint8_t>* EntryMarkup(ViewEntry& rec);
+// Gives a record these marks in place of any it had (none to the shared filler).
+void SetEntryMarkup(ViewEntry& rec, std::vector<std::uint8_t> marks);
+// Drops a record's marks.
+void ClearEntryMarkup(ViewEntry& rec);
+// Drops the marks of every record.
+void ClearAllEntryMarkup();

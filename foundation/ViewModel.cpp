@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/Utf8Cells.h"
@@ -10,7 +11,7 @@
 
 // A line costs its record plus a slot pointer, a selection byte and a row map
 // place; the record must stay small for a million lines per side.
-static_assert(sizeof(ViewEntry) <= 80, "TViewEntry grew");
+static_assert(sizeof(ViewEntry) <= 56, "ViewEntry grew");
 
 // ---- Record pool ------------------------------------------------------------
 //
@@ -71,6 +72,7 @@ class ViewEntryPool {
   }
 
   void Give(ViewEntry* rec) {
+    if (rec->HasMarkup) ClearEntryMarkup(*rec);
     *rec = ViewEntry{};
     free_.push_back(rec);
     if (--live_ == 0) Release();
@@ -92,6 +94,10 @@ class ViewEntryPool {
 };
 
 ViewEntryPool gPool;
+
+// The marks of the records that have them, by record: a few lines in a
+// million carry marks, and the others do not pay a pointer for them.
+std::unordered_map<const ViewEntry*, std::vector<std::uint8_t>> gMarkup;
 
 ViewEntryPool& Pool() { return gPool; }
 
@@ -119,12 +125,42 @@ void FreeViewEntry(ViewEntry* rec) {
 
 std::size_t LiveViewEntryCount() { return Pool().Live(); }
 
+const std::vector<std::uint8_t>* EntryMarkup(const ViewEntry& rec) {
+  if (!rec.HasMarkup) return nullptr;
+  const auto it = gMarkup.find(&rec);
+  return it == gMarkup.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint8_t>* EntryMarkup(ViewEntry& rec) {
+  if (!rec.HasMarkup) return nullptr;
+  const auto it = gMarkup.find(&rec);
+  return it == gMarkup.end() ? nullptr : &it->second;
+}
+
+void SetEntryMarkup(ViewEntry& rec, std::vector<std::uint8_t> marks) {
+  if (!IsRealRecord(&rec)) return;
+  gMarkup.insert_or_assign(&rec, std::move(marks));
+  rec.HasMarkup = 1;
+}
+
+void ClearEntryMarkup(ViewEntry& rec) {
+  if (!rec.HasMarkup) return;
+  gMarkup.erase(&rec);
+  rec.HasMarkup = 0;
+}
+
+void ClearAllEntryMarkup() {
+  for (auto& [rec, marks] : gMarkup) const_cast<ViewEntry*>(rec)->HasMarkup = 0;
+  gMarkup.clear();
+}
+
 // ---- Module state -------------------------------------------------------------
 
 ViewEntry* const FillerRec = &gFiller;
 
 PerSide<EntryArray> Lines;
 PerSide<EntryArray> Entries;
+PerSide<TextArena> LineTextArena;
 PerSide<std::vector<std::uint8_t>> LineSel;
 PerSide<std::vector<std::uint8_t>> EntrySel;
 PerSide<int> SideLineCount{};
@@ -232,6 +268,8 @@ void InitViewData(int lineSlots, int entrySlots) {
   FolderListCount = 0;
 }
 
+void InitWindowViewData() { InitViewData(MaxViewEntries, 1); }
+
 bool GrowEntrySlots(int slotCount) {
   if (slotCount < 0 || slotCount >= MaxViewEntries) return false;
   const std::size_t want = static_cast<std::size_t>(slotCount) + 1;  // + spare slot
@@ -303,6 +341,7 @@ void ClearPane(int side, bool clearInfo) {
   // A compare may have moved this side's records past its own count (fillers
   // inserted above them); they belong to the side all the same.
   FreeEntryRange(0, std::max(SideLineCount[side], LineCount) - 1, Lines[side]);
+  LineTextArena[side].Clear();
   SideLineCount[side] = 0;
   Modified[side] = false;
   if (clearInfo) ClearFileInfo(side);
@@ -325,6 +364,7 @@ void SwapFileSides(bool swapLines) {
   std::swap(FileTime[1], FileTime[2]);
   if (!swapLines) return;
   std::swap(Lines[1], Lines[2]);
+  std::swap(LineTextArena[1], LineTextArena[2]);
   std::swap(LineSel[1], LineSel[2]);
   std::swap(SideLineCount[1], SideLineCount[2]);
 }
@@ -463,32 +503,27 @@ int RowToEntry(int row) {
   return FolderRowMap[row];
 }
 
-const std::string& GetLineRowText(int side, int row) { return LineRec(side, row)->Text; }
+std::string_view GetLineRowText(int side, int row) { return LineRec(side, row)->Text; }
 
-bool LineRowHasMarkup(int row) { return LineRec(1, row)->Markup != nullptr; }
+bool LineRowHasMarkup(int row) { return LineRec(1, row)->HasMarkup != 0; }
 
 void AllocLineMarkup(int row) {
   for (int side = 1; side <= 2; ++side) {
     ViewEntry* rec = LineRec(side, row);
     if (!IsRealRecord(rec)) continue;  // the shared filler never carries marks
-    rec->Markup = std::make_unique<std::vector<std::uint8_t>>(Utf8CellCount(rec->Text) + 1, 0);
+    SetEntryMarkup(*rec, std::vector<std::uint8_t>(Utf8CellCount(rec->Text) + 1, 0));
   }
 }
 
 const std::vector<std::uint8_t>& GetLineMarkup(int side, int row) {
   static const std::vector<std::uint8_t> kNone;
-  const ViewEntry* rec = LineRec(side, row);
-  return rec->Markup ? *rec->Markup : kNone;
+  const std::vector<std::uint8_t>* marks = EntryMarkup(*LineRec(side, row));
+  return marks ? *marks : kNone;
 }
 
 void FreeLineMarkup() {
-  const int last = std::min<long long>(LineCount, static_cast<long long>(Lines[1].size()) - 1);
-  for (int slot = 0; slot <= last; ++slot) {
-    for (int side = 1; side <= 2; ++side) {
-      ViewEntry* rec = At(Lines[side], slot);
-      if (IsRealRecord(rec)) rec->Markup.reset();
-    }
-  }
+  // Only lines carry marks.
+  ClearAllEntryMarkup();
 }
 
 std::vector<std::string> SideTreeRoots(int side) {

@@ -37,11 +37,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/DisplayMode.h"
 #include "foundation/FileKind.h"
 #include "foundation/FolderState.h"
+#include "foundation/TextArena.h"
 #include "foundation/ViewEntry.h"
 
 // ---- Constants ------------------------------------------------------------
@@ -69,6 +71,10 @@ extern ViewEntry* const FillerRec;
 
 extern PerSide<EntryArray> Lines;
 extern PerSide<EntryArray> Entries;
+// Where the loaded lines of a side keep their texts (their records borrow
+// them). Emptied with the side's lines (ClearPane, InitLineViewData) and
+// swapped with them, so no record outlives the text it borrows.
+extern PerSide<TextArena> LineTextArena;
 extern PerSide<std::vector<std::uint8_t>> LineSel;
 extern PerSide<std::vector<std::uint8_t>> EntrySel;
 extern PerSide<int> SideLineCount;
@@ -152,6 +158,10 @@ extern ViewModelHooks ViewDataHooks;
 // `MaxViewEntries` also starts with an empty folder list, both grown as
 // entries are added.
 void InitViewData(int lineSlots = MaxViewEntries, int entrySlots = MaxViewEntries);
+// The main window's start: every line slot for a file compare, and entry
+// arrays that grow as a folder compare adds entries, so a file compare does
+// not keep a million unused entry slots.
+void InitWindowViewData();
 // Only the line side of the view data (lines, their selection and row map):
 // enough for a file compare without a window, which never shows a folder
 // result. InitViewData does this and the folder part.
@@ -198,7 +208,8 @@ std::int64_t GetRowTime(int side, int row);
 int NewerSide(int row);
 int GetParentEntry(int side, int entry);
 int RowToEntry(int row);
-const std::string& GetLineRowText(int side, int row);
+// Valid until the row's record changes or its side is cleared.
+std::string_view GetLineRowText(int side, int row);
 bool LineRowHasMarkup(int row);
 void AllocLineMarkup(int row);
 // The side's marks of a line row; an empty block when it has none.

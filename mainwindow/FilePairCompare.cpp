@@ -286,8 +286,8 @@ void FilePairSession::MarkVisibleRows() {
       next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     }
     if (!LineRowDiffers(row)) continue;
-    const std::string& left = GetLineRowText(1, row);
-    const std::string& right = GetLineRowText(2, row);
+    const std::string_view left = GetLineRowText(1, row);
+    const std::string_view right = GetLineRowText(2, row);
     if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;
     const int slot = LineRowMap[row];
     MarkLineDifferences(Text_.Engine(), Settings.TextInlineDetail,

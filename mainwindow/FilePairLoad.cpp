@@ -215,6 +215,7 @@ void FilePairSession::ReadLines(int side, int slot, bool hex) {
   const bool packed = Packed_ && !hex;
   CompactLines& packedLines = Compact_[side];
   packedLines.Clear();
+  TextArena& arena = LineTextArena[side];
   auto take = [&](std::string_view text) -> bool {
     std::string_view kept = text;
     if (stripTrailing && StripTrailingBlanks(kept)) result.BlanksStripped = true;
@@ -225,9 +226,8 @@ void FilePairSession::ReadLines(int side, int slot, bool hex) {
     } else {
       ViewEntry* rec = NewViewEntry();
       rec->Number = offsets ? count * bytesPerLine : count + 1;
-      // Built at its exact size: assigning into the empty string would round
-      // a short line's block up to twice the inline capacity.
-      rec->Text = std::string(kept);
+      // The text goes into the side's arena: no allocation per line.
+      rec->Text = LineText::Borrowed(arena.Add(kept));
       // The arrays may start small (the batch mode sets up no slots ahead).
       if (static_cast<std::size_t>(count) + 1 >= lines.size()) GrowLineSlots(count + kGrowSlots);
       lines[count] = rec;
@@ -361,7 +361,7 @@ void FilePairSession::MarkSideSaved(int side) {
 
 std::string FilePairSession::GetCompareLine(int side, int row) const {
   if (row < 0 || row >= LineRowCount) return {};
-  std::string s = GetLineRowText(side, row);
+  std::string s(GetLineRowText(side, row));
   if (HexPair) return s;
   const LineOptions st = CurrentOptions().Lines;
   if (st.IgnoreAllBlanks) {

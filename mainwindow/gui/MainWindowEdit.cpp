@@ -167,8 +167,8 @@ void MainWindow::LineEditChanged(int side, const QString& text) {
   }
   rec->Text = Utf8UnexpandEdit(rec->Text, OneLine(text).toStdString(), Settings.TextTabSize);
   // The row's old marks no longer fit its texts.
-  Lines[1][slot]->Markup.reset();
-  Lines[2][slot]->Markup.reset();
+  ClearEntryMarkup(*Lines[1][slot]);
+  ClearEntryMarkup(*Lines[2][slot]);
   Modified[side] = true;
   (side == 1 ? LeftImagePanel : RightImagePanel)->hide();
   const bool differs = LineIsFiller(1, row) || LineIsFiller(2, row) ||

@@ -81,8 +81,8 @@ class FolderCompareRunTest : public ::testing::Test {
     for (int i = 0; i < EntryCount; ++i) {
       const ViewEntry* a = Entries[1][i];
       const ViewEntry* b = Entries[2][i];
-      out[a->Text] = {a->Status, b->Status, std::max(a->Mark, b->Mark), a->Differs != 0};
-      parentOf[a->Text] = a->Parent >= 0 ? Entries[1][a->Parent]->Text : std::string();
+      out[a->Text.str()] = {a->Status, b->Status, std::max(a->Mark, b->Mark), a->Differs != 0};
+      parentOf[a->Text.str()] = a->Parent >= 0 ? Entries[1][a->Parent]->Text.str() : std::string();
     }
     return out;
   }
@@ -825,7 +825,8 @@ TEST_F(FolderCompareRunTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow)
     ASSERT_TRUE(run.Start());
     run.Run();
     std::map<std::string, std::pair<const ViewEntry*, const ViewEntry*>> rows;
-    for (int i = 0; i < EntryCount; ++i) rows[Entries[1][i]->Text] = {Entries[1][i], Entries[2][i]};
+    for (int i = 0; i < EntryCount; ++i)
+      rows[Entries[1][i]->Text.str()] = {Entries[1][i], Entries[2][i]};
     ASSERT_TRUE(rows.count("grew.txt")) << level;
     EXPECT_TRUE(rows["grew.txt"].first->Differs) << level;
     EXPECT_EQ(rows["grew.txt"].first->Size, 6) << level;

@@ -179,7 +179,7 @@ RunResult RunOnce(const FcTempTree& t, const ProgramSettings& settings, IErrorPr
   for (int i = 0; i < EntryCount; ++i) {
     for (int side : {1, 2}) {
       const ViewEntry* e = Entries[side][i];
-      r.Rows.push_back(std::to_string(side) + " " + e->Text + " " +
+      r.Rows.push_back(std::to_string(side) + " " + e->Text.str() + " " +
                        std::to_string(static_cast<int>(e->Status)) + " " + std::to_string(e->Mark) +
                        " " + std::to_string(e->Differs) + " " + std::to_string(e->Attr) + " " +
                        std::to_string(e->Time));

@@ -292,6 +292,40 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QCOMPARE(bytes("RightInfoLabel"), QString("11"));
   }
 
+  // The window starts with entry arrays of one slot: a folder compare grows
+  // them and shows the same rows, tree and selection as from full arrays.
+  void aWindowStartedWithoutEntrySlotsShowsTheWholeResult() {
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "d" + std::to_string(i % 7) + "/s" + std::to_string(i % 3) + "/f" +
+                               std::to_string(i) + ".txt";
+      Write("L/" + name, "x");
+      Write("R/" + name, i % 5 == 0 ? "y" : "x");
+    }
+    auto run = [this] {
+      MainWindow main;
+      main.show();
+      FolderWindows windows(&main);
+      windows.Logs.SetLogFileBase((Root_ / "log").string());
+      windows.Attach(main);
+      Settings.FolderTreeView = true;
+      if (!windows.CompareDialog->CompareFolders(0, -1)) return QStringList{"no run"};
+      QStringList rows{QString::number(main.Session().DiffCount)};
+      ExpandAllFolders();
+      SelectAllRows(1);
+      for (int row = 0; row < GetRowCount(); ++row)
+        rows << QString::fromStdString(GetRowText(1, row) + "|" + GetRowText(2, row)) +
+                    (IsRowSelected(1, row) ? " +" : "");
+      return rows;
+    };
+    InitViewData();
+    const QStringList full = run();
+    InitWindowViewData();
+    QVERIFY(Entries[1].size() <= 2);
+    const QStringList grown = run();
+    QVERIFY(full.size() > 40);
+    QCOMPARE(grown, full);
+  }
+
   // While a compare fills the view data the panes paint no rows: a half-made
   // entry has no name or time yet (it showed as 01.01.1601).
   void panesPaintNothingWhileACompareRuns() {

@@ -99,7 +99,7 @@ TEST_F(ViewModel, FreeEntryRangeFreesOnlyRealRecords) {
 
 TEST_F(ViewModel, FreedRecordsComeBackZeroFilled) {
   ViewEntry* rec = MakeLine(7, "text");
-  rec->Markup = std::make_unique<std::vector<std::uint8_t>>(5, 3);
+  SetEntryMarkup(*rec, std::vector<std::uint8_t>(5, 3));
   rec->Differs = 1;
   Lines[1][0] = rec;
   Lines[1][1] = MakeLine(8, "keeps the pool alive");
@@ -108,7 +108,8 @@ TEST_F(ViewModel, FreedRecordsComeBackZeroFilled) {
   EXPECT_EQ(again->Number, 0);
   EXPECT_EQ(again->Differs, 0);
   EXPECT_TRUE(again->Text.empty());
-  EXPECT_EQ(again->Markup, nullptr);
+  EXPECT_EQ(again->HasMarkup, 0);
+  EXPECT_EQ(EntryMarkup(*again), nullptr);
   FreeViewEntry(again);
   FreeViewEntry(FillerRec);  // never freed
   EXPECT_EQ(FillerRec->Filler, 1);
@@ -258,7 +259,7 @@ TEST_F(ViewModel, SettersNeverWriteIntoTheFiller) {
   AllocLineMarkup(1);
   EXPECT_EQ(FillerRec->Mark, 2);
   EXPECT_EQ(FillerRec->Differs, 1);
-  EXPECT_EQ(FillerRec->Markup, nullptr);
+  EXPECT_EQ(EntryMarkup(*FillerRec), nullptr);
   EXPECT_EQ(Lines[1][1]->Mark, 0);
   EXPECT_EQ(Lines[1][1]->Differs, 0);
   EXPECT_TRUE(LineIsFiller(2, 1));
@@ -277,16 +278,16 @@ TEST_F(ViewModel, MarkupHoldsOneMarkPerCharacterPlusOne) {
   EXPECT_EQ(GetLineMarkup(1, 0).size(), 4u);
   EXPECT_EQ(GetLineMarkup(2, 0).size(), 1u);  // an empty line has its block too
   for (std::uint8_t m : GetLineMarkup(1, 0)) EXPECT_EQ(m, 0);
-  Lines[1][0]->Markup->at(1) = 3;  // readers see the row's own block
+  EntryMarkup(*Lines[1][0])->at(1) = 3;  // readers see the row's own block
   EXPECT_EQ(GetLineMarkup(1, 0)[1], 3);
   FreeLineMarkup();
   EXPECT_FALSE(LineRowHasMarkup(0));
-  EXPECT_EQ(Lines[2][0]->Markup, nullptr);
+  EXPECT_EQ(EntryMarkup(*Lines[2][0]), nullptr);
   EXPECT_TRUE(GetLineMarkup(2, 0).empty());
   // Readers get a block they cannot write into: no line changes through it.
   static_assert(std::is_const_v<std::remove_reference_t<decltype(GetLineMarkup(2, 0))>>);
   EXPECT_TRUE(GetLineMarkup(2, 0).empty());
-  EXPECT_EQ(Lines[2][0]->Markup, nullptr);
+  EXPECT_EQ(EntryMarkup(*Lines[2][0]), nullptr);
 }
 
 TEST_F(ViewModel, FileViewAccessors) {

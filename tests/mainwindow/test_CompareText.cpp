@@ -39,7 +39,7 @@ class CompareText : public ::testing::Test {
     LineCount = std::max(SideLineCount[1], SideLineCount[2]);
   }
   static std::string RowText(int side, int row) {
-    return Lines[side][row] == FillerRec ? "<filler>" : Lines[side][row]->Text;
+    return Lines[side][row] == FillerRec ? "<filler>" : Lines[side][row]->Text.str();
   }
   // The compare of the loaded lines with the settings' ignore options.
   TextCompareResult CompareLoaded(ICompareProgress* progress = nullptr) {

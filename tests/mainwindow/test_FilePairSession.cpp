@@ -120,6 +120,24 @@ TEST_F(FilePairSessionTest, TextPairCountsAndRowMap) {
   EXPECT_EQ(GetLineRowText(2, 0), "2");
 }
 
+// Loaded lines borrow their texts from their side's storage: a text copied
+// to the other side, and the lines of swapped sides, keep their texts when a
+// side is cleared.
+TEST_F(FilePairSessionTest, LoadedTextsOutliveTheirSideBeingCleared) {
+  Compare(Write("a.txt", "alpha\nbeta\n"), Write("b.txt", "alpha\ngamma\n"));
+  ASSERT_EQ(LineCount, 2);
+  Lines[2][1]->Text = Lines[1][1]->Text;  // as copying a line to the other side does
+  ClearPane(1, true);
+  EXPECT_EQ(Lines[2][0]->Text, "alpha");
+  EXPECT_EQ(Lines[2][1]->Text, "beta");
+
+  Compare("a.txt", "b.txt");
+  SwapFileSides(true);
+  ClearPane(1, true);  // the side that came from the right
+  EXPECT_EQ(Lines[2][0]->Text, "alpha");
+  EXPECT_EQ(Lines[2][1]->Text, "beta");
+}
+
 TEST_F(FilePairSessionTest, IgnoreOptionsDecideEquality) {
   struct Case {
     bool ignCase, ignAll, ignLead, ignTrail;

@@ -84,7 +84,7 @@ class ViewBinaryRowsTest : public ::testing::Test {
   static std::vector<std::string> KeptLines(int side) {
     std::vector<std::string> kept;
     for (int row = 0; row < SideLineCount[side]; ++row)
-      if (!IsFiller(side, row)) kept.push_back(Lines[side][row]->Text);
+      if (!IsFiller(side, row)) kept.push_back(Lines[side][row]->Text.str());
     EXPECT_TRUE(IsFiller(side, SideLineCount[side])) << "side " << side;
     return kept;
   }
@@ -128,8 +128,9 @@ TEST_F(ViewBinaryRowsTest, EnhancedRowsFillBothSides) {
     }
     EXPECT_TRUE(IsFiller(side, 3));
   }
-  EXPECT_EQ(Lines[1][0]->Text.substr(0, 8), std::string(EbcFillerUtf8) + EbcFillerUtf8 + " 41 ");
-  EXPECT_EQ(Lines[2][0]->Text.substr(0, 6), "23 41 ");
+  EXPECT_EQ(Lines[1][0]->Text.view().substr(0, 8),
+            std::string(EbcFillerUtf8) + EbcFillerUtf8 + " 41 ");
+  EXPECT_EQ(Lines[2][0]->Text.view().substr(0, 6), "23 41 ");
   EXPECT_EQ(Lines[1][2]->Number, 31);  // each side's offsets
   EXPECT_EQ(Lines[2][2]->Number, 32);
 

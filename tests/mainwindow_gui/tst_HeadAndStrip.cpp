@@ -167,7 +167,7 @@ class TstHeadAndStrip : public QObject, protected WindowFixture {
     for (const char lone : {'\n', '\r', 'x'}) {
       Compare(head + lone, head + "\x01");
       QCOMPARE(LineRowCount, 2);
-      const std::string text = GetLineRowText(1, 1);
+      const std::string text = std::string(GetLineRowText(1, 1));
       QCOMPARE(text.substr(0, 3), std::string("\xEF\xBF\xBD"));
       QCOMPARE(text.size(), std::size_t(5));
       QVERIFY(text.find_first_of("\r\n") == std::string::npos);

@@ -757,10 +757,10 @@ class TstInteraction : public QObject, protected WindowFixture {
       // From three selected rows, the editor on the last of them.
       QTest::mouseClick(Pane(1), Qt::LeftButton, {}, RowPoint(4));
       QTest::mouseClick(Pane(1), Qt::LeftButton, Qt::ShiftModifier, RowPoint(6));
-      QCOMPARE(Editor(1)->text(), QString::fromStdString(GetLineRowText(1, 6)));
+      QCOMPARE(Editor(1)->text(), QString::fromUtf8(GetLineRowText(1, 6)));
       const QString before = StatusLine();
       QVERIFY(before.contains("3 selected lines"));
-      const std::string text = GetLineRowText(1, way.row);
+      const std::string text = std::string(GetLineRowText(1, way.row));
       way.select();
       QVERIFY2(IsRowSelected(SideInStatus(w), way.row), way.name);
       QVERIFY2(Editor(1)->text() == QString::fromStdString(text), way.name);

@@ -38,8 +38,7 @@ void AnswerNextBox(QMessageBox::StandardButton answer, int tries = 200) {
 
 QStringList RowTexts(int side) {
   QStringList rows;
-  for (int row = 0; row < LineRowCount; ++row)
-    rows << QString::fromStdString(GetLineRowText(side, row));
+  for (int row = 0; row < LineRowCount; ++row) rows << QString::fromUtf8(GetLineRowText(side, row));
   return rows;
 }
 
@@ -85,7 +84,7 @@ class TstLineEditors : public QObject, protected WindowFixture {
     const int row = Window().Session().CurrentRowFile;
     for (int side = 1; side <= 2; ++side) {
       const QString expected =
-          row >= 0 && row < LineRowCount ? QString::fromStdString(GetLineRowText(side, row)) : "";
+          row >= 0 && row < LineRowCount ? QString::fromUtf8(GetLineRowText(side, row)) : "";
       QCOMPARE(Editor(side)->text(), expected);
     }
   }
@@ -191,7 +190,7 @@ class TstLineEditors : public QObject, protected WindowFixture {
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     const QString shown("pasted A pasted B C D E");
     QCOMPARE(editor->text(), shown);
-    QCOMPARE(QString::fromStdString(GetLineRowText(side, 1)), shown);
+    QCOMPARE(QString::fromUtf8(GetLineRowText(side, 1)), shown);
     QCOMPARE(LineRowCount, 3);
     auto* fileMenu = Part<QMenu>(Window(), "FileMenu");
     fileMenu->popup(Window().mapToGlobal(QPoint(10, 10)));  // the save items follow the edits

@@ -137,7 +137,7 @@ class TstReloadQuestions : public QObject, protected WindowFixture {
     Write("old2.txt", "y\n");
     Compare("one\ntwo\nthree\n", "one\nTWO\nthree\n");
     EditLine(side);
-    const std::string edited = GetLineRowText(side, 1);
+    const std::string edited = std::string(GetLineRowText(side, 1));
     const QString question =
         QString("The file in the %1 pane is modified!\r\nDo you want to save it?")
             .arg(side == 1 ? "left" : "right");

@@ -164,7 +164,7 @@ class TstSelectionCounts : public QObject, protected WindowFixture {
     editor->setFocus(Qt::MouseFocusReason);
     editor->selectAll();
     QTest::keyClicks(editor, typed);
-    QCOMPARE(QString::fromStdString(GetLineRowText(side, row)), typed);
+    QCOMPARE(QString::fromUtf8(GetLineRowText(side, row)), typed);
     QVERIFY2(StatusText().contains(after), qPrintable(StatusText()));
   }
 };
