@@ -194,13 +194,11 @@ void LookUpTwins(int leftFd, int rightFd, std::vector<DirEntry>& left,
 
 }  // namespace
 
-std::shared_ptr<const FolderListing> PreScanFolder::ListBothSides(const std::string& folder,
-                                                                  int leftFd,
-                                                                  std::vector<DirEntry> left,
-                                                                  const FolderPlace& place,
-                                                                  UniqueFd& rightFd) const {
+std::shared_ptr<FolderListing> PreScanFolder::ListBothSides(const std::string& folder, int leftFd,
+                                                            std::vector<DirEntry>& left,
+                                                            const FolderPlace& place,
+                                                            UniqueFd& rightFd) const {
   auto listing = std::make_shared<FolderListing>();
-  listing->Left = std::move(left);
   const std::string right = P_.FolderR + folder.substr(RootLen_);
   // Below a right folder that is not there, none is: not looked for again.
   int err = place.RightGone ? winerr::kPathNotFound : P_.FolderFault ? P_.FolderFault(right) : 0;
@@ -217,16 +215,17 @@ std::shared_ptr<const FolderListing> PreScanFolder::ListBothSides(const std::str
     }
     if (rightFd.Valid() && ListFolderAt(rightFd.Get(), listing->Right, err, FileDetails()) &&
         !FileDetails())
-      LookUpTwins(leftFd, rightFd.Get(), listing->Left, listing->Right);
+      LookUpTwins(leftFd, rightFd.Get(), left, listing->Right);
     if (err != 0) rightFd.Reset();
   }
   listing->RightError = err;
   return listing;
 }
 
-bool PreScanFolder::TakeFile(const std::string& folder, const DirEntry& e, bool& pending) {
+bool PreScanFolder::TakeFile(const std::string& folder, DirEntry& e, bool takeName, bool& pending) {
   if (!Filter_.TakesFile(e.Attr, e.Size, e.Time) || !P_.Masks->FilePasses(e.Name)) return true;
-  if (!AddPreScanFile(e.Attr, folder, e.Name, List_, e.Size, e.Time)) return false;
+  if (!AddPreScanFile(e.Attr, folder, takeName ? std::move(e.Name) : e.Name, List_, e.Size, e.Time))
+    return false;
   List_.Items.back().HasDetails = e.HasDetails;
   Flags_.ByteCount += e.Size;
   if (pending) {
@@ -286,12 +285,20 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
   Pace();
   // Every folder gets its header, so the right-only walk reaches it.
   bool ok = AddHeader(folder);
-  // The listing handed on keeps the left entries; the walk reads them
-  // there (nobody writes them any more).
-  std::shared_ptr<const FolderListing> listing;
+  std::shared_ptr<FolderListing> listing;
   UniqueFd rightFd;
+  // Whether the entries stay here: then the files' names move into the
+  // list instead of being copied.
+  bool keep = true;
   if (ok && P_.ListAhead) {
-    listing = ListBothSides(folder, fd.Get(), std::move(entries), place, rightFd);
+    listing = ListBothSides(folder, fd.Get(), entries, place, rightFd);
+    // The compare reads the left entries beside a right folder, and for
+    // the folder rows' times, which need the details. Beside no right
+    // folder it needs none of them.
+    if (listing->RightError == 0 || FileDetails()) {
+      listing->Left = std::move(entries);
+      keep = false;
+    }
     List_.Items.back().Listing = listing;
   }
   // The folders below are opened by their names in these handles, one a
@@ -301,7 +308,8 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
     fd.Reset();
     rightFd.Reset();
   }
-  const std::vector<DirEntry>& list = listing ? listing->Left : entries;
+  // (The listing handed on is read by the compare: nobody writes it now.)
+  std::vector<DirEntry>& list = keep ? entries : listing->Left;
   List_.PublishBatch();
   const bool foldersFirst = P_.Settings->FolderFoldersFirst;
   bool pending = foldersFirst;
@@ -323,13 +331,13 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
       if (e.IsFolder) enter(e);
     }
   }
-  for (const DirEntry& e : list) {
+  for (DirEntry& e : list) {
     if (!ok || MustStop()) break;
     if (e.IsFolder) {
       if (!foldersFirst) enter(e);
       continue;
     }
-    ok = TakeFile(folder, e, pending);
+    ok = TakeFile(folder, e, keep, pending);
     List_.PublishBatch();
     Pace();
   }

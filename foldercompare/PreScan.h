@@ -126,15 +126,16 @@ class PreScanFolder {
   void ScanTree(const std::string& folder, const FolderPlace& place);
   // The handle of the folder at place for listing; -1 with err set.
   int OpenLeft(const std::string& folder, const FolderPlace& place, int& err) const;
-  bool TakeFile(const std::string& folder, const DirEntry& e, bool& pending);
+  // takeName: e's name may move into the list (e is not read again).
+  bool TakeFile(const std::string& folder, DirEntry& e, bool takeName, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
-  // The listing a header carries with ListAhead (leftFd: the left folder's
-  // handle, which listed left).
-  // rightFd receives the right folder's handle for the folders below.
-  std::shared_ptr<const FolderListing> ListBothSides(const std::string& folder, int leftFd,
-                                                     std::vector<DirEntry> left,
-                                                     const FolderPlace& place,
-                                                     UniqueFd& rightFd) const;
+  // The listing a header carries with ListAhead, without its left entries
+  // (leftFd: the left folder's handle, which listed left; the files named
+  // on both sides are looked up in left). rightFd receives the right
+  // folder's handle for the folders below.
+  std::shared_ptr<FolderListing> ListBothSides(const std::string& folder, int leftFd,
+                                               std::vector<DirEntry>& left,
+                                               const FolderPlace& place, UniqueFd& rightFd) const;
   // Whether the listings look up every file (see PreScanOptions::FileDetails).
   bool FileDetails() const;
   bool MustStop() const;

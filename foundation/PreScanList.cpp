@@ -1,5 +1,7 @@
 #include "foundation/PreScanList.h"
 
+#include <utility>
+
 PreScanItem& PreScanItemStore::emplace_back() {
   const std::size_t chunk = Size_ / ChunkItems;
   if (!Chunks_[chunk]) Chunks_[chunk] = std::make_unique<PreScanItem[]>(ChunkItems);
@@ -41,7 +43,7 @@ void AllocPreScanList(std::unique_ptr<PreScanList>& list) {
   list = std::make_unique<PreScanList>();
 }
 
-bool AddPreScanFile(std::uint32_t attr, const std::string& folder, const std::string& name,
+bool AddPreScanFile(std::uint32_t attr, const std::string& folder, std::string name,
                     PreScanList& list, std::int64_t size, std::int64_t time) {
   if (list.Items.size() >= MaxPreScanItems) return false;
   PreScanItem& item = list.Items.emplace_back();
@@ -49,7 +51,7 @@ bool AddPreScanFile(std::uint32_t attr, const std::string& folder, const std::st
   item.Time = time;
   item.Size = size;
   item.Folder = folder;
-  item.Name = name;
+  item.Name = std::move(name);
   return true;
 }
 

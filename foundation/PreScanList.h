@@ -119,7 +119,7 @@ struct PreScanList {
 // A new empty list in `list` (a list that was there is dropped).
 void AllocPreScanList(std::unique_ptr<PreScanList>& list);
 // Appends a file item; false (nothing added) when the list is full.
-bool AddPreScanFile(std::uint32_t attr, const std::string& folder, const std::string& name,
+bool AddPreScanFile(std::uint32_t attr, const std::string& folder, std::string name,
                     PreScanList& list, std::int64_t size, std::int64_t time);
 // Appends a folder-pair header; false (nothing added) when the list is full.
 bool AddPreScanFolderPair(std::int32_t rootLen, const std::string& masksText,
