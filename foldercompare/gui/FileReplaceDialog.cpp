@@ -38,7 +38,9 @@ void FileReplaceDialog::BuildForm() {
   FolderLabel = new QLabel(this);
   top->addWidget(FolderTitle);
   top->addWidget(FolderLabel);
+  // One sentence in three parts: the blanks of their texts are its only gaps.
   auto* sentence = new QHBoxLayout;
+  sentence->setSpacing(0);
   QuestionLine1 = new QLabel("already contains a ", this);
   QuestionLine2 = new QLabel(this);
   QuestionLine3 = new QLabel(this);

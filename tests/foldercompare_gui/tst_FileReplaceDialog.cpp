@@ -71,6 +71,36 @@ class TstFileReplaceDialog : public QObject {
     }
   }
 
+  // The question reads as one sentence: its parts stand side by side, the
+  // blanks in their own texts the only gaps (no wide gap where a kind is left
+  // out).
+  void TheQuestionReadsAsOneSentence() {
+    FileReplaceDialog dlg;
+    const struct {
+      int kind;
+      const char* sentence;
+    } cases[] = {{0, "already contains a file:"},
+                 {1, "already contains a write protected file:"},
+                 {2, "already contains a hidden file:"}};
+    for (const auto& c : cases) {
+      QString sentence;
+      int widestGap = -1;
+      QTimer::singleShot(0, &dlg, [&] {
+        int right = -1;
+        for (QLabel* l : {dlg.QuestionLine1, dlg.QuestionLine2, dlg.QuestionLine3}) {
+          if (l->isHidden()) continue;
+          sentence += l->text();
+          if (right >= 0) widestGap = std::max(widestGap, l->x() - right);
+          right = l->x() + l->width();
+        }
+        dlg.reject();
+      });
+      dlg.Execute((Root_ / "dst").string(), (Root_ / "src").string(), c.kind, "f.txt");
+      QCOMPARE(sentence, QString(c.sentence));
+      QCOMPARE(widestGap, 0);
+    }
+  }
+
   void OlderNewFileIsWarned() {
     FileReplaceDialog dlg;
     bool blinking = false;
