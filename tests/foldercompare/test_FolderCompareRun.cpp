@@ -782,6 +782,42 @@ TEST_F(FolderCompareRunTest, AOneSidedFolderTreeIsNotShownOnTheOtherSide) {
 }
 
 // A list line's left folder that cannot be read is the line's one error.
+// A list line's right folder that is missing, or there but unreadable: its
+// left files say which on the right, as the left side would.
+TEST_F(FolderCompareRunTest, AListLinesRightFolderSaysWhyItsFilesAreMissing) {
+  t.File("L/a.txt", "a", 1000000);
+  t.Folder("R");
+  const struct {
+    const char* what;
+    const char* right;
+    int fault;
+    EntryStatus expect;
+  } cases[] = {
+      {"missing", "none", 0, esPathNotFound},
+      {"unreadable", "R", 5, esReadError},
+  };
+  for (const auto& c : cases) {
+    t.File("list.fpl", t.Path("L") + "/*  " + t.Path(c.right) + "\n");
+    const std::string bad = t.Path(c.right) + "/";
+    auto rig = NewRun();
+    rig->Retry.SetSettings({0, 0, 0, false});
+    FolderCompareRun& run = rig->Run;
+    const int code = c.fault;
+    run.FolderFault = [bad, code](const std::string& folder) { return folder == bad ? code : 0; };
+    FolderCompareOptions opt = ListOf("list.fpl");
+    ASSERT_TRUE(run.CompareFolders(opt)) << c.what;
+    int found = 0;
+    for (int i = 0; i < EntryCount; ++i) {
+      const std::string text = Entries[1][i]->Text.str();
+      if (text.size() < 5 || text.compare(text.size() - 5, 5, "a.txt") != 0) continue;
+      ++found;
+      EXPECT_EQ(Entries[1][i]->Status, esOK) << c.what;
+      EXPECT_EQ(Entries[2][i]->Status, c.expect) << c.what;
+    }
+    EXPECT_EQ(found, 1) << c.what;
+  }
+}
+
 TEST_F(FolderCompareRunTest, UnreadableListFolderCountsOnce) {
   Same("a.txt", "a", 1000000);
   t.File("list.fpl", t.Path("L") + "/*  " + t.Path("R") + "\n");
