@@ -99,22 +99,38 @@ struct SimText {
 
 char32_t LowerAsciiCp(char32_t c) { return (c >= 'A' && c <= 'Z') ? (c | 0x20) : c; }
 
+// What the similarity makes of each byte: Map the byte it keeps (lower-cased
+// or not), Keep 0 for the blanks it drops.
+struct PrepTable {
+  unsigned char Map[256];
+  unsigned char Keep[256];
+  constexpr explicit PrepTable(bool lower) : Map(), Keep() {
+    for (int c = 0; c < 256; ++c) {
+      Map[c] = static_cast<unsigned char>(lower && c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+      Keep[c] = c != ' ' && c != '\t';
+    }
+  }
+};
+constexpr PrepTable kPrepAsIs{false}, kPrepLower{true};
+
 // The ASCII text of s without blanks (optionally lower-cased), at most
 // kMaxSimilarityChars of it, in t.Narrow; false (t.Narrow undefined) when s
 // holds a byte past ASCII anywhere. One pass: every byte is stored and the
 // end moves on past the kept ones only.
 bool PrepareAscii(std::string_view s, bool ignoreCase, SimText& t) {
-  const size_t room = std::min(s.size(), kMaxSimilarityChars);
+  const PrepTable& table = ignoreCase ? kPrepLower : kPrepAsIs;
+  const size_t size = s.size();
+  const unsigned char* const in = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t room = std::min(size, kMaxSimilarityChars);
   t.Narrow.resize(room + 1);
   char* const out = t.Narrow.data();
-  const unsigned char lower = ignoreCase ? 0x20 : 0;
-  unsigned char high = 0;
+  unsigned high = 0;
   size_t n = 0, i = 0;
-  for (; i < s.size() && n < room; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
+  for (; i < size && n < room; ++i) {
+    const unsigned char c = in[i];
     high |= c;
-    out[n] = static_cast<char>(c >= 'A' && c <= 'Z' ? c | lower : c);
-    n += c != ' ' && c != '\t';
+    out[n] = static_cast<char>(table.Map[c]);
+    n += table.Keep[c];
   }
   t.Narrow.resize(n);
   return !(high & 0x80) && IsAscii(s.substr(i));
