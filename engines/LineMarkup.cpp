@@ -1,6 +1,7 @@
 #include "engines/LineMarkup.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -69,18 +70,32 @@ void LowerTokens(std::vector<MarkupToken>& tokens) {
       if (c >= U'A' && c <= U'Z') c |= 0x20;
 }
 
-// Exact numbers for the token texts (lower-cased first when case is ignored).
+// Exact numbers for the token texts (lower-cased first when case is ignored),
+// by order of first appearance. The keys look into the tokens (or into
+// `lowered`), which outlive the numbering.
+struct TokenClasses {
+  std::unordered_map<std::u32string_view, uint32_t> Numbers;
+  std::deque<std::u32string> Lowered;  // keys of a compare that ignores case
+};
+
 std::vector<uint32_t> TokenNumbers(const std::vector<MarkupToken>& tokens, bool ignoreCase,
-                                   std::unordered_map<std::u32string, uint32_t>& classes) {
+                                   TokenClasses& classes) {
   std::vector<uint32_t> out;
   out.reserve(tokens.size());
   for (const MarkupToken& t : tokens) {
-    std::u32string key = t.Chars;
-    if (ignoreCase)
-      for (char32_t& c : key)
+    std::u32string_view key = t.Chars;
+    if (ignoreCase) {
+      std::u32string lowered = t.Chars;
+      for (char32_t& c : lowered)
         if (c >= U'A' && c <= U'Z') c |= 0x20;
-    out.push_back(
-        classes.emplace(std::move(key), static_cast<uint32_t>(classes.size())).first->second);
+      if (const auto it = classes.Numbers.find(lowered); it != classes.Numbers.end()) {
+        out.push_back(it->second);
+        continue;
+      }
+      key = classes.Lowered.emplace_back(std::move(lowered));
+    }
+    const uint32_t next = static_cast<uint32_t>(classes.Numbers.size());
+    out.push_back(classes.Numbers.emplace(key, next).first->second);
   }
   return out;
 }
@@ -133,7 +148,8 @@ bool ComputeLineMarks(MyersDiff& engine, std::string_view LineA, std::string_vie
   engine.OnPoll = nullptr;
   const std::u32string ua = Decode(LineA), ub = Decode(LineB);
   std::vector<MarkupToken> ta = SplitTokens(ua), tb = SplitTokens(ub);
-  std::unordered_map<std::u32string, uint32_t> classes;
+  TokenClasses classes;
+  classes.Numbers.reserve(ta.size() + tb.size());
   const std::vector<uint32_t> ha = TokenNumbers(ta, IgnoreCase, classes);
   const std::vector<uint32_t> hb = TokenNumbers(tb, IgnoreCase, classes);
   if (!engine.DiffInts(ha.data(), hb.data(), static_cast<int32_t>(ha.size()),
