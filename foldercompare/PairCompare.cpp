@@ -324,9 +324,11 @@ void FolderCompareRun::AddFolderRows(std::size_t level, const std::string& nameL
   // row, as its files do; the levels that only align a list's roots stay.
   EntryStatus statusL = esFolder, statusR = esFolder;
   if (static_cast<int>(level) >= PadLevelsL_) statusL = FolderTimeAttr(1, nameL, timeL, attrL);
+  // (A list's entries name whole paths: the folders above its right
+  // folder are looked up too.)
   if (static_cast<int>(level) >= PadLevelsR_)
-    statusR =
-        RightFolderOK_ ? FolderTimeAttr(2, nameR, timeR, attrR) : MissingStatus(RightFolderError_);
+    statusR = RightFolderOK_ || Opt_.ListMode ? FolderTimeAttr(2, nameR, timeR, attrR)
+                                              : MissingStatus(RightFolderError_);
   if (attrL < 0) {
     attrL = attrR < 0 ? ffAttrDirectory : attrR;
     timeL = timeR;

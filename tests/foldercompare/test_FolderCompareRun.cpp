@@ -815,6 +815,19 @@ TEST_F(FolderCompareRunTest, AListLinesRightFolderSaysWhyItsFilesAreMissing) {
       EXPECT_EQ(Entries[2][i]->Status, c.expect) << c.what;
     }
     EXPECT_EQ(found, 1) << c.what;
+    // The folders above the right folder are there; the right folder itself
+    // says what the files say.
+    int folders = 0;
+    for (int i = 0; i < EntryCount; ++i) {
+      const ViewEntry* r = Entries[2][i];
+      if (r->FolderState == fsNotFolder) continue;
+      ++folders;
+      const std::string path = "/" + DecodeEntryName(r->Text.str());
+      const bool listed = path == t.Path(c.right) + "/";
+      EXPECT_EQ(r->Status, listed && c.fault == 0 ? esPathNotFound : esFolder)
+          << c.what << " " << path;
+    }
+    EXPECT_GT(folders, 1) << c.what;
   }
 }
 
