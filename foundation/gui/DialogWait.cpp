@@ -1,10 +1,12 @@
 #include "foundation/gui/DialogWait.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <utility>
+#include <vector>
 
 DialogWait::DialogWait(QDialog& dialog) : Dialog_(&dialog) {
   dialog.installEventFilter(this);
@@ -50,7 +52,9 @@ void DialogWait::Wake() {
 }
 
 bool DialogWait::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Hide) {
+  // A spontaneous hide is the window system's (the window minimized): the
+  // window is still there.
+  if (event->type() == QEvent::Hide && !event->spontaneous()) {
     if (watched == Dialog_) {
       Wake();
     } else if (watched == Parent_ && !ParentGone_) {
@@ -84,7 +88,8 @@ class ParentWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == Parent_ && event->type() == QEvent::Hide && Dialog_ && Dialog_->isVisible())
+    if (watched == Parent_ && event->type() == QEvent::Hide && !event->spontaneous() && Dialog_ &&
+        Dialog_->isVisible())
       Dialog_->reject();
     return false;
   }
@@ -99,4 +104,23 @@ class ParentWatch : public QObject {
 int ExecDialog(QDialog& dialog) {
   ParentWatch watch(dialog);
   return dialog.exec();
+}
+
+void RejectDialogsOver(QWidget& window) {
+  std::vector<QPointer<QDialog>> open;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (!dialog || dialog == &window || !dialog->isVisible() ||
+        dialog->windowModality() == Qt::NonModal)
+      continue;
+    for (QWidget* owner = dialog->parentWidget(); owner; owner = owner->parentWidget()) {
+      if (owner == &window) {
+        open.emplace_back(dialog);
+        break;
+      }
+    }
+  }
+  // Rejecting one may close others: each is looked at again.
+  for (const QPointer<QDialog>& dialog : open)
+    if (dialog && dialog->isVisible()) dialog->reject();
 }

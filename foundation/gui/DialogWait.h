@@ -16,6 +16,11 @@ class QEventLoop;
 // usual, and its parent window closing or going away rejects it.
 int ExecDialog(QDialog& dialog);
 
+// The window closes: every modal dialog still open over it (its own, and
+// those over them) is rejected as by its close box, so that no wait on one
+// is left running when nobody is left to answer.
+void RejectDialogsOver(QWidget& window);
+
 class DialogWait : public QObject {
  public:
   explicit DialogWait(QDialog& dialog);

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "foundation/Utf8Cells.h"
 #include "foundation/ViewModel.h"
 #include "foundation/gui/ColorSetEditor.h"
+#include "foundation/gui/DialogWait.h"
 #include "foundation/gui/ErrorDialog.h"
 #include "mainwindow/CloseProtocol.h"
 #include "mainwindow/RecentPairs.h"
@@ -291,6 +293,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   FinishClose();
   event->accept();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+  // Closed while a question is open over it (the session ending, a close
+  // that came from a timer): the question ends as a cancel.
+  if (!event->spontaneous()) RejectDialogsOver(*this);
+  QMainWindow::hideEvent(event);
 }
 
 void MainWindow::FinishClose() {
