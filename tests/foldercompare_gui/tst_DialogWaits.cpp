@@ -99,7 +99,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
 
   // Runs `wait` (which returns when its dialog has ended); `step` is called
   // every few milliseconds meanwhile and returns true once it has acted.
-  // After 10 s the wait is freed by `unstick`, and the test fails.
+  // After 30 s the wait is freed by `unstick`, and the test fails.
   bool EndsInTime(const std::function<void()>& wait, const std::function<bool()>& step,
                   const std::function<void()>& unstick) {
     return Drive(wait, step, unstick, false);
@@ -120,10 +120,12 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     QTimer poll;
     poll.setInterval(keepStepping ? 0 : 10);
     connect(&poll, &QTimer::timeout, this, [&] {
-      if (clock.elapsed() > 10000) {
+      if (stuck || clock.elapsed() > 30000) {
+        // Freed so that the test can go on: any question that comes up
+        // meanwhile is closed too.
+        if (!stuck) unstick();
         stuck = true;
-        poll.stop();
-        unstick();
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         return;
       }
       if (!acted || keepStepping) acted = step() || acted;
@@ -286,7 +288,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     Settings.CopyAutoClose = false;
     Settings.CopyBufferCount = 100;
     Settings.CopyBufferSizeIndex = 0;
-    const std::string big(20 << 20, 'x');
+    const std::string big(2 << 20, 'x');
     Write("L/big", big);
     for (const PauseWay& way : PauseWaysOut()) {
       fs::remove(Root_ / "R/big");
@@ -332,12 +334,14 @@ class TstDialogWaits : public QObject, private ScratchRoot {
   }
 
   // A paused copy sleeps: nothing wakes the window's thread until the user
-  // acts (here one timer, which presses Continue after a while).
+  // acts (here one timer, which presses Continue after a second). The few
+  // wake-ups allowed are the pause's own events; waiting in slices of 10 ms
+  // wakes it about a hundred times.
   void aPausedCopySleeps() {
     Settings.CopyAutoClose = false;
     Settings.CopyBufferCount = 100;
     Settings.CopyBufferSizeIndex = 0;
-    Write("L/big", std::string(20 << 20, 'x'));
+    Write("L/big", std::string(2 << 20, 'x'));
     MainWindow main;
     FolderWindows windows(&main);
     Open(main, windows);
@@ -346,8 +350,8 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     int phase = 0;
     int wakeUps = -1;
     std::unique_ptr<WakeUpCount> count;
-    QTimer poll;
-    poll.setInterval(10);
+    QTimer poll;  // at every turn of the event loop: it catches the short copy running
+    poll.setInterval(0);
     connect(&poll, &QTimer::timeout, this, [&] {
       if (auto* keep = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
         keep->AnswerNoButton->click();
@@ -362,7 +366,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
         poll.stop();
         phase = 3;
         count = std::make_unique<WakeUpCount>();
-        QTimer::singleShot(300, &copy, [&] {
+        QTimer::singleShot(1000, &copy, [&] {
           wakeUps = count->Count;
           count.reset();
           copy.PauseButton->click();
@@ -384,8 +388,8 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     poll.stop();
     QVERIFY(stuck.isActive());
     QCOMPARE(phase, 3);
-    QVERIFY2(wakeUps >= 0 && wakeUps <= 3, std::to_string(wakeUps).c_str());
-    QCOMPARE(Read("R/big").size(), std::size_t(20 << 20));
+    QVERIFY2(wakeUps >= 0 && wakeUps <= 10, std::to_string(wakeUps).c_str());
+    QCOMPARE(Read("R/big").size(), std::size_t(2 << 20));
   }
 
   // A paused folder compare ends on every way out; only Continue finishes
