@@ -471,7 +471,9 @@ int CopyDialog::ShowFigures(bool end) {
   const std::int64_t fileSize = r->FileSize.load();
   int percent =
       total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100)) : 0;
-  if (end && Run_.Completed() && Run_.ErrorCount() == 0) percent = 100;
+  // A file the user chose to keep is no error, but it was not copied either.
+  if (end && Run_.Completed() && Run_.ErrorCount() == 0 && Run_.ItemsCopied() == Run_.ItemCount())
+    percent = 100;
   TotalProgressBar->setValue(percent);
   if (!attrOnly) TotalSizeLabel->setText(Q(SizeToStr(done)) + " / " + Q(SizeToStr(total)));
   FileProgressBar->setRange(0, 100);

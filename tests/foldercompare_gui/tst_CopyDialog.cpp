@@ -341,6 +341,28 @@ class TstCopyDialog : public QObject {
     QCOMPARE(bar, 100);
   }
 
+  // A file the user keeps is not copied: the copy ends without claiming
+  // all of it.
+  void AKeptFileIsNotCountedAsCopied() {
+    std::ofstream(root_ / "src/a") << "new";
+    std::filesystem::create_directories(root_ / "dst");
+    std::ofstream(root_ / "dst/a") << "old";
+    Settings.CopyOverwrite = false;
+    LogChannels logs((root_ / "copylog").string());
+    CopyDialog dlg(logs);
+    dlg.OnAskReplace = [](int, const std::string&, const std::string&, const std::string&) {
+      return std::uint8_t{rdNo};
+    };
+    dlg.ClearCopyList(1);
+    dlg.AddCopyItem((root_ / "src").string() + "/", "a", (root_ / "dst").string() + "/", "a", 0, 3,
+                    3);
+    QTimer::singleShot(50, &dlg, [&] { dlg.OkButton->click(); });
+    dlg.RunCopy();
+    QCOMPARE(ReadAll(root_ / "dst/a"), std::string("old"));
+    QCOMPARE(dlg.TotalProgressBar->value(), 0);
+    QVERIFY2(dlg.windowTitle().endsWith(" - 0%"), qPrintable(dlg.windowTitle()));
+  }
+
   void AttributeOnlyCaption() {
     LogChannels logs((root_ / "copylog").string());
     CopyDialog dlg(logs);
