@@ -274,6 +274,7 @@ void FilePairSession::MarkVisibleRows() {
   // Marking a million changed rows takes seconds: the window stays alive,
   // shows how far it got and stops when asked.
   View_.StartProgress(LineRowCount);
+  LineMarker marker;
   auto next = std::chrono::steady_clock::now();
   for (int row = 0; row < LineRowCount; ++row) {
     if ((row & 255) == 0 && std::chrono::steady_clock::now() >= next) {
@@ -290,8 +291,8 @@ void FilePairSession::MarkVisibleRows() {
     const std::string_view right = GetLineRowText(2, row);
     if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;
     const int slot = LineRowMap[row];
-    MarkLineDifferences(Text_.Engine(), Settings.TextInlineDetail,
-                        CurrentOptions().Lines.IgnoreCase, *Lines[1][slot], *Lines[2][slot]);
+    marker.Mark(Text_.Engine(), Settings.TextInlineDetail, CurrentOptions().Lines.IgnoreCase,
+                *Lines[1][slot], *Lines[2][slot]);
   }
 }
 

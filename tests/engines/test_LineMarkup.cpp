@@ -135,6 +135,60 @@ TEST(LineMarkup, EqualCharactersAreMarkedOnBothSidesAlike) {
   }
 }
 
+// Properties over generated pairs with multi-byte characters, capitals and
+// delimiters, marked by one marker after another (its buffers carry over):
+// - the marks follow the characters, ending in a 0, and both sides carry as
+//   many ones;
+// - a fresh marker gives the same marks (nothing stale carries over);
+// - ignoring case marks as the lower-cased lines do;
+// - what words mark, characters mark too.
+TEST(LineMarkup, AMarkerReusedOverManyPairsMarksAsAFreshOne) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> alpha = {
+      "a", "b",        "A",        "B",        "Ab",           "x",   " ",  "(", ")", "+", ",", "=",
+      "'", "\xC3\xBC", "\xC3\x9C", "\xC2\xA0", "\xE2\x82\xAC", "foo", "Foo"};
+  auto lower = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c |= 0x20;
+    return s;
+  };
+  auto ones = [](const std::vector<uint8_t>& m) { return std::count(m.begin(), m.end(), 1); };
+  MyersDiff engine;
+  LineMarker marker;
+  for (int i = 0; i < 2000; ++i) {
+    std::string a, b;
+    const int maxLen = i % 10 == 0 ? 80 : 20;
+    for (int n = rng() % maxLen; n > 0; --n) a += alpha[rng() % alpha.size()];
+    for (int n = rng() % maxLen; n > 0; --n) b += alpha[rng() % alpha.size()];
+    if (i % 3 == 0) b = a + b.substr(0, b.size() / 4);
+    SCOPED_TRACE(a + "|" + b);
+    std::vector<uint8_t> words;
+    for (int level : {1, 2}) {
+      for (bool ignoreCase : {false, true}) {
+        std::vector<uint8_t> ma, mb, fa, fb;
+        ASSERT_TRUE(marker.Compute(engine, a, b, level, ignoreCase, ma, mb));
+        ASSERT_EQ(ma.size(), Utf8CellCount(a) + 1);
+        ASSERT_EQ(mb.size(), Utf8CellCount(b) + 1);
+        EXPECT_EQ(ma.back(), 0);
+        EXPECT_EQ(mb.back(), 0);
+        EXPECT_EQ(ones(ma), ones(mb));
+        ASSERT_TRUE(ComputeLineMarks(engine, a, b, level, ignoreCase, fa, fb));
+        EXPECT_EQ(ma, fa);
+        EXPECT_EQ(mb, fb);
+        if (ignoreCase) {
+          ASSERT_TRUE(marker.Compute(engine, lower(a), lower(b), level, false, fa, fb));
+          EXPECT_EQ(ma, fa);
+          EXPECT_EQ(mb, fb);
+        } else if (level == 1) {
+          words = ma;
+        } else {
+          for (size_t k = 0; k < ma.size(); ++k) EXPECT_GE(ma[k], words[k]);
+        }
+      }
+    }
+  }
+}
+
 TEST(LineMarkup, ViewRowsGetMarkBlocksAndNothingHappensDuringADiff) {
   InitViewData();
   Settings = ProgramSettings{};
