@@ -375,6 +375,19 @@ std::uint32_t MainWindow::DiffBarColor(int row) const {
 const QImage& MainWindow::DiffBarImage() {
   const ColorSet& c = ActiveColors();
   DiffBar.SetColors(c.TNBarBgCol, c.TNBarSlCol);
+  // A running compare changes the rows under the bar: drawing them again at
+  // every pump of a long load costs a pass over all rows each time. The bar
+  // keeps its last picture (an empty bar when its size changed), and the
+  // paint timer draws it afresh once the compare is done, as it does the panes.
+  if (Busy) {
+    if (DiffBar.Image.size() != DiffBarWidget->size()) {
+      DiffBar.SetPanelSize(DiffBarWidget->width(), DiffBarWidget->height());
+      DiffBar.Rebuild(0, PageRows, Layout_.RowHeight);
+    }
+    DiffBarDirty = true;
+    PaintTimer.start();
+    return DiffBar.Image;
+  }
   const DisplayMode mode = GetDisplayMode();
   const int rows = ShowsRows(mode) ? RowCountOfView() : 0;
   const bool resized = DiffBar.Image.size() != DiffBarWidget->size();
