@@ -51,9 +51,11 @@ QRect OnSide(Side side, const QRect& owner, const QSize& size, const QRect& scre
 
 bool Horizontal(Side side) { return side == Side::Right || side == Side::Left; }
 
-// The window on the first side whose room holds `needed`, shrunk to that room.
+// The window on the first side whose room holds `needed`, shrunk to that room,
+// where it leaves `avoid` free.
 bool FirstSideWithRoom(const SideOrder& sides, const QRect& owner, const QSize& size,
-                       const QSize& needed, const QRect& screen, int gap, QRect& placed) {
+                       const QSize& needed, const QRect& screen, int gap, const QRect& avoid,
+                       QRect& placed) {
   for (Side side : sides) {
     const int room = RoomBeside(side, owner, screen, gap);
     const int want = Horizontal(side) ? needed.width() : needed.height();
@@ -63,7 +65,9 @@ bool FirstSideWithRoom(const SideOrder& sides, const QRect& owner, const QSize& 
       fitted.setWidth(std::min(fitted.width(), room));
     else
       fitted.setHeight(std::min(fitted.height(), room));
-    placed = OnSide(side, owner, fitted, screen, gap);
+    const QRect r = OnSide(side, owner, fitted, screen, gap);
+    if (!avoid.isEmpty() && r.intersects(avoid)) continue;
+    placed = r;
     return true;
   }
   return false;
@@ -92,8 +96,12 @@ QRect PlaceBesideOwner(const QRect& owner, const QSize& size, const QRect& scree
   const QSize least = wish.Least.isEmpty() ? size : wish.Least.boundedTo(size);
   const SideOrder& sides = wish.BelowFirst ? kBelowFirst : kBesideFirst;
   QRect placed;
-  if (FirstSideWithRoom(sides, owner, size, size, screen, gap, placed)) return placed;
-  if (FirstSideWithRoom(sides, owner, size, least, screen, gap, placed)) return placed;
+  // Leaving the other window free where a side allows it, else as if it
+  // were not there: covering it is better than covering the owner.
+  for (const QRect& avoid : {wish.Avoid, QRect()}) {
+    if (FirstSideWithRoom(sides, owner, size, size, screen, gap, avoid, placed)) return placed;
+    if (FirstSideWithRoom(sides, owner, size, least, screen, gap, avoid, placed)) return placed;
+  }
   // No side has room: over the owner where it hides the least of it, and
   // never its buttons where a place leaves them free.
   QRect best;

@@ -15,12 +15,16 @@ struct PlacementWish {
   // The part of the owner the window must leave free (its buttons) where it
   // has to cover some of the owner.
   QRect KeepClear;
+  // Another window of the owner (a frame) the window should not cover: a
+  // side where it would is taken only where no other side has room.
+  QRect Avoid;
 };
 
 // The frame of a window of `size` opened from the window whose frame is
 // owner: beside the owner (right, left, below, above, in that order) at the
 // first side with room for the whole window; else at the first side with
-// room for wish.Least, as large as that room allows; else over the owner,
+// room for wish.Least, as large as that room allows (both first among the
+// sides where it leaves wish.Avoid free); else over the owner,
 // covering as little of it as it can while leaving wish.KeepClear free
 // (shorter, down to wish.Least, where that helps). Along the side it is
 // level with the owner's top (left) edge as far as the screen allows. The

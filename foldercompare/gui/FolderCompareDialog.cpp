@@ -299,6 +299,7 @@ void FolderCompareDialog::Connect() {
   });
   connect(&DisplayUpdateTimer, &QTimer::timeout, this,
           [this] { DisplayUpdateTick(&DisplayUpdateTimer); });
+  if (Filters_) Filters_->installEventFilter(this);
   if (Filters_)
     Filters_->OnFiltersChanged = [this] {
       UpdateFilterSummary();
@@ -508,14 +509,24 @@ bool FolderCompareDialog::CompareFolders(int interactive, int historyIndex) {
   UnbindPulse();
   StoreSessionHistory();
   HideFilters();
+  if (isVisible()) LastPlace_ = pos();
   hide();
   return result;
 }
 
 void FolderCompareDialog::HideFilters() {
   if (Filters_) Filters_->SlideOut(true, this);
-  FiltersShown_ = false;
-  MoreFiltersButton->setText(Multiline(" More \rFilters"));
+  SetFiltersShown(false);
+}
+
+void FolderCompareDialog::SetFiltersShown(bool shown) {
+  FiltersShown_ = shown;
+  MoreFiltersButton->setText(Multiline(shown ? " Less \rFilters" : " More \rFilters"));
+  UpdateFilterSummary();
+}
+
+QRect FolderCompareDialog::GraphFrame() const {
+  return Graph_ && Graph_->isVisible() ? Graph_->frameGeometry() : QRect();
 }
 
 bool FolderCompareDialog::RunDialog(int historyIndex) {
@@ -540,6 +551,9 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
   // Without the run's figures the dialog is as high as its controls again.
   FitHeight();
   if (!Silent) {
+    // Where it stood the last time, as the user left it: shown again, a
+    // dialog is otherwise centred anew (the first time without its frame).
+    if (LastPlace_) move(*LastPlace_);
     show();
     KeepOnScreen(this);
     raise();
@@ -684,13 +698,15 @@ void FolderCompareDialog::SwapFolders() {
 
 void FolderCompareDialog::ToggleMoreFilters() {
   if (!Filters_) return;
-  FiltersShown_ = !FiltersShown_;
-  if (FiltersShown_)
-    Filters_->SlideIn(this);
-  else
+  const bool opening = !FiltersShown_;
+  if (opening) {
+    Filters_->SlideIn(this, GraphFrame());
+    // Where "More Filters" found no place clear of the graph, the graph
+    // (which can shrink) gives way.
+    if (GraphFrame().intersects(Filters_->frameGeometry())) PlaceGraph();
+  } else
     Filters_->SlideOut(false, this);
-  MoreFiltersButton->setText(Multiline(FiltersShown_ ? " Less \rFilters" : " More \rFilters"));
-  UpdateFilterSummary();
+  SetFiltersShown(opening);
 }
 
 void FolderCompareDialog::UpdateFilterSummary() {
@@ -848,7 +864,16 @@ void FolderCompareDialog::reject() { CancelClicked(); }
 
 void FolderCompareDialog::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
-  if (Filters_ && Filters_->IsDocked()) Filters_->Dock(this);
+  if (Filters_ && Filters_->IsDocked()) Filters_->Dock(this, GraphFrame());
+}
+
+bool FolderCompareDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Closed by its close box, or shown again, not by the button.
+  const bool shown = event->type() == QEvent::Show;
+  if (watched == Filters_ && (shown || event->type() == QEvent::Hide) && !event->spontaneous() &&
+      shown != FiltersShown_)
+    SetFiltersShown(shown);
+  return QDialog::eventFilter(watched, event);
 }
 
 // ---- IFolderCompareHost ----

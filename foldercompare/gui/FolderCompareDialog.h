@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foldercompare/FolderCompareRun.h"
@@ -213,6 +214,8 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  // The "More Filters" button follows the window's showing and hiding.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildForm();
@@ -255,9 +258,13 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   void UpdateFilterSummary();
   void SetRunning(bool running);
   void HideFilters();
+  void SetFiltersShown(bool shown);
+  // The frame of the graph where it shows: "More Filters" stands clear of it.
+  QRect GraphFrame() const;
   static void PushCombo(QComboBox* combo, bool allowEmpty, int& oldIndex);
   // The performance graph (FolderCompareDialogGraph.cpp).
   void CreateGraph();
+  void PlaceGraph();
   void ShowGraph();
   void StartGraphFeed();
   void FeedGraph();
@@ -275,6 +282,8 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   std::int64_t FileTotal_ = 0;
   std::int64_t TotalMax_ = 0;
   bool FiltersShown_ = false;
+  // Where the dialog's frame stood when it was last hidden.
+  std::optional<QPoint> LastPlace_;
   bool PreScanShown_ = false;
   bool Cancelled_ = false;       // Cancel pressed during the run
   DialogWait* Wait_ = nullptr;   // the dialog's wait going on, woken when its state changes

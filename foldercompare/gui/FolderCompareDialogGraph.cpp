@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "foldercompare/gui/FolderCompareDialog.h"
+#include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foldercompare/gui/PerformanceGraph.h"
 #include "foundation/NumFormat.h"
 #include "foundation/Settings.h"
@@ -39,10 +40,16 @@ void FolderCompareDialog::CreateGraph() {
   // -2: a new smoothing keeps a top the speeds have raised.
   Graph_->CreateSeries(32768, name, -2, 15, kGridStep, kFirstTop, 0);
   Graph_->CreateSeries(255, name, -2, 15, kGridStep, kFirstTop, 0);
-  // Beside the dialog, never over its buttons while the screen has room.
-  Graph_->OpenBeside(this, 500, std::max(300, frameGeometry().height()), false,
-                     {OkButton, CancelButton});
+  PlaceGraph();
   ShowGraph();
+}
+
+void FolderCompareDialog::PlaceGraph() {
+  // Beside the dialog, never over its buttons while the screen has room, and
+  // clear of "More Filters" where a side has room.
+  Graph_->OpenBeside(this, 500, std::max(300, frameGeometry().height()), false,
+                     {OkButton, CancelButton},
+                     Filters_ && Filters_->isVisible() ? Filters_->frameGeometry() : QRect());
 }
 
 void FolderCompareDialog::ShowGraph() {

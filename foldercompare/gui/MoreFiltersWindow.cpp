@@ -388,20 +388,21 @@ bool MoreFiltersWindow::AnyFilterActive() const {
                            ExcludedFoldersCombo->currentText().toStdString());
 }
 
-void MoreFiltersWindow::Dock(QWidget* owner) {
+void MoreFiltersWindow::Dock(QWidget* owner, const QRect& avoid) {
   if (!owner) return;
   // At the owner's right edge (over its last two pixels); where the screen
   // has no room there, beside it elsewhere; in front of it in any case.
   KeepInFrontOf(this, owner);
   PlacementWish wish;
   wish.Gap = -2;
+  wish.Avoid = avoid;
   PlaceBeside(this, owner, wish);
 }
 
-void MoreFiltersWindow::SlideIn(QWidget* owner) {
+void MoreFiltersWindow::SlideIn(QWidget* owner, const QRect& avoid) {
   State_.Ready = false;
   LoadControls();
-  Dock(owner);
+  Dock(owner, avoid);
   // No slide to watch here: the window comes up in front of its owner at
   // once, also where a small screen makes it cover part of the owner.
   if (owner) owner->raise();
@@ -428,8 +429,12 @@ void MoreFiltersWindow::SetFormStyleMode(int mode) {
   const bool onTop = *style == fwsStayOnTop;
   if (onTop == bool(windowFlags() & Qt::WindowStaysOnTopHint)) return;
   const bool shown = isVisible();
+  // The new flags make a new native window: its frame stays where it was,
+  // also where the window manager had not framed the old one yet.
+  const QPoint frameAt = frameGeometry().topLeft();
   setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
   if (!shown) return;
+  MoveFrameTo(this, frameAt, nullptr);
   // Shown again with its new style, it must not take the focus from the
   // dialog whose activation changed the style.
   const bool quiet = testAttribute(Qt::WA_ShowWithoutActivating);

@@ -28,7 +28,8 @@ class MoreFiltersWindow : public QWidget {
   // settings: the record every change goes to (Settings in the program).
   explicit MoreFiltersWindow(ProgramSettings& settings, QWidget* parent = nullptr);
 
-  void SlideIn(QWidget* owner);
+  // avoid: another window of the owner to stand clear of where a side allows.
+  void SlideIn(QWidget* owner, const QRect& avoid = {});
   void SlideOut(bool atOnce, QWidget* owner);
   // 0 normal; 1 stay on top when docked; 2 normal, remembered; 3 stay on top
   // when docked, remembered; 4 the remembered style.
@@ -39,8 +40,8 @@ class MoreFiltersWindow : public QWidget {
   bool ApplyControls();
   // Labels and warnings; true when no warning shows.
   bool UpdateFilterState();
-  // Places the window at the owner's right edge.
-  void Dock(QWidget* owner);
+  // Places the window at the owner's right edge (see SlideIn for avoid).
+  void Dock(QWidget* owner, const QRect& avoid = {});
   FilterControls Controls() const;
   bool Ready() const { return State_.Ready; }
 

@@ -325,7 +325,8 @@ void PerformanceGraph::SetPlotSize(int width, int height) {
 }
 
 void PerformanceGraph::OpenBeside(const QWidget* owner, int width, int height, bool belowFirst,
-                                  std::initializer_list<const QWidget*> ownerButtons) {
+                                  std::initializer_list<const QWidget*> ownerButtons,
+                                  const QRect& avoid) {
   KeepInFrontOf(this, owner);
   // The smallest graph: its controls, and a plot still worth reading.
   SetPlotSize(0, 0);
@@ -334,11 +335,12 @@ void PerformanceGraph::OpenBeside(const QWidget* owner, int width, int height, b
   wish.Least = minimumSizeHint().expandedTo(QSize(0, 240));
   wish.BelowFirst = belowFirst;
   wish.KeepClear = GlobalBounds(ownerButtons);
+  wish.Avoid = avoid;
   SizeGraph(width, height, true);
   const QRect frame = FrameBeside(this, owner, wish);
   const QSize client = frame.size() - FrameExtra(this, owner);
   if (client != size()) SizeGraph(client.width(), client.height(), true);
-  move(frame.topLeft());
+  MoveFrameTo(this, frame.topLeft(), owner);
 }
 
 void PerformanceGraph::Recompute() {

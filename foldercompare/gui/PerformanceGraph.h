@@ -81,9 +81,10 @@ class PerformanceGraph : public QWidget {
   void PlaceGraph(int left, int top) { move(left, top); }
   // Sized to width x height (window size) where the screen has room beside
   // owner, smaller where it has less, and placed there, in front of owner,
-  // never over the owner's buttons while the screen has another place.
+  // never over the owner's buttons while the screen has another place, and
+  // clear of avoid (another window of the owner) where a side allows.
   void OpenBeside(const QWidget* owner, int width, int height, bool belowFirst,
-                  std::initializer_list<const QWidget*> ownerButtons);
+                  std::initializer_list<const QWidget*> ownerButtons, const QRect& avoid = {});
   void CloseGraph() { close(); }
 
   const GraphSeries& Series(int i) const { return S_[static_cast<std::size_t>(i)]; }

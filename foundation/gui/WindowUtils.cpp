@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -99,10 +100,51 @@ void KeepInFrontOf(QWidget* window, const QWidget* owner) {
   keeper->Apply(window);
 }
 
+namespace {
+
+// What the window's frame adds on each side; nothing before the window
+// system gave it one.
+QMargins Margins(const QWidget* w) {
+  const QRect f = w->frameGeometry();
+  const QRect g = w->geometry();
+  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+bool Framed(const QWidget* w) { return w->isVisible() && !Margins(w).isNull(); }
+
+// The frame the window has or will get: its own once it has one, else its
+// owner's, else that of any shown window of the program. A window just shown
+// gets its frame from the window manager only a moment later.
+QMargins LikelyMargins(const QWidget* window, const QWidget* owner) {
+  if (window->windowFlags() & Qt::FramelessWindowHint) return {};
+  if (Framed(window)) return Margins(window);
+  if (owner && Framed(owner->window())) return Margins(owner->window());
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (const QWidget* w : windows)
+    if (Framed(w)) return Margins(w);
+  return {};
+}
+
+QRect LikelyFrame(const QWidget* window) {
+  return window->geometry().marginsAdded(LikelyMargins(window, nullptr));
+}
+
+}  // namespace
+
+void MoveFrameTo(QWidget* window, const QPoint& frameTopLeft, const QWidget* owner) {
+  // Qt moves the frame of a window it knows the frame of; one it does not
+  // (never framed) it moves by its inside, and by its frame only in some
+  // cases of a window not made yet: the window is made now, and moved by its
+  // inside with the frame it will get.
+  (void)window->winId();
+  const bool byInside = Margins(window).isNull();
+  const QMargins m = byInside ? LikelyMargins(window, owner) : QMargins();
+  window->move(frameTopLeft + QPoint(m.left(), m.top()));
+}
+
 QSize FrameExtra(const QWidget* window, const QWidget* owner) {
-  // A window not shown yet has no frame: it will get one like its owner's.
-  const QWidget* framed = window->isVisible() || !owner ? window : owner->window();
-  return framed->frameGeometry().size() - framed->size();
+  const QMargins m = LikelyMargins(window, owner);
+  return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
 QRect FrameBeside(const QWidget* window, const QWidget* owner, PlacementWish wish) {
@@ -110,8 +152,8 @@ QRect FrameBeside(const QWidget* window, const QWidget* owner, PlacementWish wis
   const QSize frame = window->size() + extra;
   if (!owner) return QRect(window->frameGeometry().topLeft(), frame);
   if (!wish.Least.isEmpty()) wish.Least += extra;
-  return PlaceBesideOwner(owner->window()->frameGeometry(), frame,
-                          AvailableScreenArea(owner->window()), wish);
+  return PlaceBesideOwner(LikelyFrame(owner->window()), frame, AvailableScreenArea(owner->window()),
+                          wish);
 }
 
 void PlaceBeside(QWidget* window, const QWidget* owner, PlacementWish wish) {
@@ -119,7 +161,7 @@ void PlaceBeside(QWidget* window, const QWidget* owner, PlacementWish wish) {
   const QRect placed = FrameBeside(window, owner, wish);
   const QSize extra = FrameExtra(window, owner);
   if (placed.size() != window->size() + extra) window->resize(placed.size() - extra);
-  window->move(placed.topLeft());
+  MoveFrameTo(window, placed.topLeft(), owner);
 }
 
 QRect GlobalBounds(std::initializer_list<const QWidget*> widgets) {

@@ -39,13 +39,19 @@ void KeepInFrontOf(QWidget* window, const QWidget* owner);
 // its frame, and wish.KeepClear is in global coordinates.
 void PlaceBeside(QWidget* window, const QWidget* owner, PlacementWish wish = {});
 
-// The frame PlaceBeside gives the window, without moving it; a window that
+// The frame PlaceBeside gives the window, without moving it (an owner without
+// its frame yet counts with the frame it will get); a window that
 // sizes itself (its layout holds parts of fixed size) takes the size from
 // here and is then moved to the frame's top left.
 QRect FrameBeside(const QWidget* window, const QWidget* owner, PlacementWish wish = {});
 
-// What the window's frame adds to its size; for a window not shown yet, what
-// its owner's frame adds.
+// Moves a top-level window so that its frame's top left comes to
+// frameTopLeft, also where it has no frame yet (it gets one like owner's).
+void MoveFrameTo(QWidget* window, const QPoint& frameTopLeft, const QWidget* owner);
+
+// What the window's frame adds to its size; for a window without its frame
+// yet (not shown, or shown a moment ago), what its owner's frame adds, or
+// that of another shown window.
 QSize FrameExtra(const QWidget* window, const QWidget* owner);
 
 // The global rectangle that holds the given child widgets (an owner's

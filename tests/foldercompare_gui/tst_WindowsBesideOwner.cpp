@@ -140,6 +140,98 @@ class TstWindowsBesideOwner : public QObject, private ScratchRoot {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
   }
 
+  // Shown again for every compare, the dialog stands where it stood, also
+  // where the user moved it; "More Filters" and the graph never overlap, and
+  // the button names what a click does however the window was closed.
+  void CompareDialogKeepsItsPlaceAndItsWindowsApart() {
+    MainWindow main;
+    main.show();
+    LogChannels logs((Root_ / "log").string());
+    MoreFiltersWindow filters(Settings);
+    FolderCompareDialog dlg(&main, logs, &filters);
+    QStringList faults;
+    int openings = 0;
+    auto whenWaiting = [&](const std::function<void()>& look) {
+      QTimer poll;
+      poll.setInterval(0);
+      connect(&poll, &QTimer::timeout, &dlg, [&] {
+        if (FolderCompareState != cfsWaiting || !dlg.isVisible() || !dlg.Graph() ||
+            !dlg.OkButton->isEnabled())
+          return;
+        poll.stop();
+        look();
+        dlg.CancelButton->click();
+      });
+      poll.start();
+      QVERIFY(!dlg.CompareFolders(1, -1));
+    };
+    QPoint expected;
+    for (int opening = 0; opening < 4; ++opening) {
+      whenWaiting([&] {
+        QVERIFY2(dlg.geometry() != dlg.frameGeometry(), "the dialog has a frame");
+        const QPoint at = dlg.frameGeometry().topLeft();
+        ++openings;
+        if (opening > 0 && at != expected)
+          faults << QString("opening %1 at %2,%3, not at %4,%5")
+                        .arg(opening)
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(expected.x())
+                        .arg(expected.y());
+        expected = at;
+        // As the user drags it: the window system moves it, not the program.
+        if (opening == 1) {
+          dlg.windowHandle()->setFramePosition(at + QPoint(37, 23));
+          // Shown on a desktop the dialog was centred by Qt, which leaves it
+          // unmarked as placed by the program; here it was kept on the screen.
+          dlg.setAttribute(Qt::WA_Moved, false);
+          expected = at + QPoint(37, 23);
+        }
+      });
+    }
+    whenWaiting([&] {
+      dlg.MoreFiltersButton->click();
+      QVERIFY(filters.isVisible());
+      QVERIFY(dlg.MoreFiltersButton->text().contains("Less"));
+      // Where the screen has room for the three side by side.
+      const bool room = QGuiApplication::primaryScreen()->availableGeometry().width() >= 1600;
+      if (room && dlg.Graph()->isVisible() &&
+          dlg.Graph()->frameGeometry().intersects(filters.frameGeometry()))
+        faults << "graph at " + Text(dlg.Graph()->frameGeometry()) + " under More Filters at " +
+                      Text(filters.frameGeometry());
+      filters.close();  // its close box
+      QVERIFY(!filters.isVisible());
+      if (!dlg.MoreFiltersButton->text().contains("More"))
+        faults << "closed, its button says " + dlg.MoreFiltersButton->text();
+      dlg.MoreFiltersButton->click();  // opens it again
+      QVERIFY(filters.isVisible());
+      QVERIFY(dlg.MoreFiltersButton->text().contains("Less"));
+    });
+    QCOMPARE(openings, 4);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+  }
+
+  // A dialog just shown has its frame from the window manager a moment
+  // later: a window placed beside it then counts with the frame it will get,
+  // and stands level with its title bar, not with its inside.
+  void PlacedBesideAnOwnerNotFramedYet() {
+    QWidget framed;
+    framed.setGeometry(100, 100, 300, 200);
+    framed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&framed));
+    const QRect f = framed.frameGeometry();
+    const QRect g = framed.geometry();
+    QVERIFY2(f != g, "the shown window has a frame");
+    QWidget owner;  // not framed yet
+    owner.setGeometry(200, 150, 400, 300);
+    QWidget window;
+    window.resize(200, 100);
+    const QRect placed = FrameBeside(&window, &owner);
+    QCOMPARE(placed.top(), owner.geometry().top() - (g.top() - f.top()));
+    QCOMPARE(placed.left(), owner.geometry().right() + 1 + (f.right() - g.right()));
+    QCOMPARE(placed.size(), window.size() + (f.size() - g.size()));
+  }
+
   void CopyGraphStandsBesideTheDialog() {
     LogChannels logs((Root_ / "copylog").string());
     QStringList faults;

@@ -151,3 +151,24 @@ TEST(WindowPlacement, OverTheOwnerButNotItsButtons) {
   EXPECT_EQ(PlaceBesideOwner(dialog, graph, kSmall, Wish(10, {504, 560}, false, start)),
             QRect(776, 96, 504, 580));
 }
+
+// A second window of the same owner (the graph, then "More Filters") takes
+// a side the first leaves free; where none is free it stands beside the
+// owner as before, over the first rather than over the owner.
+TEST(WindowPlacement, BesideTheOwnerClearOfItsOtherWindow) {
+  const QRect dialog(481, 213, 639, 594);
+  const QRect graph(1130, 213, 470, 594);  // right of the dialog
+  PlacementWish wish = Wish(-2);
+  wish.Avoid = graph;
+  EXPECT_EQ(PlaceBesideOwner(dialog, {420, 560}, kLarge, wish), QRect(63, 213, 420, 560));
+  // Room left only for a smaller window: smaller, still clear of the graph.
+  PlacementWish shrink = Wish(-2, {300, 560});
+  shrink.Avoid = graph;
+  EXPECT_EQ(PlaceBesideOwner(dialog, {520, 560}, kLarge, shrink), QRect(0, 213, 483, 560));
+  // The dialog at the left edge: the graph's side is the only one.
+  const QRect leftDialog(0, 213, 639, 594);
+  wish.Avoid = QRect(649, 213, 470, 594);
+  EXPECT_EQ(PlaceBesideOwner(leftDialog, {420, 560}, kLarge, wish), QRect(637, 213, 420, 560));
+  // Nothing to avoid: the right side as ever.
+  EXPECT_EQ(PlaceBesideOwner(dialog, {420, 560}, kLarge, Wish(-2)), QRect(1118, 213, 420, 560));
+}
