@@ -272,6 +272,7 @@ void FolderCompareRun::ResetRun() {
   Chain_.clear();
   LevelParent.assign(LevelParent.size(), -1);
   C_ = FolderCompareCounters{};
+  ProgressBytes_ = 0;
   CurFolder_.clear();
   EntryNo_ = 0;
   MaxEntryHit_ = false;
@@ -398,7 +399,7 @@ void FolderCompareRun::StepFileProgress(std::int64_t position) {
 }
 
 void FolderCompareRun::PairProgress(std::int64_t bytesOfPair) {
-  Host_.TotalProgress(C_.BytesCompared + bytesOfPair, TotalProgressMax());
+  Host_.TotalProgress(ProgressBytes_ + bytesOfPair, TotalProgressMax());
   Host_.Pump();
 }
 
@@ -408,7 +409,7 @@ void FolderCompareRun::FinishFolderCompare() {
   RightDir_.Close();
   // The bar is full when the run did all it had to (the right files' sizes
   // need not add up to the plan); a stopped run's bar stops short of it.
-  const std::int64_t done = ContentOn_ ? C_.BytesCompared : C_.FilesL;
+  const std::int64_t done = ContentOn_ ? ProgressBytes_ : C_.FilesL;
   const std::int64_t max = TotalProgressMax();
   const bool whole = FolderCompareState == cfsRunning && !MaxEntryHit_;
   Host_.TotalProgress(whole ? max : std::clamp<std::int64_t>(done + 1, 0, max - 1), max);

@@ -128,10 +128,12 @@ struct FolderCompareCounters {
   int Errors = 0;      // non-recoverable file errors
   int PairErrors = 0;  // of the errors: files of a pair (the pair's log group holds them)
   int Diffs = 0;
-  int RightOnly = 0;               // of the differences: files found only on the right
-  int UnreadFolders = 0;           // of the differences: folders that could not be read
-  std::int64_t BytesCompared = 0;  // each pair's bytes counted once
-  std::int64_t BytesRead = 0;      // bytes actually read
+  int RightOnly = 0;      // of the differences: files found only on the right
+  int UnreadFolders = 0;  // of the differences: folders that could not be read
+  // Both sizes of each pair whose two files were there to compare, once,
+  // whatever was read of them (a file alone compares nothing).
+  std::int64_t BytesCompared = 0;
+  std::int64_t BytesRead = 0;  // bytes actually read
 };
 
 class FolderCompareRun : private IContentHost {
@@ -326,6 +328,9 @@ class FolderCompareRun : private IContentHost {
   bool Streaming_ = false;    // comparing while the pre-scan fills the list
 
   FolderCompareCounters C_;
+  // The total progress: each left file's share of the planned bytes (both
+  // sizes of its pair, twice its own when it is alone), done or not.
+  std::int64_t ProgressBytes_ = 0;
   CompareClock Clock_;
   std::string CurFolder_;  // left folder of the current file
   // FileItem's paths of the current pair.

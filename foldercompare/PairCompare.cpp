@@ -479,6 +479,8 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   int level = S_.FolderContentLevel;
   std::int64_t blockPairs = 0;
   std::int64_t pairBytes = 2 * left.Size;
+  std::int64_t readBytes = 0;  // of a pair a cancel cut short
+  bool openFailed = false;
   // Both files shown as one differing pair, without a look at their content.
   auto showDifferentPair = [&] {
     if (!EnsureChain(relFolder)) return false;
@@ -526,6 +528,9 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
         state = r.State;
         blockPairs = r.BlockPairs;
         interrupted = r.Interrupted;
+        readBytes = r.BytesRead;
+        openFailed = r.Outcome == ContentOutcome::LeftOpenFailed ||
+                     r.Outcome == ContentOutcome::RightOpenFailed;
         auto missing = [&](int side, EntryStatus status) {
           if (!EnsureChain(relFolder)) return false;
           AddMissingRow(side, status, rel);
@@ -565,9 +570,12 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
       return;
     }
   }
-  // Each pair's bytes count once, whatever was read of them.
-  C_.BytesCompared += pairBytes;
-  Host_.TotalProgress(ContentOn_ ? C_.BytesCompared : C_.FilesL, TotalProgressMax());
+  // Each pair's bytes count once, whatever was read of them; a file without
+  // its twin, or one that could not be opened, was compared with nothing.
+  ProgressBytes_ += pairBytes;
+  if (found && leftGone == esOK && !openFailed)
+    C_.BytesCompared += interrupted ? readBytes : pairBytes;
+  Host_.TotalProgress(ContentOn_ ? ProgressBytes_ : C_.FilesL, TotalProgressMax());
   if (leftGone != esOK) {
     if (!EnsureChain(relFolder)) return;
     AddMissingRow(1, leftGone, rel);

@@ -157,8 +157,8 @@ TEST_F(FolderCompareRunTest, StatusesMarksAndDifferences) {
   }
   EXPECT_EQ(counters.Diffs, 10);
   EXPECT_EQ(counters.FilesL, 10);
-  // The bytes of each pair count once: both sizes, or twice a lone left file.
-  EXPECT_EQ(counters.BytesCompared, 2 * 3 * 5 + 3 + 4 + 4 * (2 * 1));
+  // The bytes of each pair count once, both sizes; a lone left file none.
+  EXPECT_EQ(counters.BytesCompared, 2 * 3 * 5 + 3 + 4);
 }
 
 TEST_F(FolderCompareRunTest, TimeOnlyDifferenceCountsOnlyWithDateCompare) {
@@ -225,7 +225,8 @@ TEST_F(FolderCompareRunTest, ProgressReachesTheBytesOfEveryPairOnce) {
   // The pairs' bytes are not twice the left side's (the right files differ
   // in size); the run did all its work all the same, so the bar ends full.
   EXPECT_EQ(host.Pos.back(), host.Total);
-  EXPECT_EQ(run.Counters().BytesCompared, 200000 + 5 + 2);
+  // The lone left file was compared with nothing.
+  EXPECT_EQ(run.Counters().BytesCompared, 200000 + 5);
   EXPECT_GE(run.CompareTimeMs(), 1);
 }
 
@@ -1049,5 +1050,75 @@ TEST_F(FolderCompareRunTest, ARunWithoutRowsCountsAsOneWithRows) {
     }
     EXPECT_GT(figures[0].c.Diffs, 0) << c.what;
     EXPECT_TRUE(figures[0] == figures[1]) << c.what;
+  }
+}
+
+namespace {
+
+// Cancels the run when the content compare of its n-th file has ended.
+class CancelAfterFiles : public IFolderCompareHost {
+ public:
+  FolderCompareRun* Run = nullptr;
+  int After = 0;
+  int Ended = 0;
+  void ContentEnded() override {
+    if (++Ended == After) Run->Cancel();
+  }
+};
+
+}  // namespace
+
+// The bytes compared are those of the pairs whose two files were there: a
+// file on one side only compares nothing (whatever side), a pair of two
+// sizes is judged by them, a pair of one size by its content. Only the
+// latter is read.
+TEST_F(FolderCompareRunTest, BytesComparedAreThoseOfPairsWithBothFiles) {
+  settings.FolderContentLevel = 8;
+  struct Case {
+    const char* name;
+    int left, right;  // sizes; -1: no file there
+    std::int64_t compared, read;
+    int filesL;
+  } cases[] = {
+      {"left only", 100000, -1, 0, 0, 1},
+      {"right only", -1, 100000, 0, 0, 0},
+      {"equal pair", 3000, 3000, 6000, 6000, 1},
+      {"sizes differ", 3000, 1000, 4000, 0, 1},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    const std::string base = "T" + std::to_string(n++);
+    t.Folder(base + "/L");
+    t.Folder(base + "/R");
+    if (k.left >= 0) t.File(base + "/L/f", std::string(static_cast<std::size_t>(k.left), 'x'));
+    if (k.right >= 0) t.File(base + "/R/f", std::string(static_cast<std::size_t>(k.right), 'x'));
+    Compare(t.Path(base + "/L"), t.Path(base + "/R"));
+    ASSERT_TRUE(ok) << k.name;
+    EXPECT_EQ(counters.BytesCompared, k.compared) << k.name;
+    EXPECT_EQ(counters.BytesRead, k.read) << k.name;
+    EXPECT_EQ(counters.FilesL, k.filesL) << k.name;
+  }
+  // Without content compare the same pairs count the same bytes; none is read.
+  settings.FolderContentLevel = 0;
+  Compare(t.Path("T2/L"), t.Path("T2/R"));
+  EXPECT_EQ(counters.BytesCompared, 6000);
+  EXPECT_EQ(counters.BytesRead, 0);
+  Compare(t.Path("T0/L"), t.Path("T0/R"));
+  EXPECT_EQ(counters.BytesCompared, 0);
+}
+
+// A cancel after n files leaves the others of the pre-scan not compared.
+TEST_F(FolderCompareRunTest, ACancelAfterSomeFilesCountsTheRestNotCompared) {
+  settings.FolderContentLevel = 8;
+  constexpr int kFiles = 5;
+  for (int i = 0; i < kFiles; ++i) Same("f" + std::to_string(i), "same " + std::to_string(i));
+  for (int after : {1, 2, 4}) {
+    CancelAfterFiles host;
+    auto rig = NewRun(&host);
+    host.Run = &rig->Run;
+    host.After = after;
+    ASSERT_TRUE(rig->Run.CompareFolders(PairOf("L", "R")));
+    EXPECT_EQ(rig->Run.Counters().FilesL, after);
+    EXPECT_EQ(FolderNotCompared, kFiles - after) << after;
   }
 }

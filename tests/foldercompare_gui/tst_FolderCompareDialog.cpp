@@ -24,6 +24,7 @@
 #include "DeleteListLooks.h"
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
+#include "foldercompare/CompareStatistics.h"
 #include "foldercompare/Sessions.h"
 #include "foldercompare/gui/CopyDialog.h"
 #include "foldercompare/gui/DeleteListDialog.h"
@@ -803,6 +804,82 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
              QString::fromStdString(SizeToStr(kCompared)) + "/sec");
     QCOMPARE(dlg.PercentLabel->text(), QString("100%"));
     QCOMPARE(dlg.TotalProgressBar->value(), 100);
+  }
+
+  // "Total compared" holds the bytes of the pairs whose two files were there
+  // to compare; a file on one side only compares nothing, on either side. The
+  // speed beside it stands on the same bytes.
+  void TotalComparedCountsOnlyFilesThatHadATwin() {
+    struct Case {
+      const char* name;
+      int left, right;  // sizes; -1: no file on that side
+      std::int64_t compared;
+    } cases[] = {
+        {"left only", 100000, -1, 0},
+        {"right only", -1, 100000, 0},
+        {"equal pair", 3000, 3000, 6000},
+        {"sizes differ", 3000, 1000, 4000},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+      const std::string base = "T" + std::to_string(n++);
+      fs::create_directories(Root_ / base / "L");
+      fs::create_directories(Root_ / base / "R");
+      if (k.left >= 0) Write(base + "/L/f", std::string(static_cast<std::size_t>(k.left), 'x'));
+      if (k.right >= 0) Write(base + "/R/f", std::string(static_cast<std::size_t>(k.right), 'x'));
+      // A pair beside it that reads a block, so that every run compares.
+      Write(base + "/L/g", "same");
+      Write(base + "/R/g", "same");
+      ResetFolderRunSettings(Dir(base + "/L"), Dir(base + "/R"));
+      Settings.FolderWriteLog = false;
+      std::int64_t now = 0;
+      DialogRig rig(LogBase());
+      FolderCompareDialog& dlg = rig.Dlg;
+      dlg.PumpEveryMs = 0;
+      dlg.Ticks = [&now] { return now; };
+      QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
+        if (ShowsTheRun(dlg)) now = 1000;  // the run takes one second
+      }));
+      const std::int64_t expect = k.compared + 8;
+      QCOMPARE(dlg.Run()->Counters().BytesCompared, expect);
+      QCOMPARE(dlg.TotalBytesLabel->text(), QString::fromStdString(SizeToStr(expect)));
+      QVERIFY2(dlg.BytesPerSecondLabel->text() == QString::fromStdString(ByteRateText(RatePerSec(
+                                                      expect, dlg.Run()->CompareTimeMs()))),
+               k.name);
+      QCOMPARE(dlg.PercentLabel->text(), QString("100%"));
+    }
+  }
+
+  // Cancel in the middle of a file: that file is not compared. The dialog's
+  // file count and the count of files not compared add up to the files found.
+  void CancelledRunsFiguresAddUp() {
+    constexpr int kSize = 8 * 32768;
+    StatsTree(4, kSize);
+    Settings.FolderBufferSizeIndex = 0;
+    Settings.FolderWriteLog = false;
+    for (int cancelIn : {1, 3}) {
+      DialogRig rig(LogBase());
+      FolderCompareDialog& dlg = rig.Dlg;
+      dlg.PumpEveryMs = 0;
+      bool cancelled = false;
+      QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
+        const FolderCompareCounters& c = dlg.Run()->Counters();
+        if (!cancelled && ShowsTheRun(dlg) && c.FilesL == cancelIn &&
+            c.BytesRead > 2 * kSize * (cancelIn - 1)) {
+          cancelled = true;
+          dlg.CancelButton->click();
+        }
+      }));
+      QVERIFY(cancelled);
+      QCOMPARE(dlg.windowTitle(), QString(" Compare Folders canceled "));
+      const int compared = cancelIn - 1;
+      QCOMPARE(dlg.LeftFileCountLabel->text(), QString::number(compared));
+      QCOMPARE(FolderNotCompared, 4 - compared);
+      // What was read of the file cut short counts, no more.
+      const FolderCompareCounters& c = dlg.Run()->Counters();
+      QCOMPARE(c.BytesCompared, c.BytesRead);
+      QCOMPARE(dlg.TotalBytesLabel->text(), QString::fromStdString(SizeToStr(c.BytesRead)));
+    }
   }
 
   void SkipComesUpForALongFileAndGoesWithIt() {
