@@ -71,7 +71,9 @@ std::string BuildStatusBarText(const StatusBarState& s) {
     text += "View Mode";
     if (s.LeftModified) text += " | File is modified";
   } else {
-    if (!(s.RowCount <= 1 && s.BothNamesEmpty)) {
+    // A cancelled folder compare says so whatever few rows it left.
+    const bool cancelledFolders = s.Mode == DisplayMode::Folder && s.NotCompared >= 0;
+    if (!(s.RowCount <= 1 && s.BothNamesEmpty) || cancelledFolders) {
       text += DifferenceSummary(s);
       if (ShowsFileLines(s.Mode) && !s.CompareStats.empty() && !s.CompareCanceled) {
         if (s.HexPair && s.EbcDone)

@@ -875,6 +875,13 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       const int compared = cancelIn - 1;
       QCOMPARE(dlg.LeftFileCountLabel->text(), QString::number(compared));
       QCOMPARE(FolderNotCompared, 4 - compared);
+      // The main window says so, also when the view holds one row.
+      const QString line = Part<QLabel>(*rig.Main, "StatusBarLabel")->text();
+      const int left = 4 - compared;
+      QVERIFY2(line.endsWith(QString("Compare canceled: %1 file%2 not compared")
+                                 .arg(left)
+                                 .arg(left == 1 ? "" : "s")),
+               qPrintable(line));
       // What was read of the file cut short counts, no more.
       const FolderCompareCounters& c = dlg.Run()->Counters();
       QCOMPARE(c.BytesCompared, c.BytesRead);
