@@ -65,6 +65,18 @@ void FreeViewEntry(ViewEntry* rec);
 // Records handed out and not given back yet (for tests and leak checks).
 std::size_t LiveViewEntryCount();
 
+// While one is alive, the memory of records that are all given back at once
+// serves the records taken next (a reload empties both sides, then fills them
+// again) instead of going back to the system and being mapped anew. When the
+// last one ends, the memory no record uses goes back.
+class ViewEntryMemoryHold {
+ public:
+  ViewEntryMemoryHold();
+  ~ViewEntryMemoryHold();
+  ViewEntryMemoryHold(const ViewEntryMemoryHold&) = delete;
+  ViewEntryMemoryHold& operator=(const ViewEntryMemoryHold&) = delete;
+};
+
 // A record's marks (see above); null when it has none.
 const std::vector<std::uint8_t>* EntryMarkup(const ViewEntry& rec);
 std::vector<std::uint8_t>* EntryMarkup(ViewEntry& rec);

@@ -38,7 +38,11 @@ class RecordChunk {
   RecordChunk& operator=(const RecordChunk&) = delete;
 
   bool Full() const { return used_ == kRecords; }
+  bool Unused() const { return used_ == 0; }
   ViewEntry* Construct() { return std::construct_at(At(used_++)); }
+  // Hands the records out again from the start. Only when every record has
+  // been given back: each was reset then, so none needs destroying.
+  void Rewind() { used_ = 0; }
 
  private:
   struct alignas(ViewEntry) RawRecord {
@@ -64,33 +68,57 @@ class ViewEntryPool {
       free_.pop_back();
       return rec;
     }
-    // Fresh records are handed out in order from the newest chunk: a load
-    // touches only the memory of the records it uses.
-    if (chunks_.empty() || chunks_.back()->Full())
-      chunks_.push_back(std::make_unique<RecordChunk>());
-    return chunks_.back()->Construct();
+    // Fresh records are handed out in order, chunk by chunk: a load touches
+    // only the memory of the records it uses.
+    while (current_ < chunks_.size() && chunks_[current_]->Full()) ++current_;
+    if (current_ == chunks_.size()) chunks_.push_back(std::make_unique<RecordChunk>());
+    return chunks_[current_]->Construct();
   }
 
   void Give(ViewEntry* rec) {
     if (rec->HasMarkup) ClearEntryMarkup(*rec);
     *rec = ViewEntry{};
     free_.push_back(rec);
-    if (--live_ == 0) Release();
+    if (--live_ > 0) return;
+    if (holds_ > 0)
+      Rewind();
+    else
+      Release();
   }
 
   std::size_t Live() const { return live_; }
 
+  void Hold() { ++holds_; }
+  void Unhold() {
+    if (--holds_ > 0) return;
+    if (live_ == 0) {
+      Release();
+      return;
+    }
+    // Chunks past the one in use were rewound and not needed again.
+    while (chunks_.size() > current_ + 1 && chunks_.back()->Unused()) chunks_.pop_back();
+  }
+
  private:
+  // Every record has been given back: the chunks serve again from the start,
+  // their memory already mapped.
+  void Rewind() {
+    for (const auto& chunk : chunks_) chunk->Rewind();
+    current_ = 0;
+    std::vector<ViewEntry*>().swap(free_);  // a list as long as a side's lines
+  }
+
   void Release() {
+    Rewind();  // no record needs destroying: skip a pass over all of them
     chunks_.clear();
     chunks_.shrink_to_fit();
-    free_.clear();
-    free_.shrink_to_fit();
   }
 
   std::vector<std::unique_ptr<RecordChunk>> chunks_;
   std::vector<ViewEntry*> free_;  // records given back, reused first
+  std::size_t current_ = 0;       // the chunk fresh records come from
   std::size_t live_ = 0;
+  int holds_ = 0;  // ViewEntryMemoryHold objects alive
 };
 
 ViewEntryPool gPool;
@@ -124,6 +152,9 @@ void FreeViewEntry(ViewEntry* rec) {
 }
 
 std::size_t LiveViewEntryCount() { return Pool().Live(); }
+
+ViewEntryMemoryHold::ViewEntryMemoryHold() { Pool().Hold(); }
+ViewEntryMemoryHold::~ViewEntryMemoryHold() { Pool().Unhold(); }
 
 const std::vector<std::uint8_t>* EntryMarkup(const ViewEntry& rec) {
   if (!rec.HasMarkup) return nullptr;

@@ -15,6 +15,7 @@
 #include "foundation/SameBytes.h"
 #include "foundation/Settings.h"
 #include "foundation/Timing.h"
+#include "foundation/ViewEntry.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/ViewBinaryRows.h"
 #include "mainwindow/ViewLineCompare.h"
@@ -85,6 +86,8 @@ bool FilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
 
 void FilePairSession::CompareFilePair(bool rebuildRowMap) {
   EngineHooks hooks(Status_, View_);
+  // The records the old pair frees carry the new one.
+  const ViewEntryMemoryHold keepRecordMemory;
   ++Depth_;
   RowMapDirty = rebuildRowMap;
   std::int64_t started = ReadTSC();

@@ -97,6 +97,42 @@ TEST_F(ViewModel, FreeEntryRangeFreesOnlyRealRecords) {
   EXPECT_EQ(LiveViewEntryCount(), 0u);
 }
 
+// A reload frees every record and takes as many again: under a hold the same
+// memory serves, more than one chunk of it, and records taken under the hold
+// stay valid after it ends.
+TEST_F(ViewModel, RecordsFreedUnderAHoldServeAgain) {
+  constexpr int kCount = 200000;  // a few chunks
+  std::vector<ViewEntry*> recs;
+  {
+    const ViewEntryMemoryHold hold;
+    for (int i = 0; i < kCount; ++i)
+      recs.push_back(MakeLine(i + 1, i % 1000 == 0 ? "an owned text" : "x"));
+    const ViewEntry* first = recs.front();
+    const ViewEntry* last = recs.back();
+    for (ViewEntry* rec : recs) FreeViewEntry(rec);
+    ASSERT_EQ(LiveViewEntryCount(), 0u);
+    recs.clear();
+    // Memory handed back to the system would likely be mapped for this.
+    const std::vector<char> other(std::size_t{32} << 20, 1);
+    for (int i = 0; i < kCount; ++i) {
+      ViewEntry* rec = NewViewEntry();
+      ASSERT_EQ(rec->Number, 0);
+      ASSERT_TRUE(rec->Text.empty());
+      rec->Number = i + 1;
+      recs.push_back(rec);
+    }
+    EXPECT_EQ(recs.front(), first);
+    EXPECT_EQ(recs.back(), last);
+    // Fewer records than before: the chunks past them go when the hold ends.
+    for (size_t i = 1000; i < recs.size(); ++i) FreeViewEntry(recs[i]);
+    recs.resize(1000);
+  }
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(recs[i]->Number, static_cast<int>(i) + 1);
+  EXPECT_EQ(LiveViewEntryCount(), 1000u);
+  for (ViewEntry* rec : recs) FreeViewEntry(rec);
+  EXPECT_EQ(LiveViewEntryCount(), 0u);
+}
+
 TEST_F(ViewModel, FreedRecordsComeBackZeroFilled) {
   ViewEntry* rec = MakeLine(7, "text");
   SetEntryMarkup(*rec, std::vector<std::uint8_t>(5, 3));
