@@ -399,6 +399,7 @@ void FolderCompareRun::StepFileProgress(std::int64_t position) {
 }
 
 void FolderCompareRun::PairProgress(std::int64_t bytesOfPair) {
+  C_.PairBytesRead = bytesOfPair;
   Host_.TotalProgress(ProgressBytes_ + bytesOfPair, TotalProgressMax());
   Host_.Pump();
 }
@@ -409,6 +410,7 @@ void FolderCompareRun::FinishFolderCompare() {
   RightDir_.Close();
   // The bar is full when the run did all it had to (the right files' sizes
   // need not add up to the plan); a stopped run's bar stops short of it.
+  C_.PairBytesRead = 0;  // a pair left early never counted
   const std::int64_t done = ContentOn_ ? ProgressBytes_ : C_.FilesL;
   const std::int64_t max = TotalProgressMax();
   const bool whole = FolderCompareState == cfsRunning && !MaxEntryHit_;

@@ -134,6 +134,10 @@ struct FolderCompareCounters {
   // whatever was read of them (a file alone compares nothing).
   std::int64_t BytesCompared = 0;
   std::int64_t BytesRead = 0;  // bytes actually read
+  // What was read so far of the pair being compared, until the pair counts.
+  std::int64_t PairBytesRead = 0;
+  // The bytes compared up to now, the pair being read included.
+  std::int64_t BytesComparedSoFar() const { return BytesCompared + PairBytesRead; }
 };
 
 class FolderCompareRun : private IContentHost {

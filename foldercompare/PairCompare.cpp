@@ -573,6 +573,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   // Each pair's bytes count once, whatever was read of them; a file without
   // its twin, or one that could not be opened, was compared with nothing.
   ProgressBytes_ += pairBytes;
+  C_.PairBytesRead = 0;
   if (found && leftGone == esOK && !openFailed)
     C_.BytesCompared += interrupted ? readBytes : pairBytes;
   Host_.TotalProgress(ContentOn_ ? ProgressBytes_ : C_.FilesL, TotalProgressMax());

@@ -75,7 +75,7 @@ void FolderCompareDialog::FeedGraph() {
   // The current speed is what was read since the last tick; the average is
   // the dialog's own speed figure: bytes compared over the compare time.
   const float current = Speed(c.BytesRead - GraphBytes_, now - GraphMs_);
-  const float average = Speed(c.BytesCompared, now);
+  const float average = Speed(c.BytesComparedSoFar(), now);
   GraphBytes_ = c.BytesRead;
   GraphMs_ = now;
   // Both series share a scale that grows with the fastest speed seen.

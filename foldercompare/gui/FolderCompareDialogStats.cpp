@@ -339,8 +339,10 @@ void FolderCompareDialog::RunningTick(bool final) {
   }
   if (ContentOn()) {
     // The speed is the compared figure beside it over the time shown.
-    BytesPerSecondLabel->setText(Q(ByteRateText(RatePerSec(c.BytesCompared, elapsed))));
-    TotalBytesLabel->setText(Q(SizeToStr(c.BytesCompared)));
+    // A long pair counts what was read of it while it is read.
+    const std::int64_t compared = c.BytesComparedSoFar();
+    BytesPerSecondLabel->setText(Q(ByteRateText(RatePerSec(compared, elapsed))));
+    TotalBytesLabel->setText(Q(SizeToStr(compared)));
   }
   FilesPerSecondLabel->setText(Q(FileRateText(RatePerSec(c.FilesL, elapsed))));
 }

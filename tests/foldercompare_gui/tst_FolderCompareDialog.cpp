@@ -889,6 +889,40 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     }
   }
 
+  // While a long pair is read, the compared figure and the speed count what
+  // was read of it, as the bars do: not only the pairs done before it.
+  void ComparedFigureGrowsWithinALongPair() {
+    constexpr int kSize = 8 * 32768;
+    StatsTree(2, kSize);
+    Settings.FolderBufferSizeIndex = 0;
+    Settings.FolderWriteLog = false;
+    std::int64_t now = 0;
+    DialogRig rig(LogBase());
+    FolderCompareDialog& dlg = rig.Dlg;
+    dlg.PumpEveryMs = 0;  // the dialog pumps after every block
+    dlg.Ticks = [&now] { return now; };
+    bool looked = false;
+    std::int64_t read = 0;
+    QString bytes, bps;
+    QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer&) {
+      const FolderCompareCounters& c = dlg.Run()->Counters();
+      if (!looked && ShowsTheRun(dlg) && c.FilesL == 2 && c.BytesRead > 2 * kSize &&
+          c.BytesRead < 4 * kSize) {
+        looked = true;
+        dlg.DisplayUpdateTimer.stop();
+        read = c.BytesRead;
+        now = 1000;
+        Tick(dlg, 2);
+        bytes = dlg.TotalBytesLabel->text();
+        bps = dlg.BytesPerSecondLabel->text();
+      }
+    }));
+    QVERIFY(looked);
+    QCOMPARE(bytes, QString::fromStdString(SizeToStr(read)));
+    QCOMPARE(bps, QString::fromStdString(ByteRateText(read)));
+    QCOMPARE(dlg.TotalBytesLabel->text(), QString::fromStdString(SizeToStr(4 * kSize)));
+  }
+
   void SkipComesUpForALongFileAndGoesWithIt() {
     // Two files of eight blocks: the dialog pumps after every block.
     constexpr int kSize = 8 * 32768;
