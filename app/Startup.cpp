@@ -4,11 +4,11 @@
 #include <new>
 
 #include "batch/BatchMode.h"
-#include "foundation/Console.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Settings.h"
-#include "foundation/SettingsPublish.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/Console.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/settings/SettingsPublish.h"
+#include "foundation/view/ViewModel.h"
 
 bool WantsWindow(const std::vector<std::string>& args) {
   return args.size() < 2 || args[1] == "tweak";

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/VersionInfo.h"
+#include "foundation/desktop/VersionInfo.h"
 
 std::string WindowModulePath() {
   std::error_code ec;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/WindowModuleFile.h"
+#include "foundation/desktop/WindowModuleFile.h"
 
 extern "C" {
 using WindowEntry = int (*)(int argc, char** argv);

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "batch/BatchMode.h"
-#include "engines/EnhancedBinaryCompare.h"
-#include "engines/StreamingBinaryCompare.h"
-#include "foundation/FileKind.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/EnhancedBinaryCompare.h"
+#include "engines/compare/StreamingBinaryCompare.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

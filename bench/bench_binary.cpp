@@ -33,15 +33,15 @@
 #include <string>
 #include <vector>
 
-#include "engines/ByteDiff.h"
-#include "engines/EnhancedBinaryCompare.h"
-#include "engines/ImageLoader.h"
-#include "engines/StandardBinaryCompare.h"
-#include "foundation/FileKind.h"
-#include "foundation/LastError.h"
-#include "foundation/LineFile.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/ByteDiff.h"
+#include "engines/compare/EnhancedBinaryCompare.h"
+#include "engines/compare/StandardBinaryCompare.h"
+#include "engines/pictures/ImageLoader.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/files/LastError.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/ViewBinaryRows.h"
 
 extern char** environ;

@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/FileKind.h"
-#include "foundation/LineFile.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/view/ViewModel.h"
 
 extern char** environ;
 

@@ -33,12 +33,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engines/CompareText.h"
-#include "engines/MyersDiff.h"
-#include "foundation/FileKind.h"
-#include "foundation/LineFile.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/CompareText.h"
+#include "engines/compare/MyersDiff.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/ViewLineCompare.h"
 

@@ -26,10 +26,10 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/RetryPolicy.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/shared/RetryPolicy.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "batch/BatchFolders.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,15 +1,17 @@
 # Helpers shared by the subsystem folders. Every folder collects its own
 # sources, so adding a unit needs no edit of a CMake file.
 
-# tarvik_library(name DIR dir LIBS ...): a static library of every .cpp in dir
-# (not recursive).
+# tarvik_library(name DIR dir... LIBS ...): a static library of every .cpp in
+# the folders (not recursive).
 function(tarvik_library name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIR;LIBS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB cpps CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  file(GLOB hdrs CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  list(TRANSFORM ARG_DIR APPEND /*.cpp OUTPUT_VARIABLE cpp_globs)
+  list(TRANSFORM ARG_DIR APPEND /*.h OUTPUT_VARIABLE hdr_globs)
+  file(GLOB cpps CONFIGURE_DEPENDS ${cpp_globs})
+  file(GLOB hdrs CONFIGURE_DEPENDS ${hdr_globs})
   if(cpps)
     add_library(${name} STATIC ${cpps} ${hdrs})
     # Every function and object in its own section: the batch program's link

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/NumFormat.h"
+#include "foundation/text/NumFormat.h"
 
 int64_t SteadyTickMs() {
   using namespace std::chrono;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/FileErrorText.h"
+#include "foundation/files/FileErrorText.h"
 
 inline constexpr std::array<int, 8> BlockSizeTable = {32768,  65536,   131072,  262144,
                                                       524288, 1048576, 2097152, 4194304};

@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "foldercompare/ContentCompare.h"
-#include "foundation/FileErrorText.h"
-#include "foundation/FileInfo.h"
-#include "foundation/LastError.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/files/LastError.h"
 #include "platform/DeepPath.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"

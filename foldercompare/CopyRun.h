@@ -14,7 +14,7 @@
 
 #include "foldercompare/CopyWriter.h"
 #include "foldercompare/LogChannel.h"
-#include "foundation/RetryPolicy.h"
+#include "foundation/shared/RetryPolicy.h"
 
 // One entry of the copy list.
 struct CopyEntry {

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 
 struct CopyEntry;
 

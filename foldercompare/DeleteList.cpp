@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "foldercompare/DirWalk.h"
-#include "foundation/FileErrorText.h"
-#include "foundation/FileInfo.h"
-#include "foundation/FileOps.h"
-#include "foundation/LastError.h"
-#include "foundation/NetPath.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/files/FileOps.h"
+#include "foundation/files/LastError.h"
+#include "foundation/files/NetPath.h"
 #include "platform/DeepPath.h"
 #include "platform/ReplaceFile.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RetryPolicy.h"
+#include "foundation/shared/RetryPolicy.h"
 
 // Kind of a file for the delete confirmation.
 enum DeleteKind : std::uint8_t { dkNormal = 0, dkWriteProtected = 1, dkHidden = 2, dkSystem = 3 };

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "foundation/FileInfo.h"
-#include "foundation/FileOps.h"
-#include "foundation/LastError.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/files/FileOps.h"
+#include "foundation/files/LastError.h"
 #include "platform/DeepPath.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DirEntry.h"
+#include "foundation/files/DirEntry.h"
 #include "platform/DeepPath.h"
 
 // The listing order: names with A..Z folded, then bytewise.

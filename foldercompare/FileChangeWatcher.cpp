@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 
 FileChangeWatcher::FileChangeWatcher(ChangeHandler onChange, std::chrono::milliseconds interval)
     : OnChange_(std::move(onChange)), Interval_(interval) {}

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <limits>
 
-#include "foundation/FileInfo.h"
-#include "foundation/NumFormat.h"
-#include "foundation/Settings.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
 
 int64_t SizeLimitBytes(int64_t value, int unit) {
   if (unit < 0 || unit > MaxSizeUnit || value <= 0) return 0;

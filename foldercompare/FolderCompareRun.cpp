@@ -6,11 +6,11 @@
 
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/FolderPairList.h"
-#include "foundation/FileErrorText.h"
-#include "foundation/LastError.h"
-#include "foundation/NetPath.h"
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/LastError.h"
+#include "foundation/files/NetPath.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "platform/WindowsErrors.h"
 
 std::atomic<std::uint8_t> FolderCompareState{cfsIdle};

@@ -24,11 +24,11 @@
 #include "foldercompare/FolderPairList.h"
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/PreScan.h"
-#include "foundation/NameMasks.h"
-#include "foundation/PreScanList.h"
-#include "foundation/RetryPolicy.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/NameMasks.h"
+#include "foundation/files/PreScanList.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/shared/RetryPolicy.h"
+#include "foundation/view/ViewModel.h"
 #include "platform/DeepPath.h"
 
 // 3 waiting for Start, 2 running, 1 cancel requested or finished (waiting

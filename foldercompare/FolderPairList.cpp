@@ -1,8 +1,8 @@
 #include "foldercompare/FolderPairList.h"
 
-#include "foundation/FileErrorText.h"
-#include "foundation/FileKind.h"
-#include "foundation/LineFile.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/files/LineFile.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

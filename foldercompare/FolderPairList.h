@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Notifier.h"
+#include "foundation/desktop/Notifier.h"
 
 // One line of the list as the file layer's line reader gives it: returns 0
 // for a line, 38 for the last line (delivered together with it) and any other

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
-#include "foundation/FileErrorText.h"
-#include "foundation/Notifier.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Utf8Cells.h"
+#include "foundation/desktop/Notifier.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/text/Utf8Cells.h"
 #include "platform/ReplaceFile.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"

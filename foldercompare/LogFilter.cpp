@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "foldercompare/LogChannel.h"
-#include "foundation/NumFormat.h"
+#include "foundation/text/NumFormat.h"
 
 namespace {
 

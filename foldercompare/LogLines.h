@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/RtfReader.h"
+#include "foundation/rtf/RtfReader.h"
 
 // A marked stretch of one line (bytes from the line's start).
 struct LogLineFormat {

@@ -9,9 +9,9 @@
 
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/FolderCompareRun.h"
-#include "foundation/FileInfo.h"
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "platform/DeepPath.h"
 #include "platform/WindowsErrors.h"
 

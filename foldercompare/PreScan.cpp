@@ -9,7 +9,7 @@
 
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/FilterState.h"
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 #include "platform/DeepPath.h"
 #include "platform/WindowsErrors.h"
 

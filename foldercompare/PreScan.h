@@ -24,9 +24,9 @@
 #include <thread>
 
 #include "foldercompare/DirWalk.h"
-#include "foundation/NameMasks.h"
-#include "foundation/PreScanList.h"
-#include "foundation/Settings.h"
+#include "foundation/files/NameMasks.h"
+#include "foundation/files/PreScanList.h"
+#include "foundation/settings/Settings.h"
 #include "platform/DeepPath.h"
 
 // The flags and counters the dialog and the thread share. Running turns

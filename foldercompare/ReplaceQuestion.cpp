@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/FileInfo.h"
-#include "foundation/NumFormat.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/text/NumFormat.h"
 #include "platform/DeepPath.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foldercompare/FilterState.h"
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
 
 inline constexpr int SessionFieldCount = 36;
 inline constexpr char SessionFieldSeparator = '\x1e';

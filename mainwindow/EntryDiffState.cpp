@@ -1,8 +1,8 @@
 #include "mainwindow/EntryDiffState.h"
 
-#include "foundation/RowMaps.h"
-#include "foundation/SharedHelpers.h"
-#include "foundation/ViewModel.h"
+#include "foundation/shared/SharedHelpers.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

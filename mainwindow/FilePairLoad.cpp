@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "foundation/FileErrorText.h"
-#include "foundation/FileInfo.h"
-#include "foundation/FileKind.h"
-#include "foundation/LastError.h"
-#include "foundation/LineFile.h"
-#include "foundation/Settings.h"
-#include "foundation/Utf8Cells.h"
-#include "foundation/Win1252.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/files/LastError.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/Utf8Cells.h"
+#include "foundation/text/Win1252.h"
 #include "mainwindow/FilePairSession.h"
 
 namespace {

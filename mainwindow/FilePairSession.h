@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engines/ByteDiff.h"
-#include "engines/CompareText.h"
-#include "engines/CompareTextCore.h"
-#include "engines/EnhancedBinaryCompare.h"
-#include "foundation/CompactLines.h"
-#include "foundation/LineFile.h"
-#include "foundation/RetryPolicy.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/ByteDiff.h"
+#include "engines/compare/CompareText.h"
+#include "engines/compare/CompareTextCore.h"
+#include "engines/compare/EnhancedBinaryCompare.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/shared/RetryPolicy.h"
+#include "foundation/view/CompactLines.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/SaveSide.h"
 
 struct ProgramSettings;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 
 void RemoveFillerLines(int side) {
   if (side != 1 && side != 2) return;

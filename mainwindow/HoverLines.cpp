@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/Utf8Cells.h"
+#include "foundation/text/Utf8Cells.h"
 
 namespace {
 

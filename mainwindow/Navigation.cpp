@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

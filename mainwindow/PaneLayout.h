@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "foundation/DisplayMode.h"
+#include "foundation/view/DisplayMode.h"
 
 // What the horizontal layout depends on.
 struct LayoutInput {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FolderState.h"
+#include "foundation/view/FolderState.h"
 
 // One level of the tree lines left of a folder row's name.
 struct TreeLevel {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 
 // Bulk selection codes of SelectRows.
 inline constexpr int kSelNewer = -1;

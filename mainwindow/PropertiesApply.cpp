@@ -5,11 +5,11 @@
 
 #include <cerrno>
 
-#include "foundation/FileErrorText.h"
-#include "foundation/FileOps.h"
-#include "foundation/LastError.h"
-#include "foundation/Notifier.h"
-#include "foundation/ProgramDir.h"
+#include "foundation/desktop/Notifier.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/FileOps.h"
+#include "foundation/files/LastError.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

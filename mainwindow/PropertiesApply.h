@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 
 struct PropertiesChange {
   std::string Path;  // the item the dialog was opened for

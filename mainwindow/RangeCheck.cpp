@@ -1,6 +1,6 @@
 #include "mainwindow/RangeCheck.h"
 
-#include "foundation/NumFormat.h"
+#include "foundation/text/NumFormat.h"
 
 namespace {
 

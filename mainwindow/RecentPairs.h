@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
 
 using FilePairHistory = std::array<FilePairHistoryEntry, kHistoryCount>;
 

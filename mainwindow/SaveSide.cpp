@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "foundation/FileErrorText.h"
-#include "foundation/FileOps.h"
-#include "foundation/LastError.h"
-#include "foundation/Win1252.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/FileOps.h"
+#include "foundation/files/LastError.h"
+#include "foundation/text/Win1252.h"
 #include "platform/ReplaceFile.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "foundation/FileErrorText.h"
-#include "foundation/LineFile.h"
-#include "foundation/RetryPolicy.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/shared/RetryPolicy.h"
+#include "foundation/view/ViewModel.h"
 
 // How a side goes back to disk: in the encoding it was read in (an ANSI side
 // that held bytes above 127 in Windows-1252, a plain ASCII side as UTF-8,

@@ -1,8 +1,8 @@
 #include "mainwindow/SidePicture.h"
 
-#include "engines/ImageLoader.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/pictures/ImageLoader.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 
 int LoadSidePicture(int side, const std::string& path) {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engines/EnhancedBinaryCompare.h"
-#include "engines/ImageLoader.h"
-#include "foundation/FileKind.h"
-#include "foundation/NumFormat.h"
-#include "foundation/Settings.h"
-#include "foundation/Timing.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/EnhancedBinaryCompare.h"
+#include "engines/pictures/ImageLoader.h"
+#include "foundation/desktop/Timing.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/ViewFilters.h"

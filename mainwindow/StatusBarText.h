@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/DisplayMode.h"
+#include "foundation/view/DisplayMode.h"
 
 // The window's state that the status line shows.
 struct StatusBarState {

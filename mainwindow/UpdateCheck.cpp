@@ -15,10 +15,10 @@
 #include <fstream>
 #include <vector>
 
-#include "foundation/FileErrorText.h"
-#include "foundation/FileOps.h"
-#include "foundation/LastError.h"
-#include "foundation/WindowModuleFile.h"
+#include "foundation/desktop/WindowModuleFile.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/FileOps.h"
+#include "foundation/files/LastError.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

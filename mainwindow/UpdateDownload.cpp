@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/FileErrorText.h"
+#include "foundation/files/FileErrorText.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

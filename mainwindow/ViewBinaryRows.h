@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engines/EnhancedBinaryCompare.h"
-#include "engines/StandardBinaryCompare.h"
+#include "engines/compare/EnhancedBinaryCompare.h"
+#include "engines/compare/StandardBinaryCompare.h"
 
 // Compares the two files with the enhanced compare and shows its rows: both
 // sides' Lines from slot 0, their SideLineCount and MaxLineLen, and

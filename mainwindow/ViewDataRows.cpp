@@ -1,8 +1,8 @@
 #include "mainwindow/ViewDataRows.h"
 
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 
 int ViewDataRows::RowCount() const { return GetRowCount(); }
 

@@ -2,7 +2,7 @@
 // the filters; the window caption and the filter button's hint show them.
 #pragma once
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 
 // The filter of a display mode (folder, text or hex); the picture view and
 // the empty view have no rows and count as "all".

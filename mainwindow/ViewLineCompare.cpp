@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // returns its rows, and they are put into the view data here, in place.
 #pragma once
 
-#include "engines/CompareText.h"
+#include "engines/compare/CompareText.h"
 
 // Compares both sides' Lines (SideLineCount lines each) and rearranges them
 // into the compare's rows, fillers included; LineCount becomes the row count

@@ -22,12 +22,12 @@
 #include "foldercompare/ContentCompare.h"
 #include "foldercompare/gui/Lamp.h"
 #include "foldercompare/gui/PerformanceGraph.h"
-#include "foundation/Delay.h"
-#include "foundation/NumFormat.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Settings.h"
+#include "foundation/desktop/Delay.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/DialogWait.h"
 #include "foundation/gui/ErrorDialog.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "foldercompare/CompareStatistics.h"
 #include "foldercompare/CopyRun.h"
 #include "foldercompare/gui/CopyList.h"
-#include "foundation/RetryPolicy.h"
+#include "foundation/shared/RetryPolicy.h"
 
 class QCheckBox;
 class QLabel;

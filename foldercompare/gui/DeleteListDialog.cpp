@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "foldercompare/gui/FileDeleteDialog.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/DialogWait.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

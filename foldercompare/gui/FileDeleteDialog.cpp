@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "foldercompare/gui/AnswerButtons.h"
-#include "foundation/ProgramDir.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/DialogWait.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "foldercompare/ReplaceQuestion.h"
 #include "foldercompare/gui/AnswerButtons.h"
-#include "foundation/ProgramDir.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/DialogWait.h"
 
 namespace {

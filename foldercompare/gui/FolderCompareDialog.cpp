@@ -30,17 +30,17 @@
 #include "foldercompare/gui/FolderWindowHost.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foldercompare/gui/PerformanceGraph.h"
-#include "foundation/Delay.h"
-#include "foundation/NumFormat.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/SharedHelpers.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/Delay.h"
 #include "foundation/gui/DebugWindow.h"
 #include "foundation/gui/DialogWait.h"
 #include "foundation/gui/ErrorDialog.h"
 #include "foundation/gui/HelpTextWindow.h"
 #include "foundation/gui/WindowUtils.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/shared/SharedHelpers.h"
+#include "foundation/text/NumFormat.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "foldercompare/FolderCompareRun.h"
-#include "foundation/RetryPolicy.h"
+#include "foundation/shared/RetryPolicy.h"
 
 class QCheckBox;
 class QComboBox;

@@ -11,8 +11,8 @@
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foldercompare/gui/PerformanceGraph.h"
-#include "foundation/NumFormat.h"
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindowHost.h"
-#include "foundation/NumFormat.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Settings.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/ColorSetEditor.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "foldercompare/gui/FolderWindowHost.h"
 #include "foldercompare/gui/LogWindow.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
-#include "foundation/Settings.h"
 #include "foundation/gui/WindowUtils.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

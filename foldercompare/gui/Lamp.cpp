@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/ColorMath.h"
+#include "foundation/settings/ColorMath.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "foundation/Utf8Cells.h"
+#include "foundation/text/Utf8Cells.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/LogLines.h"
 #include "foldercompare/gui/LogTextView.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/RtfReader.h"
-#include "foundation/Settings.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/rtf/RtfReader.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "foundation/FileInfo.h"
-#include "foundation/Settings.h"
+#include "foundation/files/FileInfo.h"
 #include "foundation/gui/WindowUtils.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cmath>
 
 #include "foldercompare/GraphScale.h"
-#include "foundation/ColorMath.h"
-#include "foundation/Settings.h"
 #include "foundation/gui/WindowUtils.h"
+#include "foundation/settings/ColorMath.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/ColorMath.h"
-#include "foundation/Settings.h"
+#include "foundation/settings/ColorMath.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ColorEdit.h"
-#include "foundation/ColorSets.h"
+#include "foundation/settings/ColorEdit.h"
+#include "foundation/settings/ColorSets.h"
 
 class QComboBox;
 class QLabel;

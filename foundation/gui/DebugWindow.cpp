@@ -12,9 +12,9 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "foundation/NumFormat.h"
-#include "foundation/Settings.h"
-#include "foundation/Timing.h"
+#include "foundation/desktop/Timing.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
 
 DebugWindow* FirstDebugWindow = nullptr;
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/ProgramDir.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/DialogWait.h"
 #include "foundation/gui/PaneColors.h"
 

@@ -1,12 +1,12 @@
 // The error dialog: asks whether a failed file operation is to be tried
 // again, or whether a partly written file is to be kept. The questions and
-// their texts come from the retry policy (foundation/RetryPolicy.h).
+// their texts come from the retry policy (foundation/shared/RetryPolicy.h).
 #pragma once
 
 #include <QDialog>
 #include <QTimer>
 
-#include "foundation/RetryPolicy.h"
+#include "foundation/shared/RetryPolicy.h"
 
 class QLabel;
 class QPushButton;

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "foundation/HelpText.h"
-#include "foundation/RtfReader.h"
 #include "foundation/gui/WindowUtils.h"
+#include "foundation/rtf/HelpText.h"
+#include "foundation/rtf/RtfReader.h"
 
 namespace {
 

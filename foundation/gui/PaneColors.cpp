@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "foundation/ColorMath.h"
-#include "foundation/ColorSets.h"
+#include "foundation/settings/ColorMath.h"
+#include "foundation/settings/ColorSets.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // taken for success. The batch mode makes none and keeps stderr.
 #pragma once
 
-#include "foundation/Notifier.h"
+#include "foundation/desktop/Notifier.h"
 
 class ScreenNotifier final : public INotifier {
  public:

@@ -15,7 +15,7 @@
 #include <QWindow>
 #include <vector>
 
-#include "foundation/SharedHelpers.h"
+#include "foundation/shared/SharedHelpers.h"
 
 namespace {
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }

@@ -1,11 +1,11 @@
-// Window halves of the small helpers (foundation/SharedHelpers.h).
+// Window halves of the small helpers (foundation/shared/SharedHelpers.h).
 #pragma once
 
 #include <QRect>
 #include <initializer_list>
 #include <string>
 
-#include "foundation/WindowPlacement.h"
+#include "foundation/shared/WindowPlacement.h"
 
 class QComboBox;
 class QCoreApplication;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "foundation/VersionInfo.h"
+#include "foundation/desktop/VersionInfo.h"
 #include "mainwindow/UpdateCheck.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Utf8Cells.h"
+#include "foundation/text/Utf8Cells.h"
 
 // The grid of one font on one device.
 struct CellMetrics {

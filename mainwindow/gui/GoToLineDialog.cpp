@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/Navigation.h"
 
 namespace {

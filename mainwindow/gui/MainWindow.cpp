@@ -21,12 +21,12 @@
 #include <chrono>
 #include <utility>
 
-#include "foundation/Delay.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/Delay.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/ErrorDialog.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/SettingsApply.h"
 #include "mainwindow/SidePicture.h"
 #include "mainwindow/gui/DiffBar.h"

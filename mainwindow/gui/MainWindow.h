@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "foldercompare/gui/FolderWindowHost.h"
-#include "foundation/ColorSets.h"
-#include "foundation/RetryPolicy.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/ColorSets.h"
+#include "foundation/shared/RetryPolicy.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/PaneLayout.h"
 #include "mainwindow/StatusProgress.h"

@@ -16,12 +16,12 @@
 #include <QScrollBar>
 
 #include "foldercompare/gui/FolderWindows.h"
-#include "foundation/FileOps.h"
-#include "foundation/LastError.h"
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileOps.h"
+#include "foundation/files/LastError.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/FindText.h"
 #include "mainwindow/PaneSelection.h"

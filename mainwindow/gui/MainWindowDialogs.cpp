@@ -9,12 +9,12 @@
 #include <QScrollBar>
 
 #include "foldercompare/gui/FolderWindows.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/ColorSetEditor.h"
 #include "foundation/gui/WindowUtils.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/EntryDiffState.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/SettingsApply.h"

@@ -5,10 +5,10 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/Utf8Cells.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/Utf8Cells.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 

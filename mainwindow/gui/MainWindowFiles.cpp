@@ -9,12 +9,12 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "foundation/FileInfo.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/SharedHelpers.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/shared/SharedHelpers.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/EntryDiffState.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/gui/MainWindow.h"

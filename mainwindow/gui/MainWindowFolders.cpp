@@ -14,9 +14,9 @@
 #include "foldercompare/gui/DeleteListDialog.h"
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindows.h"
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/MainWindow.h"
 

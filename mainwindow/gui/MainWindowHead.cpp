@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/TitleImage.h"

@@ -3,7 +3,7 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 

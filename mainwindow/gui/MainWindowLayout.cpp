@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"

@@ -9,11 +9,11 @@
 #include <QScrollBar>
 #include <cstdlib>
 
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/Utf8Cells.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/Utf8Cells.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/HoverTextWindow.h"

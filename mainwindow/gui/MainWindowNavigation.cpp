@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QScrollBar>
 
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FindText.h"
 #include "mainwindow/KeyCommands.h"
 #include "mainwindow/Navigation.h"

@@ -3,8 +3,8 @@
 // view data is settled enough to be painted.
 #include <algorithm>
 
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/ViewDataRows.h"
 #include "mainwindow/gui/MainWindow.h"
 

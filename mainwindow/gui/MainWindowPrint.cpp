@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneRenderer.h"
 #include "mainwindow/gui/PaneWidgets.h"

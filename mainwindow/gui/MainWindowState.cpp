@@ -14,10 +14,10 @@
 #include <cmath>
 
 #include "foldercompare/gui/FolderWindows.h"
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/PaneSelection.h"

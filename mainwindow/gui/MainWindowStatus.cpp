@@ -4,10 +4,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/StatusBarText.h"
 #include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/MainWindow.h"

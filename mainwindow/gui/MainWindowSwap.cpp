@@ -3,9 +3,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
-#include "engines/CompareText.h"
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/CompareText.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 

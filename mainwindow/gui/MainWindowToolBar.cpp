@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/ViewFilters.h"
 #include "mainwindow/gui/GradientToolBar.h"

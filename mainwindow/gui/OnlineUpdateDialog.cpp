@@ -17,10 +17,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/Settings.h"
-#include "foundation/VersionInfo.h"
-#include "foundation/WindowModuleFile.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/desktop/VersionInfo.h"
+#include "foundation/desktop/WindowModuleFile.h"
+#include "foundation/settings/Settings.h"
 #include "mainwindow/UpdateCheck.h"
 #include "mainwindow/UpdateDownload.h"
 

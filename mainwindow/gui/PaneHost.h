@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <Qt>
 
-#include "foundation/ColorSets.h"
+#include "foundation/settings/ColorSets.h"
 #include "mainwindow/gui/PaneRenderer.h"
 
 class QWheelEvent;

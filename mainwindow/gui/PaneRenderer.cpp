@@ -5,9 +5,9 @@
 #include <climits>
 #include <vector>
 
-#include "foundation/FileInfo.h"
-#include "foundation/Utf8Cells.h"
+#include "foundation/files/FileInfo.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/text/Utf8Cells.h"
 
 namespace {
 

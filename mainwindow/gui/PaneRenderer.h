@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/ColorSets.h"
+#include "foundation/settings/ColorSets.h"
 #include "mainwindow/PaneLayout.h"
 #include "mainwindow/PaneRows.h"
 #include "mainwindow/gui/CellText.h"

@@ -5,8 +5,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/HeaderHints.h"
 #include "mainwindow/gui/PaneHost.h"
 #include "mainwindow/gui/PaneRenderer.h"

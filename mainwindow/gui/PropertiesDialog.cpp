@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "foundation/FileErrorText.h"
-#include "foundation/LastError.h"
-#include "foundation/NumFormat.h"
-#include "foundation/ProgramDir.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/files/FileErrorText.h"
+#include "foundation/files/LastError.h"
+#include "foundation/text/NumFormat.h"
 #include "mainwindow/PropertiesApply.h"
 
 namespace {

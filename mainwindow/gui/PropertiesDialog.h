@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 
 class QCheckBox;
 class QDateEdit;

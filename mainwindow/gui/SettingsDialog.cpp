@@ -20,10 +20,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "foundation/NumFormat.h"
-#include "foundation/Settings.h"
-#include "foundation/VersionInfo.h"
+#include "foundation/desktop/VersionInfo.h"
 #include "foundation/gui/WindowUtils.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
 
 SettingsDialog* OpenSettingsDialog = nullptr;
 int SettingsLastLeft = -1;

@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 
-#include "foundation/Notifier.h"
+#include "foundation/desktop/Notifier.h"
 #include "printing/PreviewErrors.h"
 #include "printing/gui/PagePreview.h"
 #include "printing/gui/PageThumbnails.h"

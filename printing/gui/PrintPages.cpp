@@ -6,9 +6,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "foundation/Notifier.h"
-#include "foundation/Settings.h"
-#include "foundation/VersionInfo.h"
+#include "foundation/desktop/Notifier.h"
+#include "foundation/desktop/VersionInfo.h"
+#include "foundation/settings/Settings.h"
 #include "printing/gui/PagePreview.h"
 #include "printing/gui/PageThumbnails.h"
 #include "printing/gui/PrintWindow.h"

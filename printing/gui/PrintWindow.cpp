@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
 #include "printing/gui/PagePreview.h"
 #include "printing/gui/PageThumbnails.h"
 #include "printing/gui/PrintIcons.h"

@@ -57,14 +57,14 @@ bool Allowed(const Floor& from, const Floor& to) { return &from == &to || to.Lev
 // Headers below a floor that it must not include all the same: the engines
 // read the lines they are given and return their results, and the view data
 // (its arrays, row maps and row texts) belongs to their callers. The view
-// data's record type (foundation/ViewEntry.h) is theirs to read.
+// data's record type (foundation/view/ViewEntry.h) is theirs to read.
 constexpr struct {
   const char* Folder;
   const char* Header;
 } kBarred[] = {
-    {"engines", "foundation/ViewModel.h"},
-    {"engines", "foundation/RowMaps.h"},
-    {"engines", "foundation/RowTexts.h"},
+    {"engines", "foundation/view/ViewModel.h"},
+    {"engines", "foundation/view/RowMaps.h"},
+    {"engines", "foundation/view/RowTexts.h"},
 };
 
 bool Barred(const Floor& from, const std::string& header) {
@@ -134,13 +134,13 @@ TEST(LayerFloors, ArrowsGoDownOnly) {
     const char* To;
     bool Allowed;
   } cases[] = {
-      {"foldercompare/FolderCompareRun.h", "foundation/RetryPolicy.h", true},
+      {"foldercompare/FolderCompareRun.h", "foundation/shared/RetryPolicy.h", true},
       {"foldercompare/FolderCompareRun.h", "mainwindow/RetryPolicy.h", false},  // a peer
       {"mainwindow/gui/HelpTextWindow.cpp", "foldercompare/RtfReader.h", true},
       {"batch/BatchMode.cpp", "mainwindow/FilePairSession.h", true},
       {"foldercompare/BatchMode.cpp", "batch/BatchParams.h", false},
-      {"engines/MyersDiff.cpp", "engines/DiffRecords.h", true},
-      {"foundation/Settings.cpp", "foundation/gui/DebugWindow.h", false},
+      {"engines/compare/MyersDiff.cpp", "engines/compare/DiffRecords.h", true},
+      {"foundation/settings/Settings.cpp", "foundation/gui/DebugWindow.h", false},
       {"app/Startup.cpp", "batch/BatchMode.h", true},
       {"mainwindow/gui/MainWindow.h", "foldercompare/gui/FolderWindowHost.h", true},
       {"foldercompare/gui/DeleteListDialog.h", "mainwindow/gui/MainWindow.h", false},
@@ -152,7 +152,7 @@ TEST(LayerFloors, ArrowsGoDownOnly) {
     EXPECT_EQ(Allowed(*from, *to), c.Allowed) << c.From << " -> " << c.To;
   }
   EXPECT_EQ(FloorOf("VersionTable.h"), nullptr);
-  EXPECT_EQ(FloorOf("tests/foundation/test_Settings.cpp"), nullptr);
+  EXPECT_EQ(FloorOf("tests/foundation_settings/test_Settings.cpp"), nullptr);
 }
 
 TEST(LayerFloors, EnginesLeaveTheViewDataToTheirCallers) {
@@ -161,12 +161,12 @@ TEST(LayerFloors, EnginesLeaveTheViewDataToTheirCallers) {
     const char* To;
     bool Barred;
   } cases[] = {
-      {"engines/StandardBinaryCompare.cpp", "foundation/ViewModel.h", true},
-      {"engines/LineSource.h", "foundation/RowMaps.h", true},
-      {"engines/CompareText.cpp", "foundation/RowTexts.h", true},
-      {"engines/LineMarkup.cpp", "foundation/ViewEntry.h", false},
-      {"mainwindow/ViewBinaryRows.cpp", "foundation/ViewModel.h", false},
-      {"batch/BatchBinary.cpp", "foundation/ViewModel.h", false},
+      {"engines/compare/StandardBinaryCompare.cpp", "foundation/view/ViewModel.h", true},
+      {"engines/compare/LineSource.h", "foundation/view/RowMaps.h", true},
+      {"engines/compare/CompareText.cpp", "foundation/view/RowTexts.h", true},
+      {"engines/compare/LineMarkup.cpp", "foundation/view/ViewEntry.h", false},
+      {"mainwindow/ViewBinaryRows.cpp", "foundation/view/ViewModel.h", false},
+      {"batch/BatchBinary.cpp", "foundation/view/ViewModel.h", false},
   };
   for (const Case& c : cases) {
     const Floor* from = FloorOf(c.From);
@@ -189,8 +189,8 @@ TEST(LayerFloors, TheSourceTreeKeepsItsFloors) {
 // The pane renderer paints the rows it is handed: it reads no view data, so
 // the screen, the print job and a test can hand it any rows.
 TEST(LayerFloors, ThePaneRendererIncludesNoViewData) {
-  const std::set<std::string> viewData = {"foundation/ViewModel.h", "foundation/RowTexts.h",
-                                          "foundation/RowMaps.h"};
+  const std::set<std::string> viewData = {
+      "foundation/view/ViewModel.h", "foundation/view/RowTexts.h", "foundation/view/RowMaps.h"};
   for (const char* file : {"mainwindow/gui/PaneRenderer.h", "mainwindow/gui/PaneRenderer.cpp",
                            "mainwindow/gui/PaneRendererTree.cpp", "mainwindow/PaneRows.h"}) {
     const std::vector<Include> includes = IncludesOf(fs::path(TARVIK_SOURCE_DIR) / file);

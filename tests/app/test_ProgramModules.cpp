@@ -10,7 +10,7 @@
 
 #include "BatchRunner.h"
 #include "app/WindowModule.h"
-#include "foundation/VersionInfo.h"
+#include "foundation/desktop/VersionInfo.h"
 
 namespace fs = std::filesystem;
 

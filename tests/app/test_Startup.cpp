@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/Startup.h"
-#include "foundation/NumFormat.h"
-#include "foundation/Settings.h"
-#include "foundation/SettingsPublish.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/settings/SettingsPublish.h"
+#include "foundation/text/NumFormat.h"
 
 namespace {
 

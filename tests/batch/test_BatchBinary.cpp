@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "batch/BatchMode.h"
-#include "engines/EnhancedBinaryCompare.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/EnhancedBinaryCompare.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 

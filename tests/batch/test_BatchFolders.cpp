@@ -7,8 +7,8 @@
 #include "batch/BatchFolders.h"
 #include "foldercompare/FcTempTree.h"
 #include "foldercompare/LinkFixture.h"
-#include "foundation/FileInfo.h"
-#include "foundation/Settings.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

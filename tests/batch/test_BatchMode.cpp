@@ -7,9 +7,9 @@
 #include <random>
 
 #include "batch/BatchMode.h"
-#include "foundation/CompactLines.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/CompactLines.h"
+#include "foundation/view/ViewModel.h"
 
 namespace fs = std::filesystem;
 

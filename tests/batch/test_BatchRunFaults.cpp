@@ -16,10 +16,10 @@
 #include "batch/BatchFolders.h"
 #include "batch/BatchMode.h"
 #include "foldercompare/FcTempTree.h"
-#include "foundation/FileInfo.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

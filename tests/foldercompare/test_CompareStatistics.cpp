@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "foldercompare/CompareStatistics.h"
-#include "foundation/NumFormat.h"
+#include "foundation/text/NumFormat.h"
 
 namespace {
 struct FakeClock {

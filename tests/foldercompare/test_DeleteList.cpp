@@ -9,7 +9,7 @@
 #include "DeepTree.h"
 #include "FcTempTree.h"
 #include "foldercompare/DeleteList.h"
-#include "foundation/FileOps.h"
+#include "foundation/files/FileOps.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "FaultIo.h"
 #include "FcTempTree.h"
 #include "foldercompare/DirWalk.h"
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {

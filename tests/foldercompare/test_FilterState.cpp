@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "foldercompare/FilterState.h"
-#include "foundation/FileInfo.h"
-#include "foundation/Settings.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/settings/Settings.h"
 
 TEST(FilterState, SizeLimitBytesTable) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();

@@ -8,7 +8,7 @@
 
 #include "FcTempTree.h"
 #include "foldercompare/FolderCompareRun.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "foldercompare/FolderCompareRun.h"
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/LogFilter.h"
-#include "foundation/FileInfo.h"
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "foldercompare/FolderPairList.h"
-#include "foundation/RtfReader.h"
+#include "foundation/rtf/RtfReader.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 

@@ -7,10 +7,10 @@
 
 #include "FaultIo.h"
 #include "foldercompare/LogChannel.h"
-#include "foundation/Notifier.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/RtfReader.h"
-#include "foundation/Win1252.h"
+#include "foundation/desktop/Notifier.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/rtf/RtfReader.h"
+#include "foundation/text/Win1252.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 

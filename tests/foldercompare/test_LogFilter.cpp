@@ -2,7 +2,7 @@
 
 #include "foldercompare/LogChannel.h"
 #include "foldercompare/LogFilter.h"
-#include "foundation/RtfReader.h"
+#include "foundation/rtf/RtfReader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foldercompare/LogLines.h"
-#include "foundation/RtfReader.h"
+#include "foundation/rtf/RtfReader.h"
 
 namespace {
 

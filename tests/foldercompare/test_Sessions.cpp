@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foldercompare/Sessions.h"
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

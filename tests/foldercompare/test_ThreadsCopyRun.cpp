@@ -10,7 +10,7 @@
 #include "CopyTestKit.h"
 #include "DeepTree.h"
 #include "FaultIo.h"
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 
 using namespace acopytest;
 

@@ -18,8 +18,8 @@
 #include "DeepTree.h"
 #include "FcTempTree.h"
 #include "foldercompare/FolderCompareRun.h"
-#include "foundation/FileInfo.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/view/ViewModel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "FcTempTree.h"
 #include "foldercompare/PreScan.h"
-#include "foundation/FileInfo.h"
+#include "foundation/files/FileInfo.h"
 
 namespace {
 

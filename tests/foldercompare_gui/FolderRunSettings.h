@@ -6,10 +6,10 @@
 #include <string>
 
 #include "foldercompare/FolderCompareRun.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 
 inline void ResetFolderRunSettings(const std::string& left, const std::string& right) {
   Settings = ProgramSettings();

@@ -19,9 +19,9 @@
 #include "foldercompare/gui/CopyDialog.h"
 #include "foldercompare/gui/Lamp.h"
 #include "foldercompare/gui/PerformanceGraph.h"
-#include "foundation/NumFormat.h"
-#include "foundation/Settings.h"
 #include "foundation/gui/ErrorDialog.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/NumFormat.h"
 #include "platform/SystemIo.h"
 
 namespace {

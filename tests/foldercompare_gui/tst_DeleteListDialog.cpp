@@ -11,9 +11,9 @@
 #include "DeleteListLooks.h"
 #include "foldercompare/gui/DeleteListDialog.h"
 #include "foldercompare/gui/FileDeleteDialog.h"
-#include "foundation/FileOps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileOps.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 
 namespace fs = std::filesystem;
 

@@ -25,11 +25,11 @@
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/PerformanceGraph.h"
-#include "foundation/FileOps.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileOps.h"
 #include "foundation/gui/ErrorDialog.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 
 namespace fs = std::filesystem;

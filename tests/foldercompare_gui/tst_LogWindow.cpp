@@ -14,8 +14,8 @@
 #include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/LogTextView.h"
 #include "foldercompare/gui/LogWindow.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 
 #include "../CaptionCheck.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
 
 class TstMoreFiltersWindow : public QObject {
   Q_OBJECT

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "foldercompare/gui/PerformanceGraph.h"
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/Settings.h"
 #include "foundation/gui/DebugWindow.h"
+#include "foundation/settings/Settings.h"
 
 namespace {
 

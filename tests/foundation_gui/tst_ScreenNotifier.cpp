@@ -6,9 +6,9 @@
 #include <QTest>
 #include <thread>
 
-#include "foundation/Notifier.h"
-#include "foundation/Settings.h"
+#include "foundation/desktop/Notifier.h"
 #include "foundation/gui/ScreenNotifier.h"
+#include "foundation/settings/Settings.h"
 #include "tests/foundation_gui/ShownBoxes.h"
 
 class TstScreenNotifier : public QObject {

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "foundation/ProgramDir.h"
+#include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/WindowUtils.h"
 
 class TstWindowUtils : public QObject {

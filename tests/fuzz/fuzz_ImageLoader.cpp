@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engines/ImageLoader.h"
+#include "engines/pictures/ImageLoader.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engines/MetafilePlayer.h"
+#include "engines/pictures/MetafilePlayer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "foundation/RtfReader.h"
+#include "foundation/rtf/RtfReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RtfDocument d = ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size));

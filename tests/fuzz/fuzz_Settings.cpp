@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "foldercompare/Sessions.h"
-#include "foundation/Settings.h"
+#include "foundation/settings/Settings.h"
 #include "platform/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 
 struct LinePair {
   std::string left;

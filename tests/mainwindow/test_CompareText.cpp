@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engines/CompareText.h"
-#include "engines/CrcCollision.h"
-#include "engines/HashUnit.h"
-#include "engines/MyersDiff.h"
-#include "foundation/CompactLines.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/CompareText.h"
+#include "engines/compare/HashUnit.h"
+#include "engines/compare/MyersDiff.h"
+#include "engines_compare/CrcCollision.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/CompactLines.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/ViewLineCompare.h"
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "engines/EnhancedBinaryCompare.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/EnhancedBinaryCompare.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FilePairSession.h"
 #include "mainwindow/SidePicture.h"
 #include "platform/SystemIo.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FileViewMode.h"
 
 namespace {

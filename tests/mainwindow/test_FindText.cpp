@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "foundation/RowMaps.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/FindText.h"
-#include "tests/foundation/ViewModelTestTree.h"
+#include "tests/foundation_view/ViewModelTestTree.h"
 #include "tests/mainwindow/support_LinePairs.h"
 
 TEST(FindText, MatchesWithAndWithoutCaseAndWholeWords) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/Navigation.h"
-#include "tests/foundation/ViewModelTestTree.h"
+#include "tests/foundation_view/ViewModelTestTree.h"
 #include "tests/mainwindow/support_LinePairs.h"
 
 namespace {

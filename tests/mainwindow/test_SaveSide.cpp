@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "FaultIo.h"
-#include "foundation/FileOps.h"
+#include "foundation/files/FileOps.h"
 #include "mainwindow/SaveSide.h"
 #include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FileInfo.h"
-#include "foundation/LineFile.h"
-#include "foundation/NetPath.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileInfo.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/files/NetPath.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/SettingsApply.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engines/ImageLoader.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/pictures/ImageLoader.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/StatusBarText.h"
 
 namespace {

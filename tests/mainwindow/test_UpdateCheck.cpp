@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/WindowModuleFile.h"
+#include "foundation/desktop/WindowModuleFile.h"
 #include "mainwindow/UpdateCheck.h"
 #include "platform/SystemIo.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engines/ByteDiff.h"
-#include "foundation/FileKind.h"
-#include "foundation/LastError.h"
-#include "foundation/LineFile.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "engines/compare/ByteDiff.h"
+#include "foundation/files/FileKind.h"
+#include "foundation/files/LastError.h"
+#include "foundation/files/LineFile.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/ViewBinaryRows.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "WindowParts.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 
 class WindowFixture {

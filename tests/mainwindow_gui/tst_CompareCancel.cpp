@@ -13,7 +13,7 @@
 
 #include "WindowFixture.h"
 #include "WindowParts.h"
-#include "foundation/ViewModel.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/StatusWindow.h"
 

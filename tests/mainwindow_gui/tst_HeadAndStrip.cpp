@@ -20,10 +20,10 @@
 #include "PixelProbe.h"
 #include "WindowFixture.h"
 #include "WindowParts.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/AboutDialog.h"
 #include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/GridFonts.h"
@@ -31,7 +31,7 @@
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/SettingsDialog.h"
-#include "tests/foundation/ViewModelTestTree.h"
+#include "tests/foundation_view/ViewModelTestTree.h"
 
 namespace {
 

@@ -26,18 +26,18 @@
 #include "WindowFixture.h"
 #include "WindowParts.h"
 #include "foldercompare/gui/CopyList.h"
-#include "foundation/FileOps.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/files/FileOps.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/FindDialog.h"
 #include "mainwindow/gui/GoToLineDialog.h"
 #include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/SettingsDialog.h"
-#include "tests/foundation/ViewModelTestTree.h"
+#include "tests/foundation_view/ViewModelTestTree.h"
 
 namespace {
 

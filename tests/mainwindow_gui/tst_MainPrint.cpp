@@ -15,15 +15,15 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "printing/gui/PagePreview.h"
 #include "printing/gui/PageThumbnails.h"
 #include "printing/gui/PrintWindow.h"
-#include "tests/foundation/ViewModelTestTree.h"
+#include "tests/foundation_view/ViewModelTestTree.h"
 
 namespace {
 

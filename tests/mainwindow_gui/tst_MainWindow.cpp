@@ -18,17 +18,17 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
-#include "foundation/RowMaps.h"
-#include "foundation/RowTexts.h"
-#include "foundation/Settings.h"
-#include "foundation/Utf8Cells.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/ErrorDialog.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/Utf8Cells.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatusWindow.h"
-#include "tests/foundation/ViewModelTestTree.h"
+#include "tests/foundation_view/ViewModelTestTree.h"
 
 namespace {}  // namespace
 

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "WindowParts.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Settings.h"
-#include "foundation/VersionInfo.h"
-#include "foundation/ViewModel.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/desktop/VersionInfo.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/OnlineUpdateDialog.h"
 #include "platform/SystemIo.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "PixelProbe.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/PaneLayout.h"
 #include "mainwindow/ViewDataRows.h"
 #include "mainwindow/gui/CellText.h"

@@ -11,8 +11,8 @@
 
 #include "PixelProbe.h"
 #include "WindowFixture.h"
-#include "engines/ImageLoader.h"
-#include "foundation/ViewModel.h"
+#include "engines/pictures/ImageLoader.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PaneWidgets.h"
 

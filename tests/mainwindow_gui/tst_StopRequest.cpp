@@ -8,9 +8,9 @@
 
 #include "WindowFixture.h"
 #include "WindowParts.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/SettingsDialog.h"
 

@@ -17,14 +17,14 @@
 
 #include "WindowFixture.h"
 #include "WindowParts.h"
-#include "foundation/RowMaps.h"
-#include "foundation/Settings.h"
-#include "foundation/ViewModel.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/view/RowMaps.h"
+#include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/GradientToolBar.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/SettingsDialog.h"
-#include "tests/foundation/ViewModelTestTree.h"
+#include "tests/foundation_view/ViewModelTestTree.h"
 
 namespace {
 

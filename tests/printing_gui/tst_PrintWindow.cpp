@@ -22,8 +22,8 @@
 #include <csignal>
 #include <functional>
 
-#include "foundation/Settings.h"
 #include "foundation/gui/ScreenNotifier.h"
+#include "foundation/settings/Settings.h"
 #include "printing/gui/PagePainting.h"
 #include "printing/gui/PagePreview.h"
 #include "printing/gui/PageThumbnails.h"

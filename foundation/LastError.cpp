@@ -1,3 +1,0 @@
-#include "foundation/LastError.h"
-
-thread_local int ffLastError = 0;

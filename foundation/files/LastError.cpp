@@ -1,0 +1,3 @@
+#include "foundation/files/LastError.h"
+
+thread_local int ffLastError = 0;

@@ -1,0 +1,76 @@
+#include "foundation/files/PreScanList.h"
+
+#include <utility>
+
+PreScanItem& PreScanItemStore::emplace_back() {
+  const std::size_t chunk = Size_ / ChunkItems;
+  if (!Chunks_[chunk]) Chunks_[chunk] = std::make_unique<PreScanItem[]>(ChunkItems);
+  return (*this)[Size_++];
+}
+
+void PreScanItemStore::resize(std::size_t n) {
+  if (n > MaxPreScanItems) n = MaxPreScanItems;
+  while (Size_ > n) (*this)[--Size_] = PreScanItem{};
+  while (Size_ < n) emplace_back();
+}
+
+void PreScanList::Publish() {
+  // Sequentially consistent, as the reader's announcement below: either the
+  // reader sees this count before it sleeps, or this sees it waiting. A wake
+  // costs a system call, so it is made only for a reader that waits.
+  LastPublished_ = Items.size();
+  Published_.store(LastPublished_);
+  if (ReaderWaits_.load()) Published_.notify_all();
+}
+
+void PreScanList::Close() {
+  Published_.store(Items.size() | ClosedBit);
+  Published_.notify_all();
+}
+
+bool PreScanList::WaitForItem(std::size_t i) const {
+  for (;;) {
+    const std::uint64_t v = Published_.load();
+    if (i < (v & ~ClosedBit)) return true;
+    if (v & ClosedBit) return false;
+    ReaderWaits_.store(true);
+    if (Published_.load() == v) Published_.wait(v);
+    ReaderWaits_.store(false);
+  }
+}
+
+void AllocPreScanList(std::unique_ptr<PreScanList>& list) {
+  list = std::make_unique<PreScanList>();
+}
+
+bool AddPreScanFile(std::uint32_t attr, const std::string& folder, std::string name,
+                    PreScanList& list, std::int64_t size, std::int64_t time) {
+  if (list.Items.size() >= MaxPreScanItems) return false;
+  PreScanItem& item = list.Items.emplace_back();
+  item.Attr = attr;
+  item.Time = time;
+  item.Size = size;
+  item.Folder = folder;
+  item.Name = std::move(name);
+  return true;
+}
+
+bool AddPreScanFolderPair(std::int32_t rootLen, const std::string& masksText,
+                          const std::string& rightFolder, PreScanList& list,
+                          const std::string& folder) {
+  if (list.Items.size() >= MaxPreScanItems) return false;
+  PreScanItem& item = list.Items.emplace_back();
+  item.RootLen = rootLen;
+  item.Flag = 1;
+  item.Folder = folder;
+  item.MasksText = masksText;
+  item.PairText = rightFolder;
+  return true;
+}
+
+void SetPreScanPairText(const std::string& text, PreScanList& list) {
+  for (PreScanItem& item : list.Items)
+    if (item.Flag != 0) item.PairText = text;
+}
+
+void FreePreScanList(std::unique_ptr<PreScanList>& list) { list.reset(); }

@@ -1,0 +1,29 @@
+// The lines of one side packed into large blocks of text, for a compare that
+// needs the texts but no view records (the batch mode). A line costs its bytes
+// and one index place; nothing is allocated per line.
+//
+// Threads: one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/view/TextArena.h"
+#include "platform/LargeArray.h"
+
+class CompactLines {
+ public:
+  void Clear();
+  // Appends a copy of `line`. Throws std::bad_alloc when memory runs out.
+  void Add(std::string_view line);
+  std::int32_t Count() const { return Count_; }
+  // Line i (0-based, below Count()).
+  std::string_view operator[](std::int32_t i) const { return Index_[static_cast<std::size_t>(i)]; }
+
+ private:
+  void GrowIndex();
+
+  TextArena Text_;
+  LargeArray<std::string_view> Index_;
+  std::int32_t Count_ = 0;
+};
