@@ -21,20 +21,28 @@ struct Floor {
   bool Core;  // no widgets
 };
 
-// Folders of one level are peers and do not include each other.
+// Folders of one level are peers and do not include each other. foundation/
+// and engines/ hold no files of their own, only their rooms.
 constexpr Floor kFloors[] = {
-    {"platform", 0, true},            // the system interfaces
-    {"foundation", 1, true},          // file layer, settings, view data, shared pieces
-    {"engines", 2, true},             // diff engines and compares
-    {"mainwindow", 3, true},          // the file pair's compare state and policies
-    {"foldercompare", 3, true},       // the folder compare, logs and copy
-    {"printing", 3, true},            // page store and preview arithmetic
-    {"batch", 4, true},               // the batch mode
-    {"foundation/gui", 5, false},     // windows the main and folder windows share
-    {"printing/gui", 6, false},       // print preview and print window
-    {"foldercompare/gui", 7, false},  // the folder windows
-    {"mainwindow/gui", 8, false},     // the main window
-    {"app", 9, false},                // the program's entries
+    {"platform", 0, true},             // the system interfaces
+    {"foundation/text", 1, true},      // UTF-8 cells, Windows-1252, number texts
+    {"foundation/desktop", 2, true},   // program folder, version, messages, trash, timing
+    {"foundation/rtf", 2, true},       // the RTF reader and help texts
+    {"foundation/files", 3, true},     // the file layer
+    {"foundation/settings", 4, true},  // settings and colour sets
+    {"foundation/view", 5, true},      // the view data, its row maps and row texts
+    {"foundation/shared", 5, true},    // retry policy, helpers the windows share
+    {"engines/compare", 6, true},      // diff engines and compares
+    {"engines/pictures", 6, true},     // image and metafile decoding
+    {"mainwindow", 7, true},           // the file pair's compare state and policies
+    {"foldercompare", 7, true},        // the folder compare, logs and copy
+    {"printing", 7, true},             // page store and preview arithmetic
+    {"batch", 8, true},                // the batch mode
+    {"foundation/gui", 9, false},      // windows the main and folder windows share
+    {"printing/gui", 10, false},       // print preview and print window
+    {"foldercompare/gui", 11, false},  // the folder windows
+    {"mainwindow/gui", 12, false},     // the main window
+    {"app", 13, false},                // the program's entries
 };
 
 // The floor of a path relative to the source root ("mainwindow/gui/X.h" ->
@@ -44,7 +52,7 @@ const Floor* FloorOf(const std::string& path) {
   for (const Floor& f : kFloors) {
     const std::string folder = std::string(f.Folder) + "/";
     if (path.compare(0, folder.size(), folder) != 0) continue;
-    // Only files directly in the folder: "foundation/gui/X.h" is not "foundation".
+    // Only files directly in the folder: "mainwindow/gui/X.h" is not "mainwindow".
     if (path.find('/', folder.size()) != std::string::npos) continue;
     best = &f;
   }
@@ -67,9 +75,14 @@ constexpr struct {
     {"engines", "foundation/view/RowTexts.h"},
 };
 
+// Whether folder is outer or one of its rooms ("engines/compare" is within "engines").
+bool Within(const std::string& folder, const std::string& outer) {
+  return folder == outer || folder.rfind(outer + "/", 0) == 0;
+}
+
 bool Barred(const Floor& from, const std::string& header) {
   for (const auto& b : kBarred)
-    if (std::string(from.Folder) == b.Folder && header == b.Header) return true;
+    if (Within(from.Folder, b.Folder) && header == b.Header) return true;
   return false;
 }
 
@@ -144,6 +157,16 @@ TEST(LayerFloors, ArrowsGoDownOnly) {
       {"app/Startup.cpp", "batch/BatchMode.h", true},
       {"mainwindow/gui/MainWindow.h", "foldercompare/gui/FolderWindowHost.h", true},
       {"foldercompare/gui/DeleteListDialog.h", "mainwindow/gui/MainWindow.h", false},
+      // The rooms of foundation/ and engines/: up only where one needs the other.
+      {"foundation/files/LineFile.cpp", "foundation/text/Utf8Cells.h", true},
+      {"foundation/files/FileOps.cpp", "foundation/desktop/Trash.h", true},
+      {"foundation/files/FileInfo.cpp", "foundation/settings/Settings.h", false},
+      {"foundation/shared/RetryPolicy.cpp", "foundation/settings/Settings.h", true},
+      {"foundation/rtf/RtfReader.cpp", "foundation/desktop/Notifier.h", false},     // peers
+      {"foundation/view/RowMaps.cpp", "foundation/shared/SharedHelpers.h", false},  // peers
+      {"foundation/view/ViewModel.h", "engines/compare/LineSource.h", false},
+      {"engines/compare/LineSource.h", "foundation/view/ViewEntry.h", true},
+      {"engines/pictures/ImageLoader.cpp", "engines/compare/DiffRecords.h", false},  // peers
   };
   for (const Case& c : cases) {
     const Floor* from = FloorOf(c.From);
@@ -152,6 +175,7 @@ TEST(LayerFloors, ArrowsGoDownOnly) {
     EXPECT_EQ(Allowed(*from, *to), c.Allowed) << c.From << " -> " << c.To;
   }
   EXPECT_EQ(FloorOf("VersionTable.h"), nullptr);
+  EXPECT_EQ(FloorOf("foundation/Settings.h"), nullptr);  // no floor of its own
   EXPECT_EQ(FloorOf("tests/foundation_settings/test_Settings.cpp"), nullptr);
 }
 
@@ -167,12 +191,33 @@ TEST(LayerFloors, EnginesLeaveTheViewDataToTheirCallers) {
       {"engines/compare/LineMarkup.cpp", "foundation/view/ViewEntry.h", false},
       {"mainwindow/ViewBinaryRows.cpp", "foundation/view/ViewModel.h", false},
       {"batch/BatchBinary.cpp", "foundation/view/ViewModel.h", false},
+      {"engines/pictures/ImageLoader.cpp", "foundation/view/RowMaps.h", true},
   };
   for (const Case& c : cases) {
     const Floor* from = FloorOf(c.From);
     ASSERT_TRUE(from) << c.From;
     EXPECT_EQ(Barred(*from, c.To), c.Barred) << c.From << " -> " << c.To;
   }
+}
+
+// Every source file of the program's folders stands on a floor, so none of
+// its include lines goes unchecked: a file put beside the rooms ("foundation/X.h")
+// or in a folder the floors do not name fails here.
+TEST(LayerFloors, EveryProgramFileStandsOnAFloor) {
+  std::set<std::string> tops;
+  for (const Floor& f : kFloors)
+    tops.insert(std::string(f.Folder).substr(0, std::string(f.Folder).find('/')));
+  int files = 0;
+  for (const std::string& top : tops) {
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(TARVIK_SOURCE_DIR) / top)) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+      ++files;
+      const std::string rel = fs::relative(e.path(), TARVIK_SOURCE_DIR).string();
+      EXPECT_NE(FloorOf(rel), nullptr) << rel;
+    }
+  }
+  EXPECT_GT(files, 100);  // the tree was there to be read
 }
 
 TEST(LayerFloors, TheSourceTreeKeepsItsFloors) {
