@@ -676,13 +676,22 @@ void SettingsDialog::DateTimeTick() {
     Radio("RB_DTF" + std::to_string(tag))->setText(" " + now.toString(kDateFormats[tag]));
 }
 
+template <class Wait>
+auto SettingsDialog::Waiting(Wait wait) {
+  ++Waits_;
+  auto result = wait();
+  if (--Waits_ == 0 && DeleteWhenDone_) deleteLater();
+  return result;
+}
+
 void SettingsDialog::FindEditorProgram() {
   const std::string current = Edit("E_ExtEditor")->text().toStdString();
   const std::size_t slash = current.rfind('/');
   const QString folder = slash == std::string::npos ? QString() : Q(current.substr(0, slash));
-  const QString chosen =
-      QFileDialog::getOpenFileName(this, Controls.at("B_FindEditor")->toolTip(), folder, "*");
-  if (!chosen.isEmpty()) Edit("E_ExtEditor")->setText(chosen);
+  const QString chosen = Waiting([&] {
+    return QFileDialog::getOpenFileName(this, Controls.at("B_FindEditor")->toolTip(), folder, "*");
+  });
+  if (!chosen.isEmpty() && !DeleteWhenDone_) Edit("E_ExtEditor")->setText(chosen);
 }
 
 namespace {
@@ -725,7 +734,7 @@ void SettingsDialog::OkClicked(bool closeAfter) {
     }
     QString text = Q(message);
     text.replace('\r', '\n');
-    QMessageBox::warning(this, Q(title), text);
+    Waiting([&] { return QMessageBox::warning(this, Q(title), text); });
   };
   DialogTarget target(Target_, warn);
   setEnabled(false);
@@ -742,6 +751,7 @@ void SettingsDialog::closeEvent(QCloseEvent* event) {
 }
 
 void SettingsDialog::CancelClicked() {
+  if (DeleteWhenDone_) return;  // already cancelled, gone when its wait returns
   SettingsLastLeft = x();
   SettingsLastTop = y();
   SettingsLastPageIndex = SelectedPage();
@@ -749,5 +759,8 @@ void SettingsDialog::CancelClicked() {
   hide();
   if (OpenSettingsDialog == this) OpenSettingsDialog = nullptr;
   if (OnClosed) OnClosed();
-  deleteLater();
+  if (Waits_ > 0)
+    DeleteWhenDone_ = true;
+  else
+    deleteLater();
 }

@@ -75,6 +75,13 @@ class SettingsDialog : public QWidget {
   void LoadControls();
   void KeepDependentsInStep();
   QWidget* NewPage(const char* node, int number);
+  // Runs a picker or warning over the dialog. They are its children on the
+  // stack: a cancel that comes while one is open (the main window closing)
+  // deletes the dialog only once the wait has returned.
+  template <class Wait>
+  auto Waiting(Wait wait);
+  int Waits_ = 0;
+  bool DeleteWhenDone_ = false;
   ISettingsTarget& Target_;
   QStackedWidget* Pages_ = nullptr;
   std::map<int, int> PageOfNumber_;  // page number -> index in Pages_

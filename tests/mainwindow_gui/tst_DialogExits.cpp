@@ -2,6 +2,7 @@
 // Cancel button, Esc, the close box, and the main window closing while they
 // are open. Afterwards no dialog waits any more and the window takes input.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenuBar>
@@ -11,16 +12,22 @@
 #include <functional>
 
 #include "WindowFixture.h"
+#include "foundation/Notifier.h"
+#include "foundation/gui/ColorSetEditor.h"
+#include "foundation/gui/ScreenNotifier.h"
+#include "mainwindow/gui/SettingsDialog.h"
 #include "printing/gui/PagePreview.h"
 #include "printing/gui/PrintWindow.h"
 
 namespace {
 
-// The button that declines: Cancel, else No, else Close.
+// The button that declines: Cancel, else No, else Close, else the OK of a
+// message that only tells.
 QPushButton* DecliningButton(QDialog& dialog) {
-  for (const char* text : {"cancel", "no", "close"})
+  for (const char* text : {"cancel", "no", "close", "ok"})
     for (QPushButton* b : dialog.findChildren<QPushButton*>())
-      if (b->isVisible() && b->text().remove('&').trimmed().toLower() == text) return b;
+      if (b->isVisible() && b->isEnabled() && b->text().remove('&').trimmed().toLower() == text)
+        return b;
   return nullptr;
 }
 
@@ -49,7 +56,42 @@ struct Opener {
   // When the dialog takes the user's answer: the print window once its
   // pages are made (it stays while it makes them).
   std::function<bool(QDialog& dialog)> Ready = [](QDialog&) { return true; };
+  // The window the question was asked over when it is not the main window
+  // (the settings dialog, the colour editor): it must take input again.
+  std::function<QWidget*(MainWindow& main)> Owner = [](MainWindow&) { return nullptr; };
+  // What the user changes in the dialog before leaving it.
+  std::function<void(QDialog& dialog)> Touch = [](QDialog&) {};
 };
+
+// The menu command with this text, as the user picks it.
+void Trigger(MainWindow& main, const QString& text) {
+  for (QAction* a : main.findChildren<QAction*>())
+    if (a->text() == text && a->isEnabled()) {
+      a->trigger();
+      return;
+    }
+  QFAIL(qPrintable("no command " + text));
+}
+
+template <class T>
+T* Visible(MainWindow& main) {
+  for (T* w : main.findChildren<T*>())
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+// The colour editor opened from the Options menu.
+ColorSetEditor* ColorEditor(MainWindow& main) {
+  Trigger(main, "Colors ...");
+  return Visible<ColorSetEditor>(main);
+}
+
+// The settings dialog opened from the Options menu; it stays open beside the
+// main window while the user works in it.
+SettingsDialog* Settings_(MainWindow& main) {
+  Trigger(main, "Settings ...");
+  return Visible<SettingsDialog>(main);
+}
 
 }  // namespace
 
@@ -73,7 +115,40 @@ class TstDialogExits : public QObject, private WindowFixture {
            auto* print = qobject_cast<PrintWindow*>(&d);
            return print && print->PrintPreview->State() != psCreating;
          }},
+        // Cancel is enabled by the first change: the read-only box is ticked,
+        // and the file must stay writable.
+        {"Properties", [](MainWindow& m) { Trigger(m, "Properties ..."); }, true,
+         [](QDialog&) { return true; }, [](MainWindow&) { return nullptr; },
+         [](QDialog& d) {
+           for (QCheckBox* box : d.findChildren<QCheckBox*>())
+             if (box->isVisible() && box->isEnabled() && box->text() == "Read-only") box->click();
+         }},
+        {"Settings: find the external editor",
+         [](MainWindow& m) {
+           if (SettingsDialog* d = Settings_(m))
+             static_cast<QPushButton*>(d->Controls.at("B_FindEditor"))->click();
+         },
+         true, [](QDialog&) { return true; },
+         [](MainWindow& m) { return static_cast<QWidget*>(Visible<SettingsDialog>(m)); }},
+        {"Colors: pick a colour",
+         [](MainWindow& m) {
+           if (ColorSetEditor* e = ColorEditor(m)) e->SampleClick(0);
+         },
+         true, [](QDialog&) { return true; },
+         [](MainWindow& m) { return static_cast<QWidget*>(Visible<ColorSetEditor>(m)); }},
+        {"Colors: Delete color set?",
+         [](MainWindow& m) {
+           if (ColorSetEditor* e = ColorEditor(m)) e->DeleteColorSet();
+         },
+         true, [](QDialog&) { return true; },
+         [](MainWindow& m) { return static_cast<QWidget*>(Visible<ColorSetEditor>(m)); }},
+        {"A message of the program",
+         [](MainWindow&) {
+           Notifier().ShowMessage(MessageKind::Warning, " Velloran ", "Something to tell");
+         }},
     };
+    const ScreenNotifier screenMessages;
+
     for (const Opener& opener : openers) {
       for (const Way& way : WaysOut()) {
         if (!opener.HasButton && QString(way.Name) == "button") continue;
@@ -101,6 +176,7 @@ class TstDialogExits : public QObject, private WindowFixture {
           if (!asked && modal && modal->isVisible() && opener.Ready(*modal)) {
             asked = true;
             question = modal;
+            opener.Touch(*modal);
             way.End(*modal, main);
           }
         });
@@ -111,6 +187,19 @@ class TstDialogExits : public QObject, private WindowFixture {
         QVERIFY2(!stuck, qPrintable(name));
         QVERIFY2(!question || !question->isVisible(), qPrintable(name));
         QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
+        if (QString(way.Name) != "parent closing") {
+          if (QWidget* owner = opener.Owner(main)) {
+            // The window it was asked over is open and takes input again.
+            QVERIFY2(owner->isVisible() && owner->isEnabled(), qPrintable(name));
+            owner->close();
+            QVERIFY2(!owner->isVisible(), qPrintable(name));
+          }
+          // Declined: the pair is still there, as it was.
+          QFile left(Dir_.filePath("left.txt"));
+          QVERIFY2(left.permissions() & QFileDevice::WriteOwner, qPrintable(name));
+          QVERIFY2(left.open(QIODevice::ReadOnly) && left.readAll() == "one\ntwo\n",
+                   qPrintable(name));
+        }
         QVERIFY2(main.isEnabled() && main.menuBar()->isEnabled(), qPrintable(name));
         CloseWindow();
       }
