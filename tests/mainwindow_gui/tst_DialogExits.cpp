@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "foundation/Notifier.h"
+#include "foundation/desktop/Notifier.h"
 #include "foundation/gui/ColorSetEditor.h"
 #include "foundation/gui/ScreenNotifier.h"
 #include "mainwindow/gui/SettingsDialog.h"
