@@ -1,6 +1,7 @@
 #include "foundation/gui/ScreenNotifier.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
@@ -19,10 +20,15 @@ QMessageBox::Icon IconOf(MessageKind kind) {
   return QMessageBox::Information;
 }
 
-// Over the dialog that has the input, else over the active window.
+// Over the dialog that has the input, else over the active window, else
+// (another program has the focus) over the program's main window: a box
+// with no owner would outlive that window and keep its wait running.
 QWidget* OwnerWindow() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  return nullptr;
 }
 
 void ShowBox(MessageKind kind, const QString& caption, const QString& text) {

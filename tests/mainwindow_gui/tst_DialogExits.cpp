@@ -146,6 +146,13 @@ class TstDialogExits : public QObject, private WindowFixture {
          [](MainWindow&) {
            Notifier().ShowMessage(MessageKind::Warning, " Velloran ", "Something to tell");
          }},
+        // A message that comes while another program has the focus still
+        // belongs to the window: it goes when the window closes.
+        {"A message while the window is not active",
+         [](MainWindow&) {
+           QApplication::setActiveWindow(nullptr);
+           Notifier().ShowMessage(MessageKind::Warning, " Velloran ", "Something to tell");
+         }},
     };
     const ScreenNotifier screenMessages;
 
