@@ -68,6 +68,23 @@ QList<QPoint> OwnerPlaces(const QSize& frame) {
           QPoint(area.right() + 1 - frame.width(), area.top() + 20)};
 }
 
+// Runs look while the dialog waits for Start with its graph shown, then
+// cancels; the compare itself never starts.
+void WhileWaiting(FolderCompareDialog& dlg, const std::function<void()>& look) {
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
+    if (FolderCompareState != cfsWaiting || !dlg.isVisible() || !dlg.Graph() ||
+        !dlg.OkButton->isEnabled())
+      return;
+    poll.stop();
+    look();
+    dlg.CancelButton->click();
+  });
+  poll.start();
+  QVERIFY(!dlg.CompareFolders(1, -1));
+}
+
 }  // namespace
 
 class TstWindowsBesideOwner : public QObject, private ScratchRoot {
@@ -95,20 +112,7 @@ class TstWindowsBesideOwner : public QObject, private ScratchRoot {
     QStringList faults;
     int checks = 0;
     // Waiting for Start: the graph, then More Filters, then the help.
-    auto whenWaiting = [&](const std::function<void()>& look) {
-      QTimer poll;
-      poll.setInterval(0);
-      connect(&poll, &QTimer::timeout, &dlg, [&] {
-        if (FolderCompareState != cfsWaiting || !dlg.isVisible() || !dlg.Graph() ||
-            !dlg.OkButton->isEnabled())
-          return;
-        poll.stop();
-        look();
-        dlg.CancelButton->click();
-      });
-      poll.start();
-      QVERIFY(!dlg.CompareFolders(1, -1));
-    };
+    auto whenWaiting = [&](const std::function<void()>& look) { WhileWaiting(dlg, look); };
     dlg.adjustSize();
     for (const QPoint& place : OwnerPlaces(dlg.frameGeometry().size())) {
       dlg.move(place);
@@ -151,20 +155,7 @@ class TstWindowsBesideOwner : public QObject, private ScratchRoot {
     FolderCompareDialog dlg(&main, logs, &filters);
     QStringList faults;
     int openings = 0;
-    auto whenWaiting = [&](const std::function<void()>& look) {
-      QTimer poll;
-      poll.setInterval(0);
-      connect(&poll, &QTimer::timeout, &dlg, [&] {
-        if (FolderCompareState != cfsWaiting || !dlg.isVisible() || !dlg.Graph() ||
-            !dlg.OkButton->isEnabled())
-          return;
-        poll.stop();
-        look();
-        dlg.CancelButton->click();
-      });
-      poll.start();
-      QVERIFY(!dlg.CompareFolders(1, -1));
-    };
+    auto whenWaiting = [&](const std::function<void()>& look) { WhileWaiting(dlg, look); };
     QPoint expected;
     for (int opening = 0; opening < 4; ++opening) {
       whenWaiting([&] {
