@@ -4,13 +4,18 @@
 // asked inside a run end the same ways, as a cancel.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
@@ -37,6 +42,33 @@ namespace fs = std::filesystem;
 namespace {
 
 bool TrashByRemoving(const std::string& path) { return fs::remove(path); }
+bool TrashFailing(const std::string&) { return false; }
+
+// The button that declines: Cancel, else No, else the OK of a message that
+// only tells.
+QPushButton* DecliningButton(QDialog& dialog) {
+  for (const char* text : {"cancel", "no", "ok"})
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+      if (b->isVisible() && b->isEnabled() && b->text().remove('&').trimmed().toLower() == text)
+        return b;
+  return nullptr;
+}
+
+// Clicks `button` once the caller's turn of the event loop is over: a box it
+// opens waits in a loop of its own, where the caller's timer could not come
+// again to answer it.
+template <class Button>
+void Later(Button* button) {
+  QTimer::singleShot(0, button, [button] { button->click(); });
+}
+
+// A message box or folder picker the user is asked in.
+QDialog* OpenBox() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (qobject_cast<QMessageBox*>(modal) || qobject_cast<QFileDialog*>(modal))
+    return static_cast<QDialog*>(modal);
+  return nullptr;
+}
 
 struct Way {
   const char* Name;
@@ -496,6 +528,122 @@ class TstDialogWaits : public QObject, private ScratchRoot {
       QVERIFY2(!flags().Running, way.Name);
       QVERIFY2(flags().FileCount < entries,
                qPrintable(QString("%1: %2").arg(way.Name).arg(flags().FileCount.load())));
+    }
+  }
+
+  // The message boxes and the folder picker of the folder windows, opened as
+  // the user meets them, end on every way out; the call that asked returns,
+  // the window it was asked over takes input again and nothing is changed.
+  void folderMessagesEndOnEveryWayOut() {
+    struct Opener {
+      const char* Name;
+      std::function<void()> Setup;
+      std::function<void(MainWindow&)> Run;
+      // Acts towards the box until it is up.
+      std::function<void(MainWindow&, FolderWindows&)> Drive;
+      // The window the box was asked over (null: the main window).
+      std::function<QWidget*(FolderWindows&)> Owner;
+      // Ends the owner once the box is gone; true when done.
+      std::function<bool(FolderWindows&)> Finish;
+      // Nothing was changed.
+      std::function<bool(FolderWindows&)> Kept;
+    };
+    QString leftBefore;
+    int clicks = 0;
+    const std::vector<Opener> openers = {
+        {"Browse Folder", [] {}, [](MainWindow& m) { m.RunFolderCompare(1, -1); },
+         [&](MainWindow&, FolderWindows& w) {
+           if (clicks == 0 && w.CompareDialog->isVisible() && FolderCompareState == cfsWaiting) {
+             leftBefore = w.CompareDialog->LeftFolderCombo->currentText();
+             ++clicks;
+             Later(w.CompareDialog->BrowseLeftButton);
+           }
+         },
+         [](FolderWindows& w) { return static_cast<QWidget*>(w.CompareDialog.get()); },
+         [](FolderWindows& w) {
+           w.CompareDialog->CancelButton->click();
+           return true;
+         },
+         [&](FolderWindows& w) {
+           return w.CompareDialog->LeftFolderCombo->currentText() == leftBefore;
+         }},
+        {"the delete list's warning", [] { ffSetTrashFunction(&TrashFailing); },
+         [](MainWindow& m) { m.DeleteFilesOrClosePair(); },
+         [&](MainWindow&, FolderWindows& w) {
+           DeleteListDialog& list = *w.DeleteListWindow;
+           if (clicks == 0 && list.isVisible() && list.State != 0) {
+             ++clicks;
+             Later(list.ToTrashButton);
+           }
+         },
+         [](FolderWindows& w) { return static_cast<QWidget*>(w.DeleteListWindow.get()); },
+         [](FolderWindows& w) {
+           if (w.DeleteListWindow->State != 4) return false;
+           w.DeleteListWindow->AnswerNoButton->click();  // Close
+           return true;
+         },
+         [this](FolderWindows&) { return fs::exists(Root_ / "L/a.txt"); }},
+        // Without the delete list the main window asks itself.
+        {"the trash question", [] {}, [](MainWindow& m) { m.DeleteFilesOrClosePair(); },
+         [](MainWindow&, FolderWindows&) {}, [](FolderWindows&) { return nullptr; },
+         [](FolderWindows&) { return true; },
+         [this](FolderWindows&) { return fs::exists(Root_ / "L/a.txt"); }},
+    };
+    for (const Opener& opener : openers) {
+      for (const Way& way : WaysOut()) {
+        const QString name = QString("%1, %2").arg(opener.Name, way.Name);
+        const bool parentCloses = QString(way.Name) == "parent closing";
+        Write("R/a.txt", "rite");
+        opener.Setup();
+        MainWindow main;
+        FolderWindows windows(&main);
+        Open(main, windows);
+        if (QString(opener.Name) == "the trash question") main.UseFolderWindows(nullptr);
+        SelectOnly(1, "a.txt");
+        clicks = 0;
+        QPointer<QDialog> box;
+        bool tookInput = false;
+        int phase = 0;
+        const bool ended = EndsInTimeStepping(
+            [&] { opener.Run(main); },
+            [&] {
+              if (phase == 0) {
+                if (QDialog* open = OpenBox()) {
+                  box = open;
+                  phase = 1;
+                  way.End(*open, DecliningButton(*open), main);
+                  return true;
+                }
+                opener.Drive(main, windows);
+              } else if (phase == 1 && (!box || !box->isVisible()) && !parentCloses) {
+                QWidget* owner = opener.Owner(windows);
+                tookInput = owner ? owner->isVisible() && owner->isEnabled() &&
+                                        QApplication::activeModalWidget() == owner
+                                  : QApplication::activeModalWidget() == nullptr;
+                phase = 2;
+              } else if (phase == 2 && opener.Finish(windows)) {
+                phase = 3;
+              }
+              return false;
+            },
+            [&] {
+              if (box) box->done(QDialog::Rejected);
+              if (QWidget* owner = opener.Owner(windows)) owner->hide();
+              windows.Copy->Run().CopyState = cstIdle;
+              windows.DeleteListWindow->State = 0;
+              windows.CompareDialog->CancelClicked();
+            });
+        // A box over the main window ends the call with it.
+        if (!opener.Owner(windows))
+          tookInput = main.isEnabled() && QApplication::activeModalWidget() == nullptr;
+        ffSetTrashFunction(&TrashByRemoving);
+        QVERIFY2(ended, qPrintable(name));
+        QVERIFY2(!box || !box->isVisible(), qPrintable(name));
+        QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
+        if (!parentCloses) QVERIFY2(tookInput, qPrintable(name));
+        if (main.isVisible()) QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
+        QVERIFY2(opener.Kept(windows), qPrintable(name));
+      }
     }
   }
 
