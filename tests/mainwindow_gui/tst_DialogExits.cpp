@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,8 @@ struct Opener {
   std::function<QWidget*(MainWindow& main)> Owner = [](MainWindow&) { return nullptr; };
   // What the user changes in the dialog before leaving it.
   std::function<void(QDialog& dialog)> Touch = [](QDialog&) {};
+  // Nothing the user declined was stored.
+  std::function<bool()> Kept = [] { return true; };
 };
 
 // The menu command with this text, as the user picks it.
@@ -142,6 +145,19 @@ class TstDialogExits : public QObject, private WindowFixture {
          },
          true, [](QDialog&) { return true; },
          [](MainWindow& m) { return static_cast<QWidget*>(Visible<ColorSetEditor>(m)); }},
+        // A refused value: the warning goes on every way out, the settings
+        // dialog takes input again and nothing of the form is stored.
+        {"Settings: Invalid value",
+         [](MainWindow& m) {
+           if (SettingsDialog* d = Settings_(m)) {
+             d->Check("CB_IgnoreCase")->setChecked(true);
+             d->Edit("E_TabSize")->setText("");
+             d->OkButton->click();
+           }
+         },
+         true, [](QDialog&) { return true; },
+         [](MainWindow& m) { return static_cast<QWidget*>(Visible<SettingsDialog>(m)); },
+         [](QDialog&) {}, [] { return Settings.TextTabSize == 4 && !Settings.TextIgnoreCase; }},
         {"A message of the program",
          [](MainWindow&) {
            Notifier().ShowMessage(MessageKind::Warning, " Velloran ", "Something to tell");
@@ -194,6 +210,7 @@ class TstDialogExits : public QObject, private WindowFixture {
         QVERIFY2(!stuck, qPrintable(name));
         QVERIFY2(!question || !question->isVisible(), qPrintable(name));
         QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
+        QVERIFY2(opener.Kept(), qPrintable(name));
         if (QString(way.Name) != "parent closing") {
           if (QWidget* owner = opener.Owner(main)) {
             // The window it was asked over is open and takes input again.

@@ -4,12 +4,16 @@
 // a scratch folder, all or nothing; addresses that may not be asked.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLabel>
 #include <QMap>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,7 +25,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -587,6 +593,88 @@ class TstOnlineUpdateDialog : public QObject {
     QVERIFY(!update->isVisible());
     QVERIFY(Server_->Requests.isEmpty());
     QVERIFY(!QFile::exists(Dir_.filePath("Tarvik.lastUpdateCheck")));
+  }
+
+  // The question before installing ends on every way but Yes as a No: the
+  // old files stay, nothing restarts, and the window it was asked over takes
+  // input again.
+  void theInstallQuestionEndsOnEveryWayOut() {
+    using End = std::function<void(QMessageBox & box, QWidget & main)>;
+    const std::vector<std::pair<const char*, End>> ways = {
+        {"No", [](QMessageBox& b, QWidget&) { b.button(QMessageBox::No)->click(); }},
+        {"Esc", [](QMessageBox& b, QWidget&) { QTest::keyClick(&b, Qt::Key_Escape); }},
+        {"close box", [](QMessageBox& b, QWidget&) { b.close(); }},
+        {"parent closing", [](QMessageBox&, QWidget& m) { m.close(); }},
+    };
+    Update_.reset();  // the main window's own update dialog asks here
+    for (const auto& [way, end] : ways) {
+      QDir(Dir_.filePath("inst")).removeRecursively();
+      InitViewData();
+      MainWindow window;
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QVERIFY(QDir(Dir_.path()).mkpath("inst"));
+      WriteAll(Installed("tarvik"), "old program");
+      WriteAll(Installed("tarvik_window.so"), "old module");
+      Server_->Files[Base_ + "version-check.php"] = {200, Bumped(GetFileVersionString())};
+      Server_->Files[Base_ + "TarvikHistory.txt"] = {200, "notes"};
+      Server_->Files[Base_ + "download-tarvik.php"] = {
+          200, ReadAll(QCoreApplication::applicationFilePath())};
+      Server_->Files[Base_ + "tarvik_window.so"] = {200, ReadAll(TARVIK_NEXT_MODULE)};
+      QPointer<OnlineUpdateDialog> update = UpdateWindow(&window);
+      QSignalSpy done(update, &OnlineUpdateDialog::Finished);
+      window.CheckForUpdates(true);
+      QVERIFY(done.wait(10000));
+      QCOMPARE(done.takeFirst().at(0).toInt(), int(usAvailable));
+      update->ProgramFile = Installed("tarvik").toStdString();
+
+      QPointer<QMessageBox> question;  // gone once the call that asked returns
+      bool asked = false;
+      bool stuck = false;
+      QElapsedTimer clock;
+      clock.start();
+      QTimer poll;
+      poll.setInterval(10);
+      connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (clock.elapsed() > 10000) {
+          // Left open: freed so that the test can go on, and counted.
+          stuck = true;
+          poll.stop();
+          if (box) box->done(QMessageBox::No);
+          return;
+        }
+        if (!asked && box && box->isVisible()) {
+          asked = true;
+          question = box;
+          end(*box, window);
+        }
+      });
+      poll.start();
+      update->FirstActionClicked();
+      QVERIFY2(done.wait(10000), way);
+      QCOMPARE(done.takeFirst().at(0).toInt(), int(usDownloaded));
+      // The question is asked on the download's last turn; it has returned
+      // once no box is open any more.
+      QTRY_VERIFY2(asked && !question && !QApplication::activeModalWidget(), way);
+      poll.stop();
+      QVERIFY2(!stuck, way);
+
+      QCOMPARE(ReadAll(Installed("tarvik")), QByteArray("old program"));
+      QCOMPARE(ReadAll(Installed("tarvik_window.so")), QByteArray("old module"));
+      QVERIFY2(!QFile::exists(Installed("tarvik.outdated")), way);
+      QVERIFY2(!QFile::exists(Installed("tarvik_window.so.outdated")), way);
+      QVERIFY2(TakePendingRestart().empty(), way);
+      if (QString(way) != "parent closing") {
+        QVERIFY2(window.isVisible(), way);
+        QVERIFY2(update && update->isVisible() && update->isEnabled(), way);
+        QVERIFY2(update->FirstActionButton->isEnabled(), way);
+        QVERIFY2(window.isEnabled() && window.menuBar()->isEnabled(), way);
+        update->SecondActionClicked();
+      } else {
+        QVERIFY2(!window.isVisible(), way);
+      }
+    }
   }
 
   void invalidVersionString() {
