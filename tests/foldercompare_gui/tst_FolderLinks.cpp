@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 
+#include "DeleteListLooks.h"
 #include "FolderRunSettings.h"
 #include "foldercompare/gui/CopyDialog.h"
 #include "foldercompare/gui/DeleteListDialog.h"
@@ -147,11 +148,10 @@ class TstFolderLinks : public QObject {
     Select(c.main, 2,
            {"a/", "linkdir -> ../victim", "onlyleft -> ../victim", "linkfile.txt", "same -> x"});
     DeleteListDialog& list = *c.windows.DeleteListWindow;
-    QTimer::singleShot(100, &list, [&] {
-      (toTrash ? list.ToTrashButton : list.AnswerYesButton)->click();
-      QTimer::singleShot(100, &list, [&] { list.AnswerNoButton->click(); });
-    });
-    c.main.DeleteFilesOrClosePair();
+    {
+      DeleteListAnswers answers(list, toTrash ? list.ToTrashButton : list.AnswerYesButton);
+      c.main.DeleteFilesOrClosePair();
+    }
     if (oldXdg.isNull())
       qunsetenv("XDG_DATA_HOME");
     else
@@ -313,11 +313,10 @@ class TstFolderLinks : public QObject {
 
     Select(main, 2, {"linkdir -> ../victim", "onlyleft -> ../victim", "sub/only.txt"});
     DeleteListDialog& list = *windows.DeleteListWindow;
-    QTimer::singleShot(100, &list, [&] {
-      list.AnswerYesButton->click();
-      QTimer::singleShot(100, &list, [&] { list.AnswerNoButton->click(); });
-    });
-    main.DeleteFilesOrClosePair();
+    {
+      DeleteListAnswers answers(list, list.AnswerYesButton);
+      main.DeleteFilesOrClosePair();
+    }
     QCOMPARE(list.Result().Deleted, 3);
     QVERIFY(Gone(t.Path("R/linkdir")));
     QVERIFY(Gone(t.Path("R/onlyleft")));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 
+#include "DeleteListLooks.h"
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
 #include "foldercompare/FolderCompareRun.h"
@@ -281,12 +282,11 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     ClearSelection(2);
     SetRowSelected(2, FolderRowOf(2, "c.txt"), true);
     main.GotoLineNumber(2, FolderRowOf(2, "c.txt") + 1);
-    QTimer::singleShot(100, windows.DeleteListWindow.get(), [&] {
-      windows.DeleteListWindow->AnswerYesButton->click();
-      QTimer::singleShot(100, windows.DeleteListWindow.get(),
-                         [&] { windows.DeleteListWindow->AnswerNoButton->click(); });
-    });
-    main.DeleteFilesOrClosePair();
+    {
+      DeleteListAnswers answers(*windows.DeleteListWindow,
+                                windows.DeleteListWindow->AnswerYesButton);
+      main.DeleteFilesOrClosePair();
+    }
     QVERIFY(!fs::exists(Root_ / "R/c.txt"));
     QCOMPARE(bytes("LeftInfoLabel"), QString("11"));
     QCOMPARE(bytes("RightInfoLabel"), QString("11"));
@@ -405,12 +405,11 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     // Delete for good.
     ClearSelection(1);
     SetRowSelected(1, FolderRowOf(1, "b.txt"), true);
-    QTimer::singleShot(100, windows.DeleteListWindow.get(), [&] {
-      windows.DeleteListWindow->AnswerYesButton->click();
-      QTimer::singleShot(100, windows.DeleteListWindow.get(),
-                         [&] { windows.DeleteListWindow->AnswerNoButton->click(); });
-    });
-    main.DeleteFilesOrClosePair();
+    {
+      DeleteListAnswers answers(*windows.DeleteListWindow,
+                                windows.DeleteListWindow->AnswerYesButton);
+      main.DeleteFilesOrClosePair();
+    }
     fs::current_path(oldCwd);
     QVERIFY(!fs::exists(Root_ / "L/b.txt"));
     QCOMPARE(Read("work" + Dir("L") + "/b.txt"), std::string("decoy"));
