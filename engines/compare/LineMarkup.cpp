@@ -274,15 +274,3 @@ void LineMarker::Mark(MyersDiff& engine, int Level, bool IgnoreCase, ViewEntry& 
   StoreMarks(RecA, S_->Marks[0]);
   StoreMarks(RecB, S_->Marks[1]);
 }
-
-bool ComputeLineMarks(MyersDiff& engine, std::string_view LineA, std::string_view LineB, int Level,
-                      bool IgnoreCase, std::vector<uint8_t>& MarksA, std::vector<uint8_t>& MarksB) {
-  LineMarker marker;
-  return marker.Compute(engine, LineA, LineB, Level, IgnoreCase, MarksA, MarksB);
-}
-
-void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, ViewEntry& RecA,
-                         ViewEntry& RecB) {
-  LineMarker marker;
-  marker.Mark(engine, Level, IgnoreCase, RecA, RecB);
-}

@@ -40,11 +40,3 @@ class LineMarker {
  private:
   std::unique_ptr<Scratch> S_;
 };
-
-// One pair with a marker of its own (see LineMarker::Compute).
-bool ComputeLineMarks(MyersDiff& engine, std::string_view LineA, std::string_view LineB, int Level,
-                      bool IgnoreCase, std::vector<uint8_t>& MarksA, std::vector<uint8_t>& MarksB);
-
-// One row with a marker of its own (see LineMarker::Mark).
-void MarkLineDifferences(MyersDiff& engine, int Level, bool IgnoreCase, ViewEntry& RecA,
-                         ViewEntry& RecB);

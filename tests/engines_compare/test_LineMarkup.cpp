@@ -18,7 +18,7 @@ std::pair<std::string, std::string> Marks(const std::string& a, const std::strin
                                           bool ignoreCase = false) {
   MyersDiff engine;
   std::vector<uint8_t> ma, mb;
-  EXPECT_TRUE(ComputeLineMarks(engine, a, b, level, ignoreCase, ma, mb));
+  EXPECT_TRUE(LineMarker().Compute(engine, a, b, level, ignoreCase, ma, mb));
   auto text = [](const std::vector<uint8_t>& m) {
     std::string s;
     for (size_t i = 0; i + 1 < m.size(); ++i) s += static_cast<char>('0' + m[i]);
@@ -172,7 +172,7 @@ TEST(LineMarkup, AMarkerReusedOverManyPairsMarksAsAFreshOne) {
         EXPECT_EQ(ma.back(), 0);
         EXPECT_EQ(mb.back(), 0);
         EXPECT_EQ(ones(ma), ones(mb));
-        ASSERT_TRUE(ComputeLineMarks(engine, a, b, level, ignoreCase, fa, fb));
+        ASSERT_TRUE(LineMarker().Compute(engine, a, b, level, ignoreCase, fa, fb));
         EXPECT_EQ(ma, fa);
         EXPECT_EQ(mb, fb);
         if (ignoreCase) {
@@ -210,16 +210,16 @@ TEST(LineMarkup, ViewRowsGetMarkBlocksAndNothingHappensDuringADiff) {
   engine.OnPoll = [&] {
     if (tried) return;
     tried = true;
-    MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, *Lines[1][0],
-                        *Lines[2][0]);
+    LineMarker().Mark(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, *Lines[1][0],
+                      *Lines[2][0]);
     EXPECT_FALSE(LineRowHasMarkup(0));
   };
   ASSERT_TRUE(engine.DiffInts(x.data(), y.data(), 3000, 3000));
   engine.OnPoll = nullptr;
   engine.Clear();
   EXPECT_TRUE(tried);
-  MarkLineDifferences(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, *Lines[1][0],
-                      *Lines[2][0]);
+  LineMarker().Mark(engine, Settings.TextInlineDetail, Settings.TextIgnoreCase, *Lines[1][0],
+                    *Lines[2][0]);
   ASSERT_TRUE(LineRowHasMarkup(0));
   EXPECT_EQ(GetLineMarkup(1, 0), (std::vector<uint8_t>{1, 1, 0, 0}));
   EXPECT_EQ(GetLineMarkup(2, 0), (std::vector<uint8_t>{1, 1, 0, 0}));

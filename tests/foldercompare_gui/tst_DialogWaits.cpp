@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "DecliningButton.h"
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
 #include "foldercompare/ReplaceQuestion.h"
@@ -43,16 +44,6 @@ namespace {
 
 bool TrashByRemoving(const std::string& path) { return fs::remove(path); }
 bool TrashFailing(const std::string&) { return false; }
-
-// The button that declines: Cancel, else No, else the OK of a message that
-// only tells.
-QPushButton* DecliningButton(QDialog& dialog) {
-  for (const char* text : {"cancel", "no", "ok"})
-    for (QPushButton* b : dialog.findChildren<QPushButton*>())
-      if (b->isVisible() && b->isEnabled() && b->text().remove('&').trimmed().toLower() == text)
-        return b;
-  return nullptr;
-}
 
 // Clicks `button` once the caller's turn of the event loop is over: a box it
 // opens waits in a loop of its own, where the caller's timer could not come

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "DecliningButton.h"
 #include "WindowFixture.h"
 #include "foundation/desktop/Notifier.h"
 #include "foundation/gui/ColorSetEditor.h"
@@ -21,16 +22,6 @@
 #include "printing/gui/PrintWindow.h"
 
 namespace {
-
-// The button that declines: Cancel, else No, else Close, else the OK of a
-// message that only tells.
-QPushButton* DecliningButton(QDialog& dialog) {
-  for (const char* text : {"cancel", "no", "close", "ok"})
-    for (QPushButton* b : dialog.findChildren<QPushButton*>())
-      if (b->isVisible() && b->isEnabled() && b->text().remove('&').trimmed().toLower() == text)
-        return b;
-  return nullptr;
-}
 
 struct Way {
   const char* Name;
