@@ -234,8 +234,11 @@ class FolderCompareRun : private IContentHost {
     std::string_view Name;
     bool LeftMissing = false;
   };
+  // shown: with keep, which of its names the walk showed (a file as
+  // right-only, a folder walked as right-only).
   bool ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep,
-                  const RightOnlyPlace& place, int* error = nullptr);
+                  const RightOnlyPlace& place, int* error = nullptr,
+                  std::vector<bool>* shown = nullptr);
   // The same from a listing made ahead; false when the right folder could
   // not be listed.
   bool ScanListing(const std::string& rightFolder, const FolderListing& listing);
@@ -243,11 +246,15 @@ class FolderCompareRun : private IContentHost {
   // looked up by stat(name, entry, err). leftListing: the left folder's
   // entries when known, else its names are read.
   // dirFd: the right folder's handle, or -1; leftMissing: its left
-  // counterpart is known not to be there.
+  // counterpart is known not to be there; shown: as ScanFolder's.
   template <typename Entry, typename Stat>
   void ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
                    const std::vector<DirEntry>* leftListing, int dirFd, bool leftMissing,
-                   Stat&& stat);
+                   Stat&& stat, std::vector<bool>* shown = nullptr);
+  // Whether the right-only walk showed the entry name of rightFolder (a file
+  // as right-only, a folder walked whole); a left twin gone since then needs
+  // no row of its own.
+  bool ShownRightOnly(const std::string& rightFolder, const std::string& name) const;
   // The right counterpart of a left file; false with err 2 (not there), 3
   // (its folder not there), -1 (a folder of its name) or another error (its
   // folder cannot be read).
@@ -367,12 +374,16 @@ class FolderCompareRun : private IContentHost {
   struct RightFolderListing {
     std::string Folder;
     std::vector<DirName> Names;                    // listed here (no sizes)
+    std::vector<bool> Shown;                       // of Names: shown by the right-only walk
     std::shared_ptr<const FolderListing> Listing;  // or listed ahead, with sizes
     int Error = 0;  // not listed: the folder is not there, or cannot be read
     // Where the last left file was found in Listing (a lookup aid only).
     mutable ListingCursor Cursor{};
   };
   std::vector<RightFolderListing> RightListings_;
+  // A right folder that a right-only walk showed whole, with all below it,
+  // because its left counterpart was gone when its parent was walked.
+  std::string ShownRightFolder_;
   // The folder entries the rows are under, by level (left and right names).
   struct ChainLevel {
     std::string Left, Right;

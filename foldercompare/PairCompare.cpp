@@ -98,6 +98,7 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
     RightFolderOK_ = FolderReadable(FolderR_, err);
     RightFolderError_ = err;
     RightListings_.clear();
+    ShownRightFolder_.clear();
   }
   RootLenL_ = static_cast<std::size_t>(item.RootLen);
   if (RootLenL_ > item.Folder.size()) RootLenL_ = item.Folder.size();
@@ -114,7 +115,21 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
   while (!RightListings_.empty() && rightFolder.compare(0, RightListings_.back().Folder.size(),
                                                         RightListings_.back().Folder) != 0)
     RightListings_.pop_back();
-  const bool walk = RightFolderOK_ && S_.FolderCompareBothSides && FolderCompareState == cfsRunning;
+  bool walk = RightFolderOK_ && S_.FolderCompareBothSides && FolderCompareState == cfsRunning;
+  // A left folder gone before its parent was walked had its right
+  // counterpart walked as right-only then, with everything below it: it is
+  // not shown a second time.
+  if (!ShownRightFolder_.empty() &&
+      rightFolder.compare(0, ShownRightFolder_.size(), ShownRightFolder_) != 0)
+    ShownRightFolder_.clear();
+  if (walk && !listing && ShownRightFolder_.empty() && rightFolder.size() > FolderR_.size()) {
+    const std::string folder = rightFolder.substr(0, rightFolder.size() - 1);
+    const std::string parent = FolderOf(folder);
+    const RightFolderListing* above = RightListing(parent);
+    if (above && ShownRightOnly(parent, folder.substr(parent.size())))
+      ShownRightFolder_ = rightFolder;
+  }
+  if (!ShownRightFolder_.empty()) walk = false;
   if (listing) {
     // Listed by the walk ahead: nothing on the right is looked up here. A
     // right folder that is not there is kept too: nothing below it needs a
@@ -122,16 +137,31 @@ void FolderCompareRun::HeaderItem(const PreScanItem& item,
     // One that cannot be read is kept as well: its files say so.
     const bool scanned = !walk || ScanListing(rightFolder, *listing);
     if (listing->RightError != 0 || (scanned && RightFolderOK_))
-      RightListings_.push_back({rightFolder, {}, std::move(listing)});
+      RightListings_.push_back({rightFolder, {}, {}, std::move(listing)});
   } else if (walk) {
     std::vector<DirName> names;
+    std::vector<bool> shown;
     int error = 0;
-    if (ScanFolder(rightFolder, &names, RightOnlyPlace{}, &error))
-      RightListings_.push_back({rightFolder, std::move(names), nullptr});
+    if (ScanFolder(rightFolder, &names, RightOnlyPlace{}, &error, &shown))
+      RightListings_.push_back({rightFolder, std::move(names), std::move(shown), nullptr});
     else if (error != winerr::kPathNotFound)
-      RightListings_.push_back({rightFolder, {}, nullptr, error});
+      RightListings_.push_back({rightFolder, {}, {}, nullptr, error});
   }
   ++C_.FoldersL;
+}
+
+bool FolderCompareRun::ShownRightOnly(const std::string& rightFolder,
+                                      const std::string& name) const {
+  if (!ShownRightFolder_.empty() &&
+      rightFolder.compare(0, ShownRightFolder_.size(), ShownRightFolder_) == 0)
+    return true;
+  const RightFolderListing* listed = RightListing(rightFolder);
+  // Not walked here (its right folder is not there): no twin to show.
+  if (!listed) return true;
+  // A listing made ahead keeps no such record.
+  if (listed->Listing || listed->Shown.size() != listed->Names.size()) return false;
+  const DirName* n = listed->Cursor.Find(listed->Names, name);
+  return n && listed->Shown[static_cast<std::size_t>(n - listed->Names.data())];
 }
 
 const FolderCompareRun::RightFolderListing* FolderCompareRun::RightListing(
@@ -460,8 +490,10 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     }
   }
   // (A list being filled took the name as on the left for the right-only
-  // walk: the pair's row then shows the file gone.)
-  if (leftGone != esOK && S_.FolderCompareBothSides && RightFolderOK_ && !Streaming_) {
+  // walk: the pair's row then shows the file gone. So does a file gone
+  // after the right-only walk of its folder found it on the left.)
+  if (leftGone != esOK && S_.FolderCompareBothSides && RightFolderOK_ && !Streaming_ &&
+      (!found || ShownRightOnly(rightFolder, item.Name))) {
     --C_.FilesL;
     return;
   }
@@ -650,7 +682,8 @@ void FolderCompareRun::LogResult(bool differs, bool interrupted, int level, std:
 }
 
 bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<DirName>* keep,
-                                  const RightOnlyPlace& place, int* error) {
+                                  const RightOnlyPlace& place, int* error,
+                                  std::vector<bool>* shown) {
   std::vector<DirName> names;
   int err = 0;
   UniqueFd dir;
@@ -679,14 +712,16 @@ bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<Di
     ++C_.FoldersR;
     const int fd = dir.Get();
     const bool details = Opt_.OneSidedDetails;
-    ScanEntries(rightFolder, names, nullptr, fd, place.LeftMissing,
-                [fd, details](const DirName& n, DirEntry& e, int& err) {
-                  // A link's row shows its target.
-                  if (details || n.IsLink) return StatAt(fd, n.Name, e, err);
-                  e.Name = n.Name;  // its row needs no more
-                  e.HasDetails = false;
-                  return true;
-                });
+    ScanEntries(
+        rightFolder, names, nullptr, fd, place.LeftMissing,
+        [fd, details](const DirName& n, DirEntry& e, int& err) {
+          // A link's row shows its target.
+          if (details || n.IsLink) return StatAt(fd, n.Name, e, err);
+          e.Name = n.Name;  // its row needs no more
+          e.HasDetails = false;
+          return true;
+        },
+        keep ? shown : nullptr);
     RightGuard_.Leave();
   }
   if (keep) *keep = std::move(names);
@@ -716,7 +751,7 @@ bool FolderCompareRun::ScanListing(const std::string& rightFolder, const FolderL
 template <typename Entry, typename Stat>
 void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::vector<Entry>& names,
                                    const std::vector<DirEntry>* leftListing, int dirFd,
-                                   bool leftMissing, Stat&& stat) {
+                                   bool leftMissing, Stat&& stat, std::vector<bool>* shown) {
   const std::string relFolder = rightFolder.substr(FolderR_.size());
   // The left folder's names, read once; a missing left folder makes every
   // right entry's left side a path not found.
@@ -738,6 +773,7 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
   };
   const EntryStatus missing = leftListed ? esFileNotFound : MissingStatus(leftErr);
   bool chainDone = false;
+  if (shown) shown->assign(names.size(), false);
   for (const Entry& n : names) {
     if (FolderCompareState != cfsRunning) return;
     if (n.IsFolder ? !SubFolders_ : !Masks_->FilePasses(n.Name)) continue;
@@ -746,9 +782,11 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     if (n.IsFolder) {
       // Its left counterpart is not there: not a folder in the left
       // listing, or below a left folder that is not there.
-      if (Masks_->FolderPasses(n.Name))
+      if (Masks_->FolderPasses(n.Name)) {
         ScanFolder(rightFolder + n.Name + "/", nullptr,
                    {dirFd, n.Name, leftListed || missing == esPathNotFound});
+        if (shown) (*shown)[static_cast<std::size_t>(&n - names.data())] = true;
+      }
       continue;
     }
     DirEntry e;
@@ -772,6 +810,7 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     FlagRowDiffers();
     ++C_.Diffs;
     ++C_.RightOnly;
+    if (shown) (*shown)[static_cast<std::size_t>(&n - names.data())] = true;
     ++EntryNo_;
     CheckLimits();
   }

@@ -273,10 +273,13 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
     if (fd.Valid()) ListFolderAt(fd.Get(), entries, err, FileDetails());
   }
   if (err != 0) {
-    // A folder gone since its parent was listed is passed over; one that is
-    // there but cannot be read is handed on with its error: its files are
-    // not known, so the compare must not call it equal.
-    if (err != winerr::kPathNotFound && AddHeader(folder, err)) List_.PublishBatch();
+    // A folder gone since its parent was listed has no files to list, but
+    // its header stays: the compare walks its right counterpart, whose files
+    // are then right-only. (A missing top folder is the caller's to report.)
+    // One that is there but cannot be read is handed on with its error: its
+    // files are not known, so the compare must not call it equal.
+    const bool gone = err == winerr::kPathNotFound;
+    if ((!gone || place.Entry) && AddHeader(folder, gone ? 0 : err)) List_.PublishBatch();
     return;
   }
   // A folder reached again through a link inside itself is not entered.

@@ -5,9 +5,10 @@
 //
 // Every folder entered gets a folder-pair header, also one without a file
 // that passes the filters, so the compare looks for right-only files below
-// every left folder. A folder that is there but cannot be read gets a header
-// too, with the error code in its Attr, so that the compare reports it
-// instead of passing its contents over.
+// every left folder, also below one gone since its parent was listed. A
+// folder that is there but cannot be read gets a header too, with the error
+// code in its Attr, so that the compare reports it instead of passing its
+// contents over.
 //
 // Threads: the thread reads only its own snapshot of the settings and masks
 // and writes the list and the shared counters; the owner reads the list after

@@ -1122,3 +1122,95 @@ TEST_F(FolderCompareRunTest, ACancelAfterSomeFilesCountsTheRestNotCompared) {
     EXPECT_EQ(FolderNotCompared, kFiles - after) << after;
   }
 }
+
+namespace {
+
+// Removes a left folder between two items of the run, or while the run is
+// paused there, as a user may do by hand.
+class RemoveFolderAt : public IFolderCompareHost {
+ public:
+  FolderCompareRun* Run = nullptr;
+  int At = -1;  // the item after which the folder goes
+  bool WhilePaused = false;
+  std::string Folder;
+  void Pump() override {
+    if (Items_++ != At) return;
+    if (WhilePaused)
+      Run->SetPaused(true);
+    else
+      std::filesystem::remove_all(Folder);
+  }
+  void PauseWait() override {
+    std::filesystem::remove_all(Folder);
+    Run->SetPaused(false);
+  }
+
+ private:
+  int Items_ = 0;
+};
+
+}  // namespace
+
+// A left folder that vanishes while the run goes on: every right file is
+// still shown, once; those whose left twins went are differences.
+TEST_F(FolderCompareRunTest, ALeftFolderGoneDuringTheRunLeavesNoRightFileUnshown) {
+  settings.FolderContentLevel = 8;
+  const std::vector<std::string> both = {"a.txt", "X/x1.txt", "X/x2.txt", "X/Y/y.txt", "z.txt"};
+  const std::vector<std::string> rightOnly = {"X/r.txt", "X/Y/ry.txt"};
+  struct Case {
+    int at;  // -1: nothing goes
+    bool whilePaused;
+    bool alongside;  // compared while the walk lists (the batch mode)
+  };
+  std::vector<Case> cases;
+  for (int at = -1; at < 9; ++at)
+    for (bool paused : {false, true}) cases.push_back({at, paused, false});
+  cases.push_back({0, false, true});
+  for (bool foldersFirst : {false, true}) {
+    settings.FolderFoldersFirst = foldersFirst;
+    for (const Case& c : cases) {
+      const std::string what = "at " + std::to_string(c.at) + (c.whilePaused ? " paused" : "") +
+                               (c.alongside ? " alongside" : "") +
+                               (foldersFirst ? " folders first" : "");
+      FcTempTree tree;
+      for (const std::string& f : both) {
+        tree.File("L/" + f, "same", 1000000);
+        tree.File("R/" + f, "same", 1000000);
+      }
+      for (const std::string& f : rightOnly) tree.File("R/" + f, "r", 1000000);
+      RemoveFolderAt host;
+      host.At = c.at;
+      host.WhilePaused = c.whilePaused;
+      host.Folder = tree.Path("L/X");
+      auto rig = NewRun(&host);
+      FolderCompareRun& run = rig->Run;
+      host.Run = &run;
+      FolderCompareOptions opt;
+      opt.FolderL = tree.Path("L");
+      opt.FolderR = tree.Path("R");
+      opt.CompareWhileListing = c.alongside;
+      // Alongside the walk, the folder goes between its parent's listing
+      // and its own.
+      const std::string gone = tree.Path("L/X/");
+      if (c.alongside) run.FolderFault = [gone](const std::string& f) { return f == gone ? 3 : 0; };
+      ASSERT_TRUE(run.CompareFolders(opt)) << what;
+      std::map<std::string, int> shownRight;
+      int differing = 0;
+      for (int i = 0; i < EntryCount; ++i) {
+        const ViewEntry* l = Entries[1][i];
+        const ViewEntry* r = Entries[2][i];
+        if (r->Status == esFolder) continue;
+        if (r->Status == esOK) ++shownRight[r->Text.str()];
+        const bool leftThere = l->Status == esOK;
+        EXPECT_EQ(l->Differs != 0, !leftThere) << what << ": " << l->Text;
+        differing += !leftThere;
+      }
+      for (const std::vector<std::string>* files : {&both, &rightOnly})
+        for (const std::string& f : *files) EXPECT_EQ(shownRight[f], 1) << what << ": " << f;
+      EXPECT_EQ(run.Counters().Diffs, differing) << what;
+      if (c.at == 0 && !c.whilePaused) {
+        EXPECT_EQ(differing, 5) << what;  // gone before its files were compared
+      }
+    }
+  }
+}
