@@ -71,9 +71,11 @@ std::string BuildStatusBarText(const StatusBarState& s) {
     text += "View Mode";
     if (s.LeftModified) text += " | File is modified";
   } else {
-    // A cancelled folder compare says so whatever few rows it left.
-    const bool cancelledFolders = s.Mode == DisplayMode::Folder && s.NotCompared >= 0;
-    if (!(s.RowCount <= 1 && s.BothNamesEmpty) || cancelledFolders) {
+    // A folder compare says what it found whatever few rows it left (none
+    // for two empty folders); an empty view before any compare says nothing.
+    const bool folderResult =
+        s.Mode == DisplayMode::Folder && (s.FolderResult || s.NotCompared >= 0);
+    if (!(s.RowCount <= 1 && s.BothNamesEmpty) || folderResult) {
       text += DifferenceSummary(s);
       if (ShowsFileLines(s.Mode) && !s.CompareStats.empty() && !s.CompareCanceled) {
         if (s.HexPair && s.EbcDone)

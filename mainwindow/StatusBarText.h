@@ -15,8 +15,9 @@ struct StatusBarState {
   int HorizontalScrollPos = 1;
   int RowCount = 0;
   int DiffCount = 0;
-  int Filter = 0;        // the current view's row filter
-  int NotCompared = -1;  // files a cancelled folder compare left; -1: not cancelled
+  int Filter = 0;             // the current view's row filter
+  int NotCompared = -1;       // files a cancelled folder compare left; -1: not cancelled
+  bool FolderResult = false;  // a folder compare's result stands, whatever its rows
   bool FileViewMode = false;
   bool HexPair = false;
   bool EbcDone = false;

@@ -578,6 +578,9 @@ class MainWindow : public QMainWindow,
   bool StopRequested = false;
   bool Opening = false;
   bool CompareToMode = false;
+  // The folder view holds a folder compare's result (cleared when a run
+  // starts).
+  bool FolderResultShown = false;
   bool StartupDone = false;
   bool Printing = false;
   bool FirstPrintPage = true;

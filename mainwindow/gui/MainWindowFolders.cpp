@@ -76,10 +76,12 @@ void MainWindow::UseFolderWindows(FolderWindows* windows) {
 
 void MainWindow::ClearFolderView() {
   if (FileViewMode) ToggleViewMode();
+  FolderResultShown = false;
   ResetView();
 }
 
 void MainWindow::ShowFolderView(int diffCount) {
+  FolderResultShown = true;
   SetDisplayMode(DisplayMode::Folder);
   // Switching to the folder view starts from no count: the run's goes in after.
   Session_->DiffCount = diffCount;

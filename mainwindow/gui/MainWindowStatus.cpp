@@ -66,6 +66,7 @@ void MainWindow::UpdateStatusBar() {
   s.TopRow = TopRow();
   s.HorizontalScrollPos = s.Mode == DisplayMode::Picture ? 1 : HorizontalScrollPos;
   s.DiffCount = Session_->DiffCount;
+  s.FolderResult = FolderResultShown;
   if (!FolderView) {
     for (int side = 1; side <= 2; ++side) {
       const SideLoadResult& r = Session().LoadResult(side);

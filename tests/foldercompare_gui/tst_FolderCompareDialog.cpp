@@ -889,6 +889,47 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     }
   }
 
+  // A finished run says what it found in the main window's status line,
+  // also when its view holds no row or one.
+  void FinishedRunSaysWhatItFoundWhateverItsRows() {
+    struct Case {
+      const char* name;
+      std::map<std::string, std::string> left, right;  // file name -> bytes
+      int rows;
+      const char* summary;
+    };
+    const std::vector<Case> cases = {
+        {"no file", {}, {}, 0, " All files are identical"},
+        {"one equal pair", {{"a", "same"}}, {{"a", "same"}}, 1, " All files are identical"},
+        {"one differing pair", {{"a", "left"}}, {{"a", "rite"}}, 1, "1 different file"},
+        {"one right-only file", {}, {{"a", "x"}}, 1, "1 different file"},
+        {"many rows",
+         {{"a", "same"}, {"b", "left"}, {"c", "x"}},
+         {{"a", "same"}, {"b", "rite"}, {"d", "y"}},
+         4,
+         "3 different files"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+      const std::string base = "rows" + std::to_string(n++);
+      fs::create_directories(Root_ / base / "L");
+      fs::create_directories(Root_ / base / "R");
+      for (const auto& [name, bytes] : c.left) Write(base + "/L/" + name, bytes);
+      for (const auto& [name, bytes] : c.right) Write(base + "/R/" + name, bytes);
+      for (const auto& [name, bytes] : c.left)
+        if (c.right.count(name))
+          fs::last_write_time(Root_ / base / "R" / name,
+                              fs::last_write_time(Root_ / base / "L" / name));
+      ResetFolderRunSettings(Dir(base + "/L"), Dir(base + "/R"));
+      Settings.FolderWriteLog = false;
+      DialogRig rig(LogBase());
+      QVERIFY2(rig.Dlg.CompareFolders(0, -1), c.name);
+      QVERIFY2(FolderRowCount == c.rows, c.name);
+      const QString line = Part<QLabel>(*rig.Main, "StatusBarLabel")->text();
+      QVERIFY2(line.endsWith(QString("| ") + c.summary), qPrintable(c.name + (": " + line)));
+    }
+  }
+
   // While a long pair is read, the compared figure and the speed count what
   // was read of it, as the bars do: not only the pairs done before it.
   void ComparedFigureGrowsWithinALongPair() {

@@ -136,6 +136,19 @@ TEST(StatusBarText, Cases) {
     cases.push_back({"folder", s, "   1:01 | 1 different file"});
   }
   {
+    // A finished folder compare says what it found, also with no row or
+    // one; the folder view before any compare says nothing.
+    StatusBarState s;
+    s.Mode = DisplayMode::Folder;
+    s.RowCount = 0;
+    cases.push_back({"no folder compare yet", s, "   1:01 | "});
+    s.FolderResult = true;
+    cases.push_back({"folder result without rows", s, "   1:01 |  All files are identical"});
+    s.RowCount = 1;
+    s.DiffCount = 1;
+    cases.push_back({"folder result of one row", s, "   1:01 | 1 different file"});
+  }
+  {
     // A cancelled folder compare says so and never "identical".
     StatusBarState s;
     s.Mode = DisplayMode::Folder;
