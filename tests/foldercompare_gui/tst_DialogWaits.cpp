@@ -2,14 +2,10 @@
 // button, Esc, the close box and the main window closing, before a run and
 // after it; the main window's commands come back each time. The questions
 // asked inside a run end the same ways, as a cancel.
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +19,7 @@
 #include "DecliningButton.h"
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
+#include "WaitDriver.h"
 #include "foldercompare/ReplaceQuestion.h"
 #include "foldercompare/gui/CopyDialog.h"
 #include "foldercompare/gui/DeleteListDialog.h"
@@ -44,38 +41,6 @@ namespace {
 
 bool TrashByRemoving(const std::string& path) { return fs::remove(path); }
 bool TrashFailing(const std::string&) { return false; }
-
-// Clicks `button` once the caller's turn of the event loop is over: a box it
-// opens waits in a loop of its own, where the caller's timer could not come
-// again to answer it.
-template <class Button>
-void Later(Button* button) {
-  QTimer::singleShot(0, button, [button] { button->click(); });
-}
-
-// A message box or folder picker the user is asked in.
-QDialog* OpenBox() {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (qobject_cast<QMessageBox*>(modal) || qobject_cast<QFileDialog*>(modal))
-    return static_cast<QDialog*>(modal);
-  return nullptr;
-}
-
-struct Way {
-  const char* Name;
-  std::function<void(QDialog& dialog, QPushButton* button, QWidget& parent)> End;
-};
-
-// The four ways out of a dialog; button is the one that ends it.
-const std::vector<Way>& WaysOut() {
-  static const std::vector<Way> ways = {
-      {"button", [](QDialog&, QPushButton* b, QWidget&) { b->click(); }},
-      {"Esc", [](QDialog& d, QPushButton*, QWidget&) { QTest::keyClick(&d, Qt::Key_Escape); }},
-      {"close box", [](QDialog& d, QPushButton*, QWidget&) { d.close(); }},
-      {"parent closing", [](QDialog&, QPushButton*, QWidget& p) { p.close(); }},
-  };
-  return ways;
-}
 
 // The ways out of a paused run: its two buttons (Continue and Cancel), Esc,
 // the close box and the main window closing. Only Continue lets it go on.
@@ -101,20 +66,6 @@ const std::vector<PauseWay>& PauseWaysOut() {
   return ways;
 }
 
-// Counts the times the window's thread wakes up from waiting for events.
-class WakeUpCount {
- public:
-  WakeUpCount() {
-    Connection_ = QObject::connect(QAbstractEventDispatcher::instance(),
-                                   &QAbstractEventDispatcher::awake, [this] { ++Count; });
-  }
-  ~WakeUpCount() { QObject::disconnect(Connection_); }
-  int Count = 0;
-
- private:
-  QMetaObject::Connection Connection_;
-};
-
 }  // namespace
 
 class TstDialogWaits : public QObject, private ScratchRoot {
@@ -125,38 +76,14 @@ class TstDialogWaits : public QObject, private ScratchRoot {
   // After 30 s the wait is freed by `unstick`, and the test fails.
   bool EndsInTime(const std::function<void()>& wait, const std::function<bool()>& step,
                   const std::function<void()>& unstick) {
-    return Drive(wait, step, unstick, false);
+    return DriveWait(wait, step, unstick, false);
   }
   // The same, but `step` is called at every turn of the event loop until the
   // wait ends: it catches a short run between two files, and may have more
   // to do after it has acted, such as a Close after the run.
   bool EndsInTimeStepping(const std::function<void()>& wait, const std::function<bool()>& step,
                           const std::function<void()>& unstick) {
-    return Drive(wait, step, unstick, true);
-  }
-  bool Drive(const std::function<void()>& wait, const std::function<bool()>& step,
-             const std::function<void()>& unstick, bool keepStepping) {
-    bool acted = false;
-    bool stuck = false;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    poll.setInterval(keepStepping ? 0 : 10);
-    connect(&poll, &QTimer::timeout, this, [&] {
-      if (stuck || clock.elapsed() > 30000) {
-        // Freed so that the test can go on: any question that comes up
-        // meanwhile is closed too.
-        if (!stuck) unstick();
-        stuck = true;
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        return;
-      }
-      if (!acted || keepStepping) acted = step() || acted;
-    });
-    poll.start();
-    wait();
-    poll.stop();
-    return acted && !stuck;
+    return DriveWait(wait, step, unstick, true);
   }
 
   void Open(MainWindow& main, FolderWindows& windows) {
