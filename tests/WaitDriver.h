@@ -1,6 +1,6 @@
-// The ways a user leaves a dialog of the folder windows, a driver that acts
-// while a call of the window waits in one, and a count of the window thread's
-// wake-ups, for the tests that end those dialogs every way a user can.
+// The ways a user leaves a dialog, a driver that acts while a call of the
+// window waits in one, and a count of the window thread's wake-ups, for the
+// tests that end the window's dialogs every way a user can.
 #pragma once
 
 #include <QAbstractEventDispatcher>
