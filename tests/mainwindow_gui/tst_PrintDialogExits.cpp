@@ -1,0 +1,142 @@
+// The dialogs of the print window (load and save of the pages, page setup,
+// printer setup, print) each end on every way out: their Cancel button, Esc,
+// the close box, and the main window closing while they are open. The print
+// window takes input again, its pages and paper stay as they were, and no
+// file is written.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+
+#include "DecliningButton.h"
+#include "WaitDriver.h"
+#include "WindowFixture.h"
+#include "printing/gui/PagePreview.h"
+#include "printing/gui/PrintWindow.h"
+
+namespace {
+
+struct Opener {
+  const char* Name;
+  QAction* PrintWindow::*Command;
+  // The dialog it opens.
+  std::function<bool(QWidget*)> Is;
+};
+
+template <class T>
+bool Of(QWidget* w) {
+  return qobject_cast<T*>(w) != nullptr;
+}
+
+// What the user sees of the print window's pages and paper.
+QString PagesAndPaper(PrintWindow& w) {
+  const PageSetupData& d = w.PageSetupDialog;
+  return QString("%1 pages, %2, %3x%4, margins %5 %6 %7 %8")
+      .arg(w.PrintPreview->TotalPages())
+      .arg(QString::fromStdString(w.PrintPreview->GetPaperDescription()))
+      .arg(d.PageWidth)
+      .arg(d.PageHeight)
+      .arg(d.MarginLeft)
+      .arg(d.MarginTop)
+      .arg(d.MarginRight)
+      .arg(d.MarginBottom);
+}
+
+}  // namespace
+
+class TstPrintDialogExits : public QObject, private WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void init() { ResetWindowSettings(); }
+  void cleanup() { CloseWindow(); }
+
+  void everyPrintDialogEndsOnEveryWayOut() {
+    const std::vector<Opener> openers = {
+        {"Load From File", &PrintWindow::OpenButton, Of<QFileDialog>},
+        {"Save To File", &PrintWindow::SaveButton, Of<QFileDialog>},
+        {"Page Setup", &PrintWindow::PageSetupButton, Of<QPageSetupDialog>},
+        {"Printer Setup", &PrintWindow::PrinterSetupButton, Of<QPrintDialog>},
+        {"Print", &PrintWindow::PrintButton, Of<QPrintDialog>},
+    };
+    for (const Opener& opener : openers) {
+      for (const Way& way : WaysOut()) {
+        const QString name = QString("%1, %2").arg(opener.Name, way.Name);
+        const bool parentCloses = QString(way.Name) == "parent closing";
+        QVERIFY(OpenWindow());
+        Compare("one\ntwo\n", "one\nthree\n");
+        MainWindow& main = Window();
+        // The dialogs start in the working folder: a file they wrote would be here.
+        QDir::setCurrent(Dir_.path());
+        const QStringList files = QDir(Dir_.path()).entryList(QDir::Files);
+        QPointer<PrintWindow> print;
+        QPointer<QDialog> dialog;
+        QString before, after;
+        bool tookInput = false;
+        int phase = 0;
+        const bool ended =
+            DriveWait([&] { main.PrintView(); },
+                      [&] {
+                        QWidget* modal = QApplication::activeModalWidget();
+                        if (phase == 0) {
+                          auto* w = qobject_cast<PrintWindow*>(modal);
+                          if (!w || !w->isVisible() || w->PrintPreview->State() == psCreating)
+                            return false;
+                          print = w;
+                          before = PagesAndPaper(*w);
+                          // Triggered from a turn of its own: the dialog waits in a
+                          // loop of its own, where this step must come again.
+                          QAction* command = w->*opener.Command;
+                          QTimer::singleShot(0, command, [command] { command->trigger(); });
+                          phase = 1;
+                        } else if (phase == 1 && opener.Is(modal) && modal->isVisible()) {
+                          dialog = static_cast<QDialog*>(modal);
+                          phase = 2;
+                          way.End(*dialog, DecliningButton(*dialog), main);
+                          return true;
+                        } else if (phase == 2 && (!dialog || !dialog->isVisible()) &&
+                                   !parentCloses && print && modal == print) {
+                          // A real click on the print window's zoom: a window still
+                          // blocked by a dialog drops it.
+                          after = PagesAndPaper(*print);
+                          const int zoom = print->PrintPreview->Zoom();
+                          QTest::mouseClick(print->ToolBar->widgetForAction(print->ZoomInButton),
+                                            Qt::LeftButton);
+                          tookInput = print->isEnabled() && print->PrintPreview->Zoom() != zoom;
+                          print->close();
+                          phase = 3;
+                        }
+                        return false;
+                      },
+                      [&] {
+                        if (dialog) dialog->done(QDialog::Rejected);
+                        if (print) print->close();
+                      },
+                      true);
+        QVERIFY2(ended, qPrintable(name));
+        QVERIFY2(!dialog || !dialog->isVisible(), qPrintable(name));
+        QVERIFY2(!print || !print->isVisible(), qPrintable(name));
+        QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
+        if (!parentCloses) {
+          QVERIFY2(tookInput, qPrintable(name));
+          QVERIFY2(after == before, qPrintable(name + ": " + before + " / " + after));
+        }
+        if (main.isVisible()) QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
+        QVERIFY2(QDir(Dir_.path()).entryList(QDir::Files) == files, qPrintable(name));
+        CloseWindow();
+      }
+    }
+  }
+};
+
+QTEST_MAIN(TstPrintDialogExits)
+#include "tst_PrintDialogExits.moc"
