@@ -16,6 +16,7 @@
 #include "foldercompare/gui/LogTextView.h"
 #include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/PaneColors.h"
+#include "foundation/gui/WindowUtils.h"
 #include "foundation/rtf/RtfReader.h"
 #include "foundation/settings/Settings.h"
 
@@ -44,6 +45,7 @@ void SetBold(QPushButton* b, bool on) {
 LogWindow::LogWindow(std::string logFileBase, QWidget* parent)
     : QWidget(parent, Qt::Window), Base_(std::move(logFileBase)) {
   setWindowTitle(" LogView");
+  CloseOnEscape(this);
   BuildForm();
   setGeometry(Settings.LogViewLeft, Settings.LogViewTop, Settings.LogViewWidth,
               Settings.LogViewHeight);

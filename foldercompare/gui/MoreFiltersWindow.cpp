@@ -86,6 +86,7 @@ void KeepRoomWhenHidden(QWidget* w) {
 MoreFiltersWindow::MoreFiltersWindow(ProgramSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Tool), S_(settings), State_(settings) {
   setWindowTitle("More Filters");
+  CloseOnEscape(this);
   BuildForm();
   State_.OnFiltersChanged = [this] {
     UpdateFilterState();

@@ -49,6 +49,7 @@ QString SmoothLabel(int position) {
 }
 
 PerformanceGraph::PerformanceGraph(QWidget* parent) : QWidget(parent, Qt::Tool) {
+  CloseOnEscape(this);
   auto* top = new QVBoxLayout(this);
   auto* labels = new QGridLayout;
   MinimumTitle = new QLabel("Min:", this);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/gui/WindowUtils.h"
 #include "foundation/settings/ColorMath.h"
 #include "foundation/settings/Settings.h"
 
@@ -116,6 +117,7 @@ int GroundKey(int key, int twin) {
 
 ColorSetEditor::ColorSetEditor(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(" Colors ");
+  CloseOnEscape(this);
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   Samples.resize(ColorSet::kCount);

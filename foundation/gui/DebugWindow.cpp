@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/desktop/Timing.h"
+#include "foundation/gui/WindowUtils.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/text/NumFormat.h"
 
@@ -36,6 +37,7 @@ QFont TraceFont() {
 DebugWindow::DebugWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), Clock_(ReadTSC) {
   if (!FirstDebugWindow) FirstDebugWindow = this;
+  CloseOnEscape(this);  // as its Close button
   BuildForm();
   FormCreate();
 }

@@ -82,6 +82,7 @@ int WrappedLines(const QPlainTextEdit& edit, int windowWidth) {
 
 HelpTextWindow::HelpTextWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle("Help");
+  CloseOnEscape(this);
   setMinimumSize(300, 200);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kCream);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMargins>
 #include <QMessageBox>
@@ -218,6 +219,35 @@ void ComboAddToHistory(QComboBox* combo, int& index, int maxItems) {
   }
   combo->setCurrentIndex(0);
   combo->setEditText(text);
+}
+
+namespace {
+
+// Sees the Esc that reaches the window, also from a field that left it.
+class EscapeCloses : public QObject {
+ public:
+  explicit EscapeCloses(QWidget* window) : QObject(window), Window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == Window_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        Window_->close();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* Window_;
+};
+
+}  // namespace
+
+void CloseOnEscape(QWidget* window) {
+  if (window) window->installEventFilter(new EscapeCloses(window));
 }
 
 void DisableCloseButton(QWidget* window) {

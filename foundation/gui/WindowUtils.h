@@ -70,3 +70,8 @@ void ComboAddToHistory(QComboBox* combo, int& index, int maxItems);
 
 // Removes the close button from the window's title bar.
 void DisableCloseButton(QWidget* window);
+
+// Esc in the window closes it as its close box does (window->close()), where
+// the field that has the focus leaves the key alone (an open list takes it
+// first).
+void CloseOnEscape(QWidget* window);

@@ -16,6 +16,7 @@
 #include "mainwindow/PaneSelection.h"
 #include "mainwindow/gui/FindDialog.h"
 #include "mainwindow/gui/GoToLineDialog.h"
+#include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 
 int MainWindow::CurrentRow() const {
@@ -225,6 +226,8 @@ bool MainWindow::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   if (command == KeyAction::None) return false;
   // Esc stops long work, which is exactly when the commands are disabled.
   if (command == KeyAction::Abort) {
+    // Esc also puts away a row's hover text, as any tip.
+    if (HoverWindow) HoverWindow->HideHoverText();
     StopRequested = true;
     Session().AbortRequested = true;
     return true;

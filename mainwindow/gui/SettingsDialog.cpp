@@ -133,6 +133,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, ISettingsTarget& target)
     : QWidget(parent, Qt::Window), Target_(target) {
   OpenSettingsDialog = this;
   setWindowTitle("Settings");
+  CloseOnEscape(this);  // as Cancel
   auto* outer = new QVBoxLayout(this);
   auto* middle = new QHBoxLayout;
   PageTree = new QTreeWidget(this);

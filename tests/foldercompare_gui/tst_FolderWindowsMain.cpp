@@ -2,11 +2,15 @@
 // window while the dialog is open, and the difference count of the folder view
 // that the dialog keeps.
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +29,9 @@
 #include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/LogTextView.h"
 #include "foldercompare/gui/LogWindow.h"
+#include "foldercompare/gui/MoreFiltersWindow.h"
+#include "foldercompare/gui/PerformanceGraph.h"
+#include "foundation/gui/HelpTextWindow.h"
 #include "foundation/gui/PaneColors.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/view/RowMaps.h"
@@ -135,6 +142,91 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
         QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
       }
     }
+  }
+
+  // Esc closes the folder compare's tool windows as their close boxes do,
+  // from whatever field has the focus; "More Filters" then leaves its button
+  // saying "More Filters", and an open list takes the key first.
+  void escClosesTheToolWindows() {
+    MainWindow main;
+    main.show();
+    FolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    Settings.FolderShowGraph = true;
+    Settings.FolderWriteLog = true;
+    Settings.FolderAutoCloseDialog = false;
+    FolderCompareDialog& dlg = *windows.CompareDialog;
+    MoreFiltersWindow& filters = *windows.Filters;
+    QStringList faults;
+    auto closedByEsc = [&](const QString& what, QWidget* window, QWidget* focus) {
+      if (!window->isVisible()) {
+        faults << what + ": not shown";
+        return;
+      }
+      QTest::keyClick(focus, Qt::Key_Escape);
+      if (window->isVisible()) faults << what + ": still shown after Esc";
+    };
+    bool waited = false, ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &main, [&] {
+      if (!dlg.isVisible() || !dlg.OkButton->isEnabled()) return;
+      if (FolderCompareState == cfsWaiting && !waited && dlg.Graph()) {
+        waited = true;
+        closedByEsc("graph", dlg.Graph(), dlg.Graph());
+        // Fields of every kind; the size edit with its filter on.
+        filters.ExcludeSmallerCheck->setChecked(true);
+        const std::vector<std::pair<QString, QWidget*>> fields = {
+            {"window", &filters},
+            {"check box", filters.ExcludeOlderCheck},
+            {"number", filters.SmallerSizeEdit},
+            {"unit list", filters.SmallerUnitsCombo},
+            {"radio button", filters.RB[0][1]},
+            {"folder masks", filters.ExcludedFoldersCombo},
+        };
+        for (const auto& [what, field] : fields) {
+          dlg.MoreFiltersButton->click();
+          closedByEsc("More Filters, " + what, &filters, field);
+          if (!dlg.MoreFiltersButton->text().contains("More"))
+            faults << "More Filters, " + what + ": its button says " +
+                          dlg.MoreFiltersButton->text();
+        }
+        // An open list closes first; the window stays.
+        dlg.MoreFiltersButton->click();
+        filters.SmallerUnitsCombo->showPopup();
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) {
+          faults << "the unit list did not open";
+        } else {
+          QTest::keyClick(popup, Qt::Key_Escape);
+          if (QApplication::activePopupWidget() || !filters.isVisible())
+            faults << "Esc in an open list closed More Filters or left the list open";
+        }
+        closedByEsc("More Filters after its list", &filters, filters.SmallerUnitsCombo);
+        filters.ExcludeSmallerCheck->setChecked(false);
+        dlg.ShowPairListHelp();
+        HelpTextWindow* help = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* h = qobject_cast<HelpTextWindow*>(w); h && h->isVisible()) help = h;
+        if (!help)
+          faults << "no help shown";
+        else
+          closedByEsc("help", help, help);
+        dlg.OkButton->click();  // Start
+      } else if (FolderCompareState == cfsCancel && dlg.OkButton->text() == "Close" && !ran) {
+        ran = true;
+        dlg.ShowLogButton->click();
+        closedByEsc("log viewer", windows.LogView.get(), windows.LogView->SearchEdit);
+        dlg.OkButton->click();  // Close
+      }
+    });
+    poll.start();
+    main.RunFolderCompare(1, -1);
+    poll.stop();
+    QVERIFY(waited);
+    QVERIFY(ran);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
   }
 
   void folderViewKeepsTheDialogsCount() {

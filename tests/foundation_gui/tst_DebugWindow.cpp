@@ -52,6 +52,17 @@ class TstDebugWindow : public QObject {
     QCOMPARE(FirstDebugWindow, dbg_.get());
   }
 
+  // Esc closes it as its Close button does, also from its check box.
+  void escClosesIt() {
+    for (QWidget* focus :
+         {static_cast<QWidget*>(dbg_.get()), static_cast<QWidget*>(dbg_->TimeDifferenceCheck)}) {
+      dbg_->Add("shown");
+      QVERIFY(dbg_->isVisible());
+      QTest::keyClick(focus, Qt::Key_Escape);
+      QVERIFY(!dbg_->isVisible());
+    }
+  }
+
   void numberedLinesWithoutTimes() {
     QVERIFY(dbg_->isHidden());
     dbg_->Add("hello");

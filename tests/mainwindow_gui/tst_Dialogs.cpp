@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/AboutDialog.h"
+#include "mainwindow/gui/HoverTextWindow.h"
 #include "mainwindow/gui/MainWindow.h"
 #include "mainwindow/gui/PropertiesDialog.h"
 #include "mainwindow/gui/SettingsDialog.h"
@@ -581,6 +583,40 @@ class TstDialogs : public QObject {
     window.close();
     QCOMPARE(OpenSettingsDialog, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Esc over the panes puts a row's hover text away; in the settings dialog
+  // it is Cancel, from whatever field has the focus; in the colour editor it
+  // closes it as its close box does.
+  void escClosesTheMainWindowsToolWindows() {
+    InstallPaletteColorResolver();
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The hover text shows where the mouse rests.
+    HoverTextWindow& hover = *Part<HoverTextWindow>(window, "HoverWindow");
+    const QPoint at = window.geometry().center();
+    QCursor::setPos(at + QPoint(2, 2));
+    hover.ShowHoverText(at.x(), at.y(), "a row's text that was cut off");
+    QTRY_VERIFY(hover.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!hover.isVisible());
+    for (const char* field : {"E_GSTNBarWidth", "CB_GSShowDiffBar"}) {
+      window.OpenSettings();
+      QVERIFY(OpenSettingsDialog != nullptr);
+      QWidget* focus = OpenSettingsDialog->Controls.at(field);
+      OpenSettingsDialog->Edit("E_GSTNBarWidth")->setText("20");
+      QTest::keyClick(focus, Qt::Key_Escape);
+      QVERIFY2(OpenSettingsDialog == nullptr, field);
+      QVERIFY2(window.menuBar()->isEnabled(), field);
+      QVERIFY2(Settings.ThumbnailBarWidth != 20, field);  // nothing applied
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    window.OpenColorSets();
+    auto* editor = Part<ColorSetEditor>(window, "ColorEditor");
+    QVERIFY(editor->isVisible());
+    QTest::keyClick(editor->ColorSetCombo, Qt::Key_Escape);
+    QVERIFY(!editor->isVisible());
   }
 
   // The font dialogs opened from the settings dialog belong to it, and it to
