@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "foundation/files/FileInfo.h"
 #include "foundation/gui/WindowUtils.h"
@@ -429,17 +430,12 @@ void MoreFiltersWindow::SetFormStyleMode(int mode) {
   if (!style) return;
   const bool onTop = *style == fwsStayOnTop;
   if (onTop == bool(windowFlags() & Qt::WindowStaysOnTopHint)) return;
-  const bool shown = isVisible();
-  // The new flags make a new native window: its frame stays where it was,
-  // also where the window manager had not framed the old one yet.
-  const QPoint frameAt = frameGeometry().topLeft();
-  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-  if (!shown) return;
-  MoveFrameTo(this, frameAt, nullptr);
-  // Shown again with its new style, it must not take the focus from the
-  // dialog whose activation changed the style.
-  const bool quiet = testAttribute(Qt::WA_ShowWithoutActivating);
-  setAttribute(Qt::WA_ShowWithoutActivating, true);
-  show();
-  setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+  // The window keeps its native window and stays where it is: one made anew
+  // would be mapped anew, and a window manager that gives a new window the
+  // focus would take it from the dialog whose activation changed the style,
+  // which would change it back, and so on without end.
+  overrideWindowFlags(flags);
+  if (QWindow* native = windowHandle()) native->setFlags(flags);
 }

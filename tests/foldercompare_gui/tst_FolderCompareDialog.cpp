@@ -497,6 +497,48 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(dlg.MoreFiltersButton->text(), QString(" More \nFilters"));
   }
 
+  // The dialog's activation changes the docked filter window's style in
+  // place: the window is never hidden and shown again, nor made anew. (A
+  // window manager gives a newly shown window the focus: the dialog then
+  // lost it, changed the style back, and so on without end.)
+  void FilterWindowChangesItsStyleInPlace() {
+    MoreFiltersWindow filters(Settings);
+    DialogRig rig(LogBase(), true, &filters);
+    FolderCompareDialog& dlg = rig.Dlg;
+    struct ShowsAndHides : QObject {
+      int Count = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) ++Count;
+        return false;
+      }
+    } seen;
+    std::vector<bool> onTop;
+    bool sameWindow = true, looked = false;
+    QVERIFY(!CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+      if (FolderCompareState != cfsWaiting || looked) return;
+      poll.stop();
+      looked = true;
+      dlg.MoreFiltersButton->click();
+      QCoreApplication::processEvents();
+      const WId native = filters.winId();
+      filters.installEventFilter(&seen);
+      for (int i = 0; i < 3; ++i) {
+        dlg.FormActivate(&dlg);
+        onTop.push_back(bool(filters.windowFlags() & Qt::WindowStaysOnTopHint));
+        dlg.FormDeactivate(&dlg);
+        onTop.push_back(bool(filters.windowFlags() & Qt::WindowStaysOnTopHint));
+        QCoreApplication::processEvents();
+      }
+      filters.removeEventFilter(&seen);
+      sameWindow = filters.winId() == native && filters.isVisible();
+      dlg.CancelButton->click();
+    }));
+    QVERIFY(looked);
+    QCOMPARE(onTop, (std::vector<bool>{true, false, true, false, true, false}));
+    QCOMPARE(seen.Count, 0);
+    QVERIFY(sameWindow);
+  }
+
   // The filter window has one size at every opening from the dialog,
   // whatever its boxes and labels show and however often the dialog's
   // activation changed the window's style.
