@@ -484,7 +484,12 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     DirEntry now;
     int leftErr = 0;
     if (StatInFolder(LeftDir_, item.Folder, item.Name, leftPath, now, leftErr)) {
-      if (!now.IsFolder) left = now;
+      // A folder of its name since: no file of it can be opened, as the
+      // right-only walk of its folder says when it shows the right twin.
+      if (!now.IsFolder)
+        left = now;
+      else
+        leftGone = MissingStatus(kNameIsFolder);
     } else if (leftErr == winerr::kFileNotFound || leftErr == winerr::kPathNotFound) {
       leftGone = MissingStatus(leftErr);
     }

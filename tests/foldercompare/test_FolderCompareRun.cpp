@@ -856,13 +856,16 @@ TEST_F(FolderCompareRunTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow)
   settings.FolderCompareTimes = true;
   for (int level : {0, 8, 10, 18}) {
     // A file gone from the left shows once, found by the right-only walk or
-    // without it.
+    // without it; so does one that became a folder, which no content of
+    // the file's can come from.
     settings.FolderContentLevel = level % 10;
     settings.FolderCompareBothSides = level < 10;
     Same("grew.txt", "abc", 1000000);
     t.File("L/caught-up.txt", "abc", 1000000);
     t.File("R/caught-up.txt", "abcdef", 2000000);
     Same("gone.txt", "abc", 1000000);
+    std::filesystem::remove_all(t.Path("L/turned.txt"));  // the last round's folder
+    Same("turned.txt", "abc", 1000000);
     auto rig = NewRun();
     FolderCompareRun& run = rig->Run;
     FolderCompareOptions opt = PairOf("L", "R");
@@ -872,11 +875,16 @@ TEST_F(FolderCompareRunTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow)
     t.File("L/grew.txt", "abcXYZ", 1000000);
     t.File("L/caught-up.txt", "abcdef", 2000000);
     std::filesystem::remove(t.Path("L/gone.txt"));
+    std::filesystem::remove(t.Path("L/turned.txt"));
+    std::filesystem::create_directory(t.Path("L/turned.txt"));
     ASSERT_TRUE(run.Start());
     run.Run();
     std::map<std::string, std::pair<const ViewEntry*, const ViewEntry*>> rows;
-    for (int i = 0; i < EntryCount; ++i)
+    int turnedRows = 0;
+    for (int i = 0; i < EntryCount; ++i) {
       rows[Entries[1][i]->Text.str()] = {Entries[1][i], Entries[2][i]};
+      turnedRows += Entries[2][i]->Text.str() == "turned.txt";
+    }
     ASSERT_TRUE(rows.count("grew.txt")) << level;
     EXPECT_TRUE(rows["grew.txt"].first->Differs) << level;
     EXPECT_EQ(rows["grew.txt"].first->Size, 6) << level;
@@ -886,7 +894,12 @@ TEST_F(FolderCompareRunTest, ALeftFileChangedAfterThePreScanIsComparedAsItIsNow)
     EXPECT_TRUE(rows["gone.txt"].first->Differs) << level;
     EXPECT_EQ(rows["gone.txt"].first->Status, esFileNotFound) << level;
     EXPECT_EQ(rows["gone.txt"].second->Status, esOK) << level;
-    EXPECT_EQ(run.Counters().Diffs, 2) << level;
+    EXPECT_EQ(turnedRows, 1) << level;
+    ASSERT_TRUE(rows.count("turned.txt")) << level;
+    EXPECT_TRUE(rows["turned.txt"].first->Differs) << level;
+    EXPECT_EQ(rows["turned.txt"].first->Status, esOpenError) << level;
+    EXPECT_EQ(rows["turned.txt"].second->Status, esOK) << level;
+    EXPECT_EQ(run.Counters().Diffs, 3) << level;
   }
 }
 
