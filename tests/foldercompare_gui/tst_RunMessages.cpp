@@ -3,7 +3,9 @@
 // read, a log that cannot be written, memory that runs out), each end on
 // every way out: the run that asked goes on or ends as the answer means, the
 // window it was asked over takes input again, and no file is touched.
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -20,8 +22,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
+#include "FaultIo.h"
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
 #include "foldercompare/gui/CopyDialog.h"
@@ -74,6 +78,48 @@ std::vector<Way> WaysOut(const char* button, bool buttonGoesOn) {
       {"parent closing", false, [](QDialog&, QWidget& main) { main.close(); }},
   };
 }
+
+// Takes from this thread, while it lives, the right to read and search any
+// file whatever its permission bits, as an ordinary user is without it: a
+// file that may not be read then cannot be opened, also by root. (Only the
+// window's thread, which opens the files of a compare, is concerned.)
+class WithoutReadRight {
+ public:
+  WithoutReadRight() {
+    if (::syscall(SYS_capget, &Header_, Old_) != 0) return;
+    __user_cap_data_struct now[2] = {Old_[0], Old_[1]};
+    now[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    Set_ = ::syscall(SYS_capset, &Header_, now) == 0;
+  }
+  ~WithoutReadRight() {
+    if (Set_) ::syscall(SYS_capset, &Header_, Old_);
+  }
+  WithoutReadRight(const WithoutReadRight&) = delete;
+  WithoutReadRight& operator=(const WithoutReadRight&) = delete;
+
+ private:
+  __user_cap_header_struct Header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct Old_[2]{};
+  bool Set_ = false;
+};
+
+// Block reads of a file whose path ends with `tail` fail as a bad disk
+// makes them fail (EIO), through the file layer's own system calls.
+class FailingReads : public ISystemIo {
+ public:
+  explicit FailingReads(std::string tail) : Tail_(std::move(tail)), Installed_(*this) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    if (faultio::OpenOn(fd, Tail_)) {
+      errno = EIO;
+      return -1;
+    }
+    return ISystemIo::PRead(fd, buf, count, offset);
+  }
+
+ private:
+  std::string Tail_;
+  faultio::Installed Installed_;
+};
 
 // Limits the process's address space to what it holds now plus `room`
 // while it lives, so that a large allocation fails.
@@ -191,26 +237,34 @@ class TstRunMessages : public QObject, private ScratchRoot {
     RemoveRoot();
   }
 
-  // The retry question of a run, for a left file that became what cannot
-  // be read after the pre-scan listed it: No lets the run go on with the
-  // next files, every other way out cancels it at that file.
+  // The retry question of a run, for a left file that cannot be opened or
+  // read, or a listed folder gone before Start: No lets the run go on with
+  // the next files, every other way out cancels it where it asked.
   void compareRetryQuestionEndsOnEveryWayOut() {
     struct Fault {
       const char* Name;
-      bool List;  // the folders come from a folder pair list
-      std::function<bool()> Break;
+      bool List;                    // the folders come from a folder pair list
+      std::function<bool()> Break;  // once the pre-scan has listed the trees
+      // What stands from Start on (the rights the run has, its system
+      // calls).
+      std::function<std::shared_ptr<void>()> During;
       const char* Asked;   // the question begins with it
       const char* Names;   // and names the path that ends with it
       int FilesWhenEnded;  // compared before the run ended at the question
     };
+    const auto nothing = [] { return std::shared_ptr<void>(); };
     const std::vector<Fault> faults = {
-        // Listed as a file, now a folder: opened, its read fails (EISDIR).
-        {"a file that became a folder", false,
-         [this] { return fs::remove(Root_ / "L/a") && fs::create_directory(Root_ / "L/a"); },
-         "Read", "/L/a", 1},
+        {"a file that may not be read", false,
+         [this] {
+           fs::permissions(Root_ / "L/a", fs::perms::none);
+           return true;
+         },
+         [] { return std::make_shared<WithoutReadRight>(); }, "Open", "/L/a", 1},
+        {"a read that fails", false, [] { return true; },
+         [] { return std::make_shared<FailingReads>("/L/a"); }, "Read", "/L/a", 1},
         // Listed, then gone before Start: looked for as the run begins.
         {"a listed folder that vanished", true, [this] { return fs::remove_all(Root_ / "R") > 0; },
-         "CheckDir", "/R/", 0},
+         nothing, "CheckDir", "/R/", 0},
     };
     Settings.RetryCount = 1;
     Write("list.fpl", Dir("L") + "/*  " + Dir("R") + "  +s\n");
@@ -231,6 +285,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
         QString asked;
         bool broken = false, tookInput = false;
         int phase = 0;
+        std::shared_ptr<void> during;
         const bool ended = EndsInTime(
             [&] { main.RunFolderCompare(1, -1); },
             [&] {
@@ -238,6 +293,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
                   dialog.Run() && dialog.Run()->PreScanFlags().Done) {
                 broken = fault.Break();
                 before = Files();
+                during = fault.During();
                 Later(dialog.OkButton);
                 phase = 1;
               } else if (phase == 1) {
@@ -261,6 +317,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
               dialog.CancelClicked();
               dialog.CancelClicked();
             });
+        during.reset();
         QVERIFY2(broken, qPrintable(name));
         QVERIFY2(ended, qPrintable(QString("%1: stuck in phase %2").arg(name).arg(phase)));
         QVERIFY2(!asked.isEmpty(), qPrintable(name));
