@@ -1,8 +1,9 @@
 // The boxes that come up inside a folder compare or a copy, made to come by
-// what really brings them (a file that turned into something that cannot be
-// read, a log that cannot be written, memory that runs out), each end on
-// every way out: the run that asked goes on or ends as the answer means, the
-// window it was asked over takes input again, and no file is touched.
+// what brings them to a user (a file that may not be read, a read that
+// fails, a folder gone before Start, a log that cannot be written, memory
+// that runs out), each end on every way out: the run that asked goes on or
+// ends as the answer means, the window it was asked over takes input again,
+// and no file is touched.
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
