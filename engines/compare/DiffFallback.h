@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace difffallback {
@@ -348,6 +349,62 @@ class HeuristicDiff {
     int32_t fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
     fv[fmid] = x0;
     bv[bmid] = x1;
+    // The diagonals hi, hi - 2, ... down to lo of one direction. The paths
+    // can meet only on the diagonals both directions reach, and only in the
+    // direction the parity gives: there alone `meet` is true and the test is
+    // made; a meeting ends the pass with true and (xm, ym).
+    auto forward = [&](auto meet, int32_t hi, int32_t lo) {
+      for (int32_t d = hi; d >= lo; d -= 2) {
+        // tlo >= thi ? tlo + 1 : thi, without a branch.
+        int32_t x = std::max(fv[d - 1] + 1, fv[d + 1]);
+        int32_t y = x - d;
+        const int32_t room = std::min(x1 - x, y1 - y);
+        const int32_t run = room > 0 ? ForwardRun(a + x, b + y, room) : 0;
+        x += run, y += run;
+        fv[d] = x;
+        if constexpr (decltype(meet)::value) {
+          if (bv[d] <= x) {
+            xm = x, ym = y;
+            work += static_cast<uint64_t>((fmax - d) / 2 + 1);
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    auto backward = [&](auto meet, int32_t hi, int32_t lo) {
+      for (int32_t d = hi; d >= lo; d -= 2) {
+        // tlo < thi ? tlo : thi - 1, without a branch.
+        int32_t x = std::min(bv[d - 1], bv[d + 1] - 1);
+        int32_t y = x - d;
+        const int32_t room = std::min(x - x0, y - y0);
+        const int32_t run = room > 0 ? BackwardRun(a + x, b + y, room) : 0;
+        x -= run, y -= run;
+        bv[d] = x;
+        if constexpr (decltype(meet)::value) {
+          if (x <= fv[d]) {
+            xm = x, ym = y;
+            work += static_cast<uint64_t>((bmax - d) / 2 + 1);
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    // One pass over hi..lo (hi and lo of one parity), testing for a meeting
+    // on the diagonals of the other direction's otherLo..otherHi when test.
+    auto pass = [](auto step, bool test, int32_t hi, int32_t lo, int32_t otherLo, int32_t otherHi) {
+      constexpr std::false_type no;
+      constexpr std::true_type yes;
+      int32_t top = std::min(hi, otherHi), bottom = std::max(lo, otherLo);
+      top -= (hi - top) & 1;  // onto the pass's own diagonals
+      bottom += (bottom - lo) & 1;
+      if (!test || top < bottom) return step(no, hi, lo);
+      return step(no, hi, top + 2) || step(yes, top, bottom) || step(no, bottom - 2, lo);
+    };
+    auto count = [](int32_t hi, int32_t lo) {
+      return hi < lo ? uint64_t{0} : static_cast<uint64_t>((hi - lo) / 2 + 1);
+    };
     for (int32_t c = 1;; ++c) {
       if (fmin > dmin)
         fv[--fmin - 1] = -1;
@@ -357,22 +414,11 @@ class HeuristicDiff {
         fv[++fmax + 1] = -1;
       else
         --fmax;
-      for (int32_t d = fmax; d >= fmin; d -= 2) {
-        // tlo >= thi ? tlo + 1 : thi, without a branch.
-        int32_t x = std::max(fv[d - 1] + 1, fv[d + 1]);
-        int32_t y = x - d;
-        const int32_t room = std::min(x1 - x, y1 - y);
-        const int32_t run = room > 0 ? ForwardRun(a + x, b + y, room) : 0;
-        x += run, y += run;
-        ++work;
-        fv[d] = x;
-        if (odd && bmin <= d && d <= bmax && bv[d] <= x) {
-          xm = x;
-          ym = y;
-          Work_ = work;
-          return;
-        }
+      if (pass(forward, odd, fmax, fmin, bmin, bmax)) {
+        Work_ = work;
+        return;
       }
+      work += count(fmax, fmin);
       if (bmin > dmin)
         bv[--bmin - 1] = INT32_MAX;
       else
@@ -381,22 +427,11 @@ class HeuristicDiff {
         bv[++bmax + 1] = INT32_MAX;
       else
         --bmax;
-      for (int32_t d = bmax; d >= bmin; d -= 2) {
-        // tlo < thi ? tlo : thi - 1, without a branch.
-        int32_t x = std::min(bv[d - 1], bv[d + 1] - 1);
-        int32_t y = x - d;
-        const int32_t room = std::min(x - x0, y - y0);
-        const int32_t run = room > 0 ? BackwardRun(a + x, b + y, room) : 0;
-        x -= run, y -= run;
-        ++work;
-        bv[d] = x;
-        if (!odd && fmin <= d && d <= fmax && x <= fv[d]) {
-          xm = x;
-          ym = y;
-          Work_ = work;
-          return;
-        }
+      if (pass(backward, !odd, bmax, bmin, fmin, fmax)) {
+        Work_ = work;
+        return;
       }
+      work += count(bmax, bmin);
       if (c >= kCostCap) {
         Work_ = work;
         BestPoint(j, fmin, fmax, bmin, bmax, xm, ym);
