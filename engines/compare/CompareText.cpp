@@ -49,7 +49,9 @@ TextCompareResult TextComparer::Compare(const LineSource& source, int32_t n, int
     Diff_.OnProgress = nullptr;
     // A run refused because another one is busy leaves that run's records alone.
     if (!ok && !LastAborted_ && Diff_.Busy()) return TextCompareResult::Failed;
-    rows = BuildRows(ok ? Diff_.Results() : std::vector<EditRecord>{}, n, m);
+    // Both arms are references: a temporary in one would copy the records.
+    const std::vector<EditRecord> none;
+    rows = BuildRows(ok ? Diff_.Results() : none, n, m);
     Diff_.Clear();
   }
   // The window stays alive through a long matching; an abort then ends the
