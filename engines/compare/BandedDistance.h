@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace simdistance {
@@ -215,34 +216,135 @@ inline void BitRows2(const Stripped<char>& x, BitScratch& w, int32_t& scoreX,
   scoreY = b.Score();
 }
 
-// BitDistance's result and cells from the rows BitRows left in w (for a
-// limit of at least ls - lt).
+// Where the rows of a pair are: row i's deltas at Plus[i * Stride] and
+// Minus[i * Stride].
+struct RowDeltas {
+  const uint64_t* Plus;
+  const uint64_t* Minus;
+  size_t Stride;
+  int32_t Min(int32_t row, int32_t lt) const {
+    const size_t at = static_cast<size_t>(row - 1) * Stride;
+    return RowMinimum(row, Plus[at], Minus[at], lt);
+  }
+};
+
+// BitDistance's result and cells from the pair's rows (for a limit of at
+// least ls - lt).
 inline int32_t BitFinish(const Stripped<char>& x, int32_t score, int32_t limit, uint64_t& cells,
-                         const BitScratch& w) {
+                         const RowDeltas& r) {
   const int32_t ls = x.ls, lt = x.lt;
   limit = std::min(limit, ls);
   int32_t rows = ls;
-  if (score > limit) {
-    // The first row whose smallest cell exceeds the limit, if any; not one
-    // of the first `limit` rows, whose cell in column 1 is at most the row.
-    int32_t lo = limit + 1, hi = ls + 1;
+  // The first row whose smallest cell exceeds the limit, if any. The
+  // smallest cell never falls from one row to the next, so there is none
+  // when the last row's does not (the usual case), and it is not one of the
+  // first `limit` rows, whose cell in column 1 is at most the row.
+  if (score > limit && r.Min(ls, lt) > limit) {
+    int32_t lo = limit + 1, hi = ls;
     while (lo < hi) {
       const int32_t mid = lo + (hi - lo) / 2;
-      if (RowMinimum(mid, w.Plus[mid - 1], w.Minus[mid - 1], lt) > limit)
+      if (r.Min(mid, lt) > limit)
         hi = mid;
       else
         lo = mid + 1;
     }
-    rows = std::min(lo, ls);
+    rows = lo;
   }
   cells += BandCells(rows, lt, limit);
   return std::min(score, limit + 1);
+}
+
+// The same from the rows BitRows left in w.
+inline int32_t BitFinish(const Stripped<char>& x, int32_t score, int32_t limit, uint64_t& cells,
+                         const BitScratch& w) {
+  return BitFinish(x, score, limit, cells, RowDeltas{w.Plus.data(), w.Minus.data(), 1});
 }
 
 inline int32_t BitDistance(const Stripped<char>& x, int32_t limit, uint64_t& cells, BitScratch& w) {
   if (x.ls - x.lt > limit) return limit + 1;
   const int32_t score = BitRows(x, w);
   return BitFinish(x, score, limit, cells, w);
+}
+
+// The rows of up to kLanes pairs at once, two pairs to a 128-bit register
+// (which every x86-64 has), the two registers' steps interleaved: the same
+// steps as BitRun, with the rows of the lanes kept interleaved. The bits past
+// a pair's shorter length are never cleared: carries and shifts only move
+// upwards, so they never reach the bits that count, and nothing reads them.
+constexpr int kLanes = 4;
+using LanePair = uint64_t __attribute__((vector_size(16)));
+
+struct LaneRows {
+  uint64_t Match[kLanes][256] = {};   // per lane, all zero between calls
+  std::vector<unsigned char> S;       // each lane's longer text, at a stride of the longest
+  std::vector<uint64_t> Plus, Minus;  // row i of lane k at [i * kLanes + k]
+  RowDeltas Lane(int k) const { return {Plus.data() + k, Minus.data() + k, kLanes}; }
+};
+
+// The number of bits set, without a library call where the processor's own
+// instruction is not assumed.
+constexpr int BitCount(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555ULL;
+  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+}
+
+// The state of two lanes from one row to the next.
+struct LaneStep {
+  LanePair Vp = ~LanePair{}, Vn{}, PrevEq{};
+  [[gnu::always_inline]] void Row(LanePair eqChar, uint64_t* plus, uint64_t* minus) {
+    const LanePair one = {1, 1};
+    const LanePair eq = eqChar | ((eqChar << 1) & PrevEq);
+    PrevEq = eqChar;
+    const LanePair xv = eq | Vn;
+    const LanePair xh = (((eq & Vp) + Vp) ^ Vp) | eq;
+    LanePair hp = Vn | ~(xh | Vp);
+    const LanePair hn = (Vp & xh) << 1;
+    hp = (hp << 1) | one;
+    Vp = hn | ~(xv | hp);
+    Vn = hp & xv;
+    std::memcpy(plus, &Vp, sizeof Vp);
+    std::memcpy(minus, &Vn, sizeof Vn);
+  }
+};
+
+// Computes every row of the pairs x[0..n-1] (each FitsBits; 1 <= n <=
+// kLanes) into w, lane k for x[k], and their distances into score[k]. A lane
+// runs on past its own last row until the longest pair's end.
+inline void BitRowsLanes(const Stripped<char>* const* x, int n, LaneRows& w, int32_t* score) {
+  auto code = [](char c) { return static_cast<unsigned char>(c); };
+  int32_t rows = 0;
+  for (int k = 0; k < n; ++k) rows = std::max(rows, x[k]->ls);
+  const size_t need = static_cast<size_t>(rows) * kLanes;
+  if (w.Plus.size() < need) w.Plus.resize(need), w.Minus.resize(need), w.S.resize(need);
+  const unsigned char* lane[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    // Past a lane's own end it reads what the buffer holds (an idle lane
+    // through a clear table): the rows it gives there are never read.
+    const Stripped<char> p = k < n ? *x[k] : Stripped<char>{nullptr, nullptr, 0, 0};
+    unsigned char* const S = w.S.data() + static_cast<size_t>(k) * rows;
+    if (p.ls > 0) std::memcpy(S, p.s, static_cast<size_t>(p.ls));
+    lane[k] = S;
+    uint64_t* const match = w.Match[k];
+    for (int32_t j = 0; j < p.lt; ++j) match[code(p.t[j])] |= uint64_t{1} << j;
+  }
+  LaneStep a, b;
+  for (int32_t i = 0; i < rows; ++i) {
+    uint64_t* plus = w.Plus.data() + static_cast<size_t>(i) * kLanes;
+    uint64_t* minus = w.Minus.data() + static_cast<size_t>(i) * kLanes;
+    a.Row(LanePair{w.Match[0][lane[0][i]], w.Match[1][lane[1][i]]}, plus, minus);
+    b.Row(LanePair{w.Match[2][lane[2][i]], w.Match[3][lane[3][i]]}, plus + 2, minus + 2);
+  }
+  for (int k = 0; k < n; ++k) {
+    const Stripped<char> p = *x[k];
+    uint64_t* const match = w.Match[k];
+    // The last row's cell in column lt: the row number plus its deltas.
+    const uint64_t mask = p.lt == 64 ? ~uint64_t{0} : (uint64_t{1} << p.lt) - 1;
+    const size_t at = static_cast<size_t>(p.ls - 1) * kLanes + k;
+    score[k] = p.ls + BitCount(w.Plus[at] & mask) - BitCount(w.Minus[at] & mask);
+    for (int32_t j = 0; j < p.lt; ++j) match[code(p.t[j])] = 0;
+  }
 }
 
 }  // namespace simdistance

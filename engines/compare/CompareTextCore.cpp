@@ -243,22 +243,23 @@ bool SimilarityAbove(const SimText& a, const SimText& b, double above, double& s
 
 // A line held against the line that may move, prepared before the bar it
 // must pass is known. Where the pair fits a machine word its distance rows
-// do not depend on the bar, so two candidates' rows can be computed side by
-// side; the bar then decides only the result and the cells counted, exactly
-// as SimilarityAbove would.
+// do not depend on the bar, so several candidates' rows can be computed side
+// by side; the bar then decides only the result and the cells counted,
+// exactly as SimilarityAbove would.
 struct Candidate {
   SimText Text;
   simdistance::Stripped<char> X{};
   int32_t Prefix = 0;
-  bool Bits = false;     // X fits the word-parallel rows
-  bool HasRows = false;  // Score and Rows hold them
+  bool Bits = false;  // X fits the word-parallel rows
   int32_t Score = 0;
-  simdistance::BitScratch Rows;
+  uint64_t Group = 0;  // the lane group holding its rows; 0: none
+  int Lane = 0;
 };
 
 void LoadCandidate(const SimText& f, std::string_view line, bool ignoreCase, Candidate& c) {
   PrepareInto(line, ignoreCase, c.Text);
-  c.HasRows = c.Bits = false;
+  c.Group = 0;
+  c.Bits = false;
   if (f.Wide || c.Text.Wide) return;
   c.X =
       simdistance::Strip(f.Narrow.data(), f.Size(), c.Text.Narrow.data(), c.Text.Size(), c.Prefix);
@@ -272,25 +273,48 @@ bool CandidateLimit(const SimText& f, const Candidate& c, double above, int32_t&
          std::abs(f.Size() - c.Text.Size()) <= lo;
 }
 
-// SimilarityAbove (f, c.Text, above, ...). When c needs its rows and `next`
-// (the candidate after it) has rows to compute and could pass the present
-// bar (a later bar is only higher), both are computed together.
+// The rows of the candidates computed together, one lane each; they stay
+// until the next group is computed.
+class RowGroups {
+ public:
+  // Computes the rows of c and of those of `later` (in order, as many as
+  // lanes remain) that are still without rows and can pass the present bar
+  // (a later bar is only higher, so the others never need theirs).
+  void Compute(const SimText& f, Candidate& c, Candidate* const* later, int count, double above) {
+    Candidate* group[simdistance::kLanes] = {&c};
+    int n = 1;
+    for (int k = 0; k < count && n < simdistance::kLanes; ++k) {
+      Candidate* d = later[k];
+      int32_t lo = 0;
+      if (d->Bits && !Holds(*d) && CandidateLimit(f, *d, above, lo)) group[n++] = d;
+    }
+    const simdistance::Stripped<char>* x[simdistance::kLanes];
+    for (int k = 0; k < n; ++k) x[k] = &group[k]->X;
+    int32_t score[simdistance::kLanes];
+    simdistance::BitRowsLanes(x, n, Rows_, score);
+    ++Id_;
+    for (int k = 0; k < n; ++k)
+      group[k]->Score = score[k], group[k]->Group = Id_, group[k]->Lane = k;
+  }
+  bool Holds(const Candidate& c) const { return c.Group != 0 && c.Group == Id_; }
+  simdistance::RowDeltas Rows(const Candidate& c) const { return Rows_.Lane(c.Lane); }
+
+ private:
+  simdistance::LaneRows Rows_;
+  uint64_t Id_ = 0;
+};
+
+// SimilarityAbove (f, c.Text, above, ...). When c needs its rows, those of
+// the candidates after it (`later`) are computed with them.
 bool CandidateAbove(const SimText& f, Candidate& c, double above, double& sim, uint64_t& cells,
-                    DistanceScratch& scratch, Candidate* next) {
+                    DistanceScratch& scratch, RowGroups& groups, Candidate* const* later,
+                    int count) {
   if (std::max(f.Size(), c.Text.Size()) == 0 || !c.Bits)
     return SimilarityAbove(f, c.Text, above, sim, cells, scratch);
-  int32_t lo = 0, nextLo = 0;
+  int32_t lo = 0;
   if (!CandidateLimit(f, c, above, lo)) return false;
-  if (!c.HasRows) {
-    if (next && next->Bits && !next->HasRows && CandidateLimit(f, *next, above, nextLo)) {
-      simdistance::BitRows2(c.X, c.Rows, c.Score, next->X, next->Rows, next->Score);
-      next->HasRows = true;
-    } else {
-      c.Score = simdistance::BitRows(c.X, c.Rows);
-    }
-    c.HasRows = true;
-  }
-  const int32_t D = simdistance::BitFinish(c.X, c.Score, lo, cells, c.Rows);
+  if (!groups.Holds(c)) groups.Compute(f, c, later, count, above);
+  const int32_t D = simdistance::BitFinish(c.X, c.Score, lo, cells, groups.Rows(c));
   if (D > lo) return false;
   sim = SimFromDistance(D, std::max(f.Size(), c.Text.Size()), c.Prefix);
   return true;
@@ -426,36 +450,40 @@ class Matcher {
       double bestSim = 0;
       int32_t prevBest = -1;
       double prevSim = 0;
-      // The present partner, then the O lines below in row order; each one
-      // is loaded while the one before it is weighed, so that their rows can
-      // be computed together.
+      // The present partner, then the O lines below in row order; the ones
+      // after the line weighed are loaded ahead, so that their rows can be
+      // computed together with its own.
       const int32_t scanEnd = std::min(last, p + kMaxCandidateRows);
-      auto after = [&](int32_t r) {
-        while (++r <= scanEnd && Buf_.At(r).Line[o] == kNoLine) {
+      int32_t nextRow = p;  // the next row to load
+      int32_t loaded = 0;   // candidates loaded so far
+      auto load = [&](int32_t upTo) {
+        for (; loaded <= upTo && nextRow <= scanEnd; ++loaded) {
+          Candidate& c = Cand_[loaded % kWindow];
+          LoadCandidate(fText, Text(o, Buf_.At(nextRow).Line[o]), IgnCase_, c);
+          CandRow_[loaded % kWindow] = nextRow;
+          while (++nextRow <= scanEnd && Buf_.At(nextRow).Line[o] == kNoLine) {
+          }
         }
-        return r;
       };
-      Candidate* cur = &Cand_[0];
-      Candidate* next = &Cand_[1];
-      auto load = [&](int32_t r, Candidate* c) {
-        if (r > scanEnd) return static_cast<Candidate*>(nullptr);
-        LoadCandidate(fText, Text(o, Buf_.At(r).Line[o]), IgnCase_, *c);
-        return c;
-      };
-      LoadCandidate(fText, Text(o, Buf_.At(p).Line[o]), IgnCase_, *cur);
-      int32_t r = after(p);
-      CandidateAbove(fText, *cur, -std::numeric_limits<double>::infinity(), bestSim, Cells_,
-                     Scratch_, load(r, next));
-      while (r <= scanEnd) {
-        std::swap(cur, next);
-        const int32_t following = after(r);
+      double bar = -std::numeric_limits<double>::infinity();
+      for (int32_t q = 0;; ++q) {
+        load(q + kWindow - 1);
+        if (q >= loaded) break;
+        Candidate* later[kWindow - 1];
+        int count = 0;
+        for (int32_t k = q + 1; k < loaded; ++k) later[count++] = &Cand_[k % kWindow];
+        const int32_t r = CandRow_[q % kWindow];
         double sim = 0;
-        if (CandidateAbove(fText, *cur, bestSim, sim, Cells_, Scratch_, load(following, next))) {
-          prevSim = bestSim, prevBest = best;
-          bestSim = sim, best = r;
-          if (Limit_ >= 0 && r >= Limit_) break;
+        const bool passed = CandidateAbove(fText, Cand_[q % kWindow], bar, sim, Cells_, Scratch_,
+                                           Groups_, later, count);
+        if (q == 0) {  // the present partner: the bar for the lines below
+          bestSim = bar = passed ? sim : 0;
+          continue;
         }
-        r = following;
+        if (!passed) continue;
+        prevSim = bestSim, prevBest = best;
+        bestSim = bar = sim, best = r;
+        if (Limit_ >= 0 && r >= Limit_) break;
       }
       if (best == p || bestSim < 0.25) return inserted;
       int32_t target = best;
@@ -490,8 +518,12 @@ class Matcher {
   int32_t Limit_ = -1;
   uint64_t Cells_ = 0;
   DistanceScratch Scratch_;
-  SimText FText_;      // the line that may move, prepared
-  Candidate Cand_[2];  // the line weighed and the one after it
+  SimText FText_;  // the line that may move, prepared
+  // The line weighed and the ones loaded after it.
+  static constexpr int32_t kWindow = simdistance::kLanes;
+  Candidate Cand_[kWindow];
+  int32_t CandRow_[kWindow] = {};
+  RowGroups Groups_;
   const std::function<bool()>* Poll_ = nullptr;
   bool StopAsked_ = false;
   uint64_t NextClock_ = 0;

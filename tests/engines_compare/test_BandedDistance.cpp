@@ -110,6 +110,62 @@ TEST(BandedDistance, TwoPairsSideBySideGiveEachPairsResult) {
   for (uint64_t m : v.Match) ASSERT_EQ(m, 0u);
 }
 
+// One to four pairs' rows computed in the lanes of vectors give each pair
+// the result and the cells of its own table, whatever the other lanes hold:
+// longer or shorter pairs, shorter parts from 1 to 64 characters, idle lanes,
+// and buffers left from a larger call before.
+TEST(BandedDistance, PairsInLanesGiveEachPairsResult) {
+  std::mt19937 rng(23);
+  simdistance::LaneRows lanes;
+  std::vector<int32_t> row;
+  int checked = 0, overLimit = 0, full = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int n = 1 + i % simdistance::kLanes;
+    std::string t[2 * simdistance::kLanes];
+    simdistance::Stripped<char> x[simdistance::kLanes];
+    const simdistance::Stripped<char>* px[simdistance::kLanes];
+    bool fits = true;
+    for (int k = 0; k < n; ++k) {
+      const std::string alpha = (i + k) % 2 ? "ab" : "abcdefghij";
+      t[2 * k] = RandomText(rng, 90, alpha);
+      t[2 * k + 1] = rng() % 3 ? Variant(rng, t[2 * k], alpha) : RandomText(rng, 90, alpha);
+      // Now and then a pair whose shorter part fills the word exactly.
+      if ((i + k) % 7 == 0)
+        t[2 * k] = "#" + RandomText(rng, 90, alpha) + std::string(90, 'a'),
+              t[2 * k + 1] = "=" + t[2 * k].substr(1, 62) + "=";
+      int32_t p = 0;
+      x[k] = simdistance::Strip(t[2 * k].data(), int32_t(t[2 * k].size()), t[2 * k + 1].data(),
+                                int32_t(t[2 * k + 1].size()), p);
+      px[k] = &x[k];
+      fits = fits && simdistance::FitsBits(x[k]);
+    }
+    if (!fits) continue;
+    int32_t score[simdistance::kLanes];
+    simdistance::BitRowsLanes(px, n, lanes, score);
+    for (int k = 0; k < n; ++k) {
+      const int32_t limit = std::max(x[k].ls - x[k].lt, static_cast<int32_t>(rng() % 40));
+      uint64_t tableCells = 0, bitCells = 0;
+      int32_t p = 0;
+      const std::string& a = t[2 * k];
+      const std::string& b = t[2 * k + 1];
+      const int32_t table = simdistance::BandedDistance(
+          a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), p, limit, tableCells, row);
+      ASSERT_EQ(simdistance::BitFinish(x[k], score[k], limit, bitCells, lanes.Lane(k)), table)
+          << "lane " << k << " of " << n << ": " << a << " | " << b << " limit " << limit;
+      ASSERT_EQ(bitCells, tableCells)
+          << "lane " << k << " of " << n << ": " << a << " | " << b << " limit " << limit;
+      overLimit += table > limit;
+      full += x[k].lt == 64;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 5000);
+  EXPECT_GT(overLimit, 1000);
+  EXPECT_GT(full, 100);
+  for (const auto& m : lanes.Match)
+    for (uint64_t v : m) ASSERT_EQ(v, 0u);
+}
+
 TEST(BandedDistance, BandCellsSumsTheRowsOfTheBand) {
   for (int64_t lt = 1; lt <= 70; lt += 3)
     for (int64_t limit = 0; limit <= 80; limit += 5)
