@@ -165,13 +165,23 @@ template <class T>
 class HeuristicDiff {
  public:
   // byteCodes false: the search compares the elements themselves even where
-  // byte codes would serve (the two give the same alignment).
+  // byte codes would serve (the two give the same alignment). everyDiagonal
+  // true: the search asks on every diagonal whether the two directions meet
+  // there, instead of only where they can (the same alignment and work).
   HeuristicDiff(const T* A, int32_t N, const T* B, int32_t M, KeepGoing keepGoing,
-                bool byteCodes = true)
-      : A_(A), B_(B), N_(N), M_(M), KeepGoing_(std::move(keepGoing)), AllowBytes_(byteCodes) {}
+                bool byteCodes = true, bool everyDiagonal = false)
+      : A_(A),
+        B_(B),
+        N_(N),
+        M_(M),
+        KeepGoing_(std::move(keepGoing)),
+        AllowBytes_(byteCodes),
+        EveryDiagonal_(everyDiagonal) {}
 
   // How far in A the run has got (for a progress display).
   int32_t Position() const { return Position_; }
+  // The work done so far (diagonals visited).
+  uint64_t Work() const { return Work_; }
 
   // keptA and keptB: the elements present on the other side, when the caller
   // has them already (else empty and both are found here).
@@ -322,10 +332,12 @@ class HeuristicDiff {
     if (j.x0 == j.x1 || j.y0 == j.y1) return;
     int32_t xm = 0;
     int32_t ym = 0;
-    if (Bytes_)
-      Split(j, xm, ym, Codes_.A(), Codes_.B());
+    if (EveryDiagonal_)
+      Bytes_ ? Split<true>(j, xm, ym, Codes_.A(), Codes_.B())
+             : Split<true>(j, xm, ym, a_.data(), b_.data());
     else
-      Split(j, xm, ym, a_.data(), b_.data());
+      Bytes_ ? Split<false>(j, xm, ym, Codes_.A(), Codes_.B())
+             : Split<false>(j, xm, ym, a_.data(), b_.data());
     // A split at a corner would give the same job back: leave it unmatched.
     if ((xm == j.x0 && ym == j.y0) || (xm == j.x1 && ym == j.y1)) return;
     stack.push_back({xm, j.x1, ym, j.y1});
@@ -335,7 +347,7 @@ class HeuristicDiff {
   // The middle snake of the job, at most kCostCap rounds. The arrays, the
   // sequences and the work count are held in locals: through the members the
   // compiler would reload and store them at every diagonal.
-  template <class E>
+  template <bool EveryDiagonal, class E>
   void Split(const Job& j, int32_t& xm, int32_t& ym, const E* const a, const E* const b) {
     const int32_t dmin = j.x0 - j.y1, dmax = j.x1 - j.y0;
     const int32_t fmid = j.x0 - j.y0, bmid = j.x1 - j.y1;
@@ -363,7 +375,7 @@ class HeuristicDiff {
         x += run, y += run;
         fv[d] = x;
         if constexpr (decltype(meet)::value) {
-          if (bv[d] <= x) {
+          if ((!EveryDiagonal || (bmin <= d && d <= bmax)) && bv[d] <= x) {
             xm = x, ym = y;
             work += static_cast<uint64_t>((fmax - d) / 2 + 1);
             return true;
@@ -382,7 +394,7 @@ class HeuristicDiff {
         x -= run, y -= run;
         bv[d] = x;
         if constexpr (decltype(meet)::value) {
-          if (x <= fv[d]) {
+          if ((!EveryDiagonal || (fmin <= d && d <= fmax)) && x <= fv[d]) {
             xm = x, ym = y;
             work += static_cast<uint64_t>((bmax - d) / 2 + 1);
             return true;
@@ -391,14 +403,14 @@ class HeuristicDiff {
       }
       return false;
     };
-    // One pass over hi..lo (hi and lo of one parity), testing for a meeting
-    // on the diagonals of the other direction's otherLo..otherHi when test.
+    // One pass over hi..lo, testing for a meeting on the diagonals of the
+    // other direction's otherLo..otherHi when test. (When it tests, the two
+    // directions' diagonals are of one parity: the delta's parity decides.)
     auto pass = [](auto step, bool test, int32_t hi, int32_t lo, int32_t otherLo, int32_t otherHi) {
       constexpr std::false_type no;
       constexpr std::true_type yes;
-      int32_t top = std::min(hi, otherHi), bottom = std::max(lo, otherLo);
-      top -= (hi - top) & 1;  // onto the pass's own diagonals
-      bottom += (bottom - lo) & 1;
+      if constexpr (EveryDiagonal) return test ? step(yes, hi, lo) : step(no, hi, lo);
+      const int32_t top = std::min(hi, otherHi), bottom = std::max(lo, otherLo);
       if (!test || top < bottom) return step(no, hi, lo);
       return step(no, hi, top + 2) || step(yes, top, bottom) || step(no, bottom - 2, lo);
     };
@@ -470,6 +482,7 @@ class HeuristicDiff {
   int32_t N_, M_;
   KeepGoing KeepGoing_;
   bool AllowBytes_;
+  bool EveryDiagonal_;
   std::vector<int32_t> IdxA_, IdxB_;
   std::vector<T> a_, b_;
   ByteCodes<T> Codes_;  // a_ and b_ as bytes, when Bytes_

@@ -263,4 +263,35 @@ TEST(DiffFallbackRuns, ByteCodesGiveTheSameAlignment) {
   EXPECT_GT(coded, 70);
 }
 
+// The search tests for a meeting of its two directions only on the diagonals
+// both reach and in the direction their parity allows: the alignment and the
+// work count are those of a search that asks on every diagonal, on values
+// and on byte codes, for jobs of either parity, and where splits stop at the
+// cost cap.
+TEST(DiffFallbackRuns, MeetingTestedWhereItCanHappenGivesTheSameRun) {
+  std::mt19937 rng(19);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t values = 2 + rng() % (round % 4 == 0 ? 300 : 4);
+    const uint32_t len = round % 20 == 0 ? 8000 : 1500;
+    const int32_t n = 1 + static_cast<int32_t>(rng() % len);
+    const int32_t m = 1 + static_cast<int32_t>(rng() % len);
+    std::vector<uint32_t> a(n), b(m);
+    for (auto& x : a) x = rng() % values;
+    for (auto& x : b) x = rng() % values;
+    for (int32_t k = 0; k < std::min(n, m); ++k)
+      if ((k / 50) % 4 == 0) b[k] = a[k];
+    auto keep = [](uint64_t) { return true; };
+    for (const bool bytes : {true, false}) {
+      std::vector<int32_t> where, every;
+      difffallback::HeuristicDiff<uint32_t> h(a.data(), n, b.data(), m, keep, bytes);
+      difffallback::HeuristicDiff<uint32_t> plain(a.data(), n, b.data(), m, keep, bytes, true);
+      ASSERT_TRUE(h.Run(where));
+      ASSERT_TRUE(plain.Run(every));
+      ASSERT_EQ(where, every) << "bytes " << bytes;
+      ASSERT_EQ(h.Work(), plain.Work()) << "bytes " << bytes;
+    }
+  }
+}
+
 }  // namespace
