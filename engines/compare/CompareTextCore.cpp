@@ -100,20 +100,21 @@ struct SimText {
 char32_t LowerAsciiCp(char32_t c) { return (c >= 'A' && c <= 'Z') ? (c | 0x20) : c; }
 
 // What the similarity makes of each byte: Map the byte it keeps (lower-cased
-// or not), Keep 0 for the blanks it drops.
+// or not), Keep 0 for the spaces it drops (a TAB is a character like any
+// other here, as it is to the compare).
 struct PrepTable {
   unsigned char Map[256];
   unsigned char Keep[256];
   constexpr explicit PrepTable(bool lower) : Map(), Keep() {
     for (int c = 0; c < 256; ++c) {
       Map[c] = static_cast<unsigned char>(lower && c >= 'A' && c <= 'Z' ? c | 0x20 : c);
-      Keep[c] = c != ' ' && c != '\t';
+      Keep[c] = c != ' ';
     }
   }
 };
 constexpr PrepTable kPrepAsIs{false}, kPrepLower{true};
 
-// The ASCII text of s without blanks (optionally lower-cased), at most
+// The ASCII text of s without spaces (optionally lower-cased), at most
 // kMaxSimilarityChars of it, in t.Narrow; false (t.Narrow undefined) when s
 // holds a byte past ASCII anywhere. One pass: every byte is stored and the
 // end moves on past the kept ones only.
@@ -147,7 +148,7 @@ void PrepareInto(std::string_view s, bool ignoreCase, SimText& t) {
     size_t len = 0;
     const char32_t c = Utf8DecodeCell(s, pos, &len);
     pos += std::max<size_t>(len, 1);
-    if (c == U' ' || c == U'\t') continue;
+    if (c == U' ') continue;
     t.Chars.push_back(ignoreCase ? LowerAsciiCp(c) : c);
   }
 }

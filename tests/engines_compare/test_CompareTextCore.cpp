@@ -44,6 +44,18 @@ TEST(CompareTextCore, EditDistanceAndSimilarityCases) {
                    1.0 - 2.0 / 17.0);
   // Characters, not bytes: one accented letter against another is one edit.
   EXPECT_DOUBLE_EQ(LineSimilarity("ab\xC3\xA4", "ab\xC3\xB6", false), 1.0 - 1.0 / 3.0);
+  // Spaces go, TABs stay: a TAB is a character as any other (ASCII lines and
+  // lines with a multi-byte character alike).
+  const struct {
+    const char* A;
+    const char* B;
+    double Sim;
+  } tabs[] = {
+      {"\tx = 1", "x = 1", 1.0 - 1.0 / 4.0},       {"\tx = 1", "    x = 1", 1.0 - 1.0 / 4.0},
+      {"a\tb\tc", "a b c", 1.0 - 2.0 / 5.0},       {"\t\t", "", 0.0},
+      {"\t\xC3\xA9", "\xC3\xA9", 1.0 - 1.0 / 2.0}, {"\t\xC3\xA9", "\t \xC3\xA9", 1.0}};
+  for (const auto& c : tabs)
+    EXPECT_DOUBLE_EQ(LineSimilarity(c.A, c.B, false), c.Sim) << c.A << "|" << c.B;
 }
 
 TEST(CompareTextCore, SimilarityAgreesWithTheOracle) {
@@ -68,7 +80,7 @@ TEST(CompareTextCore, SimilarityAgreesWithTheOracle) {
   }
 }
 
-// The similarity looks at characters without blanks and tabs, lower-cased
+// The similarity looks at characters without spaces (TABs stay), lower-cased
 // when asked (ASCII letters only), the first kMaxSimilarityChars of them:
 // checked against the oracle on a one-byte stand-in for each character, over
 // lines with multi-byte characters, tabs, and lines past the cut (with a
@@ -79,7 +91,7 @@ TEST(CompareTextCore, SimilarityPreparesCharactersAlike) {
     char Stand;  // the oracle's byte for it; 0: dropped
   };
   const Piece pieces[] = {{"a", 'a'},      {"A", 'A'},      {"b", 'b'},
-                          {"Z", 'Z'},      {" ", 0},        {"\t", 0},
+                          {"Z", 'Z'},      {" ", 0},        {"\t", '\t'},
                           {"\xC3\xA9", 1}, {"\xC3\x89", 2}, {"\xE2\x82\xAC", 3}};
   auto stand = [](std::string s, bool ic) {
     if (s.size() > kMaxSimilarityChars) s.resize(kMaxSimilarityChars);
