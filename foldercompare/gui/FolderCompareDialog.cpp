@@ -700,7 +700,7 @@ void FolderCompareDialog::ToggleMoreFilters() {
   if (!Filters_) return;
   const bool opening = !FiltersShown_;
   if (opening) {
-    Filters_->SlideIn(this, GraphFrame());
+    Filters_->SlideIn(this, GraphFrame(), GlobalBounds({OkButton, CancelButton}));
     // Where "More Filters" found no place clear of the graph, the graph
     // (which can shrink) gives way.
     if (GraphFrame().intersects(Filters_->frameGeometry())) PlaceGraph();
@@ -864,7 +864,8 @@ void FolderCompareDialog::reject() { CancelClicked(); }
 
 void FolderCompareDialog::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
-  if (Filters_ && Filters_->IsDocked()) Filters_->Dock(this, GraphFrame());
+  if (Filters_ && Filters_->IsDocked())
+    Filters_->Dock(this, GraphFrame(), GlobalBounds({OkButton, CancelButton}));
 }
 
 bool FolderCompareDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -390,7 +390,7 @@ bool MoreFiltersWindow::AnyFilterActive() const {
                            ExcludedFoldersCombo->currentText().toStdString());
 }
 
-void MoreFiltersWindow::Dock(QWidget* owner, const QRect& avoid) {
+void MoreFiltersWindow::Dock(QWidget* owner, const QRect& avoid, const QRect& keepClear) {
   if (!owner) return;
   // At the owner's right edge (over its last two pixels); where the screen
   // has no room there, beside it elsewhere; in front of it in any case.
@@ -398,13 +398,17 @@ void MoreFiltersWindow::Dock(QWidget* owner, const QRect& avoid) {
   PlacementWish wish;
   wish.Gap = -2;
   wish.Avoid = avoid;
+  wish.KeepClear = keepClear;
   PlaceBeside(this, owner, wish);
 }
 
-void MoreFiltersWindow::SlideIn(QWidget* owner, const QRect& avoid) {
+void MoreFiltersWindow::SlideIn(QWidget* owner, const QRect& avoid, const QRect& keepClear) {
   State_.Ready = false;
   LoadControls();
-  Dock(owner, avoid);
+  // Placed with the size it shows: the first time, before its layout ran,
+  // it is larger and would be placed for that.
+  layout()->activate();
+  Dock(owner, avoid, keepClear);
   // No slide to watch here: the window comes up in front of its owner at
   // once, also where a small screen makes it cover part of the owner.
   if (owner) owner->raise();

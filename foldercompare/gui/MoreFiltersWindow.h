@@ -28,8 +28,10 @@ class MoreFiltersWindow : public QWidget {
   // settings: the record every change goes to (Settings in the program).
   explicit MoreFiltersWindow(ProgramSettings& settings, QWidget* parent = nullptr);
 
-  // avoid: another window of the owner to stand clear of where a side allows.
-  void SlideIn(QWidget* owner, const QRect& avoid = {});
+  // avoid: another window of the owner to stand clear of where a side allows;
+  // keepClear: the owner's buttons (global), never covered where a place
+  // leaves them free.
+  void SlideIn(QWidget* owner, const QRect& avoid = {}, const QRect& keepClear = {});
   void SlideOut(bool atOnce, QWidget* owner);
   // 0 normal; 1 stay on top when docked; 2 normal, remembered; 3 stay on top
   // when docked, remembered; 4 the remembered style.
@@ -40,8 +42,9 @@ class MoreFiltersWindow : public QWidget {
   bool ApplyControls();
   // Labels and warnings; true when no warning shows.
   bool UpdateFilterState();
-  // Places the window at the owner's right edge (see SlideIn for avoid).
-  void Dock(QWidget* owner, const QRect& avoid = {});
+  // Places the window at the owner's right edge (see SlideIn for avoid and
+  // keepClear).
+  void Dock(QWidget* owner, const QRect& avoid = {}, const QRect& keepClear = {});
   FilterControls Controls() const;
   bool Ready() const { return State_.Ready; }
 

@@ -75,8 +75,10 @@ bool FirstSideWithRoom(const SideOrder& sides, const QRect& owner, const QSize& 
 
 qint64 Area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
-// r cut above or below the free part, where it stays at least leastHeight.
-QRect Clear(const QRect& r, const QRect& keepClear, int leastHeight) {
+// r cut above or below the free part, where it stays at least leastHeight;
+// else, with move, moved whole above or below it where the screen has room.
+QRect Clear(const QRect& r, const QRect& keepClear, int leastHeight, const QRect& screen,
+            bool move) {
   if (keepClear.isEmpty() || !r.intersects(keepClear)) return r;
   QRect upper = r;
   upper.setBottom(keepClear.top() - 1);
@@ -84,7 +86,38 @@ QRect Clear(const QRect& r, const QRect& keepClear, int leastHeight) {
   QRect lower = r;
   lower.setTop(keepClear.bottom() + 1);
   if (lower.height() >= leastHeight) return lower;
+  if (!move) return r;
+  const QRect raised = r.translated(0, keepClear.top() - 1 - r.bottom());
+  if (screen.contains(raised)) return raised;
+  const QRect lowered = r.translated(0, keepClear.bottom() + 1 - r.top());
+  if (screen.contains(lowered)) return lowered;
   return r;
+}
+
+// A place over the owner: whether it leaves the buttons free, and how much
+// of the owner it hides.
+struct OverOwner {
+  QRect Frame;
+  bool Clear = false;
+  qint64 Covered = -1;
+  bool Better(const OverOwner& o) const {
+    return Covered < 0 || (o.Clear && !Clear) || (o.Clear == Clear && o.Covered < Covered);
+  }
+};
+
+OverOwner BestOverOwner(const SideOrder& sides, const QRect& owner, const QSize& size,
+                        const QRect& screen, const PlacementWish& wish, int leastHeight,
+                        bool move) {
+  OverOwner best;
+  for (Side side : sides) {
+    OverOwner o;
+    o.Frame = Clear(OnSide(side, owner, size, screen, wish.Gap), wish.KeepClear, leastHeight,
+                    screen, move);
+    o.Clear = wish.KeepClear.isEmpty() || !o.Frame.intersects(wish.KeepClear);
+    o.Covered = Area(o.Frame.intersected(owner));
+    if (best.Better(o)) best = o;
+  }
+  return best;
 }
 
 }  // namespace
@@ -103,19 +136,11 @@ QRect PlaceBesideOwner(const QRect& owner, const QSize& size, const QRect& scree
     if (FirstSideWithRoom(sides, owner, size, least, screen, gap, avoid, placed)) return placed;
   }
   // No side has room: over the owner where it hides the least of it, and
-  // never its buttons where a place leaves them free.
-  QRect best;
-  qint64 covered = -1;
-  bool bestClear = false;
-  for (Side side : sides) {
-    const QRect r = Clear(OnSide(side, owner, size, screen, gap), wish.KeepClear, least.height());
-    const bool clear = wish.KeepClear.isEmpty() || !r.intersects(wish.KeepClear);
-    const qint64 c = Area(r.intersected(owner));
-    if (covered < 0 || (clear && !bestClear) || (clear == bestClear && c < covered)) {
-      best = r;
-      covered = c;
-      bestClear = clear;
-    }
-  }
-  return best;
+  // never its buttons where a place leaves them free. Level with the owner
+  // where such a place hides at most half of it; else moved up or down
+  // where that hides less.
+  const OverOwner level = BestOverOwner(sides, owner, size, screen, wish, least.height(), false);
+  if (level.Clear && level.Covered * 2 <= Area(owner)) return level.Frame;
+  const OverOwner moved = BestOverOwner(sides, owner, size, screen, wish, least.height(), true);
+  return level.Better(moved) ? moved.Frame : level.Frame;
 }

@@ -26,8 +26,9 @@ struct PlacementWish {
 // room for wish.Least, as large as that room allows (both first among the
 // sides where it leaves wish.Avoid free); else over the owner,
 // covering as little of it as it can while leaving wish.KeepClear free
-// (shorter, down to wish.Least, where that helps). Along the side it is
-// level with the owner's top (left) edge as far as the screen allows. The
-// result always lies inside screen, shrunk where the window is larger.
+// (shorter, down to wish.Least, or moved up or down, where that helps).
+// Along the side it is level with the owner's top (left) edge as far as the
+// screen allows. The result always lies inside screen, shrunk where the
+// window is larger.
 QRect PlaceBesideOwner(const QRect& owner, const QSize& size, const QRect& screen,
                        const PlacementWish& wish = {});

@@ -126,7 +126,7 @@ class TstWindowsBesideOwner : public QObject, private ScratchRoot {
         ++checks;
         dlg.MoreFiltersButton->click();
         QVERIFY(filters.isVisible());
-        faults << Faults("More Filters", &filters, &dlg, {});
+        faults << Faults("More Filters", &filters, &dlg, {dlg.OkButton, dlg.CancelButton});
         dlg.MoreFiltersButton->click();
       });
       whenWaiting([&] {

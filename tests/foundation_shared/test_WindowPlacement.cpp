@@ -138,8 +138,9 @@ TEST(WindowPlacement, OverTheOwnerButNotItsButtons) {
       {"shorter, above the buttons", Wish(10, {504, 240}, false, buttons), {0, 96, 504, 534}},
       // Too short above them: below them, else covering them after all.
       {"below the buttons", Wish(10, {504, 200}, false, {341, 150, 600, 30}), {0, 180, 504, 496}},
-      // Too long to end above them: over the owner's top, clear of them.
-      {"over the top", Wish(10, {504, 560}, false, buttons), {321, 0, 504, 580}},
+      // Too long to end above them: moved up beside them, which hides less
+      // of the owner than its top would.
+      {"moved up", Wish(10, {504, 560}, false, buttons), {0, 50, 504, 580}},
       {"no place leaves them free", Wish(10, {504, 560}, false, dialog), {0, 96, 504, 580}},
   };
   for (const Case& c : cases) {
@@ -171,4 +172,29 @@ TEST(WindowPlacement, BesideTheOwnerClearOfItsOtherWindow) {
   EXPECT_EQ(PlaceBesideOwner(leftDialog, {420, 560}, kLarge, wish), QRect(637, 213, 420, 560));
   // Nothing to avoid: the right side as ever.
   EXPECT_EQ(PlaceBesideOwner(dialog, {420, 560}, kLarge, Wish(-2)), QRect(1118, 213, 420, 560));
+}
+
+// A window that cannot shrink ("More Filters" on a 1280 x 800 screen) and
+// has no room beside its owner: off level with the owner's top, up or down,
+// where standing level would hide the buttons or most of the owner.
+TEST(WindowPlacement, AWindowThatCannotShrinkMovesOffLevelToLeaveTheButtonsFree) {
+  const QSize filters(580, 564);
+  const QRect buttons(203, 595, 597, 21);
+  struct Case {
+    const char* what;
+    QRect owner;
+    QRect keepClear;
+    QRect placed;
+  };
+  const Case cases[] = {
+      {"raised over the owner's right edge", {183, 65, 639, 594}, buttons, {700, 31, 580, 564}},
+      // Buttons along the top: lowered below them.
+      {"lowered", {183, 65, 639, 594}, {203, 90, 597, 21}, {700, 111, 580, 564}},
+      // No room to move it clear of them: level, where it hides the least.
+      {"no place leaves them free", {183, 0, 639, 800}, {203, 300, 597, 21}, {700, 0, 580, 564}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaceBesideOwner(c.owner, filters, kSmall, Wish(-2, {}, false, c.keepClear)),
+              c.placed)
+        << c.what;
 }
