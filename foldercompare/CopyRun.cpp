@@ -152,6 +152,9 @@ void CopyRun::Run(const CopyOptions& options) {
   SetState(cstRunning);
   if (!PrepareRing()) {
     Host_.ShowMessage(" Velloran ", "Not enough memory for the copy buffers!");
+    // Nothing was copied: the log says so, so that "View last Copy Logfile"
+    // shows this run rather than an older one.
+    WriteLog();
     SetState(cstStopped);
     return;
   }

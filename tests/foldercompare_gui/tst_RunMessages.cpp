@@ -453,7 +453,8 @@ class TstRunMessages : public QObject, private ScratchRoot {
   // The copy's own message, that its buffers cannot be had: the process may
   // hold no more memory than it has and a little more, and the copy asks for
   // 500 blocks of 4 MB. The box ends every way; the copy then ends without
-  // having touched the target, and its dialog takes input again.
+  // having touched the target, leaves a log saying so, and its dialog takes
+  // input again.
   void copyMemoryMessageEndsOnEveryWayOut() {
     Settings.CopyAutoClose = false;
     Settings.CopyOverwrite = true;
@@ -468,6 +469,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
       Open(main, windows);
       QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
       SelectOnly(1, "a");
+      fs::remove_all(Root_ / "log1");  // the copy's log
       const std::map<std::string, std::string> before = Files();
       CopyDialog& copy = *windows.Copy;
       std::unique_ptr<AddressSpaceLimit> limit;
@@ -527,6 +529,11 @@ class TstRunMessages : public QObject, private ScratchRoot {
         QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
       }
       QVERIFY2(Files() == before, qPrintable(name));
+      // The run leaves its own log: "View last Copy Logfile" shows it.
+      const std::string log = Read("log1");
+      QVERIFY2(log.find("Copy canceled!") != std::string::npos, qPrintable(name));
+      QVERIFY2(log.find("0 of 1 files copied, 1 not copied.") != std::string::npos,
+               qPrintable(name));
     }
   }
 };
