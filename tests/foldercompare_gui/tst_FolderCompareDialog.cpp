@@ -972,6 +972,57 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     }
   }
 
+  // A left folder removed while the run is paused (Pause, remove, Continue):
+  // every file of its right twin is still shown, once, and its files whose
+  // left side went differ.
+  void LeftFolderRemovedWhilePausedLeavesNoRightFileOut() {
+    const std::vector<std::string> both = {"a.txt", "X/x1.txt", "X/x2.txt", "X/Y/y.txt"};
+    const std::vector<std::string> rightOnly = {"X/r.txt", "X/Y/ry.txt"};
+    for (bool foldersFirst : {false, true}) {
+      const std::string base = foldersFirst ? "gone1" : "gone0";
+      for (const std::string& f : both) {
+        Write(base + "/L/" + f, "same");
+        Write(base + "/R/" + f, "same");
+        fs::last_write_time(Root_ / base / "R" / f, fs::last_write_time(Root_ / base / "L" / f));
+      }
+      for (const std::string& f : rightOnly) Write(base + "/R/" + f, "r");
+      ResetFolderRunSettings(Dir(base + "/L"), Dir(base + "/R"));
+      Settings.FolderFoldersFirst = foldersFirst;
+      Settings.FolderWriteLog = false;
+      DialogRig rig(LogBase());
+      FolderCompareDialog& dlg = rig.Dlg;
+      dlg.PumpEveryMs = 0;
+      bool removed = false;
+      QVERIFY(CompareWhilePolling(dlg, 0, 0, [&](QTimer& poll) {
+        if (!ShowsTheRun(dlg)) return;
+        if (!dlg.Paused) {
+          dlg.PauseButton->click();
+        } else {
+          fs::remove_all(Root_ / base / "L" / "X");
+          removed = true;
+          poll.stop();
+          dlg.PauseButton->click();  // Continue
+        }
+      }));
+      QVERIFY(removed);
+      std::map<std::string, int> shownRight;
+      int differing = 0;
+      for (int i = 0; i < EntryCount; ++i) {
+        const ViewEntry* l = Entries[1][i];
+        const ViewEntry* r = Entries[2][i];
+        if (r->Status == esFolder) continue;
+        if (r->Status == esOK) ++shownRight[r->Text.str()];
+        QVERIFY2((l->Differs != 0) == (l->Status != esOK),
+                 qPrintable(QString::fromStdString(l->Text.str())));
+        differing += l->Status != esOK;
+      }
+      for (const std::vector<std::string>* files : {&both, &rightOnly})
+        for (const std::string& f : *files)
+          QVERIFY2(shownRight[f] == 1, qPrintable(QString::fromStdString(base + ": " + f)));
+      QCOMPARE(dlg.Run()->Counters().Diffs, differing);
+    }
+  }
+
   // While a long pair is read, the compared figure and the speed count what
   // was read of it, as the bars do: not only the pairs done before it.
   void ComparedFigureGrowsWithinALongPair() {
