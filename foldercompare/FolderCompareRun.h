@@ -213,6 +213,9 @@ class FolderCompareRun : private IContentHost {
   void OpenLog();
   void RunFolderPair();
   void CompareFolderPair();
+  // While the list is filled: waits for item i (false: the list ended
+  // before it).
+  bool NextItem(std::size_t i);
   void FinishFolderCompare();
   void CheckListFolders();
   bool PathErrorRetry(int code, const std::string& folder);

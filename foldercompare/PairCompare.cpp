@@ -58,7 +58,7 @@ void FolderCompareRun::CompareFolderPair() {
   std::size_t line = 0;
   // While the pre-scan still fills the list, only its published items are
   // read, each when it is there.
-  for (std::size_t i = 0; Streaming_ ? List_->WaitForItem(i) : i < List_->Items.size(); ++i) {
+  for (std::size_t i = 0; Streaming_ ? NextItem(i) : i < List_->Items.size(); ++i) {
     PreScanItem& item = List_->Items[i];
     // A list line's own "+s" decides whether its right-only walk enters
     // folders.
@@ -75,6 +75,14 @@ void FolderCompareRun::CompareFolderPair() {
     Host_.Pump();
     if (FolderCompareState != cfsRunning) break;
   }
+}
+
+bool FolderCompareRun::NextItem(std::size_t i) {
+  // Until the walk has listed the item, this thread reads folders ahead for
+  // it, one at a time; with nothing left to read it waits.
+  while (!List_->Ready(i) && PreScan_ && PreScan_->HelpStep()) {
+  }
+  return List_->WaitForItem(i);
 }
 
 void FolderCompareRun::HeaderItem(const PreScanItem& item,

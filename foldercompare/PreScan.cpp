@@ -92,6 +92,7 @@ PreScanFolder::PreScanFolder(PreScanOptions params, PreScanList& list, PreScanSt
   P_.FolderR = WithSlash(P_.FolderR);
   if (!P_.Settings) P_.Settings = std::make_shared<const ProgramSettings>();
   if (!P_.Masks) P_.Masks = std::make_shared<const FileMasks>();
+  if (P_.ListAhead) Share_ = std::make_unique<ListingShare>();
 }
 
 PreScanFolder::~PreScanFolder() {
@@ -123,7 +124,9 @@ void PreScanFolder::Execute() {
   RootLen_ = P_.FolderL.size();
   const auto start = std::chrono::steady_clock::now();
   try {
-    ScanTree(P_.FolderL, FolderPlace{});
+    FolderPlace top;
+    if (Share_) top.Node = &Share_->Root();
+    ScanTree(P_.FolderL, top);
   } catch (const std::bad_alloc&) {
     // A thread that throws ends the program; the owner decides instead.
     Flags_.OutOfMemory = true;
@@ -249,52 +252,80 @@ int PreScanFolder::OpenLeft(const std::string& folder, const FolderPlace& place,
   return fd;
 }
 
-void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place) {
-  std::vector<DirEntry> entries;
-  UniqueFd fd;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  int err = P_.FolderFault ? P_.FolderFault(folder) : 0;
-  if (err == 0) {
-    fd.Reset(OpenLeft(folder, place, err));
+bool PreScanFolder::Replaced(const DirEntry* listed, dev_t dev, ino_t ino) {
+  return listed && listed->HasDetails && (listed->Dev != dev || listed->Ino != ino);
+}
+
+bool PreScanFolder::Enters(const DirEntry& e) const {
+  return e.IsFolder && P_.WithSubfolders && Filter_.EntersFolder(e.Attr) &&
+         P_.Masks->FolderPasses(e.Name);
+}
+
+void PreScanFolder::ReadFolder(const std::string& folder, const FolderPlace& place,
+                               FolderRead& r) const {
+  r.Err = P_.FolderFault ? P_.FolderFault(folder) : 0;
+  if (r.Err == 0) {
+    r.Fd.Reset(OpenLeft(folder, place, r.Err));
     struct stat st {};
     // The folder's identity comes from its handle. One whose listed
     // identity is known and no longer matches (it was replaced since) is
     // passed over as gone.
-    if (fd.Valid() && ::fstat(fd.Get(), &st) == 0) {
-      dev = st.st_dev;
-      ino = st.st_ino;
-      const DirEntry* e = place.Entry;
-      if (e && e->HasDetails && (e->Dev != dev || e->Ino != ino)) {
-        fd.Reset();
-        err = winerr::kPathNotFound;
+    if (r.Fd.Valid() && ::fstat(r.Fd.Get(), &st) == 0) {
+      r.Dev = st.st_dev;
+      r.Ino = st.st_ino;
+      if (Replaced(place.Entry, r.Dev, r.Ino)) {
+        r.Fd.Reset();
+        r.Err = winerr::kPathNotFound;
       }
     }
-    if (fd.Valid()) ListFolderAt(fd.Get(), entries, err, FileDetails());
+    if (r.Fd.Valid()) ListFolderAt(r.Fd.Get(), r.Entries, r.Err, FileDetails());
   }
-  if (err != 0) {
+  if (r.Err == 0 && P_.ListAhead)
+    r.Listing = ListBothSides(folder, r.Fd.Get(), r.Entries, place, r.RightFd);
+}
+
+void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place) {
+  FolderRead r;
+  // A folder the helper read is taken as it read it; its handles stay
+  // closed (the folders below are then opened by their paths).
+  struct Leave {
+    ShareNode* Node;
+    ~Leave() {
+      if (Node) ListingShare::WalkLeaves(*Node);
+    }
+  } leave{place.Node};
+  const bool helped = place.Node && ListingShare::WalkEnters(*place.Node, r);
+  if (!helped) {
+    ReadFolder(folder, place, r);
+  } else if (r.Err == 0 && Replaced(place.Entry, r.Dev, r.Ino)) {
+    r = FolderRead{};
+    r.Err = winerr::kPathNotFound;
+  }
+  UniqueFd& fd = r.Fd;
+  UniqueFd& rightFd = r.RightFd;
+  std::vector<DirEntry>& entries = r.Entries;
+  if (r.Err != 0) {
     // A folder gone since its parent was listed has no files to list, but
     // its header stays: the compare walks its right counterpart, whose files
     // are then right-only. (A missing top folder is the caller's to report.)
     // One that is there but cannot be read is handed on with its error: its
     // files are not known, so the compare must not call it equal.
-    const bool gone = err == winerr::kPathNotFound;
-    if ((!gone || place.Entry) && AddHeader(folder, gone ? 0 : err)) List_.PublishBatch();
+    const bool gone = r.Err == winerr::kPathNotFound;
+    if ((!gone || place.Entry) && AddHeader(folder, gone ? 0 : r.Err)) List_.PublishBatch();
     return;
   }
   // A folder reached again through a link inside itself is not entered.
-  if (!Guard_.Enter(dev, ino)) return;
+  if (!Guard_.Enter(r.Dev, r.Ino)) return;
   ++Flags_.FolderCount;
   Pace();
   // Every folder gets its header, so the right-only walk reaches it.
   bool ok = AddHeader(folder);
   std::shared_ptr<FolderListing> listing;
-  UniqueFd rightFd;
   // Whether the entries stay here: then the files' names move into the
   // list instead of being copied.
   bool keep = true;
   if (ok && P_.ListAhead) {
-    listing = ListBothSides(folder, fd.Get(), entries, place, rightFd);
+    listing = std::move(r.Listing);
     // The compare reads the left entries beside a right folder, and for
     // the folder rows' times, which need the details. Beside no right
     // folder it needs none of them.
@@ -316,10 +347,26 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
   List_.PublishBatch();
   const bool foldersFirst = P_.Settings->FolderFoldersFirst;
   bool pending = foldersFirst;
+  // The nodes of the folders below, for the helper; they come in the
+  // listing's order.
+  std::vector<ShareNode>* kids =
+      place.Node ? &ListingShare::KidsOf(*place.Node, list,
+                                         [this](const DirEntry& e) { return Enters(e); })
+                        .Nodes
+                 : nullptr;
+  // The other thread may wait for items already: it hears that there is
+  // something to read ahead.
+  if (kids && !place.Entry) List_.Publish();
+  std::size_t kid = 0;
+  auto kidFor = [&](const std::string& name) -> ShareNode* {
+    if (!kids) return nullptr;
+    while (kid < kids->size() && DirNameLess((*kids)[kid].Name, name)) ++kid;
+    return kid < kids->size() && (*kids)[kid].Name == name ? &(*kids)[kid] : nullptr;
+  };
   auto enter = [&](const DirEntry& e) {
-    if (!P_.WithSubfolders || !Filter_.EntersFolder(e.Attr) || !P_.Masks->FolderPasses(e.Name))
-      return;
+    if (!Enters(e)) return;
     FolderPlace below;
+    below.Node = kidFor(e.Name);
     below.Entry = &e;
     below.ParentFd = fd.Get();
     below.RightParentFd = rightFd.Get();
@@ -345,4 +392,127 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
     Pace();
   }
   Guard_.Leave();
+  // The helper's memory goes back to it.
+  if (helped && keep) Share_->ReturnEntries(std::move(entries));
+}
+
+bool PreScanFolder::BeginHelp() {
+  ShareKids* kids = Share_->Root().Kids.load(std::memory_order_acquire);
+  // Not before the walk has listed the top folder (its filters are set).
+  if (!kids) return false;
+  HelpBegun_ = true;
+  HelpLevel top;
+  top.Folder = P_.FolderL;
+  int err = 0;
+  top.Fd.Reset(OpenFolderFd(P_.FolderL, err));
+  if (!top.Fd.Valid()) return false;
+  err = P_.FolderFault ? P_.FolderFault(P_.FolderR) : 0;
+  if (err == 0) top.RightFd.Reset(OpenTreeFolderFd(P_.FolderR, P_.FolderR, err));
+  top.RightGone = err == winerr::kPathNotFound;
+  top.Kids = kids;
+  top.Next = kids->Nodes.size();
+  Help_.push_back(std::move(top));
+  return true;
+}
+
+void PreScanFolder::EnterWalkFolder(const HelpLevel& parent, const std::string& folder,
+                                    const std::string& name, ShareKids& kids) {
+  if (kids.Nodes.empty() || parent.Depth + 1 >= kHeldLevels) return;
+  DirEntry e;
+  e.Name = name;
+  e.IsFolder = true;
+  e.HasDetails = false;
+  FolderPlace place;
+  place.Entry = &e;
+  place.ParentFd = parent.Fd.Get();
+  int err = 0;
+  HelpLevel level;
+  level.Fd.Reset(OpenLeft(folder, place, err));
+  if (!level.Fd.Valid()) return;
+  level.RightGone = parent.RightGone;
+  if (!level.RightGone) {
+    const std::string right = P_.FolderR + folder.substr(RootLen_);
+    err = P_.FolderFault ? P_.FolderFault(right) : 0;
+    if (err == 0)
+      level.RightFd.Reset(parent.RightFd.Valid() ? OpenSubfolderFd(parent.RightFd.Get(), name, err)
+                                                 : OpenTreeFolderFd(P_.FolderR, right, err));
+    level.RightGone = err == winerr::kPathNotFound;
+  }
+  level.Folder = folder;
+  level.Kids = &kids;
+  level.Next = kids.Nodes.size();
+  level.Depth = parent.Depth + 1;
+  Help_.push_back(std::move(level));
+}
+
+bool PreScanFolder::HelpStep() {
+  if (!Share_ || MustStop()) return false;
+  if (!HelpBegun_ && !BeginHelp()) return false;
+  auto enters = [this](const DirEntry& e) { return Enters(e); };
+  while (!Help_.empty()) {
+    HelpLevel& level = Help_.back();
+    if (level.Next == 0) {
+      if (level.Guarded) HelpGuard_.Leave();
+      Help_.pop_back();
+      continue;
+    }
+    ShareNode& node = level.Kids->Nodes[level.Next - 1];
+    const std::string folder = level.Folder + node.Name + "/";
+    const ListingShare::HelperClaim claim = ListingShare::HelperTakes(node);
+    if (claim == ListingShare::HelperClaim::WalkDone) {
+      --level.Next;  // all below it is read
+      continue;
+    }
+    if (claim == ListingShare::HelperClaim::WalkIn) {
+      // The walk is below it: what it has not reached yet is read, once
+      // the walk has listed it.
+      ShareKids* kids = node.Kids.load(std::memory_order_acquire);
+      if (!kids) return false;
+      --level.Next;
+      EnterWalkFolder(level, folder, node.Name, *kids);
+      continue;
+    }
+    --level.Next;
+    DirEntry e;
+    e.Name = node.Name;
+    e.IsFolder = true;
+    e.HasDetails = false;  // (the walk checks the folder's identity)
+    FolderPlace place;
+    place.Entry = &e;
+    place.ParentFd = level.Fd.Get();
+    place.RightParentFd = level.RightFd.Get();
+    place.RightGone = level.RightGone;
+    place.Depth = level.Depth + 1;
+    FolderRead r;
+    r.Entries = Share_->SpareEntries();
+    ReadFolder(folder, place, r);
+    // The kids are there before the reading is.
+    ShareKids& kids = ListingShare::KidsOf(node, r.Entries, enters);
+    HelpLevel below;
+    below.Folder = folder;
+    below.Kids = &kids;
+    below.Next = kids.Nodes.size();
+    below.RightGone = r.Listing && r.Listing->RightError == winerr::kPathNotFound;
+    below.Depth = place.Depth;
+    // As the walk does: past a depth that would hold too many handles, the
+    // folders below are opened by their paths.
+    if (below.Depth < kHeldLevels) {
+      below.Fd = std::move(r.Fd);
+      below.RightFd = std::move(r.RightFd);
+    }
+    const bool enter = r.Err == 0 && below.Next > 0;
+    const dev_t dev = r.Dev;
+    const ino_t ino = r.Ino;
+    ListingShare::Put(node, r);
+    // (Not taken: its memory goes back.)
+    if (r.Entries.capacity() > 0) Share_->ReturnEntries(std::move(r.Entries));
+    // A folder the helper is inside already (a mount inside itself) is not
+    // read below again.
+    if (enter && HelpGuard_.Enter(dev, ino)) {
+      below.Guarded = true;
+      Help_.push_back(std::move(below));
+    }
+    return true;
+  }
+  return false;
 }

@@ -14,7 +14,9 @@
 // and writes the list and the shared counters; the owner reads the list after
 // Join(), or, while the walk runs, only the items the list has published. A
 // stop asked for at any time after Start(), even before the thread runs, ends
-// the walk at its next entry.
+// the walk at its next entry. A walk that lists ahead lets the owner's thread
+// read folders for it meanwhile (HelpStep); the walk alone decides what the
+// list holds.
 #pragma once
 
 #include <atomic>
@@ -25,6 +27,7 @@
 #include <thread>
 
 #include "foldercompare/DirWalk.h"
+#include "foldercompare/ListingShare.h"
 #include "foundation/files/NameMasks.h"
 #include "foundation/files/PreScanList.h"
 #include "foundation/settings/Settings.h"
@@ -111,6 +114,12 @@ class PreScanFolder {
   // The walk's time in milliseconds (after Join).
   std::int64_t ElapsedMs() const { return ElapsedMs_.load(); }
 
+  // With ListAhead, on the owner's thread while it waits for the list: reads
+  // one folder that the walk has not reached, beginning at the far end of the
+  // tree, and leaves the reading for the walk. False when there is nothing
+  // to read now (the walk has not begun, is through, or is stopping).
+  bool HelpStep();
+
  private:
   void Execute();
   // Where a folder of the walk is found: below the top folder, its entry in
@@ -123,16 +132,29 @@ class PreScanFolder {
     int RightParentFd = -1;
     bool RightGone = false;  // with ListAhead: the parent's right counterpart is not there
     std::size_t Depth = 0;
+    ShareNode* Node = nullptr;  // with ListAhead: the folder's node
   };
   void ScanTree(const std::string& folder, const FolderPlace& place);
+  // A folder read: its listing and, for the folders below, its handles (and
+  // its right counterpart's; not valid when not held).
+  struct FolderRead : FolderReading {
+    UniqueFd Fd, RightFd;
+  };
+  // Reads the folder at place (either thread may read).
+  void ReadFolder(const std::string& folder, const FolderPlace& place, FolderRead& r) const;
+  // A folder whose identity was listed and no longer matches its handle's
+  // was replaced since its parent was listed.
+  static bool Replaced(const DirEntry* listed, dev_t dev, ino_t ino);
+  // Whether the walk enters the folder e of a listing.
+  bool Enters(const DirEntry& e) const;
   // The handle of the folder at place for listing; -1 with err set.
   int OpenLeft(const std::string& folder, const FolderPlace& place, int& err) const;
   // takeName: e's name may move into the list (e is not read again).
   bool TakeFile(const std::string& folder, DirEntry& e, bool takeName, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
   // The listing a header carries with ListAhead, without its left entries
-  // (leftFd: the left folder's handle, which listed left; the files named
-  // on both sides are looked up in left). rightFd receives the right
+  // (leftFd: the left folder's handle, which listed left, or -1; the files
+  // named on both sides are looked up in left). rightFd receives the right
   // folder's handle for the folders below.
   std::shared_ptr<FolderListing> ListBothSides(const std::string& folder, int leftFd,
                                                std::vector<DirEntry>& left,
@@ -154,5 +176,26 @@ class PreScanFolder {
   std::size_t RootLen_ = 0;
   FolderCycleGuard Guard_;
   std::atomic<std::int64_t> ElapsedMs_{0};
+  // With ListAhead: the folders read by the helper.
+  std::unique_ptr<ListingShare> Share_;
+  // The helper's own walk (the owner's thread only): the folders it is in,
+  // each with the folders below still to read (those before Next), read
+  // from the last.
+  struct HelpLevel {
+    std::string Folder;
+    ShareKids* Kids = nullptr;
+    std::size_t Next = 0;
+    UniqueFd Fd, RightFd;
+    bool RightGone = false;
+    bool Guarded = false;  // its identity is in HelpGuard_
+    std::size_t Depth = 0;
+  };
+  bool HelpBegun_ = false;
+  std::vector<HelpLevel> Help_;
+  FolderCycleGuard HelpGuard_;
+  bool BeginHelp();
+  // The handles of a folder the walk read, for reading the folders below.
+  void EnterWalkFolder(const HelpLevel& parent, const std::string& folder, const std::string& name,
+                       ShareKids& kids);
   std::jthread Thread_;
 };

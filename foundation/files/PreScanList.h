@@ -104,6 +104,11 @@ struct PreScanList {
   // the list was closed without it (false). Only published items may be
   // read while the filler runs.
   bool WaitForItem(std::size_t i) const;
+  // Reader: WaitForItem(i) would return at once.
+  bool Ready(std::size_t i) const {
+    const std::uint64_t v = Published_.load();
+    return i < (v & ~ClosedBit) || (v & ClosedBit) != 0;
+  }
 
  private:
   // The published count, and the closed flag in the top bit (one value, so

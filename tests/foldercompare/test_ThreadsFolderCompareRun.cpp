@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -189,9 +192,9 @@ RunResult RunOnce(const FcTempTree& t, const ProgramSettings& settings, IErrorPr
   return r;
 }
 
-TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
-  SetTimeTolerance(2);
-  FcTempTree t;
+// Right-only subtrees, folders without a passing file, names whose kind
+// differs by side, links, a FIFO and folder rows with their own times.
+void MixedTree(FcTempTree& t) {
   for (int i = 0; i < 400; ++i) {
     const std::string rel = "d" + std::to_string(i % 23) + "/s" + std::to_string(i % 3) + "/f" +
                             std::to_string(i) + ".txt";
@@ -222,6 +225,12 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
   for (const char* f : {"L/d1", "R/d1", "L/.hidden", "R/.hidden/sub"})
     std::filesystem::last_write_time(t.Path(f), std::filesystem::file_time_type::clock::now() -
                                                     std::chrono::hours(f[0] == 'L' ? 5 : 9));
+}
+
+TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  MixedTree(t);
   const std::string unreadable = t.Path("R/d5") + "/";
   auto fault = [unreadable](const std::string& folder) { return folder == unreadable ? 5 : 0; };
   ProgramSettings settings;
@@ -251,6 +260,123 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
       EXPECT_GT(waited.Counters.Diffs, 5) << where;
     }
   }
+  EXPECT_EQ(FolderCompareState, cfsIdle);
+}
+
+// The compare's thread reads folders for the walk while it waits, from the
+// far end of the tree. Holds a walk at its first folder until the other
+// thread has read all it can; records which thread read each left folder.
+class HeldWalk {
+ public:
+  HeldWalk(const FcTempTree& t, std::string hold, std::string release, std::string unreadable)
+      : Left_(t.Path("L") + "/"),
+        Hold_(Left_ + hold),
+        Release_(Left_ + release),
+        Unreadable_(std::move(unreadable)) {}
+  // The folder fault hook of the run (the compare runs on this thread).
+  std::function<int(const std::string&)> Hook(std::function<void()> onRelease = {}) {
+    const std::thread::id helper = std::this_thread::get_id();
+    return [this, helper, onRelease](const std::string& folder) {
+      const bool byHelper = std::this_thread::get_id() == helper;
+      std::unique_lock lock(M_);
+      const bool isLeft = folder.compare(0, Left_.size(), Left_) == 0;
+      if (isLeft) Readers_[folder.substr(Left_.size())].insert(byHelper ? "helper" : "walk");
+      if (isLeft && byHelper && Released_) ++ReadAfterRelease_;
+      if (byHelper && folder == Release_ && !Released_) {
+        Released_ = true;
+        if (onRelease) onRelease();
+        Cv_.notify_all();
+      }
+      // (A guard against a hang, not a measure: the helper comes at once.)
+      if (!byHelper && folder == Hold_)
+        Cv_.wait_for(lock, std::chrono::seconds(60), [this] { return Released_; });
+      return folder == Unreadable_ ? 5 : 0;
+    };
+  }
+  bool Released() {
+    std::lock_guard lock(M_);
+    return Released_;
+  }
+  std::set<std::string> Readers(const std::string& rel) {
+    std::lock_guard lock(M_);
+    return Readers_[rel];
+  }
+  // Left folders the helper read after the release.
+  int ReadAfterRelease() {
+    std::lock_guard lock(M_);
+    return ReadAfterRelease_;
+  }
+
+ private:
+  const std::string Left_, Hold_, Release_, Unreadable_;
+  std::mutex M_;
+  std::condition_variable Cv_;
+  bool Released_ = false;
+  int ReadAfterRelease_ = 0;
+  std::map<std::string, std::set<std::string>> Readers_;
+};
+
+// The walk takes the readings the other thread made ahead of it: the run
+// comes out as one that waited for the walk, and the walk read none of the
+// folders the other thread had read before it came.
+TEST(ThreadsCompareWhileListing, TakesTheFoldersReadAheadByTheOtherThread) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  MixedTree(t);
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderWriteLog = true;
+  settings.FolderCompareBothSides = true;
+  NoPrompt prompter;
+  for (bool foldersFirst : {false, true}) {
+    for (int limit : {MaxPreScanEntries, 150, -1}) {
+      settings.FolderFoldersFirst = foldersFirst;
+      const bool withFault = limit < 0;
+      if (limit < 0) limit = MaxPreScanEntries;
+      const std::string unreadable = withFault ? t.Path("R/d5") + "/" : std::string();
+      auto fault = [unreadable](const std::string& folder) { return folder == unreadable ? 5 : 0; };
+      const std::string where = "folders first " + std::to_string(foldersFirst) + ", limit " +
+                                std::to_string(limit) + (withFault ? ", unreadable" : "");
+      const RunResult waited = RunOnce(t, settings, prompter, false, limit, fault);
+      // The walk's first folder below the top is ".hidden"; the other
+      // thread reads the rest from the last, "d0/s0/" at the end.
+      HeldWalk held(t, ".hidden/", "d0/s0/", unreadable);
+      const RunResult shared = RunOnce(t, settings, prompter, true, limit, held.Hook());
+      ASSERT_TRUE(held.Released()) << where;
+      EXPECT_EQ(shared.Rows, waited.Rows) << where;
+      EXPECT_EQ(shared.Counters.FilesL, waited.Counters.FilesL) << where;
+      EXPECT_EQ(shared.Counters.FilesR, waited.Counters.FilesR) << where;
+      EXPECT_EQ(shared.Counters.Diffs, waited.Counters.Diffs) << where;
+      EXPECT_EQ(shared.Counters.RightOnly, waited.Counters.RightOnly) << where;
+      EXPECT_EQ(shared.Counters.Errors, waited.Counters.Errors) << where;
+      EXPECT_EQ(shared.MaxEntry, waited.MaxEntry) << where;
+      EXPECT_EQ(shared.Log, waited.Log) << where;
+      for (const char* f : {"onlyleft/", "onlyleft/deep/deeper/", "kind/", "d22/s2/", "d5/", "d1/"})
+        EXPECT_EQ(held.Readers(f), std::set<std::string>{"helper"}) << where << " " << f;
+    }
+  }
+  EXPECT_EQ(FolderCompareState, cfsIdle);
+}
+
+// A cancel while the other thread reads ahead ends the shared walk: that
+// thread reads nothing more, the walk stops, and the run ends.
+TEST(ThreadsCompareWhileListing, ACancelWhileReadingAheadEndsTheSharedWalk) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  MixedTree(t);
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderCompareBothSides = true;
+  NoPrompt prompter;
+  // Canceled when the other thread reads "kind/", well before it is through.
+  HeldWalk held(t, ".hidden/", "kind/", "");
+  const RunResult r = RunOnce(t, settings, prompter, true, MaxPreScanEntries,
+                              held.Hook([] { FolderCompareState = cfsCancel; }));
+  ASSERT_TRUE(held.Released());
+  EXPECT_EQ(held.ReadAfterRelease(), 0);
+  EXPECT_EQ(held.Readers("d0/"), std::set<std::string>{});
+  EXPECT_EQ(held.Readers(".hidden/sub/"), std::set<std::string>{});
+  EXPECT_EQ(r.Counters.FilesL, 0);
   EXPECT_EQ(FolderCompareState, cfsIdle);
 }
 
