@@ -9,9 +9,11 @@
 #   bench/bench_pystdlib.sh [LEFT RIGHT]
 #
 # Environment: BUILD_DIR (default build), TARVIK (the program to measure;
-# default BUILD_DIR/app/tarvik), REPEAT (runs of each; default 7), STRACE=1
-# also counts the stat calls and the threads' hand-overs (futex and
-# sched_yield calls) of one run of each (needs strace).
+# default BUILD_DIR/app/tarvik), BEFORE (another build's program, measured
+# alternately with the two in the same runs, for a before-and-after row),
+# REPEAT (runs of each; default 7), STRACE=1 also counts the stat calls and
+# the threads' hand-overs (futex and sched_yield calls) of one run of each
+# (needs strace). The load average at the start and at the end is printed.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -19,6 +21,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 REPEAT=${REPEAT:-7}
 TARVIK=${TARVIK:-$BUILD_DIR/app/tarvik}
 [[ -x $TARVIK ]] || { echo "missing $TARVIK: build first (cmake --build $BUILD_DIR)" >&2; exit 1; }
+BEFORE=${BEFORE:-}
+[[ -z $BEFORE || -x $BEFORE ]] || { echo "missing $BEFORE" >&2; exit 1; }
 for tool in diff /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
@@ -43,6 +47,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarvik_bench_pystdlib.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 printf '[ Velloran ]\nFCContent=8\nFCBufSize=5\nFCGenLog=0\n' >"$WORK/bench.ini"
 TARVIK_CMD=(env -u DISPLAY -u WAYLAND_DISPLAY "$TARVIK" /d "$L" "$R" /cs /it /ia "/IniFile=$WORK/bench.ini")
+BEFORE_CMD=(env -u DISPLAY -u WAYLAND_DISPLAY "$BEFORE" /d "$L" "$R" /cs /it /ia "/IniFile=$WORK/bench.ini")
 DIFF_CMD=(diff -rq "$L" "$R")
 
 # one NAME CMD...: runs the command once; appends "seconds KiB" to $WORK/NAME.
@@ -61,15 +66,18 @@ peak() { sort -n -k2 "$WORK/$1" | tail -1 | cut -d' ' -f2; }
 # Untimed runs bring both trees into the page cache.
 "${DIFF_CMD[@]}" >/dev/null 2>&1 || true
 "${TARVIK_CMD[@]}" >/dev/null 2>&1 || true
+LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((i = 0; i < REPEAT; i++)); do
   one diff "${DIFF_CMD[@]}"
   one tarvik "${TARVIK_CMD[@]}"
+  if [[ -n $BEFORE ]]; then one before "${BEFORE_CMD[@]}"; fi
 done
+LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 
 files() { find "$1" -type f | wc -l; }
 td=$(fastest diff) tt=$(fastest tarvik) md=$(peak diff) mt=$(peak tarvik)
 echo "Python standard libraries, whole-content folder compare, warm cache (fastest of $REPEAT runs each," \
-  "$(nproc) cores, $(date -u +%Y-%m-%d)):"
+  "$(nproc) cores, $(date -u +%Y-%m-%d), load average $LOAD_START at the start, $LOAD_END at the end):"
 echo "  left:  $L ($(files "$L") files, $(du -sh "$L" | cut -f1))"
 echo "  right: $R ($(files "$R") files, $(du -sh "$R" | cut -f1))"
 echo "  tarvik: $(sed -n 4p "$WORK/tarvik.out")"
@@ -83,6 +91,13 @@ awk -v tt="$tt" -v td="$td" -v mt="$mt" -v md="$md" 'BEGIN {
   printf "| /d /cs /it /ia, whole content | %.3f | %.3f | %.2fx | %.1f | %.1f | %.1fx | time <= 1.0x, peak <= 16 MiB | %s |\n",
     tt, td, tr, mt / 1024, md / 1024, mr, met
 }'
+if [[ -n $BEFORE ]]; then
+  tb=$(fastest before) mb=$(peak before)
+  awk -v tt="$tb" -v td="$td" -v mt="$mb" -v md="$md" 'BEGIN {
+    printf "| before: %s | %.3f | %.3f | %.2fx | %.1f | %.1f | %.1fx | | |\n",
+      "'"$BEFORE"'", tt, td, tt / td, mt / 1024, md / 1024, mt / md
+  }'
+fi
 
 if [[ ${STRACE:-0} == 1 ]] && command -v strace >/dev/null; then
   for name in tarvik diff; do
