@@ -221,9 +221,9 @@ class TstRunQuestionExits : public QObject, private ScratchRoot {
   }
 
   // While either question stands, the window's thread sleeps: nothing wakes
-  // it until the user answers (here one timer, which declines after a
-  // second). A wait that polled in slices of 10 ms would wake it about a
-  // hundred times.
+  // it until the user answers (here one timer, which declines a second
+  // later). A wait that polled in slices of 10 ms would wake it about a
+  // hundred times, a display timer left running ten times.
   void anOpenQuestionSleeps() {
     struct Asker {
       const char* Name;
@@ -236,14 +236,20 @@ class TstRunQuestionExits : public QObject, private ScratchRoot {
       // Ends what the question was asked in, once it is gone.
       std::function<void(FolderWindows&)> Finish;
     };
+    bool pressed = false;
     const std::vector<Asker> askers = {
         {"Continue anyway?", [this] { Settings.RightFolderHistory[0] = Dir("nowhere"); },
          [](MainWindow& m, FolderWindows&) { m.RunFolderCompare(1, -1); },
-         [](FolderWindows& w) {
+         // Start once the dialog shows the pre-scan's end: until then its
+         // figures update and its panel pulses.
+         [&pressed](FolderWindows& w) {
            FolderCompareDialog& d = *w.CompareDialog;
-           if (d.isVisible() && FolderCompareState == cfsWaiting && d.Run() &&
-               d.Run()->PreScanFlags().Done && d.OkButton->isEnabled())
+           if (!pressed && d.isVisible() && FolderCompareState == cfsWaiting && d.Run() &&
+               d.Run()->PreScanFlags().Done && !d.DisplayUpdateTimer.isActive() &&
+               d.OkButton->isEnabled()) {
+             pressed = true;
              Later(d.OkButton);
+           }
          },
          [] { return OpenBox(); }, [](QDialog& d) { DecliningButton(d)->click(); },
          [](FolderWindows& w) {
@@ -275,6 +281,7 @@ class TstRunQuestionExits : public QObject, private ScratchRoot {
     for (const Asker& asker : askers) {
       ResetFolderRunSettings(Dir("L"), Dir("R"));
       asker.Setup();
+      pressed = false;
       MainWindow main;
       FolderWindows windows(&main);
       Show(main, windows);
@@ -287,15 +294,19 @@ class TstRunQuestionExits : public QObject, private ScratchRoot {
         if (asked) return asker.Finish(windows);
         QDialog* question = asker.Question();
         if (!question || !question->isVisible()) return asker.Bring(windows);
-        // From here only the timer below may wake the thread.
+        // Once the question has drawn itself and taken the focus (a loaded
+        // machine delivers that late), only the timers below may wake the
+        // thread.
         asked = true;
         poll.stop();
-        count = std::make_unique<WakeUpCount>();
-        QTimer::singleShot(1000, question, [&, question] {
-          wakeUps = count->Count;
-          count.reset();
-          asker.Decline(*question);
-          poll.start();
+        QTimer::singleShot(500, question, [&, question] {
+          count = std::make_unique<WakeUpCount>();
+          QTimer::singleShot(1000, question, [&, question] {
+            wakeUps = count->Count;
+            count.reset();
+            asker.Decline(*question);
+            poll.start();
+          });
         });
       });
       QTimer stuck;
