@@ -17,6 +17,8 @@
 #include "foundation/desktop/Notifier.h"
 #include "foundation/gui/ColorSetEditor.h"
 #include "foundation/gui/ScreenNotifier.h"
+#include "foundation/view/ViewModel.h"
+#include "mainwindow/gui/FindDialog.h"
 #include "mainwindow/gui/SettingsDialog.h"
 #include "printing/gui/PagePreview.h"
 #include "printing/gui/PrintWindow.h"
@@ -149,6 +151,39 @@ class TstDialogExits : public QObject, private WindowFixture {
          true, [](QDialog&) { return true; },
          [](MainWindow& m) { return static_cast<QWidget*>(Visible<SettingsDialog>(m)); },
          [](QDialog&) {}, [] { return Settings.TextTabSize == 4 && !Settings.TextIgnoreCase; }},
+        // The right pane must stay as it was.
+        {"Copy selected line(s)?",
+         [](MainWindow& m) {
+           m.GotoLineNumber(1, 2);
+           ClearSelection(3);
+           SetRowSelected(1, 1, true);
+           Trigger(m, "Copy selected line(s) ...");
+         },
+         true, [](QDialog&) { return true; }, [](MainWindow&) { return nullptr; }, [](QDialog&) {},
+         [] { return !Modified[2] && GetLineRowText(2, 1) == "three"; }},
+        // A search that finds nothing says so over the find window ...
+        {"Find: not found",
+         [](MainWindow& m) {
+           Trigger(m, "Find ...");
+           if (FindDialog* f = Visible<FindDialog>(m)) {
+             f->SearchTextEdit->setText("absent");
+             f->FindButton->click();
+           }
+         },
+         true, [](QDialog&) { return true; },
+         [](MainWindow& m) { return static_cast<QWidget*>(Visible<FindDialog>(m)); }},
+        // ... and over the main window when F3 finds no further hit.
+        {"Find next: not found",
+         [](MainWindow& m) {
+           ClearSelection(3);  // the search starts at the top
+           Trigger(m, "Find ...");
+           if (FindDialog* f = Visible<FindDialog>(m)) {
+             f->SearchTextEdit->setText("two");
+             f->FindButton->click();
+             f->CancelButton->click();
+           }
+           Trigger(m, "Find next");
+         }},
         {"A message of the program",
          [](MainWindow&) {
            Notifier().ShowMessage(MessageKind::Warning, " Velloran ", "Something to tell");
