@@ -3,6 +3,7 @@
 // after it; the main window's commands come back each time. The questions
 // asked inside a run end the same ways, as a cancel.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -465,6 +466,8 @@ class TstDialogWaits : public QObject, private ScratchRoot {
       std::function<bool(FolderWindows&)> Finish;
       // Nothing was changed.
       std::function<bool(FolderWindows&)> Kept;
+      // Whether a box that comes up is the one ended here (Drive answers others).
+      std::function<bool(QDialog&)> Asks = [](QDialog&) { return true; };
     };
     QString leftBefore;
     int clicks = 0;
@@ -506,17 +509,55 @@ class TstDialogWaits : public QObject, private ScratchRoot {
          [](MainWindow&, FolderWindows&) {}, [](FolderWindows&) { return nullptr; },
          [](FolderWindows&) { return true; },
          [this](FolderWindows&) { return fs::exists(Root_ / "L/a.txt"); }},
+        // Yes to the trash question, and the trash refuses the file.
+        {"Could not delete", [] { ffSetTrashFunction(&TrashFailing); },
+         [](MainWindow& m) { m.DeleteFilesOrClosePair(); },
+         [&](MainWindow&, FolderWindows&) {
+           auto* question = qobject_cast<QMessageBox*>(OpenBox());
+           if (clicks == 0 && question && question->text().contains("to the trash?")) {
+             ++clicks;
+             Later(question->button(QMessageBox::Yes));
+           }
+         },
+         [](FolderWindows&) { return nullptr; }, [](FolderWindows&) { return true; },
+         [this](FolderWindows&) { return fs::exists(Root_ / "L/a.txt"); },
+         [](QDialog& box) {
+           auto* warning = qobject_cast<QMessageBox*>(&box);
+           return warning && warning->text().startsWith("Could not delete:");
+         }},
+        {"Select a Folder Pair List", [] {}, [](MainWindow& m) { m.RunFolderCompare(1, -1); },
+         [&](MainWindow&, FolderWindows& w) {
+           FolderCompareDialog& d = *w.CompareDialog;
+           if (clicks == 0 && d.isVisible() && FolderCompareState == cfsWaiting) {
+             d.UsePairListCheck->click();
+             leftBefore = d.PairListCombo->currentText();
+             ++clicks;
+             Later(d.BrowseLeftButton);
+           }
+         },
+         [](FolderWindows& w) { return static_cast<QWidget*>(w.CompareDialog.get()); },
+         [](FolderWindows& w) {
+           w.CompareDialog->CancelButton->click();
+           return true;
+         },
+         [&](FolderWindows& w) {
+           return w.CompareDialog->PairListCombo->currentText() == leftBefore;
+         }},
     };
     for (const Opener& opener : openers) {
       for (const Way& way : WaysOut()) {
         const QString name = QString("%1, %2").arg(opener.Name, way.Name);
         const bool parentCloses = QString(way.Name) == "parent closing";
         Write("R/a.txt", "rite");
+        // The pair list ticked in one row is stored: each row starts afresh.
+        ResetFolderRunSettings(Dir("L"), Dir("R"));
         opener.Setup();
         MainWindow main;
         FolderWindows windows(&main);
         Open(main, windows);
-        if (QString(opener.Name) == "the trash question") main.UseFolderWindows(nullptr);
+        if (QString(opener.Name) == "the trash question" ||
+            QString(opener.Name) == "Could not delete")
+          main.UseFolderWindows(nullptr);
         SelectOnly(1, "a.txt");
         clicks = 0;
         QPointer<QDialog> box;
@@ -526,7 +567,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
             [&] { opener.Run(main); },
             [&] {
               if (phase == 0) {
-                if (QDialog* open = OpenBox()) {
+                if (QDialog* open = OpenBox(); open && opener.Asks(*open)) {
                   box = open;
                   phase = 1;
                   way.End(*open, DecliningButton(*open), main);
