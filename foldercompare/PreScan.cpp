@@ -225,7 +225,7 @@ std::shared_ptr<FolderListing> PreScanFolder::ListBothSides(const std::string& f
   return listing;
 }
 
-bool PreScanFolder::TakeFile(const std::string& folder, DirEntry& e, bool takeName, bool& pending) {
+bool PreScanFolder::TakeFile(const SharedPath& folder, DirEntry& e, bool takeName, bool& pending) {
   if (!Filter_.TakesFile(e.Attr, e.Size, e.Time) || !P_.Masks->FilePasses(e.Name)) return true;
   if (!AddPreScanFile(e.Attr, folder, takeName ? std::move(e.Name) : e.Name, List_, e.Size, e.Time))
     return false;
@@ -320,6 +320,8 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
   Pace();
   // Every folder gets its header, so the right-only walk reaches it.
   bool ok = AddHeader(folder);
+  // The folder's items share its path.
+  const SharedPath shared = ok ? List_.Items.back().Folder : SharedPath();
   std::shared_ptr<FolderListing> listing;
   // Whether the entries stay here: then the files' names move into the
   // list instead of being copied.
@@ -387,7 +389,7 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
       if (!foldersFirst) enter(e);
       continue;
     }
-    ok = TakeFile(folder, e, keep, pending);
+    ok = TakeFile(shared, e, keep, pending);
     List_.PublishBatch();
     Pace();
   }

@@ -150,7 +150,7 @@ class PreScanFolder {
   // The handle of the folder at place for listing; -1 with err set.
   int OpenLeft(const std::string& folder, const FolderPlace& place, int& err) const;
   // takeName: e's name may move into the list (e is not read again).
-  bool TakeFile(const std::string& folder, DirEntry& e, bool takeName, bool& pending);
+  bool TakeFile(const SharedPath& folder, DirEntry& e, bool takeName, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);
   // The listing a header carries with ListAhead, without its left entries
   // (leftFd: the left folder's handle, which listed left, or -1; the files

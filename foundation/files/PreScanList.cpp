@@ -43,7 +43,18 @@ void AllocPreScanList(std::unique_ptr<PreScanList>& list) {
   list = std::make_unique<PreScanList>();
 }
 
+const std::string& SharedPath::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
 bool AddPreScanFile(std::uint32_t attr, const std::string& folder, std::string name,
+                    PreScanList& list, std::int64_t size, std::int64_t time) {
+  return AddPreScanFile(attr, SharedPath(std::make_shared<const std::string>(folder)),
+                        std::move(name), list, size, time);
+}
+
+bool AddPreScanFile(std::uint32_t attr, const SharedPath& folder, std::string name,
                     PreScanList& list, std::int64_t size, std::int64_t time) {
   if (list.Items.size() >= MaxPreScanItems) return false;
   PreScanItem& item = list.Items.emplace_back();

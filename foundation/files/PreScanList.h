@@ -21,6 +21,32 @@
 // Items a list holds at most; the pre-scan stops well before.
 inline constexpr std::size_t MaxPreScanItems = 1100019;
 
+// A folder's path, held once for all the items of that folder.
+class SharedPath {
+ public:
+  SharedPath() = default;
+  explicit SharedPath(std::shared_ptr<const std::string> path) : P_(std::move(path)) {}
+  SharedPath& operator=(const std::string& path) {
+    P_ = std::make_shared<const std::string>(path);
+    return *this;
+  }
+  // The path (empty when none was set).
+  const std::string& str() const { return P_ ? *P_ : Empty(); }
+  operator const std::string&() const { return str(); }
+  std::size_t size() const { return str().size(); }
+  std::string substr(std::size_t pos, std::size_t n = std::string::npos) const {
+    return str().substr(pos, n);
+  }
+  int compare(std::size_t pos, std::size_t n, const std::string& s) const {
+    return str().compare(pos, n, s);
+  }
+  friend bool operator==(const SharedPath& a, const std::string& b) { return a.str() == b; }
+
+ private:
+  static const std::string& Empty();
+  std::shared_ptr<const std::string> P_;
+};
+
 // One file found, or the header of a folder pair (Flag 1).
 struct PreScanItem {
   std::uint32_t Attr = 0;    // file: attributes; header: the error of a folder not read (0: none)
@@ -29,7 +55,7 @@ struct PreScanItem {
   std::int32_t RootLen = 0;  // header: length of the root prefix of the pair's folder
   std::uint8_t Flag = 0;     // 0 file (the pre-scan may set 2), 1 folder-pair header
   bool HasDetails = true;    // file: false when Attr, Time and Size were not looked up
-  std::string Folder;        // file: its folder; header: the pair's left folder
+  SharedPath Folder;         // file: its folder; header: the pair's left folder
   std::string Name;          // file: its name
   std::string MasksText;     // header from a folder pair list: the pair's masks
   std::string PairText;      // header: the pair's right folder
@@ -125,6 +151,9 @@ struct PreScanList {
 void AllocPreScanList(std::unique_ptr<PreScanList>& list);
 // Appends a file item; false (nothing added) when the list is full.
 bool AddPreScanFile(std::uint32_t attr, const std::string& folder, std::string name,
+                    PreScanList& list, std::int64_t size, std::int64_t time);
+// The same with a folder path that the items of one folder share.
+bool AddPreScanFile(std::uint32_t attr, const SharedPath& folder, std::string name,
                     PreScanList& list, std::int64_t size, std::int64_t time);
 // Appends a folder-pair header; false (nothing added) when the list is full.
 bool AddPreScanFolderPair(std::int32_t rootLen, const std::string& masksText,
