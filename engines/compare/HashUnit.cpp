@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -12,6 +13,12 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 
 
 std::string_view SkipLeadingBlanks(std::string_view s) {
   size_t i = 0;
+  // Indentation comes in runs of spaces: eight at a time while they last.
+  constexpr uint64_t kSpaces = 0x2020202020202020ULL;
+  for (uint64_t w; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    if (w != kSpaces) break;
+  }
   while (i < s.size() && IsBlank(s[i])) ++i;
   return s.substr(i);
 }
@@ -119,6 +126,7 @@ uint32_t LineHash(std::string_view S, bool IgnoreCase, bool IgnoreLeadingBlanks,
 bool LinesEquivalent(std::string_view S, std::string_view T, bool IgnoreCase,
                      bool IgnoreLeadingBlanks, bool IgnoreAllBlanks) {
   if (!IgnoreAllBlanks && IgnoreLeadingBlanks) {
+    if (S == T) return true;  // the same bytes, whatever the blanks (most lines of a pair)
     S = SkipLeadingBlanks(S);
     T = SkipLeadingBlanks(T);
   }

@@ -79,6 +79,47 @@ TEST(HashUnit, EquivalenceAgreesWithTheNormalisedText) {
   }
 }
 
+// Indentation of many blanks, TABs among them, as source files have it: the
+// leading blanks are skipped in runs, and a run that holds other characters
+// is not skipped past them.
+TEST(HashUnit, LongBlankRunsAgreeWithTheNormalisedText) {
+  std::mt19937 rng(29);
+  const std::string alphabet = "        \taB";
+  for (int i = 0; i < 20000; ++i) {
+    std::string s, t;
+    for (int n = rng() % 30; n > 0; --n) s += alphabet[rng() % alphabet.size()];
+    // Often the same line, or the same after its first blanks.
+    if (rng() % 3 == 0)
+      t = s;
+    else if (rng() % 2 == 0)
+      t = std::string(rng() % 20, ' ') + s.substr(s.find_first_not_of(" \t") == std::string::npos
+                                                      ? s.size()
+                                                      : s.find_first_not_of(" \t"));
+    else
+      for (int n = rng() % 30; n > 0; --n) t += alphabet[rng() % alphabet.size()];
+    const bool c = rng() & 1, l = rng() & 1, a = rng() & 1;
+    // The normalised text, worked out here the plain way.
+    auto normal = [c, l, a](std::string x) {
+      if (a)
+        std::erase_if(x, [](char ch) { return ch == ' ' || ch == '\t'; });
+      else if (l)
+        x.erase(0, std::min(x.find_first_not_of(" \t"), x.size()));
+      if (c)
+        for (char& ch : x) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch | 0x20) : ch;
+      return x;
+    };
+    const std::string ns = normal(s), nt = normal(t);
+    ASSERT_EQ(NormalizedLine(s, c, l, a), ns) << "[" << s << "]";
+    ASSERT_EQ(LinesEquivalent(s, t, c, l, a), ns == nt) << "[" << s << "|" << t << "]";
+    ASSERT_EQ(H(s, c, l, a), Crc32(ns.data(), int64_t(ns.size()))) << "[" << s << "]";
+  }
+  const std::string indent(16, ' ');
+  EXPECT_EQ(NormalizedLine(indent + "x  ", false, true, false), "x  ");
+  EXPECT_EQ(NormalizedLine(std::string(7, ' ') + "x" + indent, false, true, false), "x" + indent);
+  EXPECT_EQ(NormalizedLine(indent + "\t" + indent + "y", false, true, false), "y");
+  EXPECT_EQ(H(indent, false, true, false), 0u);
+}
+
 TEST(HashUnit, EqualChecksumsDoNotMakeLinesEquivalent) {
   const auto [a, b] = CrcCollision("line ");
   ASSERT_NE(a, b);
