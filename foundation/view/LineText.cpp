@@ -17,12 +17,9 @@ void LineText::Own(std::string_view text) {
   size_ = text.size() | kOwned;
 }
 
-void LineText::Release() noexcept {
-  if ((size_ & kOwned) != 0)
-    std::allocator<char>().deallocate(const_cast<char*>(data_),
-                                      static_cast<std::size_t>(size_ & kSizeMask));
-  data_ = "";
-  size_ = 0;
+void LineText::Free() noexcept {
+  std::allocator<char>().deallocate(const_cast<char*>(data_),
+                                    static_cast<std::size_t>(size_ & kSizeMask));
 }
 
 std::ostream& operator<<(std::ostream& out, const LineText& text) { return out << text.view(); }

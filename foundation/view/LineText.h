@@ -56,6 +56,8 @@ class LineText {
   std::size_t size() const { return static_cast<std::size_t>(size_ & kSizeMask); }
   std::size_t length() const { return size(); }
   bool empty() const { return size() == 0; }
+  // The text holds storage of its own (a borrowed text does not).
+  bool owned() const { return (size_ & kOwned) != 0; }
   char operator[](std::size_t i) const { return data_[i]; }
   const char* begin() const { return data_; }
   const char* end() const { return data_ + size(); }
@@ -70,7 +72,13 @@ class LineText {
   static constexpr std::uint64_t kSizeMask = kOwned - 1;
 
   void Own(std::string_view text);
-  void Release() noexcept;
+  // Most texts are borrowed: only an owned one costs a call.
+  void Release() noexcept {
+    if (owned()) Free();
+    data_ = "";
+    size_ = 0;
+  }
+  void Free() noexcept;
 
   const char* data_ = "";
   std::uint64_t size_ = 0;

@@ -1,6 +1,7 @@
 #include "foundation/view/ViewModel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -59,6 +60,8 @@ class RecordChunk {
   std::size_t used_ = 0;                   // records constructed, from the start
 };
 
+bool IsRealRecord(const ViewEntry* rec) { return rec != nullptr && rec->Filler == 0; }
+
 class ViewEntryPool {
  public:
   ViewEntry* Take() {
@@ -80,6 +83,36 @@ class ViewEntryPool {
     *rec = ViewEntry{};
     free_.push_back(rec);
     if (--live_ > 0) return;
+    if (holds_ > 0)
+      Rewind();
+    else
+      Release();
+  }
+
+  // Gives back the real records among the slots [first, last) and puts the
+  // filler in their slots. When they are all the records handed out (a
+  // reload empties both sides), no list of them is kept: the records only
+  // let go of what they own, and the chunks serve again from the start.
+  void GiveSlots(ViewEntry** first, ViewEntry** last) {
+    std::size_t n = 0;
+    for (ViewEntry** p = first; p != last; ++p) n += IsRealRecord(*p) ? 1 : 0;
+    if (n == 0) return;
+    if (n < live_) {
+      for (ViewEntry** p = first; p != last; ++p) {
+        if (!IsRealRecord(*p)) continue;
+        Give(*p);
+        *p = FillerRec;
+      }
+      return;
+    }
+    for (ViewEntry** p = first; p != last; ++p) {
+      ViewEntry* rec = *p;
+      if (!IsRealRecord(rec)) continue;
+      if (rec->HasMarkup) ClearEntryMarkup(*rec);
+      if (rec->Text.owned()) rec->Text.clear();
+      *p = FillerRec;
+    }
+    live_ = 0;
     if (holds_ > 0)
       Rewind();
     else
@@ -140,8 +173,6 @@ void ResetFiller() {
   gFiller.Differs = 1;
   gFiller.Mark = 2;
 }
-
-bool IsRealRecord(const ViewEntry* rec) { return rec != nullptr && rec->Filler == 0; }
 
 }  // namespace
 
@@ -331,12 +362,8 @@ void GrowLineSlots(int slotCount) {
 void FreeEntryRange(int lo, int hi, EntryArray& array) {
   lo = std::max(lo, 0);
   hi = std::min<long long>(hi, static_cast<long long>(array.size()) - 1);
-  for (int i = lo; i <= hi; ++i) {
-    ViewEntry*& rec = array[i];
-    if (!IsRealRecord(rec)) continue;
-    FreeViewEntry(rec);
-    rec = FillerRec;
-  }
+  if (lo > hi) return;
+  Pool().GiveSlots(array.data() + lo, array.data() + hi + 1);
 }
 
 void ClearFolderData() {
@@ -626,8 +653,21 @@ int GetRowSelectionKind(int side, int row) {
 int CountSelected(bool excludeFolders) {
   int count = 0;
   if (!FolderView) {
-    const int n = std::min<long long>(LineCount, static_cast<long long>(LineSel[1].size()));
-    for (int i = 0; i < n; ++i) count += (LineSel[1][i] || LineSel[2][i]) ? 1 : 0;
+    const std::size_t n = static_cast<std::size_t>(std::clamp<long long>(
+        LineCount, 0, static_cast<long long>(std::min(LineSel[1].size(), LineSel[2].size()))));
+    const std::uint8_t* a = LineSel[1].data();
+    const std::uint8_t* b = LineSel[2].data();
+    // The window asks after every change, over a million rows mostly
+    // unselected: eight rows at a time while none is selected.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t wa, wb;
+      std::memcpy(&wa, a + i, 8);
+      std::memcpy(&wb, b + i, 8);
+      if ((wa | wb) == 0) continue;
+      for (std::size_t k = i; k < i + 8; ++k) count += (a[k] | b[k]) != 0 ? 1 : 0;
+    }
+    for (; i < n; ++i) count += (a[i] | b[i]) != 0 ? 1 : 0;
     return count;
   }
   const int n = std::min<long long>(EntryCount, static_cast<long long>(EntrySel[1].size()));

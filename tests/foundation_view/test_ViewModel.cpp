@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -149,6 +151,43 @@ TEST_F(ViewModel, FreedRecordsComeBackZeroFilled) {
   FreeViewEntry(again);
   FreeViewEntry(FillerRec);  // never freed
   EXPECT_EQ(FillerRec->Filler, 1);
+}
+
+// Clearing sides one after the other: the first gives back some of the
+// records, the second the last of them (with or without a hold on their
+// memory). Owned texts and marks go with them, and what is taken next is
+// zero-filled.
+TEST_F(ViewModel, ClearingTheLastSideGivesEveryRecordBack) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "under a hold" : "no hold");
+    std::optional<ViewEntryMemoryHold> memory;
+    if (hold) memory.emplace();
+    for (int i = 0; i < 3000; ++i) {
+      Lines[1][i] = MakeLine(i + 1, i % 100 == 0 ? "an owned text of some length" : "");
+      if (i % 2 == 0) Lines[2][i] = MakeLine(i + 1, "right");
+      if (i % 500 == 0) SetEntryMarkup(*Lines[1][i], std::vector<std::uint8_t>(29, 1));
+    }
+    SideLineCount[1] = 3000;
+    SideLineCount[2] = 2999;
+    LineCount = 3000;
+    ClearPane(2, false);
+    EXPECT_EQ(LiveViewEntryCount(), 3000u);
+    ClearPane(1, false);
+    EXPECT_EQ(LiveViewEntryCount(), 0u);
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_EQ(Lines[1][i], FillerRec) << i;
+      ASSERT_EQ(Lines[2][i], FillerRec) << i;
+    }
+    for (int i = 0; i < 3000; ++i) {
+      Lines[1][i] = NewViewEntry();
+      ASSERT_EQ(Lines[1][i]->Number, 0);
+      ASSERT_TRUE(Lines[1][i]->Text.empty());
+      ASSERT_EQ(Lines[1][i]->HasMarkup, 0);
+      ASSERT_EQ(EntryMarkup(*Lines[1][i]), nullptr);
+    }
+    FreeEntryRange(0, 2999, Lines[1]);
+    EXPECT_EQ(LiveViewEntryCount(), 0u);
+  }
 }
 
 TEST_F(ViewModel, ClearPaneFreesRecordsMovedPastTheSideCount) {
@@ -353,6 +392,37 @@ TEST_F(ViewModel, FileViewAccessors) {
   EXPECT_EQ(CountSelected(false), 2);
   EXPECT_EQ(GetRowSelectionKind(1, 0), 1);
   EXPECT_EQ(GetRowSelectionKind(2, 0), 0);
+}
+
+// Selected rows are counted wherever they lie among the rows, a row selected
+// on both sides once, and nothing past the last row.
+TEST_F(ViewModel, CountSelectedCountsEachSelectedRowOnce) {
+  struct Case {
+    int Rows;
+    std::vector<int> Left, Right;
+    int Count;
+  };
+  const Case cases[] = {
+      {21, {}, {}, 0},
+      {21, {0}, {}, 1},
+      {21, {7, 8}, {}, 2},
+      {21, {15}, {15}, 1},
+      {21, {}, {16, 20}, 2},
+      {21, {3}, {4, 9, 19}, 4},
+      {21, {21, 22}, {30}, 0},  // past the rows
+      {5, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, 5},
+      {64, {63}, {56}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Rows);
+    for (int side = 1; side <= 2; ++side)
+      std::fill(LineSel[side].begin(), LineSel[side].end(), std::uint8_t{0});
+    LineCount = c.Rows;
+    for (int slot : c.Left) LineSel[1][slot] = 1;
+    for (int slot : c.Right) LineSel[2][slot] = 1;
+    EXPECT_EQ(CountSelected(false), c.Count);
+  }
+  LineCount = 0;
 }
 
 class ViewModelFolders : public ViewModel {
