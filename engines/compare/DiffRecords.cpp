@@ -1,7 +1,12 @@
 #include "engines/compare/DiffRecords.h"
 
 void EditEmitter::Clear() {
-  std::vector<EditRecord>().swap(Records);  // gives the memory back
+  // A large result gives its memory back; a small one keeps it for the next
+  // run (marking runs one small diff after another).
+  if (Records.capacity() > kKeptRecords)
+    std::vector<EditRecord>().swap(Records);
+  else
+    Records.clear();
   Counters = {};
   Cur_ = EditRecord{};
   RunStart_ = 0;

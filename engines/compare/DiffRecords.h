@@ -46,6 +46,7 @@ class EditEmitter {
   int32_t IndexB() const { return Cur_.IndexB; }
 
   std::vector<EditRecord> Records;
+  static constexpr size_t kKeptRecords = 4096;  // what Clear keeps of the memory
   DiffCounters Counters;
 
  private:

@@ -77,6 +77,12 @@ using Scratch = LineMarker::Scratch;
 void Decode(std::string_view s, bool lower, std::vector<uint32_t>& out) {
   out.clear();
   for (size_t pos = 0; pos < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[pos]);
+    if (b < 0x80) {  // most characters of most lines
+      out.push_back(lower && b >= 'A' && b <= 'Z' ? b | 0x20u : b);
+      ++pos;
+      continue;
+    }
     size_t len = 0;
     uint32_t c = Utf8DecodeCell(s, pos, &len);
     if (lower && c >= U'A' && c <= U'Z') c |= 0x20;
