@@ -103,6 +103,7 @@ void FilePairSession::CompareFilePair(bool rebuildRowMap) {
     KindChosen[side] = false;
     ClearPane(side, false);
     Compact_[side].Clear();
+    StagedKept_[side].clear();
     InfoError_[side] = RefreshSideFileInfo(side);
   }
   EbcDone = false;
@@ -112,6 +113,8 @@ void FilePairSession::CompareFilePair(bool rebuildRowMap) {
     LoadBothSides();
     RunCompareOrReload(true);
   }
+  // Sides that no compare placed show their lines as loaded.
+  PlaceStagedSides();
   // A stop during the loads or the compare leaves no verdict.
   if (AbortRequested) CompareAborted = true;
   View_.ShowStatus("");
@@ -223,9 +226,15 @@ void FilePairSession::RunTextCompare() {
   if (HexPair) {
     BinaryCancel_.Clear();
     AlignViewHexLines(StandardBinaryOptionsOf(Settings), Status_, BinaryCancel_);
+  } else if (Staged_) {
+    ProgressAdapter progress(View_);
+    Staged_ = false;  // the compare places them
+    result = CompareStagedLines(Text_, {Compact_[1], StagedKept_[1], Result_[1].KeptBytes},
+                                {Compact_[2], StagedKept_[2], Result_[2].KeptBytes},
+                                CurrentOptions().Lines, &progress, TextStats, &ChangedRows_);
   } else {
     ProgressAdapter progress(View_);
-    result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats);
+    result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats, &ChangedRows_);
   }
   CompareAborted = result == TextCompareResult::Aborted || Text_.Aborted();
   RowMapDirty = true;  // the rows changed whatever the caller asked
@@ -239,6 +248,13 @@ void FilePairSession::RunTextCompare() {
   }
   RowMapDirty = false;
   View_.ShowStatus("");
+}
+
+void FilePairSession::PlaceStagedSides() {
+  if (!Staged_) return;
+  Staged_ = false;
+  for (int side = 1; side <= 2; ++side)
+    PlaceStagedSide(side, {Compact_[side], StagedKept_[side], Result_[side].KeptBytes});
 }
 
 void FilePairSession::RunPackedTextCompare() {
@@ -279,8 +295,15 @@ void FilePairSession::MarkVisibleRows() {
   View_.StartProgress(LineRowCount);
   LineMarker marker;
   auto next = std::chrono::steady_clock::now();
-  for (int row = 0; row < LineRowCount; ++row) {
-    if ((row & 255) == 0 && std::chrono::steady_clock::now() >= next) {
+  // Only the changed rows need a look: each is found among the shown rows
+  // (both lists are in row order).
+  const auto shownEnd = LineRowMap.begin() + LineRowCount;
+  auto shown = LineRowMap.begin();
+  for (std::size_t k = 0; k < ChangedRows_.size(); ++k) {
+    shown = std::lower_bound(shown, shownEnd, ChangedRows_[k]);
+    if (shown == shownEnd) break;
+    const int row = static_cast<int>(shown - LineRowMap.begin());
+    if ((k & 255) == 0 && std::chrono::steady_clock::now() >= next) {
       View_.StepProgress(row);
       View_.Pump();
       if (AbortRequested) {
@@ -289,7 +312,7 @@ void FilePairSession::MarkVisibleRows() {
       }
       next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     }
-    if (!LineRowDiffers(row)) continue;
+    if (*shown != ChangedRows_[k]) continue;  // hidden by the filter
     const std::string_view left = GetLineRowText(1, row);
     const std::string_view right = GetLineRowText(2, row);
     if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;

@@ -116,7 +116,7 @@ int FilePairSession::RefreshSideFileInfo(int side) {
 }
 
 bool FilePairSession::PackSides() const {
-  if (!CompactText || HexMode) return false;
+  if (HexMode) return false;
   if (!Settings.BinaryAutoHexView) return true;  // binary files are read as text then
   for (int side = 1; side <= 2; ++side) {
     const FileKind kind = FileType[side] != 0 || FileName[side].empty()
@@ -128,7 +128,10 @@ bool FilePairSession::PackSides() const {
 }
 
 void FilePairSession::LoadBothSides() {
-  Packed_ = PackSides();
+  const bool pack = PackSides();
+  Packed_ = CompactText && pack;
+  // A lone file has no rows to wait for: its records are made as it is read.
+  Staged_ = !CompactText && pack && !FileName[1].empty() && !FileName[2].empty();
   LoadSide(1, InfoError_[1]);
   if (!AbortRequested) LoadSide(2, InfoError_[2]);
 }
@@ -193,6 +196,7 @@ void FilePairSession::LoadSide(int side, int initialError) {
     result.Aborted = AbortRequested && openError == 0;
     ClearPane(side, true);
     Compact_[side].Clear();
+    StagedKept_[side].clear();
     if (openError != 0) ShowOpenError(side, path, openError);
   } else {
     DiffSelected = false;
@@ -212,9 +216,14 @@ void FilePairSession::ReadLines(int side, int slot, bool hex) {
   std::size_t widest = 0;  // in cells of the pane: the scroll range counts cells, not bytes
   // A line takes at most this many cells per byte (a TAB), so shorter ones are skipped.
   const std::size_t cellsPerByte = static_cast<std::size_t>(std::max(Settings.TextTabSize, 1));
-  const bool packed = Packed_ && !hex;
+  const bool packed = (Packed_ || Staged_) && !hex;
   CompactLines& packedLines = Compact_[side];
   packedLines.Clear();
+  StagedKept_[side].clear();
+  // A line takes at least one byte (its line end) but the last.
+  if (packed && FileSize[side] >= 0)
+    packedLines.Reserve(
+        static_cast<std::int32_t>(std::min<std::int64_t>(FileSize[side] + 1, MaxTextLines)));
   TextArena& arena = LineTextArena[side];
   auto take = [&](std::string_view text) -> bool {
     std::string_view kept = text;
@@ -268,18 +277,23 @@ void FilePairSession::ApplyLineFixes(int side, int slot, FileKind kind) {
   };
   if (kind == fkAnsi) {
     // Settled as Windows-1252: the lines that were read as UTF-8 read anew.
-    if (Packed_) {
+    if (Packed_ || Staged_) {
       // Packed lines cannot change in place: the side is packed anew.
       CompactLines& old = Compact_[side];
       CompactLines fresh;
+      int widest = MaxLineLen[side];
       auto fix = fixes.begin();
       for (std::int32_t i = 0; i < old.Count(); ++i) {
-        if (fix != fixes.end() && fix->Line == i)
-          fresh.Add(shown(ffFixedLineText(*fix++, old[i])));
-        else
+        if (fix != fixes.end() && fix->Line == i) {
+          const std::string text = shown(ffFixedLineText(*fix++, old[i]));
+          widest = std::max(widest, static_cast<int>(Utf8LineCells(text, Settings.TextTabSize)));
+          fresh.Add(text);
+        } else {
           fresh.Add(old[i]);
+        }
       }
       old = std::move(fresh);
+      MaxLineLen[side] = widest;
       return;
     }
     int widest = MaxLineLen[side];
@@ -295,6 +309,15 @@ void FilePairSession::ApplyLineFixes(int side, int slot, FileKind kind) {
   if (Packed_) return;  // packed sides are never saved
   // A UTF-8 side keeps the bytes of its lines with stray bytes, to write
   // them back as they were.
+  if (Staged_) {
+    // Kept by line until the lines are records.
+    for (const LineFix& fix : fixes) {
+      if (fix.Line >= Compact_[side].Count()) break;
+      StagedKept_[side].emplace_back(fix.Line,
+                                     shown(ffFixedLineBytes(fix, Compact_[side][fix.Line])));
+    }
+    return;
+  }
   KeptLineBytes& kept = Result_[side].KeptBytes;
   for (const LineFix& fix : fixes) {
     if (fix.Line >= count) break;

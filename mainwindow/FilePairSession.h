@@ -18,6 +18,7 @@
 #include "foundation/view/CompactLines.h"
 #include "foundation/view/ViewModel.h"
 #include "mainwindow/SaveSide.h"
+#include "mainwindow/ViewLineCompare.h"
 
 struct ProgramSettings;
 
@@ -191,9 +192,17 @@ class FilePairSession {
   int InfoError_[3] = {0, 0, 0};  // error of reading a side's file information
   int Depth_ = 0;                 // guards the reload that a gate change can start
   bool PackSides() const;
-  bool Packed_ = false;      // the sides being loaded go into Compact_
-  CompactLines Compact_[3];  // [1] left, [2] right, when Packed_
-  AlignedRows PackedRows_;   // the rows of the last packed compare
+  void PlaceStagedSides();
+  bool Packed_ = false;  // the sides being loaded go into Compact_ and stay there
+  // The text sides being loaded go into Compact_ and become view records
+  // once, in the rows the compare gives them (or in their own rows when no
+  // compare runs): the compare reads packed lines, and no record is written
+  // twice.
+  bool Staged_ = false;
+  CompactLines Compact_[3];                // [1] left, [2] right, when Packed_ or Staged_
+  StagedKeptBytes StagedKept_[3];          // a staged UTF-8 side's lines that held stray bytes
+  std::vector<std::int32_t> ChangedRows_;  // of the last text compare: the rows to mark
+  AlignedRows PackedRows_;                 // the rows of the last packed compare
   TextComparer Text_;
   ByteDiff Bytes_;                 // the enhanced binary compare's engine
   CompareCancel BinaryCancel_;     // stops the binary compare running now

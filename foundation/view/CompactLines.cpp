@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr std::size_t kFirstIndexSize = 4096;
@@ -13,10 +14,24 @@ void CompactLines::Clear() {
   Count_ = 0;
 }
 
+TextArena CompactLines::TakeText() {
+  TextArena text = std::move(Text_);
+  Clear();
+  return text;
+}
+
 void CompactLines::GrowIndex() {
   // Doubling: the copies of all steps together cost less than one reading of
   // the lines, and a short file does not take the room of the longest.
   const std::size_t want = std::max<std::size_t>(Index_.size() * 2, kFirstIndexSize);
+  LargeArray<std::string_view> bigger(want);
+  if (Count_ > 0) std::memcpy(bigger.data(), Index_.data(), Count_ * sizeof(std::string_view));
+  Index_ = std::move(bigger);
+}
+
+void CompactLines::Reserve(std::int32_t count) {
+  const std::size_t want = static_cast<std::size_t>(std::max<std::int32_t>(count, 0));
+  if (want <= Index_.size()) return;
   LargeArray<std::string_view> bigger(want);
   if (Count_ > 0) std::memcpy(bigger.data(), Index_.data(), Count_ * sizeof(std::string_view));
   Index_ = std::move(bigger);

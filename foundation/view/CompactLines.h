@@ -16,9 +16,17 @@ class CompactLines {
   void Clear();
   // Appends a copy of `line`. Throws std::bad_alloc when memory runs out.
   void Add(std::string_view line);
+  // Room for at least `count` lines in all, taken as address space only:
+  // memory is used as lines come. A loader that knows a bound (a file of n
+  // bytes has at most n + 1 lines) saves the copies of growing.
+  void Reserve(std::int32_t count);
   std::int32_t Count() const { return Count_; }
   // Line i (0-based, below Count()).
   std::string_view operator[](std::int32_t i) const { return Index_[static_cast<std::size_t>(i)]; }
+  // Hands over the storage of the texts, which stay where they are (views
+  // taken from operator[] remain valid in the arena returned), and forgets
+  // the lines.
+  TextArena TakeText();
 
  private:
   void GrowIndex();

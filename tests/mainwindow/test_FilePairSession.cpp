@@ -459,3 +459,121 @@ TEST_F(FilePairSessionTest, HexPairsShowTheirRowsWithFillersOpposite) {
   EXPECT_EQ(Lines[1][7], FillerRec);
   EXPECT_EQ(session_.DiffCount, 1);
 }
+
+namespace {
+
+// What the view data shows of a compared text pair, row by row.
+struct ShownPair {
+  std::vector<std::string> Rows;
+  std::string Summary;
+};
+
+ShownPair Shown(const FilePairSession& session) {
+  ShownPair out;
+  out.Summary = session.TextStats.Text() + " diff " + std::to_string(session.DiffCount) +
+                " lines " + std::to_string(LineCount) + " " + std::to_string(SideLineCount[1]) +
+                " " + std::to_string(SideLineCount[2]) + " width " + std::to_string(MaxLineLen[1]) +
+                " " + std::to_string(MaxLineLen[2]) + " rows " + std::to_string(LineRowCount) +
+                " live " + std::to_string(LiveViewEntryCount());
+  for (int slot = 0; slot < LineCount; ++slot) {
+    std::string row;
+    for (int side = 1; side <= 2; ++side) {
+      const ViewEntry* r = Lines[side][slot];
+      row += "[" + std::to_string(r->Filler) + " " + std::to_string(r->Number) + " " +
+             std::to_string(r->Differs) + std::to_string(r->Mark) + " " + r->Text.str();
+      if (const auto* marks = EntryMarkup(*r))
+        for (std::uint8_t m : *marks) row += static_cast<char>('0' + m);
+      if (r->KeptBytes) row += " kept " + session.LoadResult(side).KeptBytes.at(r);
+      row += "]";
+    }
+    out.Rows.push_back(row);
+  }
+  for (int row = 0; row < LineRowCount; ++row) out.Rows.push_back(std::to_string(LineRowMap[row]));
+  return out;
+}
+
+}  // namespace
+
+// A compared pair is read as packed lines and its records are made once, in
+// the rows the compare gives them. Reading each side straight into records
+// and comparing those (as "Treat file as" does) shows the same rows, texts,
+// numbers, flags, marks and kept bytes.
+TEST_F(FilePairSessionTest, ComparedPairShowsWhatItsLoadedRecordsCompareTo) {
+  session_.MarkInLine = true;  // as the window has it
+  struct Case {
+    const char* Name;
+    std::string Left, Right;
+  };
+  const std::string widened = std::string(12, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  const Case cases[] = {
+      {"moved line", "common\nthe quick brown fox jumps\nend\n",
+       "common\nsomething else entirely\nthe quick brown fox jumps!\nend\n"},
+      {"added and deleted", "a\nb\nc\nd\ne\n", "x\nb\nC\nd\ne\nf\ng\n"},
+      {"stray bytes", "caf\xC3\xA9 one\nstray \xE9 byte\nsame\n",
+       "caf\xC3\xA9 one\nstray \xE9 bytes\nsame\nnew\n"},
+      // Settled as Windows-1252 after the read: the line with UTF-8 pairs
+      // reads anew, wider.
+      {"windows-1252", widened + "\n\xE9\xE8\xE0\xF9\xE7\xE9\xE8\n", widened + "\nplain\n"},
+      {"blanks", "  lead\ntrail   \nx := a + b\n", "lead\ntrail\nx := a - b\n"},
+      {"crlf", "one\r\ntwo\r\nthree\r\n", "one\r\nTWO\r\nthree\r\n"},
+      {"empty", "", "a\nb\n"},
+      {"same", "a\nb\n", "a\nb\n"},
+  };
+  for (const bool diffOnly : {false, true}) {
+    Settings.TextDifferencesOnly = diffOnly;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (diffOnly ? ", differences only" : ""));
+      Compare(Write("l.txt", c.Left), Write("r.txt", c.Right));
+      const ShownPair compared = Shown(session_);
+      ASSERT_GT(LineCount, 0);
+      // The same files read into records, then compared.
+      ClearPane(1, false);
+      ClearPane(2, false);
+      session_.LoadSide(1, 0);
+      session_.LoadSide(2, 0);
+      session_.RunCompareOrReload(false);
+      const ShownPair loaded = Shown(session_);
+      EXPECT_EQ(compared.Summary, loaded.Summary);
+      EXPECT_EQ(compared.Rows, loaded.Rows);
+    }
+  }
+}
+
+// Every changed row that is shown gets its in-line marks when the compare
+// ends, however far down it lies; unchanged rows and rows with a side
+// missing or empty get none.
+TEST_F(FilePairSessionTest, EveryShownChangedRowIsMarked) {
+  session_.MarkInLine = true;  // as the window has it
+  std::string left, right;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "line " + std::to_string(i) + " of the text\n";
+    left += line;
+    if (i % 97 == 5)
+      right += "line " + std::to_string(i) + " of a text\n";  // changed
+    else if (i % 211 == 7)
+      right += "\n";  // changed to empty: nothing to mark within
+    else if (i % 301 == 9)
+      right += line + "added " + std::to_string(i) + "\n";
+    else if (i % 401 != 11)  // else deleted
+      right += line;
+  }
+  Write("l.txt", left);
+  Write("r.txt", right);
+  for (const bool diffOnly : {false, true}) {
+    SCOPED_TRACE(diffOnly ? "differences only" : "all rows");
+    Settings.TextDifferencesOnly = diffOnly;
+    Compare("l.txt", "r.txt");
+    int marked = 0;
+    for (int row = 0; row < LineRowCount; ++row) {
+      const bool changed = LineRowDiffers(row) && !LineIsFiller(1, row) && !LineIsFiller(2, row) &&
+                           !GetLineRowText(1, row).empty() && !GetLineRowText(2, row).empty();
+      for (int side = 1; side <= 2; ++side) {
+        const ViewEntry* rec = Lines[side][LineRowMap[row]];
+        ASSERT_EQ(EntryMarkup(*rec) != nullptr, changed) << "row " << row << " side " << side;
+      }
+      marked += changed ? 1 : 0;
+    }
+    EXPECT_GE(marked, 31);  // the lines changed in place at least
+    EXPECT_EQ(LineRowCount, diffOnly ? session_.DiffCount : LineCount);
+  }
+}
