@@ -1,13 +1,16 @@
 // The dialogs of the print window (load and save of the pages, page setup,
-// printer setup, print) each end on every way out: their Cancel button, Esc,
-// the close box, and the main window closing while they are open. The print
-// window takes input again, its pages and paper stay as they were, and no
-// file is written.
+// printer setup, print, and the question before a print replaces its file)
+// each end on every way out: their declining button, Esc, the close box, and
+// the main window closing while they are open. The print window takes input
+// again, its pages and paper stay as they were, and no file is written.
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
@@ -30,6 +33,8 @@ struct Opener {
   QAction* PrintWindow::*Command;
   // The dialog it opens.
   std::function<bool(QWidget*)> Is;
+  // Answers a dialog that comes first, on the way to it.
+  std::function<void(QWidget*)> Through = [](QWidget*) {};
 };
 
 template <class T>
@@ -67,6 +72,20 @@ class TstPrintDialogExits : public QObject, private WindowFixture {
         {"Page Setup", &PrintWindow::PageSetupButton, Of<QPageSetupDialog>},
         {"Printer Setup", &PrintWindow::PrinterSetupButton, Of<QPrintDialog>},
         {"Print", &PrintWindow::PrintButton, Of<QPrintDialog>},
+        // Print pressed in the print dialog, whose file is there already, and
+        // Yes to the dialog's own question whether to overwrite it: the
+        // window asks once more before the job replaces it.
+        {"Print: replace the file?", &PrintWindow::PrintButton,
+         [](QWidget* modal) {
+           auto* box = qobject_cast<QMessageBox*>(modal);
+           return box && box->text().endsWith("Do you want to replace it?");
+         },
+         [](QWidget* modal) {
+           if (auto* print = qobject_cast<QPrintDialog*>(modal))
+             Later(print->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+           else if (auto* overwrite = qobject_cast<QMessageBox*>(modal))
+             Later(overwrite->button(QMessageBox::Yes));
+         }},
     };
     for (const Opener& opener : openers) {
       for (const Way& way : WaysOut()) {
@@ -75,53 +94,57 @@ class TstPrintDialogExits : public QObject, private WindowFixture {
         QVERIFY(OpenWindow());
         Compare("one\ntwo\n", "one\nthree\n");
         MainWindow& main = Window();
-        // The dialogs start in the working folder: a file they wrote would be here.
+        // The file dialogs start in the working folder, and the print target
+        // chosen before is a file there: what a job wrote would be here.
         QDir::setCurrent(Dir_.path());
+        const QString target = Write("pages.pdf", "the last print");
         const QStringList files = QDir(Dir_.path()).entryList(QDir::Files);
         QPointer<PrintWindow> print;
         QPointer<QDialog> dialog;
+        QPointer<QWidget> passed;
         QString before, after;
         bool tookInput = false;
         int phase = 0;
-        const bool ended =
-            DriveWait([&] { main.PrintView(); },
-                      [&] {
-                        QWidget* modal = QApplication::activeModalWidget();
-                        if (phase == 0) {
-                          auto* w = qobject_cast<PrintWindow*>(modal);
-                          if (!w || !w->isVisible() || w->PrintPreview->State() == psCreating)
-                            return false;
-                          print = w;
-                          before = PagesAndPaper(*w);
-                          // Triggered from a turn of its own: the dialog waits in a
-                          // loop of its own, where this step must come again.
-                          QAction* command = w->*opener.Command;
-                          QTimer::singleShot(0, command, [command] { command->trigger(); });
-                          phase = 1;
-                        } else if (phase == 1 && opener.Is(modal) && modal->isVisible()) {
-                          dialog = static_cast<QDialog*>(modal);
-                          phase = 2;
-                          way.End(*dialog, DecliningButton(*dialog), main);
-                          return true;
-                        } else if (phase == 2 && (!dialog || !dialog->isVisible()) &&
-                                   !parentCloses && print && modal == print) {
-                          // A real click on the print window's zoom: a window still
-                          // blocked by a dialog drops it.
-                          after = PagesAndPaper(*print);
-                          const int zoom = print->PrintPreview->Zoom();
-                          QTest::mouseClick(print->ToolBar->widgetForAction(print->ZoomInButton),
-                                            Qt::LeftButton);
-                          tookInput = print->isEnabled() && print->PrintPreview->Zoom() != zoom;
-                          print->close();
-                          phase = 3;
-                        }
-                        return false;
-                      },
-                      [&] {
-                        if (dialog) dialog->done(QDialog::Rejected);
-                        if (print) print->close();
-                      },
-                      true);
+        const auto step = [&] {
+          QWidget* modal = QApplication::activeModalWidget();
+          if (phase == 0) {
+            auto* w = qobject_cast<PrintWindow*>(modal);
+            if (!w || !w->isVisible() || w->PrintPreview->State() == psCreating) return false;
+            print = w;
+            before = PagesAndPaper(*w);
+            w->Printer.setOutputFileName(target);
+            // Triggered from a turn of its own: the dialog waits in a loop of
+            // its own, where this step must come again.
+            QAction* command = w->*opener.Command;
+            QTimer::singleShot(0, command, [command] { command->trigger(); });
+            phase = 1;
+          } else if (phase == 1 && modal && modal->isVisible() && opener.Is(modal)) {
+            dialog = static_cast<QDialog*>(modal);
+            phase = 2;
+            way.End(*dialog, DecliningButton(*dialog), main);
+            return true;
+          } else if (phase == 1 && modal && modal != print && modal != passed) {
+            passed = modal;
+            opener.Through(modal);
+          } else if (phase == 2 && (!dialog || !dialog->isVisible()) && !parentCloses && print &&
+                     modal == print) {
+            // A real click on the print window's zoom: a window still blocked
+            // by a dialog drops it.
+            after = PagesAndPaper(*print);
+            const int zoom = print->PrintPreview->Zoom();
+            QTest::mouseClick(print->ToolBar->widgetForAction(print->ZoomInButton), Qt::LeftButton);
+            tookInput = print->isEnabled() && print->PrintPreview->Zoom() != zoom;
+            print->close();
+            phase = 3;
+          }
+          return false;
+        };
+        const bool ended = DriveWait([&] { main.PrintView(); }, step,
+                                     [&] {
+                                       if (dialog) dialog->done(QDialog::Rejected);
+                                       if (print) print->close();
+                                     },
+                                     true);
         QVERIFY2(ended, qPrintable(name));
         QVERIFY2(!dialog || !dialog->isVisible(), qPrintable(name));
         QVERIFY2(!print || !print->isVisible(), qPrintable(name));
@@ -132,6 +155,9 @@ class TstPrintDialogExits : public QObject, private WindowFixture {
         }
         if (main.isVisible()) QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
         QVERIFY2(QDir(Dir_.path()).entryList(QDir::Files) == files, qPrintable(name));
+        QFile last(target);
+        QVERIFY2(last.open(QIODevice::ReadOnly) && last.readAll() == "the last print",
+                 qPrintable(name));
         CloseWindow();
       }
     }
