@@ -3,14 +3,15 @@
 #include <utility>
 
 PreScanItem& PreScanItemStore::emplace_back() {
-  const std::size_t chunk = Size_ / ChunkItems;
-  if (!Chunks_[chunk]) Chunks_[chunk] = std::make_unique<PreScanItem[]>(ChunkItems);
+  std::vector<PreScanItem>& chunk = Chunks_[Size_ / ChunkItems];
+  if (chunk.capacity() < ChunkItems) chunk.reserve(ChunkItems);
+  chunk.emplace_back();
   return (*this)[Size_++];
 }
 
 void PreScanItemStore::resize(std::size_t n) {
   if (n > MaxPreScanItems) n = MaxPreScanItems;
-  while (Size_ > n) (*this)[--Size_] = PreScanItem{};
+  while (Size_ > n) Chunks_[--Size_ / ChunkItems].pop_back();
   while (Size_ < n) emplace_back();
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/files/DirEntry.h"
 
@@ -71,9 +72,11 @@ class PreScanItemStore {
 
   std::size_t size() const { return Size_; }
   bool empty() const { return Size_ == 0; }
-  PreScanItem& operator[](std::size_t i) { return Chunks_[i / ChunkItems][i % ChunkItems]; }
+  // (By the chunk's data alone: a reader never looks at the size the
+  // filler is changing.)
+  PreScanItem& operator[](std::size_t i) { return Chunks_[i / ChunkItems].data()[i % ChunkItems]; }
   const PreScanItem& operator[](std::size_t i) const {
-    return Chunks_[i / ChunkItems][i % ChunkItems];
+    return Chunks_[i / ChunkItems].data()[i % ChunkItems];
   }
   PreScanItem& back() { return (*this)[Size_ - 1]; }
   const PreScanItem& back() const { return (*this)[Size_ - 1]; }
@@ -104,7 +107,9 @@ class PreScanItemStore {
 
  private:
   static constexpr std::size_t ChunkCount = (MaxPreScanItems + ChunkItems - 1) / ChunkItems;
-  std::array<std::unique_ptr<PreScanItem[]>, ChunkCount> Chunks_;
+  // Each chunk's room is taken whole at its first item and never moves;
+  // its items are made one by one as they come.
+  std::array<std::vector<PreScanItem>, ChunkCount> Chunks_;
   std::size_t Size_ = 0;
 };
 
