@@ -120,18 +120,16 @@ inline constexpr NibbleSteps kNibbleSteps{};
 
 // The smallest cell of row `row` over columns 1..lt, from the row's deltas
 // between neighbouring columns (bit j-1: column j against column j-1; the
-// bits past lt are clear).
+// bits past lt are not read). Four columns at a time, the last group filled
+// with columns of no change, which move neither the value nor its smallest.
 inline int32_t RowMinimum(int32_t row, uint64_t plus, uint64_t minus, int32_t lt) {
+  const uint64_t mask = lt >= 64 ? ~uint64_t{0} : (uint64_t{1} << lt) - 1;
+  plus &= mask, minus &= mask;
   int32_t v = row, lowest = INT32_MAX;
-  const int32_t whole = lt / 4;
-  for (int32_t k = 0; k < whole; ++k, plus >>= 4, minus >>= 4) {
+  for (int32_t k = 0; k < lt; k += 4, plus >>= 4, minus >>= 4) {
     const unsigned i = static_cast<unsigned>((plus & 15) | ((minus & 15) << 4));
     lowest = std::min(lowest, v + kNibbleSteps.Lowest[i]);
     v += kNibbleSteps.Sum[i];
-  }
-  for (int32_t j = whole * 4; j < lt; ++j, plus >>= 1, minus >>= 1) {
-    v += static_cast<int32_t>(plus & 1) - static_cast<int32_t>(minus & 1);
-    lowest = std::min(lowest, v);
   }
   return lowest;
 }

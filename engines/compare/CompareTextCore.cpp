@@ -255,11 +255,17 @@ struct Candidate {
   int32_t Score = 0;
   uint64_t Group = 0;  // the lane group holding its rows; 0: none
   int Lane = 0;
+  // The last bar its limit was found for (none yet: NaN equals no bar), the
+  // limit and whether it can pass at all.
+  double LimitBar = std::numeric_limits<double>::quiet_NaN();
+  int32_t Limit = 0;
+  bool CanPass = false;
 };
 
 void LoadCandidate(const SimText& f, std::string_view line, bool ignoreCase, Candidate& c) {
   PrepareInto(line, ignoreCase, c.Text);
   c.Group = 0;
+  c.LimitBar = std::numeric_limits<double>::quiet_NaN();
   c.Bits = false;
   if (f.Wide || c.Text.Wide) return;
   c.X =
@@ -267,11 +273,18 @@ void LoadCandidate(const SimText& f, std::string_view line, bool ignoreCase, Can
   c.Bits = simdistance::FitsBits(c.X);
 }
 
-// The bar's distance limit for c, when c can pass it at all.
-bool CandidateLimit(const SimText& f, const Candidate& c, double above, int32_t& lo) {
-  const int32_t L = std::max(f.Size(), c.Text.Size());
-  return DistanceLimit(L, c.Bits ? c.Prefix : CommonPrefix(f, c.Text), above, lo) &&
-         std::abs(f.Size() - c.Text.Size()) <= lo;
+// The bar's distance limit for c, when c can pass it at all. (A candidate
+// is asked twice under one bar: when its rows are computed with an earlier
+// one's, and when it is weighed.)
+bool CandidateLimit(const SimText& f, Candidate& c, double above, int32_t& lo) {
+  if (c.LimitBar != above) {
+    const int32_t L = std::max(f.Size(), c.Text.Size());
+    c.CanPass = DistanceLimit(L, c.Bits ? c.Prefix : CommonPrefix(f, c.Text), above, c.Limit) &&
+                std::abs(f.Size() - c.Text.Size()) <= c.Limit;
+    c.LimitBar = above;
+  }
+  lo = c.Limit;
+  return c.CanPass;
 }
 
 // The rows of the candidates computed together, one lane each; they stay

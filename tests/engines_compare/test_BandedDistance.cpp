@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -164,6 +165,24 @@ TEST(BandedDistance, PairsInLanesGiveEachPairsResult) {
   EXPECT_GT(full, 100);
   for (const auto& m : lanes.Match)
     for (uint64_t v : m) ASSERT_EQ(v, 0u);
+}
+
+// A row's smallest cell from its deltas is the smallest of the running sums
+// over its columns, whatever the bits past its last column hold.
+TEST(BandedDistance, RowMinimumWalksTheColumnsOfTheRowOnly) {
+  std::mt19937_64 rng(29);
+  for (int i = 0; i < 100000; ++i) {
+    const int32_t lt = 1 + static_cast<int32_t>(rng() % 64);
+    const int32_t row = static_cast<int32_t>(rng() % 100);
+    // A column rises, falls or stays: plus and minus never share a bit.
+    const uint64_t plus = rng(), minus = rng() & ~plus;
+    int32_t v = row, lowest = INT32_MAX;
+    for (int32_t j = 0; j < lt; ++j) {
+      v += static_cast<int32_t>((plus >> j) & 1) - static_cast<int32_t>((minus >> j) & 1);
+      lowest = std::min(lowest, v);
+    }
+    ASSERT_EQ(simdistance::RowMinimum(row, plus, minus, lt), lowest) << "lt " << lt;
+  }
 }
 
 TEST(BandedDistance, BandCellsSumsTheRowsOfTheBand) {
