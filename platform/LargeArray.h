@@ -32,6 +32,15 @@ class LargeArray {
     return *this;
   }
 
+  // Makes the array `count` values long (at least its present size), keeping
+  // its values without copying them; the new values are 0. Throws
+  // std::bad_alloc (the array as it was) when the memory is refused.
+  void Grow(std::size_t count) {
+    if (count <= size_) return;
+    if (!block_.Grow(count * sizeof(T))) throw std::bad_alloc();
+    size_ = count;
+  }
+
   std::size_t size() const { return size_; }
   T* data() { return static_cast<T*>(block_.data()); }
   const T* data() const { return static_cast<const T*>(block_.data()); }

@@ -15,6 +15,21 @@ LargeBlock::LargeBlock(std::size_t bytes, bool populate) {
 }
 LargeBlock::~LargeBlock() { Release(); }
 
+bool LargeBlock::Grow(std::size_t bytes) {
+  if (bytes <= size_) return true;
+  if (data_ == nullptr) {
+    LargeBlock fresh(bytes);
+    if (fresh.data_ == nullptr) return false;
+    *this = std::move(fresh);
+    return true;
+  }
+  void* p = mremap(data_, size_, bytes, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) return false;
+  data_ = p;
+  size_ = bytes;
+  return true;
+}
+
 LargeBlock::LargeBlock(LargeBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 

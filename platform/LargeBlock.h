@@ -20,6 +20,12 @@ class LargeBlock {
   LargeBlock(const LargeBlock&) = delete;
   LargeBlock& operator=(const LargeBlock&) = delete;
 
+  // Makes the block `bytes` long (at least its present size), keeping its
+  // contents without copying them (the kernel moves the pages where it must);
+  // the new bytes are 0. False, and the block as it was, when the kernel
+  // refuses the memory.
+  bool Grow(std::size_t bytes);
+
   void* data() const { return data_; }
   std::size_t size() const { return size_; }
 

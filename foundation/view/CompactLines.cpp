@@ -1,7 +1,6 @@
 #include "foundation/view/CompactLines.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -21,20 +20,13 @@ TextArena CompactLines::TakeText() {
 }
 
 void CompactLines::GrowIndex() {
-  // Doubling: the copies of all steps together cost less than one reading of
-  // the lines, and a short file does not take the room of the longest.
-  const std::size_t want = std::max<std::size_t>(Index_.size() * 2, kFirstIndexSize);
-  LargeArray<std::string_view> bigger(want);
-  if (Count_ > 0) std::memcpy(bigger.data(), Index_.data(), Count_ * sizeof(std::string_view));
-  Index_ = std::move(bigger);
+  // Doubling, the places taken kept where they are (no copy): a short file
+  // does not take the room of the longest.
+  Index_.Grow(std::max<std::size_t>(Index_.size() * 2, kFirstIndexSize));
 }
 
 void CompactLines::Reserve(std::int32_t count) {
-  const std::size_t want = static_cast<std::size_t>(std::max<std::int32_t>(count, 0));
-  if (want <= Index_.size()) return;
-  LargeArray<std::string_view> bigger(want);
-  if (Count_ > 0) std::memcpy(bigger.data(), Index_.data(), Count_ * sizeof(std::string_view));
-  Index_ = std::move(bigger);
+  Index_.Grow(static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
 }
 
 void CompactLines::Add(std::string_view line) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -31,4 +32,26 @@ TEST(LargeArrayTest, FreshValuesAreZeroAndMovesHandOverTheMemory) {
   LargeArray<int> none(0);
   EXPECT_EQ(none.size(), 0u);
   EXPECT_EQ(none.data(), nullptr);
+}
+
+// An index grown in place keeps every value it held, and the values it gains
+// are 0, however far it grows (the kernel may move the pages), from nothing,
+// from a populated block, and not below its present size.
+TEST(LargeArrayTest, GrowingKeepsTheValuesAndAddsZeros) {
+  struct Case {
+    std::size_t From, To;
+    bool Populate;
+  };
+  const Case cases[] = {{0, 4096, false},       {4096, 8192, false}, {1000, 3'000'000, false},
+                        {300000, 600001, true}, {5, 5, false},       {700, 10, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.From << " -> " << k.To);
+    LargeArray<std::uint64_t> a(k.From, k.Populate);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = i * 7 + 1;
+    a.Grow(k.To);
+    ASSERT_EQ(a.size(), std::max(k.From, k.To));
+    for (std::size_t i = 0; i < k.From; ++i) ASSERT_EQ(a[i], i * 7 + 1) << i;
+    for (std::size_t i = k.From; i < a.size(); ++i) ASSERT_EQ(a[i], 0u) << i;
+    if (a.size() > 0) a[a.size() - 1] = 9;  // the whole range can be written
+  }
 }
