@@ -202,9 +202,12 @@ bool Numbers(const TextFn& text, int32_t leftCount, int32_t rightCount, const Li
     ++prefix;
   a.assign(leftCount, 0);
   b.assign(rightCount, 0);
-  // Sized for the left lines: most right lines take a left line's number
-  // without the table, and the table grows when it must.
-  LineClasses<TextFn> classes(opt, text, static_cast<size_t>(leftCount - prefix - suffix) + 1);
+  // Sized for the lines of both sides: growing means a second table beside
+  // the first and a pass over it, where the pages of one that turns out too
+  // large cost less than that.
+  const size_t middle = static_cast<size_t>(leftCount - prefix - suffix) +
+                        static_cast<size_t>(rightCount - prefix - suffix);
+  LineClasses<TextFn> classes(opt, text, middle + 1);
   // Left lines in chunks, the right lines that follow them after each chunk.
   constexpr int32_t kChunk = 2048;
   const int32_t leftEnd = leftCount - suffix, rightEnd = rightCount - suffix;
