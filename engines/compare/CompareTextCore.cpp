@@ -60,15 +60,7 @@ AlignedRows BuildRows(const std::vector<EditRecord>& records, int32_t leftCount,
 }
 
 void ClearEquivalentPairs(AlignedRows& rows, const LineTextFunc& text, const LineOptions& opt) {
-  for (const RowPair& r : rows.Rows) {
-    const int32_t l = r.Line[0], rt = r.Line[1];
-    if (l == kNoLine || rt == kNoLine || (!rows.Differs[0][l] && !rows.Differs[1][rt])) continue;
-    if (!LinesEquivalent(text(0, l), text(1, rt), opt.IgnoreCase, opt.IgnoreLeadingBlanks,
-                         opt.IgnoreAllBlanks))
-      continue;
-    rows.Differs[0][l] = rows.Differs[1][rt] = 0;
-    rows.Mark[0][l] = rows.Mark[1][rt] = 0;
-  }
+  ClearEquivalentPairsOf(rows, text, opt);
 }
 
 MatchCounts CountRows(const AlignedRows& rows) {

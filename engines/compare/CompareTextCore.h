@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engines/compare/DiffRecords.h"
+#include "engines/compare/HashUnit.h"
 
 // The stored text of line `line` (0-based) of side 0 (left) or 1 (right).
 using LineTextFunc = std::function<std::string_view(int side, int32_t line)>;
@@ -86,6 +87,20 @@ MatchCounts MatchChangedLines(AlignedRows& rows, const LineTextFunc& text, bool 
 // whichever step paired them (a diff past its work budget, the moved-line
 // matching): clears the Differs and Mark bytes of such rows.
 void ClearEquivalentPairs(AlignedRows& rows, const LineTextFunc& text, const LineOptions& opt);
+// The same over any way of reading the texts: the compare's own source is
+// read without a call through std::function per line.
+template <class TextFn>
+void ClearEquivalentPairsOf(AlignedRows& rows, const TextFn& text, const LineOptions& opt) {
+  for (const RowPair& r : rows.Rows) {
+    const int32_t l = r.Line[0], rt = r.Line[1];
+    if (l == kNoLine || rt == kNoLine || (!rows.Differs[0][l] && !rows.Differs[1][rt])) continue;
+    if (!LinesEquivalent(text(0, l), text(1, rt), opt.IgnoreCase, opt.IgnoreLeadingBlanks,
+                         opt.IgnoreAllBlanks))
+      continue;
+    rows.Differs[0][l] = rows.Differs[1][rt] = 0;
+    rows.Mark[0][l] = rows.Mark[1][rt] = 0;
+  }
+}
 // The recount alone: left filler = added, right filler = deleted, left
 // Differs = modified.
 MatchCounts CountRows(const AlignedRows& rows);
