@@ -22,6 +22,7 @@ bool ListingShare::WalkEnters(ShareNode& node, FolderReading& out) {
   }
   out = std::move(*node.Reading);
   node.Reading.reset();
+  Waiting_.fetch_sub(out.Entries.size(), std::memory_order_relaxed);
   return true;
 }
 
@@ -38,11 +39,14 @@ ListingShare::HelperClaim ListingShare::HelperTakes(ShareNode& node) {
 
 void ListingShare::Put(ShareNode& node, FolderReading& reading) {
   // The walk does not touch the reading unless the state says it is there.
+  const std::size_t entries = reading.Entries.size();
+  Waiting_.fetch_add(entries, std::memory_order_relaxed);
   node.Reading = std::make_unique<FolderReading>(std::move(reading));
   std::uint8_t s = kHelperReading;
   if (!node.State.compare_exchange_strong(s, kHelperRead, std::memory_order_acq_rel)) {
     reading = std::move(*node.Reading);  // the walk read it itself
     node.Reading.reset();
+    Waiting_.fetch_sub(entries, std::memory_order_relaxed);
   }
 }
 

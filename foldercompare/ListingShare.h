@@ -60,7 +60,7 @@ class ListingShare {
 
   // The walk comes to node: true when the helper read it (its reading moves
   // into out), else the walk reads the folder itself.
-  static bool WalkEnters(ShareNode& node, FolderReading& out);
+  bool WalkEnters(ShareNode& node, FolderReading& out);
   // The walk has been through node and all below it.
   static void WalkLeaves(ShareNode& node);
 
@@ -72,7 +72,7 @@ class ListingShare {
   static HelperClaim HelperTakes(ShareNode& node);
   // Hands the reading of a node taken over to the walk; the reading stays
   // with the caller when the walk came to the folder meanwhile.
-  static void Put(ShareNode& node, FolderReading& reading);
+  void Put(ShareNode& node, FolderReading& reading);
 
   // The kids of node: those published, else the folders of entries that
   // enters() takes, published now.
@@ -89,6 +89,9 @@ class ListingShare {
     return Publish(node, std::move(kids));
   }
 
+  // Entries read ahead and not taken by the walk yet.
+  std::size_t Waiting() const { return Waiting_.load(std::memory_order_relaxed); }
+
   // The walk hands back the emptied entries of a reading, so that the
   // helper reads into them again: the memory stays with the thread that
   // made it, and a folder read needs no new.
@@ -100,6 +103,7 @@ class ListingShare {
   static ShareKids& Publish(ShareNode& node, std::unique_ptr<ShareKids> kids);
 
   ShareNode Root_;
+  std::atomic<std::size_t> Waiting_{0};
   std::mutex SpareM_;
   std::vector<std::vector<DirEntry>> Spare_;
 };

@@ -294,7 +294,7 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
       if (Node) ListingShare::WalkLeaves(*Node);
     }
   } leave{place.Node};
-  const bool helped = place.Node && ListingShare::WalkEnters(*place.Node, r);
+  const bool helped = place.Node && Share_->WalkEnters(*place.Node, r);
   if (!helped) {
     ReadFolder(folder, place, r);
   } else if (r.Err == 0 && Replaced(place.Entry, r.Dev, r.Ino)) {
@@ -448,7 +448,8 @@ void PreScanFolder::EnterWalkFolder(const HelpLevel& parent, const std::string& 
 }
 
 bool PreScanFolder::HelpStep() {
-  if (!Share_ || MustStop()) return false;
+  // So far ahead that the readings waiting would hold too much: no more.
+  if (!Share_ || MustStop() || Share_->Waiting() > P_.ReadAheadLimit) return false;
   if (!HelpBegun_ && !BeginHelp()) return false;
   auto enters = [this](const DirEntry& e) { return Enters(e); };
   while (!Help_.empty()) {
@@ -505,7 +506,7 @@ bool PreScanFolder::HelpStep() {
     const bool enter = r.Err == 0 && below.Next > 0;
     const dev_t dev = r.Dev;
     const ino_t ino = r.Ino;
-    ListingShare::Put(node, r);
+    Share_->Put(node, r);
     // (Not taken: its memory goes back.)
     if (r.Entries.capacity() > 0) Share_->ReturnEntries(std::move(r.Entries));
     // A folder the helper is inside already (a mount inside itself) is not

@@ -74,6 +74,9 @@ struct PreScanOptions {
   // needs their attributes, sizes or times (the compare looks up those it
   // needs); the byte count then leaves them out.
   bool FileDetails = true;
+  // With ListAhead: entries read ahead for the walk and not taken yet, at
+  // most (a bound on the memory they hold; past it the other thread waits).
+  std::size_t ReadAheadLimit = 65536;
   // Tests: the error a folder's listing fails with (0: it is listed).
   std::function<int(const std::string& folder)> FolderFault;
   // Called in the walk's thread once Running has turned false.

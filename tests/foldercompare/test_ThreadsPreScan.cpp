@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "FcTempTree.h"
 #include "foldercompare/PreScan.h"
 #include "foundation/files/FileInfo.h"
@@ -18,14 +22,8 @@ PreScanOptions Params(const FcTempTree& t, const ProgramSettings& s) {
 }
 
 // "H:<relative folder>" for a header, the relative path with its flag else.
-std::vector<std::string> Walk(const FcTempTree& t, PreScanOptions p, PreScanStatus& flags) {
-  PreScanList list;
+std::vector<std::string> ItemsOf(const FcTempTree& t, const PreScanList& list) {
   const std::size_t root = t.Path("L").size() + 1;
-  {
-    PreScanFolder scan(std::move(p), list, flags, gState);
-    scan.Start();
-    scan.Join();
-  }
   std::vector<std::string> out;
   for (const PreScanItem& i : list.Items) {
     if (i.Flag == 1)
@@ -34,6 +32,16 @@ std::vector<std::string> Walk(const FcTempTree& t, PreScanOptions p, PreScanStat
       out.push_back(i.Folder.substr(root) + i.Name + (i.Flag == 2 ? "*" : ""));
   }
   return out;
+}
+
+std::vector<std::string> Walk(const FcTempTree& t, PreScanOptions p, PreScanStatus& flags) {
+  PreScanList list;
+  {
+    PreScanFolder scan(std::move(p), list, flags, gState);
+    scan.Start();
+    scan.Join();
+  }
+  return ItemsOf(t, list);
 }
 
 TEST(PreScan, OrderHeadersAndCounts) {
@@ -185,6 +193,68 @@ TEST(PreScan, LinksAreItemsNeverWalkedThrough) {
   EXPECT_EQ(flags.FolderCount, 2);
   // The link to a file counts its file's bytes; the others their texts'.
   EXPECT_EQ(flags.ByteCount, 1 + 12 + t.Path("L").size() + 7 + 6);
+}
+
+// A walk that lists ahead lets the owner's thread read folders for it, from
+// the far end of the tree, until the readings waiting for the walk hold more
+// than ReadAheadLimit entries; the walk takes them, and its list is the one
+// it makes alone.
+TEST(PreScan, ReadsAheadForTheWalkUpToItsLimit) {
+  FcTempTree t;
+  for (int d = 0; d < 12; ++d)
+    for (int f = 0; f < 5; ++f)
+      t.File("L/d" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "/f" + std::to_string(f),
+             "x");
+  t.Folder("R");
+  ProgramSettings s;
+  PreScanOptions alone = Params(t, s);
+  alone.ListAhead = true;
+  PreScanStatus aloneFlags;
+  const std::vector<std::string> expected = Walk(t, alone, aloneFlags);
+
+  // The walk is held at its first folder below the top while this thread
+  // reads ahead.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, released = false;
+  std::vector<std::string> readAhead;
+  const std::thread::id me = std::this_thread::get_id();
+  const std::string left = t.Path("L") + "/";
+  PreScanOptions p = Params(t, s);
+  p.ListAhead = true;
+  p.ReadAheadLimit = 12;
+  p.FolderFault = [&](const std::string& folder) {
+    std::unique_lock lock(m);
+    if (std::this_thread::get_id() == me) {
+      if (folder.compare(0, left.size(), left) == 0)
+        readAhead.push_back(folder.substr(left.size()));
+    } else if (folder == left + "d00/") {
+      held = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return released; });
+    }
+    return 0;
+  };
+  PreScanList list;
+  PreScanStatus flags;
+  PreScanFolder scan(std::move(p), list, flags, gState);
+  scan.Start();
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return held; });
+  }
+  while (scan.HelpStep()) {
+  }
+  {
+    std::lock_guard lock(m);
+    // Five entries a folder: past 12 waiting, after the third, no more.
+    EXPECT_EQ(readAhead, (std::vector<std::string>{"d11/", "d10/", "d09/"}));
+    released = true;
+  }
+  cv.notify_all();
+  scan.Join();
+  EXPECT_EQ(ItemsOf(t, list), expected);
+  EXPECT_EQ(flags.FileCount, 60);
 }
 
 }  // namespace
