@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -253,6 +254,59 @@ class TstDialogExits : public QObject, private WindowFixture {
         QVERIFY2(main.isEnabled() && main.menuBar()->isEnabled(), qPrintable(name));
         CloseWindow();
       }
+    }
+  }
+
+  // The question whether to save an edit before another file is loaded: its
+  // Cancel, Esc and its close box keep the edit, in the pane and unsaved,
+  // and load nothing; the window takes input again.
+  void saveQuestionKeepsTheEditOnEveryWayOut() {
+    std::vector<Way> ways = WaysOut();
+    ways.pop_back();  // closing the window asks this question itself
+    for (const Way& way : ways) {
+      QVERIFY(OpenWindow());
+      Compare("one\ntwo\n", "one\nthree\n");
+      MainWindow& main = Window();
+      main.GotoLineNumber(1, 2);
+      auto* editor = Part<QLineEdit>(main, "LeftLineEditor");
+      editor->setFocus(Qt::MouseFocusReason);
+      editor->end(false);
+      QTest::keyClicks(editor, "!");
+      QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", way.Name);
+      QString asked;
+      bool stuck = false;
+      QElapsedTimer clock;
+      clock.start();
+      QTimer poll;
+      poll.setInterval(10);
+      connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (clock.elapsed() > 10000) {
+          // Left open, or another dialog came: each is closed, and counted.
+          stuck = true;
+          if (modal) modal->close();
+          return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (asked.isEmpty() && box && box->isVisible()) {
+          asked = box->text();
+          way.End(*box, main);
+        }
+      });
+      poll.start();
+      main.OpenFile(1);
+      poll.stop();
+      QVERIFY2(!stuck, way.Name);
+      QVERIFY2(asked.contains("left"), qPrintable(QString(way.Name) + ": " + asked));
+      QVERIFY2(QApplication::activeModalWidget() == nullptr, way.Name);
+      // No file dialog came: nothing was loaded, the edit stands unsaved.
+      QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", way.Name);
+      QFile left(Dir_.filePath("left.txt"));
+      QVERIFY2(left.open(QIODevice::ReadOnly) && left.readAll() == "one\ntwo\n", way.Name);
+      QVERIFY2(main.isEnabled() && main.menuBar()->isEnabled(), way.Name);
+      QTest::keyClicks(editor, "?");
+      QVERIFY2(GetLineRowText(1, 1) == "two!?", way.Name);
+      CloseWindow();
     }
   }
 };
