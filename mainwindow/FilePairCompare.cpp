@@ -101,8 +101,12 @@ void FilePairSession::CompareFilePair(bool rebuildRowMap) {
     Result_[side] = SideLoadResult{};
     FileType[side] = 0;
     KindChosen[side] = false;
+    // The room of the side's texts serves the texts read next (the records
+    // that borrow them are freed here).
+    TextArena room = std::move(LineTextArena[side]);
     ClearPane(side, false);
     Compact_[side].Clear();
+    if (!CompactText) Compact_[side].Restart(std::move(room));
     StagedKept_[side].clear();
     InfoError_[side] = RefreshSideFileInfo(side);
   }
@@ -115,6 +119,9 @@ void FilePairSession::CompareFilePair(bool rebuildRowMap) {
   }
   // Sides that no compare placed show their lines as loaded.
   PlaceStagedSides();
+  // Room for texts that no side took goes back.
+  if (!CompactText)
+    for (int side = 1; side <= 2; ++side) Compact_[side].Clear();
   // A stop during the loads or the compare leaves no verdict.
   if (AbortRequested) CompareAborted = true;
   View_.ShowStatus("");

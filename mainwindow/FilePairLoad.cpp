@@ -218,7 +218,7 @@ void FilePairSession::ReadLines(int side, int slot, bool hex) {
   const std::size_t cellsPerByte = static_cast<std::size_t>(std::max(Settings.TextTabSize, 1));
   const bool packed = (Packed_ || Staged_) && !hex;
   CompactLines& packedLines = Compact_[side];
-  packedLines.Clear();
+  packedLines.Restart();  // the room of the lines read before serves again
   StagedKept_[side].clear();
   // A line takes at least one byte (its line end) but the last.
   if (packed && FileSize[side] >= 0)

@@ -13,7 +13,14 @@ void CompactLines::Clear() {
   Count_ = 0;
 }
 
+void CompactLines::Restart(TextArena&& old) {
+  Text_.Reuse(std::move(old));
+  Index_ = LargeArray<std::string_view>();
+  Count_ = 0;
+}
+
 TextArena CompactLines::TakeText() {
+  Text_.DropSpare();
   TextArena text = std::move(Text_);
   Clear();
   return text;

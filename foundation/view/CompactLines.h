@@ -14,6 +14,9 @@
 class CompactLines {
  public:
   void Clear();
+  // Forgets the lines (none may be referred to any more); the room their
+  // texts took, and the room of `old` if given, serves the lines added next.
+  void Restart(TextArena&& old = TextArena());
   // Appends a copy of `line`. Throws std::bad_alloc when memory runs out.
   void Add(std::string_view line);
   // Room for at least `count` lines in all, taken as address space only:
@@ -25,7 +28,7 @@ class CompactLines {
   std::string_view operator[](std::int32_t i) const { return Index_[static_cast<std::size_t>(i)]; }
   // Hands over the storage of the texts, which stay where they are (views
   // taken from operator[] remain valid in the arena returned), and forgets
-  // the lines.
+  // the lines; room that no text took is given back.
   TextArena TakeText();
 
  private:
