@@ -138,6 +138,7 @@ Utf8Tally TallyUtf8(std::string_view s) {
 }
 
 std::size_t Utf8CellCount(std::string_view s) {
+  if (IsAscii(s)) return s.size();  // one character per byte
   std::size_t cells = 0;
   for (std::size_t i = 0; i < s.size(); i += Utf8CellLen(s, i)) ++cells;
   return cells;

@@ -94,8 +94,9 @@ class ViewEntryPool {
   // reload empties both sides), no list of them is kept: the records only
   // let go of what they own, and the chunks serve again from the start.
   void GiveSlots(ViewEntry** first, ViewEntry** last) {
+    // Counted by their slots alone: no record but the shared filler is one.
     std::size_t n = 0;
-    for (ViewEntry** p = first; p != last; ++p) n += IsRealRecord(*p) ? 1 : 0;
+    for (ViewEntry** p = first; p != last; ++p) n += *p != nullptr && *p != FillerRec ? 1 : 0;
     if (n == 0) return;
     if (n < live_) {
       for (ViewEntry** p = first; p != last; ++p) {
