@@ -94,19 +94,22 @@ QSize PaperMillimetres(const PagePreview& p) {
           WholeMillimetres(p.PaperHeight(), p.Units(), 96)};
 }
 
-// Notes whether the printer's properties, where the print dialog chooses the
-// paper, were opened while it watches.
-class PaperChoiceWatch : public QObject {
+// Notes, while the print dialog runs, whether the printer's properties (where
+// the paper is chosen) were opened and what the dialog's own boxes said.
+class PrintDialogWatch : public QObject {
  public:
-  PaperChoiceWatch() { qApp->installEventFilter(this); }
-  ~PaperChoiceWatch() override { qApp->removeEventFilter(this); }
-  PaperChoiceWatch(const PaperChoiceWatch&) = delete;
-  PaperChoiceWatch& operator=(const PaperChoiceWatch&) = delete;
-  bool Opened = false;
+  PrintDialogWatch() { qApp->installEventFilter(this); }
+  ~PrintDialogWatch() override { qApp->removeEventFilter(this); }
+  PrintDialogWatch(const PrintDialogWatch&) = delete;
+  PrintDialogWatch& operator=(const PrintDialogWatch&) = delete;
+  bool PaperChoiceOpened = false;
+  QStringList BoxTexts;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->inherits("QPrintPropertiesDialog")) Opened = true;
+    if (event->type() != QEvent::Show) return false;
+    if (watched->inherits("QPrintPropertiesDialog")) PaperChoiceOpened = true;
+    if (auto* box = qobject_cast<QMessageBox*>(watched)) BoxTexts << box->text();
     return false;
   }
 };
@@ -118,19 +121,27 @@ bool PrintWindow::RunPrintDialog(const QString& title) {
   QPrintDialog dlg(&Printer, this);
   if (!title.isEmpty()) dlg.setWindowTitle(title);
   NoPageRange(dlg);
-  PaperChoiceWatch paperChoice;
+  PrintDialogWatch watch;
+  FTargetAskedFor.clear();
   if (dlg.exec() != QDialog::Accepted) return false;
   // Qt's dialog hands the printer its own default paper unless the user
   // opened the properties where the paper is chosen: a custom paper would
   // otherwise print as that default.
-  if (!paperChoice.Opened) Printer.setPageLayout(before);
+  if (!watch.PaperChoiceOpened) Printer.setPageLayout(before);
+  // Its Print button asks before an existing file is replaced; the answer
+  // was yes, as the dialog was accepted.
+  const QString file = Printer.outputFileName();
+  for (const QString& text : watch.BoxTexts)
+    if (!file.isEmpty() && text.contains(file)) FTargetAskedFor = file;
   return true;
 }
 
 bool PrintWindow::MayReplaceTarget() {
-  // Qt's dialog does not ask before a job replaces the file it names.
+  // Qt's dialog asks only when its own button accepts it: the question is
+  // asked here unless the dialog asked it for this very file.
   const QString file = Printer.outputFileName();
   if (Printer.outputFormat() != QPrinter::PdfFormat || !QFileInfo::exists(file)) return true;
+  if (file == FTargetAskedFor) return true;
   return QMessageBox::question(
              this, "Tarvik", file + " already exists.\nDo you want to replace it?",
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

@@ -106,6 +106,7 @@ class PrintWindow : public QDialog {
   bool RunPrintDialog(const QString& title);
   // A job into an existing file asks first; false when the user said no.
   bool MayReplaceTarget();
+  QString FTargetAskedFor;  // the file the print dialog itself asked about replacing
   // True when the printer may take a job at once: it is a printer, or the
   // file it writes was asked for (and its overwriting confirmed) just now
   // and the pages still fit the paper.

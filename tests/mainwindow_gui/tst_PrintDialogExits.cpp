@@ -5,7 +5,6 @@
 // again, its pages and paper stay as they were, and no file is written.
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -72,9 +71,9 @@ class TstPrintDialogExits : public QObject, private WindowFixture {
         {"Page Setup", &PrintWindow::PageSetupButton, Of<QPageSetupDialog>},
         {"Printer Setup", &PrintWindow::PrinterSetupButton, Of<QPrintDialog>},
         {"Print", &PrintWindow::PrintButton, Of<QPrintDialog>},
-        // Print pressed in the print dialog, whose file is there already, and
-        // Yes to the dialog's own question whether to overwrite it: the
-        // window asks once more before the job replaces it.
+        // The print dialog accepted without its own button, which alone asks
+        // whether to overwrite the file that is there already: the window
+        // asks before the job replaces it.
         {"Print: replace the file?", &PrintWindow::PrintButton,
          [](QWidget* modal) {
            auto* box = qobject_cast<QMessageBox*>(modal);
@@ -82,9 +81,7 @@ class TstPrintDialogExits : public QObject, private WindowFixture {
          },
          [](QWidget* modal) {
            if (auto* print = qobject_cast<QPrintDialog*>(modal))
-             Later(print->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
-           else if (auto* overwrite = qobject_cast<QMessageBox*>(modal))
-             Later(overwrite->button(QMessageBox::Yes));
+             QMetaObject::invokeMethod(print, "accept", Qt::QueuedConnection);
          }},
     };
     for (const Opener& opener : openers) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -724,6 +725,53 @@ class TestPrintWindow : public QObject {
     fresh->PrintThisPageAction->trigger();
     QCOMPARE(PdfPageCount(chosen), 1);
     fresh->close();
+  }
+
+  // The print dialog's own Print button asks before an existing file is
+  // replaced; after its yes the window does not ask the same again.
+  void printingOverAFileAsksOnce() {
+    struct Command {
+      const char* Name;
+      QAction* PrintWindow::*Action;
+      bool AllPages;  // else the page shown
+    };
+    const Command commands[] = {{"Print", &PrintWindow::PrintButton, true},
+                                {"Print this page", &PrintWindow::PrintThisPageAction, false}};
+    for (const Command& command : commands) {
+      auto w = Window(120);
+      const int pages = command.AllPages ? w->PrintPreview->TotalPages() : 1;
+      QVERIFY(pages >= 1);
+      const QString last = dir_.filePath("last.pdf");
+      {
+        QFile f(last);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("the last PDF");
+      }
+      w->Printer.setOutputFormat(QPrinter::PdfFormat);
+      w->Printer.setOutputFileName(last);
+      QStringList asked;
+      QTimer watch;
+      watch.setInterval(5);
+      connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->property("tst_seen").toBool()) return;
+        modal->setProperty("tst_seen", true);
+        if (auto* dlg = qobject_cast<QPrintDialog*>(modal)) {
+          QPushButton* print = dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+          QMetaObject::invokeMethod(print, "click", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          asked << box->text();
+          QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+        }
+      });
+      watch.start();
+      (w.get()->*command.Action)->trigger();
+      watch.stop();
+      QVERIFY2(asked.size() == 1, qPrintable(QString(command.Name) + ": " + asked.join(" | ")));
+      QVERIFY2(asked[0].contains("last.pdf"), qPrintable(asked[0]));
+      QCOMPARE(PdfPageCount(last), pages);
+      w->close();
+    }
   }
 
   // Copies, their collation and the reverse order of the print dialog reach
