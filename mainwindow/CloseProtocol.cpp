@@ -2,6 +2,14 @@
 
 CloseDecision DecideClose(int& countdown, const CloseState& state) {
   CloseDecision d;
+  if (state.SaveUnderWay) {
+    // Asking now would stack the same question over the open one, whose wait
+    // could not end before the new one is answered. Nothing is waited for
+    // here, so the countdown stays.
+    d.EndQuestions = true;
+    d.Defer = true;
+    return d;
+  }
   if (countdown > 0) --countdown;
   d.CancelColorEditor = state.ColorEditorOpen;
   if (countdown == 0) {

@@ -2,7 +2,9 @@
 // stopped first and the close is tried again on the next timer tick; modified
 // panes are asked about. After four deferred requests the window waits no
 // longer for what it stopped, but modified panes are still asked about: a
-// close never drops unsaved edits without an answer.
+// close never drops unsaved edits without an answer. A close that comes while
+// a save question or a save is under way ends what is open over the window as
+// a Cancel and is tried again: it never asks over a question of its own kind.
 #pragma once
 
 struct CloseState {
@@ -10,6 +12,7 @@ struct CloseState {
   bool SettingsOpen = false;
   bool FolderCompareOpen = false;
   bool CompareRunning = false;
+  bool SaveUnderWay = false;  // a save question or a save of a side
 };
 
 struct CloseDecision {
@@ -18,6 +21,7 @@ struct CloseDecision {
   bool CancelFolderCompare = false;  // set idle; then the close is deferred
   bool AbortCompare = false;         // then the close is deferred
   bool AskSaveModified = false;      // its answer decides the close
+  bool EndQuestions = false;         // end the dialogs over the window as a Cancel
   bool Defer = false;                // refuse now, try again on the next tick
 };
 

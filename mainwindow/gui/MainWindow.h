@@ -593,6 +593,7 @@ class MainWindow : public QMainWindow,
   int PageRows = 0;
   int CurrentRowFolder = -1;
   int CloseCountdown = 5;
+  int SavesUnderWay = 0;  // save questions and saves of a side running now
   int ActiveSideFile = 1;
   int ActiveSideFolder = 1;
   int HorizontalScrollPos = 1;  // 1-based scroll column; in the image view the zoom in percent

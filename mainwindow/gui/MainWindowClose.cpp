@@ -36,6 +36,18 @@ FilePairHistoryEntry CurrentPair() {
   return {FileFolder[1], FileFolder[2], FileName[1], FileName[2]};
 }
 
+// Counts one save question or save under way for as long as it lives.
+class UnderWay {
+ public:
+  explicit UnderWay(int& count) : Count_(count) { ++Count_; }
+  ~UnderWay() { --Count_; }
+  UnderWay(const UnderWay&) = delete;
+  UnderWay& operator=(const UnderWay&) = delete;
+
+ private:
+  int& Count_;
+};
+
 }  // namespace
 
 void MainWindow::BuildFileMenus() {
@@ -170,6 +182,7 @@ void MainWindow::SaveFile(int side) {
 }
 
 bool MainWindow::AskSaveModified() {
+  const UnderWay asking(SavesUnderWay);
   const bool go = AskSaveModifiedSides(
       Modified, FileViewMode,
       [this](const std::string& text) {
@@ -184,6 +197,7 @@ bool MainWindow::AskSaveModified() {
 }
 
 bool MainWindow::SaveSide(int side) {
+  const UnderWay saving(SavesUnderWay);
   const std::string path = GetSidePathName(side);
   if (HexPair || ImageLoaded[side] || FileName[side].empty()) {
     // Hex lines and pictures are views of a file, not its text.
@@ -269,7 +283,11 @@ bool MainWindow::DecideClose() {
   state.SettingsOpen = OpenSettingsDialog != nullptr;
   state.FolderCompareOpen = FolderWindows_ && FolderWindows_->CompareOpen();
   state.CompareRunning = Busy || Session_->CompareRunning;
+  state.SaveUnderWay = SavesUnderWay > 0;
   const CloseDecision d = ::DecideClose(CloseCountdown, state);
+  // The question ends as a Cancel, so the command that asked it does
+  // nothing; a save stops at its error dialog or finishes.
+  if (d.EndQuestions) RejectDialogsOver(*this);
   if (d.CancelColorEditor) ColorEditor->CancelClicked();
   if (d.CancelSettings) OpenSettingsDialog->CancelClicked();
   if (d.CancelFolderCompare && FolderWindows_) FolderWindows_->CancelCompare();
@@ -290,6 +308,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (!DecideClose()) {
     event->ignore();
     return;
+  }
+  // A close deferred meanwhile has nothing left to do.
+  if (ResizeTimerTag == 2) {
+    ResizeTimer.stop();
+    ResizeTimerTag = 0;
   }
   FinishClose();
   event->accept();

@@ -44,3 +44,30 @@ TEST(CloseProtocol, StepsInTheirOrder) {
     EXPECT_EQ(d.Defer, c.defer);
   }
 }
+
+// While a save question or a save is under way a close never asks over it,
+// not even past the countdown: it ends what is open and comes again, and the
+// countdown is kept for what a later request has to stop.
+TEST(CloseProtocol, ASaveUnderWayIsEndedNotAskedOver) {
+  CloseState quiet;
+  CloseState busy;
+  busy.SettingsOpen = busy.FolderCompareOpen = busy.CompareRunning = busy.ColorEditorOpen = true;
+  for (CloseState state : {quiet, busy}) {
+    for (int start : {5, 1, 0}) {
+      state.SaveUnderWay = true;
+      int countdown = start;
+      const CloseDecision d = DecideClose(countdown, state);
+      EXPECT_TRUE(d.EndQuestions && d.Defer) << start;
+      EXPECT_FALSE(d.AskSaveModified) << start;
+      EXPECT_FALSE(d.CancelColorEditor || d.CancelSettings || d.CancelFolderCompare ||
+                   d.AbortCompare)
+          << start;
+      EXPECT_EQ(countdown, start);
+      // Once it is over the next request goes on as any other.
+      state.SaveUnderWay = false;
+      const CloseDecision next = DecideClose(countdown, state);
+      EXPECT_FALSE(next.EndQuestions) << start;
+      EXPECT_EQ(next.AskSaveModified, state.SettingsOpen ? start <= 1 : true) << start;
+    }
+  }
+}

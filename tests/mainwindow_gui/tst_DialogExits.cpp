@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "DecliningButton.h"
@@ -262,16 +264,12 @@ class TstDialogExits : public QObject, private WindowFixture {
   // and load nothing; the window takes input again.
   void saveQuestionKeepsTheEditOnEveryWayOut() {
     std::vector<Way> ways = WaysOut();
-    ways.pop_back();  // closing the window asks this question itself
+    ways.pop_back();  // the window closing: saveQuestionEndsWhenTheWindowCloses
     for (const Way& way : ways) {
       QVERIFY(OpenWindow());
       Compare("one\ntwo\n", "one\nthree\n");
       MainWindow& main = Window();
-      main.GotoLineNumber(1, 2);
-      auto* editor = Part<QLineEdit>(main, "LeftLineEditor");
-      editor->setFocus(Qt::MouseFocusReason);
-      editor->end(false);
-      QTest::keyClicks(editor, "!");
+      QLineEdit* editor = EditLeftLine(main);
       QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", way.Name);
       QString asked;
       bool stuck = false;
@@ -301,13 +299,117 @@ class TstDialogExits : public QObject, private WindowFixture {
       QVERIFY2(QApplication::activeModalWidget() == nullptr, way.Name);
       // No file dialog came: nothing was loaded, the edit stands unsaved.
       QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", way.Name);
-      QFile left(Dir_.filePath("left.txt"));
-      QVERIFY2(left.open(QIODevice::ReadOnly) && left.readAll() == "one\ntwo\n", way.Name);
+      QVERIFY2(LeftOnDisk() == "one\ntwo\n", way.Name);
       QVERIFY2(main.isEnabled() && main.menuBar()->isEnabled(), way.Name);
       QTest::keyClicks(editor, "?");
       QVERIFY2(GetLineRowText(1, 1) == "two!?", way.Name);
       CloseWindow();
     }
+  }
+
+  // The window is closed (the session ending, a timer) while the question
+  // whether to save before loading is open: that question ends as a Cancel,
+  // so the command loads and saves nothing, and the close then asks once,
+  // never over it. Its answer is done: Yes saves and closes, No closes
+  // without saving, Cancel keeps the window with the edit.
+  void saveQuestionEndsWhenTheWindowCloses() {
+    struct Case {
+      QMessageBox::StandardButton Answer;
+      const char* Name;
+      QByteArray OnDisk;  // left.txt afterwards
+      bool Closed;
+    };
+    const Case cases[] = {
+        {QMessageBox::Yes, "Yes", "one\ntwo!\n", true},
+        {QMessageBox::No, "No", "one\ntwo\n", true},
+        {QMessageBox::Cancel, "Cancel", "one\ntwo\n", false},
+    };
+    for (const Case& c : cases) {
+      QVERIFY(OpenWindow());
+      Compare("one\ntwo\n", "one\nthree\n");
+      MainWindow& main = Window();
+      QLineEdit* editor = EditLeftLine(main);
+      QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", c.Name);
+      std::vector<QPointer<QMessageBox>> asked;  // every question, in order
+      QStringList texts;
+      bool stacked = false;     // a question came while an earlier one was open
+      bool fileDialog = false;  // the command went on to load
+      bool stuck = false;
+      QElapsedTimer clock;
+      clock.start();
+      QTimer poll;
+      poll.setInterval(10);
+      connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (clock.elapsed() > 10000) {
+          stuck = true;
+          if (modal) modal->close();
+          return;
+        }
+        if (qobject_cast<QFileDialog*>(modal)) {
+          fileDialog = true;
+          modal->close();
+          return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || !box->isVisible() || std::find(asked.begin(), asked.end(), box) != asked.end())
+          return;
+        for (const QPointer<QMessageBox>& earlier : asked)
+          if (earlier && earlier->isVisible()) stacked = true;
+        asked.emplace_back(box);
+        texts << box->text();
+        if (asked.size() == 1) {
+          // Closed from code once this turn of the loop is over.
+          QTimer::singleShot(0, &main, [&main] { main.close(); });
+        } else if (QAbstractButton* answer = box->button(c.Answer); answer && asked.size() == 2) {
+          QTimer::singleShot(0, answer, [answer] { answer->click(); });
+        } else {
+          box->close();
+        }
+      });
+      poll.start();
+      main.OpenFile(1);
+      const std::size_t askedByTheCommand = asked.size();
+      // The close's question answered and its call returned; the window
+      // then is closed, or stays.
+      QTRY_VERIFY_WITH_TIMEOUT(
+          stuck || (asked.size() >= 2 && !asked[1] && (!c.Closed || !main.isVisible())), 15000);
+      poll.stop();
+      const QString name = QString("%1: %2").arg(c.Name, texts.join(" | "));
+      QVERIFY2(!stuck, qPrintable(name));
+      QVERIFY2(askedByTheCommand == 1, qPrintable(name));
+      QVERIFY2(asked.size() == 2 && !stacked, qPrintable(name));
+      QVERIFY2(texts[0].contains("left") && texts[1] == texts[0], qPrintable(name));
+      QVERIFY2(!fileDialog && FileName[1] == "left.txt", qPrintable(name));
+      QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
+      QVERIFY2(LeftOnDisk() == c.OnDisk, qPrintable(name));
+      QVERIFY2(main.isVisible() == !c.Closed, qPrintable(name));
+      if (c.Closed) {
+        QVERIFY2(!Modified[1], qPrintable(name));
+      } else {
+        QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", qPrintable(name));
+        QVERIFY2(main.isEnabled() && main.menuBar()->isEnabled(), qPrintable(name));
+        QTest::keyClicks(editor, "?");
+        QVERIFY2(GetLineRowText(1, 1) == "two!?", qPrintable(name));
+      }
+      CloseWindow();
+    }
+  }
+
+ private:
+  // Types "!" at the end of the left pane's second line.
+  static QLineEdit* EditLeftLine(MainWindow& main) {
+    main.GotoLineNumber(1, 2);
+    auto* editor = Part<QLineEdit>(main, "LeftLineEditor");
+    editor->setFocus(Qt::MouseFocusReason);
+    editor->end(false);
+    QTest::keyClicks(editor, "!");
+    return editor;
+  }
+
+  QByteArray LeftOnDisk() {
+    QFile left(Dir_.filePath("left.txt"));
+    return left.open(QIODevice::ReadOnly) ? left.readAll() : QByteArray("(unreadable)");
   }
 };
 
