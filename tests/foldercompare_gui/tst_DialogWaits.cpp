@@ -543,7 +543,32 @@ class TstDialogWaits : public QObject, private ScratchRoot {
          [&](FolderWindows& w) {
            return w.CompareDialog->PairListCombo->currentText() == leftBefore;
          }},
+        // Edit, with an editor that cannot be started.
+        {"the pair list editor's warning", [] { Settings.ExternalEditor = "/nonexistent/editor"; },
+         [](MainWindow& m) { m.RunFolderCompare(1, -1); },
+         [&](MainWindow&, FolderWindows& w) {
+           FolderCompareDialog& d = *w.CompareDialog;
+           if (clicks == 0 && d.isVisible() && FolderCompareState == cfsWaiting) {
+             d.UsePairListCheck->click();
+             leftBefore = d.PairListCombo->currentText();
+             ++clicks;
+             Later(d.EditPairListButton);
+           }
+         },
+         [](FolderWindows& w) { return static_cast<QWidget*>(w.CompareDialog.get()); },
+         [](FolderWindows& w) {
+           w.CompareDialog->CancelButton->click();
+           return true;
+         },
+         [&](FolderWindows& w) {
+           return w.CompareDialog->PairListCombo->currentText() == leftBefore;
+         },
+         [](QDialog& box) {
+           auto* warning = qobject_cast<QMessageBox*>(&box);
+           return warning && warning->text().startsWith("Could not start /nonexistent/editor");
+         }},
     };
+    const std::string editorBefore = Settings.ExternalEditor;
     for (const Opener& opener : openers) {
       for (const Way& way : WaysOut()) {
         const QString name = QString("%1, %2").arg(opener.Name, way.Name);
@@ -596,6 +621,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
         if (!opener.Owner(windows))
           tookInput = main.isEnabled() && QApplication::activeModalWidget() == nullptr;
         ffSetTrashFunction(&TrashByRemoving);
+        Settings.ExternalEditor = editorBefore;
         QVERIFY2(ended, qPrintable(name));
         QVERIFY2(!box || !box->isVisible(), qPrintable(name));
         QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
