@@ -307,26 +307,34 @@ class TstDialogExits : public QObject, private WindowFixture {
     }
   }
 
-  // The window is closed (the session ending, a timer) while the question
-  // whether to save before loading is open: that question ends as a Cancel,
+  // The window is closed (the session ending, a timer) while a question of
+  // saving is open: the question whether to save before loading, or the one
+  // a save asks about what reading changed. That question ends as a Cancel,
   // so the command loads and saves nothing, and the close then asks once,
   // never over it. Its answer is done: Yes saves and closes, No closes
   // without saving, Cancel keeps the window with the edit.
   void saveQuestionEndsWhenTheWindowCloses() {
     struct Case {
-      QMessageBox::StandardButton Answer;
       const char* Name;
-      QByteArray OnDisk;  // left.txt afterwards
+      QByteArray Left;  // left.txt before
+      std::function<void(MainWindow& main)> Command;
+      QMessageBox::StandardButton Answer;  // to the close's question
+      QByteArray OnDisk;                   // left.txt afterwards
       bool Closed;
     };
+    const auto load = [](MainWindow& m) { m.OpenFile(1); };
+    // Mixed line ends: the save asks first whether to write them as read.
+    const auto save = [](MainWindow& m) { m.SaveFile(1); };
     const Case cases[] = {
-        {QMessageBox::Yes, "Yes", "one\ntwo!\n", true},
-        {QMessageBox::No, "No", "one\ntwo\n", true},
-        {QMessageBox::Cancel, "Cancel", "one\ntwo\n", false},
+        {"load, Yes", "one\ntwo\n", load, QMessageBox::Yes, "one\ntwo!\n", true},
+        {"load, No", "one\ntwo\n", load, QMessageBox::No, "one\ntwo\n", true},
+        {"load, Cancel", "one\ntwo\n", load, QMessageBox::Cancel, "one\ntwo\n", false},
+        {"save, No", "one\r\ntwo\n", save, QMessageBox::No, "one\r\ntwo\n", true},
+        {"save, Cancel", "one\r\ntwo\n", save, QMessageBox::Cancel, "one\r\ntwo\n", false},
     };
     for (const Case& c : cases) {
       QVERIFY(OpenWindow());
-      Compare("one\ntwo\n", "one\nthree\n");
+      Compare(c.Left, "one\nthree\n");
       MainWindow& main = Window();
       QLineEdit* editor = EditLeftLine(main);
       QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", c.Name);
@@ -368,7 +376,7 @@ class TstDialogExits : public QObject, private WindowFixture {
         }
       });
       poll.start();
-      main.OpenFile(1);
+      c.Command(main);
       const std::size_t askedByTheCommand = asked.size();
       // The close's question answered and its call returned; the window
       // then is closed, or stays.
@@ -379,7 +387,7 @@ class TstDialogExits : public QObject, private WindowFixture {
       QVERIFY2(!stuck, qPrintable(name));
       QVERIFY2(askedByTheCommand == 1, qPrintable(name));
       QVERIFY2(asked.size() == 2 && !stacked, qPrintable(name));
-      QVERIFY2(texts[0].contains("left") && texts[1] == texts[0], qPrintable(name));
+      QVERIFY2(texts[1].contains("left pane is modified"), qPrintable(name));
       QVERIFY2(!fileDialog && FileName[1] == "left.txt", qPrintable(name));
       QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
       QVERIFY2(LeftOnDisk() == c.OnDisk, qPrintable(name));
