@@ -3,6 +3,7 @@
 // fresh view data and the dialog idle.
 #pragma once
 
+#include <QTest>
 #include <string>
 
 #include "foldercompare/FolderCompareRun.h"
@@ -33,4 +34,13 @@ inline int FolderRowOf(int side, const std::string& name) {
       return row;
   }
   return -1;
+}
+
+// Only the row of `name` on `side` selected.
+inline void SelectOnly(int side, const std::string& name) {
+  ClearSelection(1);
+  ClearSelection(2);
+  const int row = FolderRowOf(side, name);
+  QVERIFY(row >= 0);
+  SetRowSelected(side, row, true);
 }

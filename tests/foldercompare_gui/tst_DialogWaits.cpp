@@ -94,14 +94,6 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
   }
 
-  void SelectOnly(int side, const std::string& name) {
-    ClearSelection(1);
-    ClearSelection(2);
-    const int row = FolderRowOf(side, name);
-    QVERIFY(row >= 0);
-    SetRowSelected(side, row, true);
-  }
-
  private slots:
   void init() {
     MakeRoot("tarvik_dialogwaits_");
@@ -471,6 +463,34 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     };
     QString leftBefore;
     int clicks = 0;
+    // The compare dialog with the pair list ticked, and `button` pressed on
+    // it; the pair list shown must stay as it was.
+    auto pairListOpener = [&](
+                              const char* name, std::function<void()> setup,
+                              std::function<QAbstractButton*(FolderCompareDialog&)> button,
+                              std::function<bool(QDialog&)> asks = [](QDialog&) { return true; }) {
+      return Opener{name,
+                    std::move(setup),
+                    [](MainWindow& m) { m.RunFolderCompare(1, -1); },
+                    [&, button](MainWindow&, FolderWindows& w) {
+                      FolderCompareDialog& d = *w.CompareDialog;
+                      if (clicks == 0 && d.isVisible() && FolderCompareState == cfsWaiting) {
+                        d.UsePairListCheck->click();
+                        leftBefore = d.PairListCombo->currentText();
+                        ++clicks;
+                        Later(button(d));
+                      }
+                    },
+                    [](FolderWindows& w) { return static_cast<QWidget*>(w.CompareDialog.get()); },
+                    [](FolderWindows& w) {
+                      w.CompareDialog->CancelButton->click();
+                      return true;
+                    },
+                    [&](FolderWindows& w) {
+                      return w.CompareDialog->PairListCombo->currentText() == leftBefore;
+                    },
+                    std::move(asks)};
+    };
     const std::vector<Opener> openers = {
         {"Browse Folder", [] {}, [](MainWindow& m) { m.RunFolderCompare(1, -1); },
          [&](MainWindow&, FolderWindows& w) {
@@ -525,48 +545,18 @@ class TstDialogWaits : public QObject, private ScratchRoot {
            auto* warning = qobject_cast<QMessageBox*>(&box);
            return warning && warning->text().startsWith("Could not delete:");
          }},
-        {"Select a Folder Pair List", [] {}, [](MainWindow& m) { m.RunFolderCompare(1, -1); },
-         [&](MainWindow&, FolderWindows& w) {
-           FolderCompareDialog& d = *w.CompareDialog;
-           if (clicks == 0 && d.isVisible() && FolderCompareState == cfsWaiting) {
-             d.UsePairListCheck->click();
-             leftBefore = d.PairListCombo->currentText();
-             ++clicks;
-             Later(d.BrowseLeftButton);
-           }
-         },
-         [](FolderWindows& w) { return static_cast<QWidget*>(w.CompareDialog.get()); },
-         [](FolderWindows& w) {
-           w.CompareDialog->CancelButton->click();
-           return true;
-         },
-         [&](FolderWindows& w) {
-           return w.CompareDialog->PairListCombo->currentText() == leftBefore;
-         }},
+        pairListOpener(
+            "Select a Folder Pair List", [] {},
+            [](FolderCompareDialog& d) { return d.BrowseLeftButton; }),
         // Edit, with an editor that cannot be started.
-        {"the pair list editor's warning", [] { Settings.ExternalEditor = "/nonexistent/editor"; },
-         [](MainWindow& m) { m.RunFolderCompare(1, -1); },
-         [&](MainWindow&, FolderWindows& w) {
-           FolderCompareDialog& d = *w.CompareDialog;
-           if (clicks == 0 && d.isVisible() && FolderCompareState == cfsWaiting) {
-             d.UsePairListCheck->click();
-             leftBefore = d.PairListCombo->currentText();
-             ++clicks;
-             Later(d.EditPairListButton);
-           }
-         },
-         [](FolderWindows& w) { return static_cast<QWidget*>(w.CompareDialog.get()); },
-         [](FolderWindows& w) {
-           w.CompareDialog->CancelButton->click();
-           return true;
-         },
-         [&](FolderWindows& w) {
-           return w.CompareDialog->PairListCombo->currentText() == leftBefore;
-         },
-         [](QDialog& box) {
-           auto* warning = qobject_cast<QMessageBox*>(&box);
-           return warning && warning->text().startsWith("Could not start /nonexistent/editor");
-         }},
+        pairListOpener(
+            "the pair list editor's warning",
+            [] { Settings.ExternalEditor = "/nonexistent/editor"; },
+            [](FolderCompareDialog& d) { return d.EditPairListButton; },
+            [](QDialog& box) {
+              auto* warning = qobject_cast<QMessageBox*>(&box);
+              return warning && warning->text().startsWith("Could not start /nonexistent/editor");
+            }),
     };
     const std::string editorBefore = Settings.ExternalEditor;
     for (const Opener& opener : openers) {

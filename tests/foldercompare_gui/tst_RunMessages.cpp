@@ -61,6 +61,11 @@ struct Way {
   std::function<void(QDialog& box, QWidget& main)> End;
 };
 
+// The window is open and takes input: no other window is modal over it.
+bool TakesInput(const QWidget& window) {
+  return window.isVisible() && window.isEnabled() && QApplication::activeModalWidget() == &window;
+}
+
 void Press(QDialog& box, const QString& text) {
   for (QPushButton* b : box.findChildren<QPushButton*>())
     if (b->isVisible() && b->isEnabled() && b->text().remove('&').trimmed() == text) {
@@ -209,14 +214,6 @@ class TstRunMessages : public QObject, private ScratchRoot {
       for (int i = 0; i < 10; ++i) Write(std::string(side) + "/b" + std::to_string(i), "same");
   }
 
-  void SelectOnly(int side, const std::string& name) {
-    ClearSelection(1);
-    ClearSelection(2);
-    const int row = FolderRowOf(side, name);
-    QVERIFY(row >= 0);
-    SetRowSelected(side, row, true);
-  }
-
   // The names in the scratch folder that begin with "log".
   std::set<std::string> LogNames() const {
     std::set<std::string> names;
@@ -305,8 +302,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
                   way.End(*q, main);
                 }
               } else if (phase == 2 && (!box || !box->isVisible()) && !parentCloses) {
-                tookInput = dialog.isVisible() && dialog.isEnabled() &&
-                            QApplication::activeModalWidget() == &dialog;
+                tookInput = TakesInput(dialog);
                 phase = 3;
               } else if (phase == 3 && FolderCompareState == cfsCancel) {
                 dialog.CancelButton->click();  // Close after the run
@@ -418,8 +414,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
                              way.End(*b, main);
                            }
                          } else if (phase == 2 && (!box || !box->isVisible()) && !parentCloses) {
-                           tookInput = dialog.isVisible() && dialog.isEnabled() &&
-                                       QApplication::activeModalWidget() == &dialog;
+                           tookInput = TakesInput(dialog);
                            phase = 3;
                          } else if (phase == 3 && run.WaitsForClose(windows)) {
                            run.Close(windows);
@@ -500,8 +495,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
                        copy.windowTitle().contains(
                            QRegularExpression(" (canceled at|completed) "))) {
               // The copy shows how it ended and waits for Close.
-              tookInput = copy.isVisible() && copy.isEnabled() &&
-                          QApplication::activeModalWidget() == &copy;
+              tookInput = TakesInput(copy);
               stopped = copy.State() == cstStopped;
               caption = copy.windowTitle();
               copy.CancelButton->click();  // Close
