@@ -273,18 +273,8 @@ class TstDialogExits : public QObject, private WindowFixture {
       QVERIFY2(Modified[1] && GetLineRowText(1, 1) == "two!", way.Name);
       QString asked;
       bool stuck = false;
-      QElapsedTimer clock;
-      clock.start();
       QTimer poll;
-      poll.setInterval(10);
-      connect(&poll, &QTimer::timeout, this, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (clock.elapsed() > 10000) {
-          // Left open, or another dialog came: each is closed, and counted.
-          stuck = true;
-          if (modal) modal->close();
-          return;
-        }
+      PollModals(poll, stuck, [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (asked.isEmpty() && box && box->isVisible()) {
           asked = box->text();
@@ -343,17 +333,8 @@ class TstDialogExits : public QObject, private WindowFixture {
       bool stacked = false;     // a question came while an earlier one was open
       bool fileDialog = false;  // the command went on to load
       bool stuck = false;
-      QElapsedTimer clock;
-      clock.start();
       QTimer poll;
-      poll.setInterval(10);
-      connect(&poll, &QTimer::timeout, this, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (clock.elapsed() > 10000) {
-          stuck = true;
-          if (modal) modal->close();
-          return;
-        }
+      PollModals(poll, stuck, [&](QWidget* modal) {
         if (qobject_cast<QFileDialog*>(modal)) {
           fileDialog = true;
           modal->close();
@@ -405,6 +386,24 @@ class TstDialogExits : public QObject, private WindowFixture {
   }
 
  private:
+  // Lets `poll`, once started, hand the open modal widget (or null) to `step`
+  // every 10 ms. After 10 s it sets `stuck` instead: whatever is left open,
+  // or came besides, is closed so that the test can go on.
+  void PollModals(QTimer& poll, bool& stuck, std::function<void(QWidget* modal)> step) {
+    QElapsedTimer clock;
+    clock.start();
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&stuck, clock, step = std::move(step)] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (clock.elapsed() > 10000) {
+        stuck = true;
+        if (modal) modal->close();
+        return;
+      }
+      step(modal);
+    });
+  }
+
   // Types "!" at the end of the left pane's second line.
   static QLineEdit* EditLeftLine(MainWindow& main) {
     main.GotoLineNumber(1, 2);

@@ -107,6 +107,17 @@ int PdfPageCount(const QString& path) {
   return static_cast<int>(QString::fromLatin1(pdf).count(page));
 }
 
+// Lets `watch`, once started, hand each box that comes up to `answer`, once.
+void AnswerBoxes(QTimer& watch, std::function<void(QWidget& modal)> answer) {
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, &watch, [answer = std::move(answer)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal->property("tst_seen").toBool()) return;
+    modal->setProperty("tst_seen", true);
+    answer(*modal);
+  });
+}
+
 }  // namespace
 
 class TestPrintWindow : public QObject {
@@ -644,15 +655,11 @@ class TestPrintWindow : public QObject {
     QString told;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer watch;
-    watch.setInterval(5);
-    connect(&watch, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible() || modal->property("tst_seen").toBool()) return;
-      modal->setProperty("tst_seen", true);
-      if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
+    AnswerBoxes(watch, [&](QWidget& modal) {
+      if (auto* dlg = qobject_cast<QFileDialog*>(&modal)) {
         dlg->findChild<QLineEdit*>("fileNameEdit")->setText(path);
         QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      } else if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
         if (box->text().contains("already exists")) {
           asked << box->text();
           QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
@@ -751,15 +758,11 @@ class TestPrintWindow : public QObject {
       w->Printer.setOutputFileName(last);
       QStringList asked;
       QTimer watch;
-      watch.setInterval(5);
-      connect(&watch, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->property("tst_seen").toBool()) return;
-        modal->setProperty("tst_seen", true);
-        if (auto* dlg = qobject_cast<QPrintDialog*>(modal)) {
+      AnswerBoxes(watch, [&](QWidget& modal) {
+        if (auto* dlg = qobject_cast<QPrintDialog*>(&modal)) {
           QPushButton* print = dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
           QMetaObject::invokeMethod(print, "click", Qt::QueuedConnection);
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        } else if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
           asked << box->text();
           QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
         }
