@@ -34,6 +34,15 @@ std::string Variant(std::mt19937& rng, std::string a, const std::string& alpha) 
   return a;
 }
 
+// The banded table's distance of a and b under limit, and the cells it
+// filled: what the bit rows are checked against.
+int32_t TableDistance(const std::string& a, const std::string& b, int32_t limit, uint64_t& cells,
+                      std::vector<int32_t>& row) {
+  int32_t p = 0;
+  return simdistance::BandedDistance(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), p,
+                                     limit, cells, row);
+}
+
 TEST(BandedDistance, BitsAndTableAgreeOnResultAndCells) {
   std::mt19937 rng(7);
   simdistance::BitScratch scratch;
@@ -95,11 +104,9 @@ TEST(BandedDistance, TwoPairsSideBySideGiveEachPairsResult) {
     for (int k = 0; k < 2; ++k) {
       const int32_t limit = std::max(pairs[k]->ls - pairs[k]->lt, static_cast<int32_t>(rng() % 40));
       uint64_t tableCells = 0, bitCells = 0;
-      int32_t p = 0;
       const std::string& a = t[2 * k];
       const std::string& b = t[2 * k + 1];
-      const int32_t table = simdistance::BandedDistance(
-          a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), p, limit, tableCells, row);
+      const int32_t table = TableDistance(a, b, limit, tableCells, row);
       ASSERT_EQ(simdistance::BitFinish(*pairs[k], scores[k], limit, bitCells, *rows[k]), table)
           << a << " | " << b << " limit " << limit;
       ASSERT_EQ(bitCells, tableCells) << a << " | " << b << " limit " << limit;
@@ -146,11 +153,9 @@ TEST(BandedDistance, PairsInLanesGiveEachPairsResult) {
     for (int k = 0; k < n; ++k) {
       const int32_t limit = std::max(x[k].ls - x[k].lt, static_cast<int32_t>(rng() % 40));
       uint64_t tableCells = 0, bitCells = 0;
-      int32_t p = 0;
       const std::string& a = t[2 * k];
       const std::string& b = t[2 * k + 1];
-      const int32_t table = simdistance::BandedDistance(
-          a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), p, limit, tableCells, row);
+      const int32_t table = TableDistance(a, b, limit, tableCells, row);
       ASSERT_EQ(simdistance::BitFinish(x[k], score[k], limit, bitCells, lanes.Lane(k)), table)
           << "lane " << k << " of " << n << ": " << a << " | " << b << " limit " << limit;
       ASSERT_EQ(bitCells, tableCells)

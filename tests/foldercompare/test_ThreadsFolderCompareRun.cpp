@@ -192,6 +192,28 @@ RunResult RunOnce(const FcTempTree& t, const ProgramSettings& settings, IErrorPr
   return r;
 }
 
+// A run that compared while listing came out as the one that waited for the
+// walk: the same rows, counts, limit and log.
+void ExpectSameRun(const RunResult& whileListing, const RunResult& waited,
+                   const std::string& where) {
+  EXPECT_EQ(whileListing.Rows, waited.Rows) << where;
+  EXPECT_EQ(whileListing.Counters.FilesL, waited.Counters.FilesL) << where;
+  EXPECT_EQ(whileListing.Counters.Diffs, waited.Counters.Diffs) << where;
+  EXPECT_EQ(whileListing.Counters.RightOnly, waited.Counters.RightOnly) << where;
+  EXPECT_EQ(whileListing.Counters.Errors, waited.Counters.Errors) << where;
+  EXPECT_EQ(whileListing.MaxEntry, waited.MaxEntry) << where;
+  EXPECT_EQ(whileListing.Log, waited.Log) << where;
+}
+
+// A content compare of both sides that writes its log.
+ProgramSettings LoggedContentSettings() {
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderWriteLog = true;
+  settings.FolderCompareBothSides = true;
+  return settings;
+}
+
 // Right-only subtrees, folders without a passing file, names whose kind
 // differs by side, links, a FIFO and folder rows with their own times.
 void MixedTree(FcTempTree& t) {
@@ -233,10 +255,7 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
   MixedTree(t);
   const std::string unreadable = t.Path("R/d5") + "/";
   auto fault = [unreadable](const std::string& folder) { return folder == unreadable ? 5 : 0; };
-  ProgramSettings settings;
-  settings.FolderContentLevel = 8;
-  settings.FolderWriteLog = true;
-  settings.FolderCompareBothSides = true;
+  ProgramSettings settings = LoggedContentSettings();
   NoPrompt prompter;
   for (bool foldersFirst : {false, true}) {
     for (int limit : {MaxPreScanEntries, 150, -1}) {
@@ -248,15 +267,9 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
       const RunResult streamed = RunOnce(t, settings, prompter, true, limit, faultOf);
       const std::string where = "folders first " + std::to_string(foldersFirst) + ", limit " +
                                 std::to_string(limit) + (faultOf ? ", unreadable" : "");
-      EXPECT_EQ(streamed.Rows, waited.Rows) << where;
-      EXPECT_EQ(streamed.Counters.FilesL, waited.Counters.FilesL) << where;
-      EXPECT_EQ(streamed.Counters.Diffs, waited.Counters.Diffs) << where;
-      EXPECT_EQ(streamed.Counters.RightOnly, waited.Counters.RightOnly) << where;
-      EXPECT_EQ(streamed.Counters.Errors, waited.Counters.Errors) << where;
+      ExpectSameRun(streamed, waited, where);
       EXPECT_EQ(waited.Counters.UnreadFolders, faultOf ? 1 : 0) << where;
-      EXPECT_EQ(streamed.MaxEntry, waited.MaxEntry) << where;
       EXPECT_EQ(streamed.MaxEntry, limit == 150) << where;
-      EXPECT_EQ(streamed.Log, waited.Log) << where;
       EXPECT_GT(waited.Counters.Diffs, 5) << where;
     }
   }
@@ -323,10 +336,7 @@ TEST(ThreadsCompareWhileListing, TakesTheFoldersReadAheadByTheOtherThread) {
   SetTimeTolerance(2);
   FcTempTree t;
   MixedTree(t);
-  ProgramSettings settings;
-  settings.FolderContentLevel = 8;
-  settings.FolderWriteLog = true;
-  settings.FolderCompareBothSides = true;
+  ProgramSettings settings = LoggedContentSettings();
   NoPrompt prompter;
   for (bool foldersFirst : {false, true}) {
     for (int limit : {MaxPreScanEntries, 150, -1}) {
@@ -343,14 +353,8 @@ TEST(ThreadsCompareWhileListing, TakesTheFoldersReadAheadByTheOtherThread) {
       HeldWalk held(t, ".hidden/", "d0/s0/", unreadable);
       const RunResult shared = RunOnce(t, settings, prompter, true, limit, held.Hook());
       ASSERT_TRUE(held.Released()) << where;
-      EXPECT_EQ(shared.Rows, waited.Rows) << where;
-      EXPECT_EQ(shared.Counters.FilesL, waited.Counters.FilesL) << where;
+      ExpectSameRun(shared, waited, where);
       EXPECT_EQ(shared.Counters.FilesR, waited.Counters.FilesR) << where;
-      EXPECT_EQ(shared.Counters.Diffs, waited.Counters.Diffs) << where;
-      EXPECT_EQ(shared.Counters.RightOnly, waited.Counters.RightOnly) << where;
-      EXPECT_EQ(shared.Counters.Errors, waited.Counters.Errors) << where;
-      EXPECT_EQ(shared.MaxEntry, waited.MaxEntry) << where;
-      EXPECT_EQ(shared.Log, waited.Log) << where;
       for (const char* f : {"onlyleft/", "onlyleft/deep/deeper/", "kind/", "d22/s2/", "d5/", "d1/"})
         EXPECT_EQ(held.Readers(f), std::set<std::string>{"helper"}) << where << " " << f;
     }
