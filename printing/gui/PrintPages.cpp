@@ -45,7 +45,8 @@ void PrintWindow::PrintDocument(const std::string& titleLeft, const std::string&
   repaint();
   LineCount = lineCount;
   CreatePages();
-  if (shown) return;  // run again from inside the window
+  // Run again from inside the window, or closed while its pages were made.
+  if (shown || !isVisible()) return;
   ResizeThumbnailStrip(Settings.PreviewThumbnailZoom);
   exec();
 }
@@ -55,10 +56,12 @@ void PrintWindow::CreatePages() {
   // gone when the outer run goes on.
   if (PrintPreview->State() != psReady) return;
   PrintPreview->ApplyPageSetup(PageSetupDialog, PageRect);
+  FCloseAsked = false;
   try {
     PrintPreview->BeginDoc();
     int row = 0;
-    while (PrintPreview->Canvas()) {
+    // A close that came while the last page was made ends the making here.
+    while (PrintPreview->Canvas() && !FCloseAsked) {
       const int next = DrawPage(row);
       // A callback that does not move on would make pages for ever.
       if (next >= LineCount || next <= row) break;
@@ -68,6 +71,11 @@ void PrintWindow::CreatePages() {
     PrintPreview->EndDoc();
   } catch (const std::exception& e) {
     NotifyMessage(MessageKind::Error, "Tarvik", e.what());
+  }
+  // Closed now that no page draws any more; the pages made so far go.
+  if (FCloseAsked) {
+    FCloseAsked = false;
+    reject();
   }
 }
 

@@ -278,7 +278,10 @@ void PrintWindow::ResizeThumbnailStrip(int zoom) {
 }
 
 void PrintWindow::reject() {
-  if (PrintPreview->State() == psCreating) return;  // no closing while pages are made
+  if (PrintPreview->State() == psCreating) {
+    FCloseAsked = true;  // the page under way still draws on this window
+    return;
+  }
   const QRect g = geometry();
   Settings.PrintWindowLeft = g.left();
   Settings.PrintWindowTop = g.top();
@@ -293,6 +296,7 @@ void PrintWindow::reject() {
 
 void PrintWindow::closeEvent(QCloseEvent* event) {
   if (PrintPreview->State() == psCreating) {
+    FCloseAsked = true;  // closed by the making once its page is done
     event->ignore();
     return;
   }

@@ -85,6 +85,9 @@ class PrintWindow : public QDialog {
   bool FBusyCursor = false;
   bool FStripBar = false;  // the strip's width includes its scroll bar
   QElapsedTimer FPumpClock;
+  // A close asked for while pages are made: the making stops at its next
+  // page and closes the window once it has unwound.
+  bool FCloseAsked = false;
 
   void BuildToolBar();
   void BuildMenus();

@@ -3,6 +3,7 @@
 // each end on every way out: their declining button, Esc, the close box, and
 // the main window closing while they are open. The print window takes input
 // again, its pages and paper stay as they were, and no file is written.
+// The print window itself ends while it makes the pages of a long pair.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -157,6 +158,64 @@ class TstPrintDialogExits : public QObject, private WindowFixture {
                  qPrintable(name));
         CloseWindow();
       }
+    }
+  }
+
+  // Esc, the close box and the main window closing, while the pages of a
+  // long pair are made: the making stops at the page under way and the
+  // window goes as a normal close does.
+  void printWindowEndsWhileItMakesPages() {
+    constexpr int kLines = 200000;
+    QByteArray left, right;
+    for (int i = 0; i < kLines; ++i) {
+      const QByteArray line = "line " + QByteArray::number(i) + "\n";
+      left += line;
+      right += i % 7 == 0 ? "changed " + line : line;
+    }
+    for (const Way& way : WaysOut()) {
+      if (QString(way.Name) == "button") continue;  // the window has no closing button
+      const QString name = way.Name;
+      QVERIFY(OpenWindow());
+      Compare(left, right);
+      MainWindow& main = Window();
+      const int rows = GetRowCount();
+      QVERIFY2(rows >= kLines, qPrintable(name));
+      QPointer<PrintWindow> print;
+      // Pages drawn after the way out, -1 before it: the whole pair would
+      // take thousands more.
+      int drawnAfter = -1;
+      const auto step = [&] {
+        auto* w = qobject_cast<PrintWindow*>(QApplication::activeModalWidget());
+        if (print || !w || w->PrintPreview->State() != psCreating ||
+            w->PrintPreview->TotalPages() < 2)
+          return false;
+        print = w;
+        // Watched from a pump between two pages, never from inside one.
+        w->OnPrintPage = [draw = w->OnPrintPage, &drawnAfter](QPainter& c, const QRect& r,
+                                                              int first) {
+          ++drawnAfter;
+          return draw(c, r, first);
+        };
+        drawnAfter = 0;
+        way.End(*w, nullptr, main);
+        return true;
+      };
+      const bool ended = DriveWait([&] { main.PrintView(); }, step,
+                                   [&] {
+                                     if (print) print->close();
+                                   },
+                                   false);
+      QVERIFY2(ended, qPrintable(name));
+      QVERIFY2(!print, qPrintable(name));  // PrintView returned and dropped it
+      QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(name));
+      QVERIFY2(drawnAfter >= 0 && drawnAfter <= 1,
+               qPrintable(name + ": " + QString::number(drawnAfter) + " pages after"));
+      if (QString(way.Name) != "parent closing") {
+        QVERIFY2(main.isVisible() && main.isEnabled(), qPrintable(name));
+        QVERIFY2(main.menuBar()->isEnabled(), qPrintable(name));
+        QVERIFY2(!QApplication::overrideCursor(), qPrintable(name));
+      }
+      CloseWindow();
     }
   }
 };
