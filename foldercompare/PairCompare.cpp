@@ -72,6 +72,9 @@ void FolderCompareRun::CompareFolderPair() {
       HeaderItem(item, std::move(item.Listing));
     else
       FileItem(item);
+    // This item and those before it are done with: the walk, once through,
+    // frees them.
+    if (Streaming_) List_->Consumed(i + 1);
     Host_.Pump();
     if (FolderCompareState != cfsRunning) break;
   }

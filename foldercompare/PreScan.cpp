@@ -132,6 +132,7 @@ void PreScanFolder::Execute() {
     Flags_.OutOfMemory = true;
   }
   List_.Close();
+  if (P_.ListAhead) ReleaseShared();
   ElapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start)
                    .count();
@@ -447,7 +448,18 @@ void PreScanFolder::EnterWalkFolder(const HelpLevel& parent, const std::string& 
   Help_.push_back(std::move(level));
 }
 
+void PreScanFolder::ReleaseShared() {
+  // The compare alongside still works on the last items: what it is through
+  // with, and the folders read ahead, are freed here meanwhile, by the
+  // thread that made most of it, instead of at the end of the run.
+  List_.DropConsumed();
+  std::lock_guard lock(HelpM_);
+  Help_.clear();
+  Share_.reset();
+}
+
 bool PreScanFolder::HelpStep() {
+  std::lock_guard lock(HelpM_);
   // So far ahead that the readings waiting would hold too much: no more.
   if (!Share_ || MustStop() || Share_->Waiting() > P_.ReadAheadLimit) return false;
   if (!HelpBegun_ && !BeginHelp()) return false;

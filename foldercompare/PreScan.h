@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -166,6 +167,9 @@ class PreScanFolder {
   bool FileDetails() const;
   bool MustStop() const;
   void Pace() const;
+  // With ListAhead, at the walk's end: frees the items the compare is
+  // through with and the folders read ahead.
+  void ReleaseShared();
 
   // Levels of folders whose handles the walk holds while it walks below
   // them (two a level: the left folder and its right counterpart).
@@ -181,9 +185,9 @@ class PreScanFolder {
   std::atomic<std::int64_t> ElapsedMs_{0};
   // With ListAhead: the folders read by the helper.
   std::unique_ptr<ListingShare> Share_;
-  // The helper's own walk (the owner's thread only): the folders it is in,
-  // each with the folders below still to read (those before Next), read
-  // from the last.
+  // The helper's own walk (the owner's thread, under HelpM_): the folders
+  // it is in, each with the folders below still to read (those before
+  // Next), read from the last.
   struct HelpLevel {
     std::string Folder;
     ShareKids* Kids = nullptr;
@@ -193,6 +197,9 @@ class PreScanFolder {
     bool Guarded = false;  // its identity is in HelpGuard_
     std::size_t Depth = 0;
   };
+  // Held by the helper for each step; the walk at its end takes it to free
+  // what the helper used.
+  std::mutex HelpM_;
   bool HelpBegun_ = false;
   std::vector<HelpLevel> Help_;
   FolderCycleGuard HelpGuard_;

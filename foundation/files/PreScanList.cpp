@@ -1,5 +1,6 @@
 #include "foundation/files/PreScanList.h"
 
+#include <algorithm>
 #include <utility>
 
 PreScanItem& PreScanItemStore::emplace_back() {
@@ -13,6 +14,11 @@ void PreScanItemStore::resize(std::size_t n) {
   if (n > MaxPreScanItems) n = MaxPreScanItems;
   while (Size_ > n) Chunks_[--Size_ / ChunkItems].pop_back();
   while (Size_ < n) emplace_back();
+}
+
+void PreScanItemStore::DropChunksBefore(std::size_t n) {
+  for (std::size_t c = 0; c < std::min(n, Size_) / ChunkItems; ++c)
+    std::vector<PreScanItem>().swap(Chunks_[c]);
 }
 
 void PreScanList::Publish() {

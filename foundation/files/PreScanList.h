@@ -84,6 +84,9 @@ class PreScanItemStore {
   PreScanItem& emplace_back();
   // Grows with default items or drops items from the end (up to the capacity).
   void resize(std::size_t n);
+  // Destroys the whole chunks before item n (their items are never read
+  // again); the size stays.
+  void DropChunksBefore(std::size_t n);
 
   template <typename Item, typename Items>
   class Iter {
@@ -140,6 +143,12 @@ struct PreScanList {
     const std::uint64_t v = Published_.load();
     return i < (v & ~ClosedBit) || (v & ClosedBit) != 0;
   }
+  // Reader: the items before n are done with and never read again.
+  void Consumed(std::size_t n) { Consumed_.store(n, std::memory_order_release); }
+  // Filler, once it adds no more: frees the whole chunks the reader is
+  // through with, so that the memory goes back by the thread that made it
+  // while the reader still works on the last items.
+  void DropConsumed() { Items.DropChunksBefore(Consumed_.load(std::memory_order_acquire)); }
 
  private:
   // The published count, and the closed flag in the top bit (one value, so
@@ -150,6 +159,7 @@ struct PreScanList {
   std::size_t LastPublished_ = 0;
   // The reader is about to wait, or waits, for more items.
   mutable std::atomic<bool> ReaderWaits_{false};
+  std::atomic<std::size_t> Consumed_{0};
 };
 
 // A new empty list in `list` (a list that was there is dropped).

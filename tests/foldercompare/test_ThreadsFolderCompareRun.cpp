@@ -162,10 +162,13 @@ std::string SlurpFile(const std::string& path) {
 
 RunResult RunOnce(const FcTempTree& t, const ProgramSettings& settings, IErrorPrompter& prompter,
                   bool whileListing, int preScanLimit,
-                  std::function<int(const std::string&)> fault = {}) {
-  IFolderCompareHost host;
-  RunRig rig(settings, prompter, t.Path("log"), host);
+                  std::function<int(const std::string&)> fault = {},
+                  IFolderCompareHost* ownHost = nullptr,
+                  std::function<void(FolderCompareRun&)> setUp = {}) {
+  IFolderCompareHost plainHost;
+  RunRig rig(settings, prompter, t.Path("log"), ownHost ? *ownHost : plainHost);
   FolderCompareRun& run = rig.Run;
+  if (setUp) setUp(run);
   run.PreScanLimit = preScanLimit;
   run.FolderFault = fault;
   FolderCompareOptions o;
@@ -272,6 +275,52 @@ TEST(ThreadsCompareWhileListing, GivesTheRunThatWaitedForTheWalk) {
       EXPECT_EQ(streamed.MaxEntry, limit == 150) << where;
       EXPECT_GT(waited.Counters.Diffs, 5) << where;
     }
+  }
+  EXPECT_EQ(FolderCompareState, cfsIdle);
+}
+
+// The walk, once through, frees the items the compare is done with while the
+// compare still works on the rest: a compare held far behind the walk (over
+// several chunks of items) comes out as one that waited for the walk.
+TEST(ThreadsCompareWhileListing, TheWalkFreesOnlyWhatTheCompareIsThrough) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  constexpr int files = 2 * static_cast<int>(PreScanItemStore::ChunkItems) + 700;
+  for (int i = 0; i < files; ++i) {
+    const std::string rel = "d" + std::to_string(i % 17) + "/f" + std::to_string(i) + ".txt";
+    t.File("L/" + rel, "l" + std::to_string(i), 1000000);
+    if (i % 50 == 0) t.File("R/" + rel, i % 100 == 0 ? "l" + std::to_string(i) : "r", 1000000);
+  }
+  // Holds the compare, past its first chunk of items (a pair pumps more
+  // than once), until the walk has ended.
+  struct HoldingHost : IFolderCompareHost {
+    const PreScanStatus* Flags = nullptr;
+    int Pumps = 0;
+    bool Held = false;
+    void Pump() override {
+      if (++Pumps != static_cast<int>(PreScanItemStore::ChunkItems) + 300) return;
+      Held = Flags->Running.load();
+      Flags->Running.wait(true);
+    }
+  } host;
+  ProgramSettings settings;
+  settings.FolderContentLevel = 8;
+  settings.FolderWriteLog = true;
+  settings.FolderCompareBothSides = true;
+  NoPrompt prompter;
+  const RunResult waited = RunOnce(t, settings, prompter, false, MaxPreScanEntries);
+  // (A walk through before the compare came to the hold, as on a busy
+  // machine or under a sanitizer, is tried again a few times: the case is
+  // the walk ending first. Each run must match whether held or not.)
+  for (int attempt = 0; attempt < 3 && !host.Held; ++attempt) {
+    host.Pumps = 0;
+    const RunResult held =
+        RunOnce(t, settings, prompter, true, MaxPreScanEntries, {}, &host,
+                [&host](FolderCompareRun& run) { host.Flags = &run.PreScanFlags(); });
+    EXPECT_EQ(held.Rows, waited.Rows);
+    EXPECT_EQ(held.Counters.FilesL, files);
+    EXPECT_EQ(held.Counters.Diffs, waited.Counters.Diffs);
+    EXPECT_EQ(held.Log, waited.Log);
   }
   EXPECT_EQ(FolderCompareState, cfsIdle);
 }

@@ -58,4 +58,43 @@ TEST(PreScanList, AFullListRefusesMoreItems) {
   EXPECT_EQ(list.Items.back().Name, "last");
 }
 
+// The filler frees the chunks its reader is through with: only whole chunks
+// before the reader's mark go, the items after it stay readable, and the
+// count stays.
+TEST(PreScanList, DroppingConsumedFreesOnlyWholeChunksBeforeTheMark) {
+  constexpr std::size_t chunk = PreScanItemStore::ChunkItems;
+  PreScanList list;
+  std::vector<std::weak_ptr<const std::string>> folders;
+  for (std::size_t c = 0; c < 3; ++c) {
+    auto folder = std::make_shared<const std::string>("/f" + std::to_string(c) + "/");
+    folders.push_back(folder);
+    const std::size_t n = c < 2 ? chunk : 100;
+    for (std::size_t i = 0; i < n; ++i)
+      ASSERT_TRUE(AddPreScanFile(0, SharedPath(folder), "n" + std::to_string(i), list, 0, 0));
+  }
+  const std::size_t total = list.Items.size();
+
+  list.DropConsumed();  // nothing consumed yet
+  EXPECT_FALSE(folders[0].expired());
+
+  struct Case {
+    std::size_t Consumed;
+    bool Expired[3];
+  };
+  const Case cases[] = {
+      {chunk - 1, {false, false, false}},  // the first chunk is not through yet
+      {chunk + 10, {true, false, false}},
+      {total, {true, true, false}},  // the last chunk is not whole
+  };
+  for (const Case& c : cases) {
+    list.Consumed(c.Consumed);
+    list.DropConsumed();
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_EQ(folders[k].expired(), c.Expired[k]) << "consumed " << c.Consumed << " chunk " << k;
+    EXPECT_EQ(list.Items.size(), total);
+    EXPECT_EQ(list.Items[total - 1].Name, "n99");
+    EXPECT_EQ(list.Items[total - 1].Folder, "/f2/");
+  }
+}
+
 }  // namespace
