@@ -276,34 +276,33 @@ void FilePairSession::ApplyLineFixes(int side, int slot, FileKind kind) {
     return text;
   };
   if (kind == fkAnsi) {
-    // Settled as Windows-1252: the lines that were read as UTF-8 read anew.
+    // Settled as Windows-1252: the lines that were read as UTF-8 read anew,
+    // and the widest line may have grown.
+    int& widest = MaxLineLen[side];
+    auto reread = [&](const LineFix& fix, std::string_view text) {
+      std::string fixed = shown(ffFixedLineText(fix, text));
+      widest = std::max(widest, static_cast<int>(Utf8LineCells(fixed, Settings.TextTabSize)));
+      return fixed;
+    };
     if (Packed_ || Staged_) {
       // Packed lines cannot change in place: the side is packed anew.
       CompactLines& old = Compact_[side];
       CompactLines fresh;
-      int widest = MaxLineLen[side];
       auto fix = fixes.begin();
       for (std::int32_t i = 0; i < old.Count(); ++i) {
-        if (fix != fixes.end() && fix->Line == i) {
-          const std::string text = shown(ffFixedLineText(*fix++, old[i]));
-          widest = std::max(widest, static_cast<int>(Utf8LineCells(text, Settings.TextTabSize)));
-          fresh.Add(text);
-        } else {
+        if (fix != fixes.end() && fix->Line == i)
+          fresh.Add(reread(*fix++, old[i]));
+        else
           fresh.Add(old[i]);
-        }
       }
       old = std::move(fresh);
-      MaxLineLen[side] = widest;
       return;
     }
-    int widest = MaxLineLen[side];
     for (const LineFix& fix : fixes) {
       if (fix.Line >= count) break;
       ViewEntry* rec = Lines[side][static_cast<std::size_t>(fix.Line)];
-      rec->Text = shown(ffFixedLineText(fix, rec->Text));
-      widest = std::max(widest, static_cast<int>(Utf8LineCells(rec->Text, Settings.TextTabSize)));
+      rec->Text = reread(fix, rec->Text);
     }
-    MaxLineLen[side] = widest;
     return;
   }
   if (Packed_) return;  // packed sides are never saved
