@@ -152,6 +152,8 @@ IBlockReader& SystemBlockReader() {
   return reader;
 }
 
+std::unique_ptr<IBlockReader> NewSystemBlockReader() { return std::make_unique<FileBlockReader>(); }
+
 ContentCompare::ContentCompare(IContentHost& host, IBlockReader& reader)
     : Host_(host),
       Reader_(reader),

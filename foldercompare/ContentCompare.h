@@ -70,6 +70,9 @@ class IBlockReader {
 
 // The reader of the file system (open, pread, close).
 IBlockReader& SystemBlockReader();
+// A reader of the file system of its own, for a compare on another thread
+// (a reader keeps the cache choice of its last open).
+std::unique_ptr<IBlockReader> NewSystemBlockReader();
 
 // What the run around a content compare provides.
 class IContentHost {

@@ -77,6 +77,12 @@ PreScanOptions FolderCompareRun::PreScanParams(const std::string& l, const std::
   // A compare that runs alongside the walk lets it list the right side too.
   p.ListAhead = Opt_.CompareWhileListing && !Opt_.ListMode;
   p.FileDetails = Opt_.OneSidedDetails;
+  // The files named on both sides are compared by whichever thread lists
+  // them, so that no compare waits for the walk's end.
+  if (p.ListAhead) {
+    p.CompareAheadLevel = S_.FolderContentLevel;
+    p.CompareAheadNoCache = Opt_.NoCache;
+  }
   return p;
 }
 

@@ -183,7 +183,9 @@ const FolderCompareRun::RightFolderListing* FolderCompareRun::RightListing(
 }
 
 bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::string& name,
-                                   const std::string& rightPath, DirEntry& right, int& err) {
+                                   const std::string& rightPath, DirEntry& right, int& err,
+                                   const ComparedAhead** ahead) {
+  if (ahead) *ahead = nullptr;
   // No right folder: its path is not found, or it cannot be read.
   err = RightFolderOK_ ? winerr::kPathNotFound : RightFolderError_;
   if (!RightFolderOK_) return false;
@@ -205,6 +207,9 @@ bool FolderCompareRun::LookUpRight(const std::string& rightFolder, const std::st
     }
     right = *e;
     err = 0;
+    const std::vector<ComparedAhead>& compared = listed->Listing->RightCompared;
+    const auto at = static_cast<std::size_t>(e - listed->Listing->Right.data());
+    if (ahead && at < compared.size() && compared[at].Made) *ahead = &compared[at];
     // Listed by its name alone: its size is looked up now that it counts.
     if (!right.HasDetails &&
         (!StatInFolder(RightDir_, rightFolder, name, rightPath, right, err) || right.IsFolder)) {
@@ -460,6 +465,33 @@ bool FolderCompareRun::EnsureChain(const std::string& relFolder) {
   return true;
 }
 
+bool FolderCompareRun::UsableAhead(const ComparedAhead* ahead, const ContentRequest& req) {
+  // Made with what this compare would read now, and nothing asks it to stop.
+  return ahead && ahead->Made && ahead->Level == req.Level &&
+         ahead->BlockSize == CurrentBlockSize() && ahead->Size == req.Size && Comparing() &&
+         !Paused_;
+}
+
+ContentResult FolderCompareRun::ContentFromAhead(const ContentRequest& req,
+                                                 const ComparedAhead& ahead) {
+  ContentResult r;
+  r.Outcome = ahead.Differ ? ContentOutcome::Differ : ContentOutcome::Equal;
+  r.State = ahead.State;
+  r.BlockPairs = ahead.BlockPairs;
+  r.BytesRead = ahead.BytesRead;
+  // What the run hears from a compare that reads the pair now.
+  const std::int64_t blocks = BlockCount(req.Size, CurrentBlockSize());
+  const int initial = InitialContentState(req.Level, blocks);
+  StartFileProgress(initial == csWholeFile ? 2 * req.Size : ExpectedBlockPairs(initial, blocks));
+  ResetReadRetries();
+  if (r.BlockPairs > 0) {
+    BytesRead(r.BytesRead);
+    StepFileProgress(initial == csWholeFile ? r.BytesRead : r.BlockPairs);
+    PairProgress(r.BytesRead);
+  }
+  return r;
+}
+
 void FolderCompareRun::FileItem(const PreScanItem& item) {
   if (item.Folder.size() < RootLenL_) return;
   ++C_.FilesL;
@@ -486,7 +518,8 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   left.Time = item.Time;
   DirEntry right;
   int err = 0;
-  const bool found = LookUpRight(rightFolder, item.Name, rightPath, right, err);
+  const ComparedAhead* ahead = nullptr;
+  const bool found = LookUpRight(rightFolder, item.Name, rightPath, right, err, &ahead);
   // A file gone since is missing on the left; the right-only walk of its
   // folder has shown its right twin already, where it looks for one. A file
   // listed by its name alone is looked up where its size counts.
@@ -570,7 +603,8 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
         req.NoCache = Opt_.NoCache;
         Host_.ContentStarted(item.Name);
         InPair_ = true;
-        ContentResult r = Content_.Run(req);
+        ContentResult r =
+            UsableAhead(ahead, req) ? ContentFromAhead(req, *ahead) : Content_.Run(req);
         InPair_ = false;
         Host_.ContentEnded();
         state = r.State;

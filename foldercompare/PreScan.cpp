@@ -93,6 +93,13 @@ PreScanFolder::PreScanFolder(PreScanOptions params, PreScanList& list, PreScanSt
   if (!P_.Settings) P_.Settings = std::make_shared<const ProgramSettings>();
   if (!P_.Masks) P_.Masks = std::make_shared<const FileMasks>();
   if (P_.ListAhead) Share_ = std::make_unique<ListingShare>();
+  if (P_.ListAhead && P_.CompareAheadLevel > 0) {
+    const int blockSize = BlockSizeAt(P_.Settings->FolderBufferSizeIndex);
+    WalkTwins_ = std::make_unique<TwinContentCompare>(P_.CompareAheadLevel, blockSize,
+                                                      P_.CompareAheadNoCache, Flags_.StopRequested);
+    HelpTwins_ = std::make_unique<TwinContentCompare>(P_.CompareAheadLevel, blockSize,
+                                                      P_.CompareAheadNoCache, Flags_.StopRequested);
+  }
 }
 
 PreScanFolder::~PreScanFolder() {
@@ -201,7 +208,8 @@ void LookUpTwins(int leftFd, int rightFd, std::vector<DirEntry>& left,
 std::shared_ptr<FolderListing> PreScanFolder::ListBothSides(const std::string& folder, int leftFd,
                                                             std::vector<DirEntry>& left,
                                                             const FolderPlace& place,
-                                                            UniqueFd& rightFd) const {
+                                                            UniqueFd& rightFd,
+                                                            TwinContentCompare* twins) const {
   auto listing = std::make_shared<FolderListing>();
   const std::string right = P_.FolderR + folder.substr(RootLen_);
   // Below a right folder that is not there, none is: not looked for again.
@@ -217,9 +225,15 @@ std::shared_ptr<FolderListing> PreScanFolder::ListBothSides(const std::string& f
       listing->RightDev = st.st_dev;
       listing->RightIno = st.st_ino;
     }
-    if (rightFd.Valid() && ListFolderAt(rightFd.Get(), listing->Right, err, FileDetails()) &&
-        !FileDetails())
-      LookUpTwins(leftFd, rightFd.Get(), left, listing->Right);
+    if (rightFd.Valid() && ListFolderAt(rightFd.Get(), listing->Right, err, FileDetails())) {
+      if (!FileDetails()) LookUpTwins(leftFd, rightFd.Get(), left, listing->Right);
+      if (twins && leftFd >= 0)
+        CompareTwinsAhead(*twins, leftFd, rightFd.Get(), left, listing->Right,
+                          listing->RightCompared, [this](const DirEntry& e) {
+                            return !MustStop() && Filter_.TakesFile(e.Attr, e.Size, e.Time) &&
+                                   P_.Masks->FilePasses(e.Name);
+                          });
+    }
     if (err != 0) rightFd.Reset();
   }
   listing->RightError = err;
@@ -262,8 +276,8 @@ bool PreScanFolder::Enters(const DirEntry& e) const {
          P_.Masks->FolderPasses(e.Name);
 }
 
-void PreScanFolder::ReadFolder(const std::string& folder, const FolderPlace& place,
-                               FolderRead& r) const {
+void PreScanFolder::ReadFolder(const std::string& folder, const FolderPlace& place, FolderRead& r,
+                               TwinContentCompare* twins) const {
   r.Err = P_.FolderFault ? P_.FolderFault(folder) : 0;
   if (r.Err == 0) {
     r.Fd.Reset(OpenLeft(folder, place, r.Err));
@@ -282,7 +296,7 @@ void PreScanFolder::ReadFolder(const std::string& folder, const FolderPlace& pla
     if (r.Fd.Valid()) ListFolderAt(r.Fd.Get(), r.Entries, r.Err, FileDetails());
   }
   if (r.Err == 0 && P_.ListAhead)
-    r.Listing = ListBothSides(folder, r.Fd.Get(), r.Entries, place, r.RightFd);
+    r.Listing = ListBothSides(folder, r.Fd.Get(), r.Entries, place, r.RightFd, twins);
 }
 
 void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place) {
@@ -297,7 +311,7 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
   } leave{place.Node};
   const bool helped = place.Node && Share_->WalkEnters(*place.Node, r);
   if (!helped) {
-    ReadFolder(folder, place, r);
+    ReadFolder(folder, place, r, WalkTwins_.get());
   } else if (r.Err == 0 && Replaced(place.Entry, r.Dev, r.Ino)) {
     r = FolderRead{};
     r.Err = winerr::kPathNotFound;
@@ -500,7 +514,7 @@ bool PreScanFolder::HelpStep() {
     place.Depth = level.Depth + 1;
     FolderRead r;
     r.Entries = Share_->SpareEntries();
-    ReadFolder(folder, place, r);
+    ReadFolder(folder, place, r, HelpTwins_.get());
     // The kids are there before the reading is.
     ShareKids& kids = ListingShare::KidsOf(node, r.Entries, enters);
     HelpLevel below;

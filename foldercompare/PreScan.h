@@ -29,6 +29,7 @@
 
 #include "foldercompare/DirWalk.h"
 #include "foldercompare/ListingShare.h"
+#include "foldercompare/TwinContent.h"
 #include "foundation/files/NameMasks.h"
 #include "foundation/files/PreScanList.h"
 #include "foundation/settings/Settings.h"
@@ -78,6 +79,11 @@ struct PreScanOptions {
   // With ListAhead: entries read ahead for the walk and not taken yet, at
   // most (a bound on the memory they hold; past it the other thread waits).
   std::size_t ReadAheadLimit = 65536;
+  // With ListAhead: the content level (0: none) at which the files named on
+  // both sides are compared as their folders are listed, and whether the
+  // reads bypass the cache; the block size is the settings'.
+  int CompareAheadLevel = 0;
+  bool CompareAheadNoCache = false;
   // Tests: the error a folder's listing fails with (0: it is listed).
   std::function<int(const std::string& folder)> FolderFault;
   // Called in the walk's thread once Running has turned false.
@@ -145,7 +151,9 @@ class PreScanFolder {
     UniqueFd Fd, RightFd;
   };
   // Reads the folder at place (either thread may read).
-  void ReadFolder(const std::string& folder, const FolderPlace& place, FolderRead& r) const;
+  // twins: compares the pairs of a folder listed on both sides (null: none).
+  void ReadFolder(const std::string& folder, const FolderPlace& place, FolderRead& r,
+                  TwinContentCompare* twins) const;
   // A folder whose identity was listed and no longer matches its handle's
   // was replaced since its parent was listed.
   static bool Replaced(const DirEntry* listed, dev_t dev, ino_t ino);
@@ -162,7 +170,8 @@ class PreScanFolder {
   // folder's handle for the folders below.
   std::shared_ptr<FolderListing> ListBothSides(const std::string& folder, int leftFd,
                                                std::vector<DirEntry>& left,
-                                               const FolderPlace& place, UniqueFd& rightFd) const;
+                                               const FolderPlace& place, UniqueFd& rightFd,
+                                               TwinContentCompare* twins) const;
   // Whether the listings look up every file (see PreScanOptions::FileDetails).
   bool FileDetails() const;
   bool MustStop() const;
@@ -185,6 +194,8 @@ class PreScanFolder {
   std::atomic<std::int64_t> ElapsedMs_{0};
   // With ListAhead: the folders read by the helper.
   std::unique_ptr<ListingShare> Share_;
+  // With CompareAheadLevel: the walk's and the helper's content compares.
+  std::unique_ptr<TwinContentCompare> WalkTwins_, HelpTwins_;
   // The helper's own walk (the owner's thread, under HelpM_): the folders
   // it is in, each with the folders below still to read (those before
   // Next), read from the last.

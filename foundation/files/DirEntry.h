@@ -33,10 +33,24 @@ struct DirName {
 // A left folder and its right counterpart, listed together by a walk that
 // runs ahead of the compare (the batch mode), so that the compare looks
 // nothing up on the right itself. Both lists are sorted as listings are.
+// A content compare of a pair made while its folder was listed.
+struct ComparedAhead {
+  bool Made = false;  // false: the compare reads the pair itself
+  bool Differ = false;
+  int Level = 0;  // the content level and block size it was made with
+  int BlockSize = 0;
+  int State = 0;          // the content state it ended in
+  std::int64_t Size = 0;  // of each file
+  std::int64_t BlockPairs = 0;
+  std::int64_t BytesRead = 0;  // both sides
+};
+
 struct FolderListing {
   std::vector<DirEntry> Left;   // the left folder's entries
   std::vector<DirEntry> Right;  // the right folder's entries
   int RightError = 0;           // the right folder could not be listed (Right empty)
   dev_t RightDev = 0;           // the right folder's identity
   ino_t RightIno = 0;
+  // By Right's places: the pairs compared ahead (empty when none was).
+  std::vector<ComparedAhead> RightCompared;
 };

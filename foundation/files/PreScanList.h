@@ -154,12 +154,16 @@ struct PreScanList {
   // The published count, and the closed flag in the top bit (one value, so
   // that a reader waiting on it wakes for either).
   static constexpr std::uint64_t ClosedBit = std::uint64_t{1} << 63;
-  std::atomic<std::uint64_t> Published_{0};
-  // Filler only: the item count its last Publish published.
-  std::size_t LastPublished_ = 0;
+  // Each thread's per-item fields sit on cache lines of their own: the
+  // filler writes its size and reads LastPublished_ for every item, the
+  // reader writes its mark for every item; shared lines would move between
+  // the two cores at every item.
+  alignas(64) std::atomic<std::uint64_t> Published_{0};
   // The reader is about to wait, or waits, for more items.
   mutable std::atomic<bool> ReaderWaits_{false};
-  std::atomic<std::size_t> Consumed_{0};
+  // Filler only: the item count its last Publish published.
+  alignas(64) std::size_t LastPublished_ = 0;
+  alignas(64) std::atomic<std::size_t> Consumed_{0};
 };
 
 // A new empty list in `list` (a list that was there is dropped).

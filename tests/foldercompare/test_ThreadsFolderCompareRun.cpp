@@ -19,6 +19,7 @@
 
 #include "CompareRunRig.h"
 #include "DeepTree.h"
+#include "FaultIo.h"
 #include "FcTempTree.h"
 #include "foldercompare/FolderCompareRun.h"
 #include "foundation/files/FileInfo.h"
@@ -541,6 +542,103 @@ TEST(ThreadsCompareWhileListing, TreesDeeperThanPathMax) {
     EXPECT_EQ(r.Counters.Errors, 0) << whileListing;
   }
   for (const char* side : {"L", "R"}) deeptree::RemoveTree(t.Path(side));
+}
+
+// Counts the reads of each file and which threads made them; the reads of
+// one file always fail.
+class ReadRecorder : public ISystemIo {
+ public:
+  explicit ReadRecorder(std::string failing) : Failing_(std::move(failing)) {}
+  ssize_t PRead(int fd, void* buf, std::size_t count, off_t offset) override {
+    const std::string path = faultio::PathOf(fd);
+    {
+      std::lock_guard lock(M_);
+      ++Reads_[path];
+      if (std::this_thread::get_id() != Test_) ++OtherThread_;
+    }
+    if (path == Failing_) {
+      errno = EIO;
+      return -1;
+    }
+    return ffSystemIo().PRead(fd, buf, count, offset);
+  }
+  std::map<std::string, int> Reads() {
+    std::lock_guard lock(M_);
+    return Reads_;
+  }
+  int OtherThread() {
+    std::lock_guard lock(M_);
+    return OtherThread_;
+  }
+
+ private:
+  const std::string Failing_;
+  const std::thread::id Test_ = std::this_thread::get_id();
+  std::mutex M_;
+  std::map<std::string, int> Reads_;
+  int OtherThread_ = 0;
+};
+
+// The pairs of equal size are compared as their folders are listed, by the
+// thread that lists them: a file is read as often as when the compare reads
+// it itself (but for a folder both threads came to at once), a pair that
+// cannot be read is left to the compare, which reports it, and the run comes
+// out as one that waited for the walk, at every content level and with files
+// of several blocks.
+TEST(ThreadsCompareWhileListing, ComparesThePairsAsTheirFoldersAreListed) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  MixedTree(t);
+  const std::string block(32768, 'b');
+  const std::string threeBlocks = block + block + block.substr(0, 1000);
+  for (int i = 0; i < 12; ++i) {
+    const std::string rel = "big" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt";
+    std::string right = threeBlocks;
+    if (i % 4 == 1) right[10] = 'x';                // the first block differs
+    if (i % 4 == 2) right[right.size() - 1] = 'x';  // the last one
+    if (i % 4 == 3) right[right.size() / 2] = 'x';  // the middle one
+    t.File("L/" + rel, threeBlocks, 1000000);
+    t.File("R/" + rel, right, 1000000);
+  }
+  t.File("L/big0/empty.txt", "", 1000000);
+  t.File("R/big0/empty.txt", "", 1000000);
+  t.File("L/io/bad.txt", "same", 1000000);
+  t.File("R/io/bad.txt", "same", 1000000);
+  ProgramSettings settings = LoggedContentSettings();
+  settings.FolderBufferSizeIndex = 0;  // 32 KB blocks
+  NoPrompt prompter;
+  const std::string bad = t.Path("R/io/bad.txt");
+  for (int level : {8, 3, 1}) {
+    settings.FolderContentLevel = level;
+    const std::string where = "level " + std::to_string(level);
+    ReadRecorder waitedReads(bad);
+    ffSetIo(&waitedReads);
+    const RunResult waited = RunOnce(t, settings, prompter, false, MaxPreScanEntries);
+    ReadRecorder streamedReads(bad);
+    ffSetIo(&streamedReads);
+    const RunResult streamed = RunOnce(t, settings, prompter, true, MaxPreScanEntries);
+    ffSetIo(nullptr);
+    ExpectSameRun(streamed, waited, where);
+    EXPECT_EQ(waited.Counters.Errors, 1) << where;
+    EXPECT_GT(streamedReads.OtherThread(), 0) << where;
+    std::map<std::string, int> reads = streamedReads.Reads(), once = waitedReads.Reads();
+    EXPECT_GT(reads[bad], once[bad]) << where;
+    for (const std::string& path : {bad, t.Path("L/io/bad.txt")}) {
+      reads.erase(path);
+      once.erase(path);
+    }
+    // A folder that both threads came to at once is read by both; no other
+    // file is read twice.
+    int twice = 0;
+    for (const auto& [path, n] : once) {
+      EXPECT_GE(reads[path], n) << where << " " << path;
+      EXPECT_LE(reads[path], 2 * n) << where << " " << path;
+      twice += reads[path] > n ? 1 : 0;
+    }
+    EXPECT_EQ(reads.size(), once.size()) << where;
+    EXPECT_LT(twice, static_cast<int>(once.size()) / 4) << where;
+    EXPECT_GT(once.size(), 30u) << where;
+  }
 }
 
 }  // namespace
