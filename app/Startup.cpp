@@ -14,7 +14,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
   return args.size() < 2 || args[1] == "tweak";
 }
 
-int RunBatchMode(int argc, char** argv) {
+int RunBatchMode(int argc, char** argv, BatchLeftovers* leftovers) {
   ConsoleIgnoreBrokenPipe();
   ConsoleGuardStandardStreams();
   std::vector<std::string> args(argv, argv + argc);
@@ -34,5 +34,5 @@ int RunBatchMode(int argc, char** argv) {
     std::fputs("ERROR: Not enough memory to start the compare!\n", stderr);
     return kBatchOutOfMemory;
   }
-  return RunCommandLine(args);
+  return RunCommandLine(args, leftovers);
 }

@@ -11,10 +11,11 @@ int main(int argc, char** argv) {
   // display is, and never pays for the window's libraries.
   std::vector<std::string> args(argv, argv + argc);
   if (WantsWindow(args)) return RunWindowModule(argc, argv);
-  int code = RunBatchMode(argc, argv);
   // The batch mode is done once its verdict is written: the system takes back
-  // a million line records at once, where freeing them one by one would cost
-  // a noticeable part of the run.
+  // a million line records, or a folder walk's listings, at once, where
+  // freeing them one by one would cost a noticeable part of the run.
+  BatchLeftovers leftovers;
+  int code = RunBatchMode(argc, argv, &leftovers);
   std::fflush(nullptr);
   std::_Exit(code);
 }

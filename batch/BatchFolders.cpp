@@ -69,7 +69,8 @@ void ListDifferences(int n, const std::function<void(const std::string&)>& write
 }  // namespace
 
 int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine,
-                        std::function<void(const std::string&)> writeError) {
+                        std::function<void(const std::string&)> writeError,
+                        BatchLeftovers* leftovers) {
   const std::string left = params.Param(2), right = params.Param(3);
   if (left.empty() || right.empty()) {
     writeError("ERROR: Invalid Foldername!");
@@ -98,6 +99,7 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
   opt.OneSidedDetails = listing;
   // Without a listing only the counts are printed: no rows are built.
   opt.KeepRows = listing;
+  opt.HandOverListings = leftovers != nullptr;
 
   BatchPrompter prompter;
   RetryPolicy retry(prompter, BatchWait, BatchRandomBelow);
@@ -109,6 +111,7 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
   BatchHost host;
   FolderCompareRun run(Settings, retry, logs, host);
   const bool compared = run.CompareFolders(opt);
+  if (leftovers) leftovers->push_back(run.TakeListings());
   // The walk's thread could not list the whole tree: the run's boundary
   // reports it like any other lack of memory.
   if (run.PreScanFlags().OutOfMemory) throw std::bad_alloc();

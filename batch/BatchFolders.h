@@ -12,6 +12,8 @@
 // Options ("/ia", "/it", "/cs", "/ip", "/ep", "/ef", "/ld") change the
 // settings in memory only. The pair of the command line is compared whatever
 // the settings say about folder pair lists. The verdict and listing go line
-// by line to writeLine, error lines to writeError.
+// by line to writeLine, error lines to writeError. With leftovers, the walk's
+// listings go there at the end instead of being freed.
 int BatchCompareFolders(BatchParams& params, std::function<void(const std::string&)> writeLine,
-                        std::function<void(const std::string&)> writeError);
+                        std::function<void(const std::string&)> writeError,
+                        BatchLeftovers* leftovers = nullptr);

@@ -175,10 +175,10 @@ int BatchCompareFiles(BatchParams& params, bool packedText, bool streamBinary) {
 
 namespace {
 
-int RunCommand(BatchParams& params) {
+int RunCommand(BatchParams& params, BatchLeftovers* leftovers) {
   const std::string& cmd = params.Param(1);
   if (cmd == "/f") return BatchCompareFiles(params);
-  if (cmd == "/d") return BatchCompareFolders(params, ConsoleWriteLn, ConsoleErrorLn);
+  if (cmd == "/d") return BatchCompareFolders(params, ConsoleWriteLn, ConsoleErrorLn, leftovers);
   const std::string& usage = BatchUsageText();  // ends with its own line break
   ConsoleWriteLn(usage.substr(0, usage.size() - 1));
   return cmd == "/?" ? kBatchEqual : kBatchInvalid;
@@ -201,14 +201,14 @@ void ReportOutOfMemory(BatchParams& params) {
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args) {
+int RunCommandLine(const std::vector<std::string>& args, BatchLeftovers* leftovers) {
   BatchParams params(args);
   int code;
   // Running out of memory anywhere in a compare ends that compare, never the
   // program by an abort: the caller gets a message and its own exit code.
   try {
     WriteBanner();
-    code = RunCommand(params);
+    code = RunCommand(params, leftovers);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory(params);
     code = kBatchOutOfMemory;

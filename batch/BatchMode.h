@@ -17,8 +17,9 @@ inline constexpr int kBatchOutputFailed = 5;  // the verdict or listing could no
 inline constexpr int kBatchInvalid = 9;
 
 // The whole run for the given arguments (args[0] is the program). Settings
-// must be loaded and the file layer set up before.
-int RunCommandLine(const std::vector<std::string>& args);
+// must be loaded and the file layer set up before. With leftovers, what the
+// run would free at its end goes there (see BatchLeftovers).
+int RunCommandLine(const std::vector<std::string>& args, BatchLeftovers* leftovers = nullptr);
 
 // "/f": compares two files and prints the verdict (and "/ld" the rows).
 // `packedText` reads text sides into packed lines rather than the view data;

@@ -2,8 +2,14 @@
 // the fixed texts (banner and usage).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// What a run leaves to the end of the process instead of freeing it piece by
+// piece: a caller that ends the process right after the run holds it (and
+// never frees it); a run given none frees all as it ends.
+using BatchLeftovers = std::vector<std::shared_ptr<void>>;
 
 class BatchParams {
  public:

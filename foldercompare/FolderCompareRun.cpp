@@ -77,6 +77,7 @@ PreScanOptions FolderCompareRun::PreScanParams(const std::string& l, const std::
   // A compare that runs alongside the walk lets it list the right side too.
   p.ListAhead = Opt_.CompareWhileListing && !Opt_.ListMode;
   p.FileDetails = Opt_.OneSidedDetails;
+  p.FreeAtEnd = !Opt_.HandOverListings;
   // The files named on both sides are compared by whichever thread lists
   // them, so that no compare waits for the walk's end.
   if (p.ListAhead) {
@@ -424,9 +425,29 @@ void FolderCompareRun::FinishFolderCompare() {
   EntryCount = EntryNo_;
   // An interactive run waits for Close; the batch mode ends at once.
   FolderCompareState = (FolderCompareState == cfsRunning && Opt_.Interactive) ? cfsCancel : cfsIdle;
-  StopPreScan();
+  if (Opt_.HandOverListings) {
+    HandOverListings();
+  } else {
+    StopPreScan();
+    FreePreScanList(List_);
+  }
   Streaming_ = false;
-  FreePreScanList(List_);
+}
+
+void FolderCompareRun::HandOverListings() {
+  if (PreScan_) {
+    Flags_.StopRequested = true;
+    PreScan_->Join();
+  }
+  // (A walk that has ended touches none of the run's fields again.)
+  struct Held {
+    std::unique_ptr<PreScanList> List;
+    std::unique_ptr<PreScanFolder> Walk;  // (goes first: it refers to the list)
+  };
+  auto held = std::make_shared<Held>();
+  held->List = std::move(List_);
+  held->Walk = std::move(PreScan_);
+  Listings_ = std::move(held);
 }
 
 void FolderCompareRun::CheckListFolders() {

@@ -118,6 +118,10 @@ struct FolderCompareOptions {
   // makes none: the entries are numbered and counted all the same, so the
   // limits and the result stay those of a run with rows.
   bool KeepRows = true;
+  // The process ends right after the run (the batch mode): the walk's
+  // listings are not freed one by one at its end but handed to the caller
+  // (TakeListings), which leaves them to the system.
+  bool HandOverListings = false;
 };
 
 struct FolderCompareCounters {
@@ -198,6 +202,9 @@ class FolderCompareRun : private IContentHost {
   int RootFolderError(int side) const { return RootError_[side]; }
   const PreScanStatus& PreScanFlags() const { return Flags_; }
   const PreScanList* PreScanItems() const { return List_.get(); }
+  // With HandOverListings, after the run: the walk's list and listings
+  // (null when there are none).
+  std::shared_ptr<void> TakeListings() { return std::move(Listings_); }
   ProgramSettings& Settings() { return S_; }
 
  private:
@@ -263,6 +270,8 @@ class FolderCompareRun : private IContentHost {
   // folder cannot be read).
   // A pair compared as its folder was listed, with this run's level and
   // block size, while the run goes on: its result stands for a new read.
+  // Ends the walk and keeps it and its list in Listings_.
+  void HandOverListings();
   bool UsableAhead(const ComparedAhead* ahead, const ContentRequest& req);
   ContentResult ContentFromAhead(const ContentRequest& req, const ComparedAhead& ahead);
   // ahead (when given) receives the pair's content compare made as its
@@ -342,6 +351,8 @@ class FolderCompareRun : private IContentHost {
   bool ListLoaded_ = false;                 // the last reading of the list succeeded
   std::vector<std::size_t> ListLineStart_;  // each list line's first item in the list
   std::unique_ptr<PreScanFolder> PreScan_;
+  // The walk and its list at the end of a run that hands them over.
+  std::shared_ptr<void> Listings_;
   std::shared_ptr<const FileMasks> Masks_;
   std::int64_t PreScanBytes_ = 0;
   int PreScanFiles_ = 0;

@@ -139,7 +139,7 @@ void PreScanFolder::Execute() {
     Flags_.OutOfMemory = true;
   }
   List_.Close();
-  if (P_.ListAhead) ReleaseShared();
+  if (P_.ListAhead && P_.FreeAtEnd) ReleaseShared();
   ElapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start)
                    .count();

@@ -18,14 +18,14 @@ class BatchFoldersTest : public ::testing::Test {
   void SetUp() override { SetTimeTolerance(2); }
 
   FcTempTree t;
-  int Batch(std::vector<std::string> args) {
+  int Batch(std::vector<std::string> args, BatchLeftovers* leftovers = nullptr) {
     args.insert(args.begin(), "tarvik");
     BatchParams params(args);
     lines.clear();
     errors.clear();
     return BatchCompareFolders(
         params, [&](const std::string& s) { lines.push_back(s); },
-        [&](const std::string& s) { errors.push_back(s); });
+        [&](const std::string& s) { errors.push_back(s); }, leftovers);
   }
   std::vector<std::string> lines;
   std::vector<std::string> errors;
@@ -69,6 +69,33 @@ TEST_F(BatchFoldersTest, ExitCodesAndTexts) {
 // each link with its target, lists the dangling link, compares a link to a
 // file by its file, reaches no file twice through a loop, and the folders
 // the links lead to stay as they were.
+// A caller that ends the process after the run gets the walk's listings
+// instead of their being freed; the verdict and the listing are the same.
+TEST_F(BatchFoldersTest, LeavesTheListingsToACallerThatEndsTheProcess) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string rel = "d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt";
+    t.File("L/" + rel, "same" + std::to_string(i), 1000000);
+    if (i % 7 != 0)
+      t.File("R/" + rel, i % 5 == 0 ? "diff" + std::to_string(i) : "same" + std::to_string(i),
+             1000000);
+  }
+  t.File("L/onlyleft/x.txt", "x", 1000000);
+  t.File("R/onlyright/y.txt", "y", 1000000);
+  for (const char* list : {"/it", "/ld"}) {
+    const std::vector<std::string> args{"/d", t.Path("L"), t.Path("R"), "/cs", list};
+    const int freed = Batch(args);
+    const std::vector<std::string> freedLines = lines;
+    BatchLeftovers leftovers;
+    EXPECT_EQ(Batch(args, &leftovers), freed) << list;
+    EXPECT_EQ(freed, 1) << list;
+    EXPECT_EQ(lines, freedLines) << list;
+    EXPECT_TRUE(errors.empty()) << list;
+    ASSERT_EQ(leftovers.size(), 1u) << list;
+    EXPECT_NE(leftovers[0], nullptr) << list;
+    EXPECT_EQ(leftovers[0].use_count(), 1) << list;  // nothing else holds them
+  }
+}
+
 TEST_F(BatchFoldersTest, LinksAreEntriesNeverWalkedThrough) {
   LinkFixture f(t);
   const auto victims = f.Victims();
