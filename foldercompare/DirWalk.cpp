@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <numeric>
 
 #include "foundation/files/FileInfo.h"
 #include "foundation/files/FileOps.h"
@@ -267,6 +269,38 @@ int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& er
   return fd;
 }
 
+namespace {
+
+// Sorts a listing by its names: their places are sorted, and each entry is
+// then moved once, where sorting the entries themselves moves each of them
+// many times.
+template <typename Entry>
+void SortByName(std::vector<Entry>& entries) {
+  const std::size_t n = entries.size();
+  if (n < 2) return;
+  std::vector<std::uint32_t> from(n);  // the place of the entry that goes to place i
+  std::iota(from.begin(), from.end(), std::uint32_t{0});
+  std::sort(from.begin(), from.end(), [&entries](std::uint32_t a, std::uint32_t b) {
+    return DirNameLess(entries[a].Name, entries[b].Name);
+  });
+  // One cycle of the permutation at a time; a place done points to itself.
+  for (std::size_t start = 0; start < n; ++start) {
+    if (from[start] == start) continue;
+    Entry held = std::move(entries[start]);
+    std::size_t to = start;
+    while (from[to] != start) {
+      const std::size_t next = from[to];
+      entries[to] = std::move(entries[next]);
+      from[to] = static_cast<std::uint32_t>(to);
+      to = next;
+    }
+    entries[to] = std::move(held);
+    from[to] = static_cast<std::uint32_t>(to);
+  }
+}
+
+}  // namespace
+
 bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool details) {
   entries.clear();
   auto more = [&](std::size_t count) { Grow(entries, count); };
@@ -283,8 +317,7 @@ bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool deta
     if (ClassifyAt(dirFd, name, e)) entries.push_back(std::move(e));
   });
   if (!ok) return false;
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return DirNameLess(a.Name, b.Name); });
+  SortByName(entries);
   return true;
 }
 
@@ -309,8 +342,7 @@ bool ListFolderNamesAt(int dirFd, std::vector<DirName>& names, int& err) {
     names.push_back({name, isFolder, isLink});
   });
   if (!ok) return false;
-  std::sort(names.begin(), names.end(),
-            [](const DirName& a, const DirName& b) { return DirNameLess(a.Name, b.Name); });
+  SortByName(names);
   return true;
 }
 

@@ -295,7 +295,7 @@ class FolderCompareRun : private IContentHost {
   // True when the folder entry of this level and names is the last one
   // added at its level, with none added above it since: it heads the rows
   // that follow. (Kept as a stack, so that a deep tree is not searched.)
-  bool ChainListed(std::size_t level, const std::string& nameL, const std::string& nameR) const;
+  bool ChainListed(std::size_t level, std::string_view nameL, std::string_view nameR) const;
   // The entry name of a relative path on a side (list mode: the whole path).
   std::string SideName(int side, const std::string& rel) const;
   std::string FolderPath(int side, const std::string& name) const;
@@ -410,6 +410,10 @@ class FolderCompareRun : private IContentHost {
     std::string Left, Right;
   };
   std::vector<ChainLevel> Chain_;
+  // AddFolderChain's names of both sides and the ends of their levels, kept
+  // from folder to folder.
+  std::string ChainNameL_, ChainNameR_;
+  std::vector<std::size_t> ChainEndsL_, ChainEndsR_;
   // The kept listing of rightFolder, or null.
   const RightFolderListing* RightListing(const std::string& rightFolder) const;
   FolderHandle LeftDir_, RightDir_;  // the folders of the current pair

@@ -19,12 +19,11 @@ namespace {
 
 constexpr int ch = LogChannels::FolderCompareLog;
 
-// "a/b/" -> {"a/", "a/b/"}.
-std::vector<std::string> FolderLevels(const std::string& rel) {
-  std::vector<std::string> out;
+// "a/b/" -> {2, 4}: the lengths of its levels "a/" and "a/b/".
+void LevelEnds(const std::string& rel, std::vector<std::size_t>& ends) {
+  ends.clear();
   for (std::size_t p = rel.find('/'); p != std::string::npos; p = rel.find('/', p + 1))
-    out.push_back(rel.substr(0, p + 1));
-  return out;
+    ends.push_back(p + 1);
 }
 
 std::string FolderOf(const std::string& rel) {
@@ -330,34 +329,38 @@ void FolderCompareRun::SetNamePrefixes() {
 }
 
 int FolderCompareRun::AddFolderChain(const std::string& relFolder) {
-  const std::vector<std::string> levelsL = FolderLevels(SideName(1, relFolder));
-  const std::vector<std::string> levelsR = FolderLevels(SideName(2, relFolder));
-  const std::size_t count = std::min(levelsL.size(), levelsR.size());
-  const std::size_t baseL = levelsL.size() - count, baseR = levelsR.size() - count;
+  // Each side's levels ("a/", "a/b/", ...) are prefixes of its name: only a
+  // level that becomes a new entry is made a string of its own.
+  ChainNameL_.assign(NamePrefixL_).append(relFolder);
+  ChainNameR_.assign(NamePrefixR_).append(relFolder);
+  LevelEnds(ChainNameL_, ChainEndsL_);
+  LevelEnds(ChainNameR_, ChainEndsR_);
+  const std::size_t count = std::min(ChainEndsL_.size(), ChainEndsR_.size());
+  const std::size_t baseL = ChainEndsL_.size() - count, baseR = ChainEndsR_.size() - count;
   for (std::size_t level = 0; level < count; ++level) {
-    const std::string& nameL = levelsL[baseL + level];
-    const std::string& nameR = levelsR[baseR + level];
+    const std::string_view nameL(ChainNameL_.data(), ChainEndsL_[baseL + level]);
+    const std::string_view nameR(ChainNameR_.data(), ChainEndsR_[baseR + level]);
     if (ChainListed(level, nameL, nameR)) continue;
     // A folder entry, and the file or row that follows it, must fit.
     if (!Room(2) || FolderListCount + 1 > MaxFolderListItems) {
       MaxEntryReached();
       return -1;
     }
-    if (Opt_.KeepRows) AddFolderRows(level, nameL, nameR);
+    Chain_.resize(level);
+    Chain_.push_back({std::string(nameL), std::string(nameR)});
+    if (Opt_.KeepRows) AddFolderRows(level, Chain_.back().Left, Chain_.back().Right);
     if (FolderListCount == static_cast<int>(FolderList.size()))
       FolderList.push_back(EntryNo_);  // a run that started small grows its list
     else
       FolderList[FolderListCount] = EntryNo_;
     ++FolderListCount;
     ++EntryNo_;
-    Chain_.resize(level);
-    Chain_.push_back({nameL, nameR});
   }
   return static_cast<int>(count);
 }
 
-bool FolderCompareRun::ChainListed(std::size_t level, const std::string& nameL,
-                                   const std::string& nameR) const {
+bool FolderCompareRun::ChainListed(std::size_t level, std::string_view nameL,
+                                   std::string_view nameR) const {
   return level < Chain_.size() && Chain_[level].Left == nameL &&
          (!Opt_.ListMode || Chain_[level].Right == nameR);
 }
@@ -593,18 +596,21 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
       if (ContentOn_) {
         Skip_ = false;
         ContentRequest req;
-        req.LeftPath = leftPath;
-        req.RightPath = rightPath;
-        req.LeftDir = LeftDir_.For(item.Folder);
-        req.RightDir = RightDir_.For(rightFolder);
-        req.LeftName = req.RightName = item.Name;
         req.Size = left.Size;
         req.Level = S_.FolderContentLevel;
         req.NoCache = Opt_.NoCache;
+        // The files are opened only for a compare made here.
+        const bool usable = UsableAhead(ahead, req);
+        if (!usable) {
+          req.LeftPath = leftPath;
+          req.RightPath = rightPath;
+          req.LeftDir = LeftDir_.For(item.Folder);
+          req.RightDir = RightDir_.For(rightFolder);
+          req.LeftName = req.RightName = item.Name;
+        }
         Host_.ContentStarted(item.Name);
         InPair_ = true;
-        ContentResult r =
-            UsableAhead(ahead, req) ? ContentFromAhead(req, *ahead) : Content_.Run(req);
+        ContentResult r = usable ? ContentFromAhead(req, *ahead) : Content_.Run(req);
         InPair_ = false;
         Host_.ContentEnded();
         state = r.State;

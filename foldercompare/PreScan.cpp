@@ -211,9 +211,13 @@ std::shared_ptr<FolderListing> PreScanFolder::ListBothSides(const std::string& f
                                                             UniqueFd& rightFd,
                                                             TwinContentCompare* twins) const {
   auto listing = std::make_shared<FolderListing>();
-  const std::string right = P_.FolderR + folder.substr(RootLen_);
   // Below a right folder that is not there, none is: not looked for again.
-  int err = place.RightGone ? winerr::kPathNotFound : P_.FolderFault ? P_.FolderFault(right) : 0;
+  if (place.RightGone) {
+    listing->RightError = winerr::kPathNotFound;
+    return listing;
+  }
+  const std::string right = P_.FolderR + folder.substr(RootLen_);
+  int err = P_.FolderFault ? P_.FolderFault(right) : 0;
   if (err == 0) {
     // The right counterpart is looked for inside the right tree only: by
     // its name in the handle of its parent where that is held.

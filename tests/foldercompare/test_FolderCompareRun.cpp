@@ -336,6 +336,32 @@ TEST_F(FolderCompareRunTest, DeepTreeGrowsLevelParents) {
   EXPECT_EQ(Entries[1][60]->Parent, 59);
 }
 
+// Folders that share their upper levels head their rows once: a folder's
+// entry comes once, before its first different file, under its parent's.
+TEST_F(FolderCompareRunTest, EachFolderOfTheChainIsOneRow) {
+  settings.FolderContentLevel = 8;
+  for (const char* rel : {"a/b/c/f1.txt", "a/b/c/f2.txt", "a/b/f3.txt", "a/b/d/f4.txt", "a/f5.txt",
+                          "a/e/f6.txt", "g/f7.txt", "a/b/c/h/f8.txt"}) {
+    t.File(std::string("L/") + rel, "left", 1000000);
+    t.File(std::string("R/") + rel, "rght", 1000000);
+  }
+  Compare(t.Path("L"), t.Path("R"));
+  ASSERT_TRUE(ok);
+  std::map<std::string, int> seen;
+  std::vector<std::string> folders;
+  for (int i = 0; i < EntryCount; ++i) {
+    const std::string text = Entries[1][i]->Text.str();
+    if (++seen[text] == 1 && !text.empty() && text.back() == '/') folders.push_back(text);
+    EXPECT_EQ(seen[text], 1) << text;
+  }
+  EXPECT_EQ(folders,
+            (std::vector<std::string>{"a/", "a/b/", "a/b/c/", "a/b/c/h/", "a/b/d/", "a/e/", "g/"}));
+  EXPECT_EQ(parentOf["a/b/c/h/"], "a/b/c/");
+  EXPECT_EQ(parentOf["a/e/"], "a/");
+  EXPECT_EQ(parentOf["g/"], "");
+  EXPECT_EQ(EntryCount, 7 + 8);
+}
+
 TEST_F(FolderCompareRunTest, LongNamesAreKeptWhole) {
   std::string name(240, 'n');
   std::string folder(200, 'f');
