@@ -129,6 +129,9 @@ void PreScanFolder::Execute() {
   Flags_.Running = true;
   Filter_ = PreScanFilter::FromSettings(*P_.Settings);
   RootLen_ = P_.FolderL.size();
+  // (A folder pair list's lines are walked one after the other, each adding
+  // to the counts of those before.)
+  EntriesBefore_ = Flags_.FolderCount + Flags_.FileCount;
   const auto start = std::chrono::steady_clock::now();
   try {
     FolderPlace top;
@@ -138,6 +141,7 @@ void PreScanFolder::Execute() {
     // A thread that throws ends the program; the owner decides instead.
     Flags_.OutOfMemory = true;
   }
+  ShowCounts();
   List_.Close();
   if (P_.ListAhead && P_.FreeAtEnd) ReleaseShared();
   ElapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -155,10 +159,20 @@ bool PreScanFolder::FileDetails() const {
          Filter_.FolderAttrMask != static_cast<std::uint32_t>(ffAttrDirectory);
 }
 
-bool PreScanFolder::MustStop() const {
+bool PreScanFolder::StopAsked() const {
   // A compare idle (0) or canceled (1) has no use for the rest of the walk.
-  return Flags_.StopRequested || CmpState_ <= 1 ||
-         Flags_.FolderCount + Flags_.FileCount > P_.EntryLimit;
+  return Flags_.StopRequested || CmpState_ <= 1;
+}
+
+bool PreScanFolder::MustStop() const {
+  return StopAsked() || EntriesBefore_ + Counted_.Folders + Counted_.Files > P_.EntryLimit;
+}
+
+void PreScanFolder::ShowCounts() {
+  Flags_.FileCount += Counted_.Files - Shown_.Files;
+  Flags_.FolderCount += Counted_.Folders - Shown_.Folders;
+  Flags_.ByteCount += Counted_.Bytes - Shown_.Bytes;
+  Shown_ = Counted_;
 }
 
 void PreScanFolder::Pace() const {
@@ -234,7 +248,7 @@ std::shared_ptr<FolderListing> PreScanFolder::ListBothSides(const std::string& f
       if (twins && leftFd >= 0)
         CompareTwinsAhead(*twins, leftFd, rightFd.Get(), left, listing->Right,
                           listing->RightCompared, [this](const DirEntry& e) {
-                            return !MustStop() && Filter_.TakesFile(e.Attr, e.Size, e.Time) &&
+                            return !StopAsked() && Filter_.TakesFile(e.Attr, e.Size, e.Time) &&
                                    P_.Masks->FilePasses(e.Name);
                           });
     }
@@ -249,7 +263,7 @@ bool PreScanFolder::TakeFile(const SharedPath& folder, DirEntry& e, bool takeNam
   if (!AddPreScanFile(e.Attr, folder, takeName ? std::move(e.Name) : e.Name, List_, e.Size, e.Time))
     return false;
   List_.Items.back().HasDetails = e.HasDetails;
-  Flags_.ByteCount += e.Size;
+  Counted_.Bytes += e.Size;
   if (pending) {
     PreScanItem& item = List_.Items.back();
     item.Flag = 2;
@@ -257,7 +271,8 @@ bool PreScanFolder::TakeFile(const SharedPath& folder, DirEntry& e, bool takeNam
     item.PairText = P_.FolderR;
     pending = false;
   }
-  ++Flags_.FileCount;
+  if (++Counted_.Files - Shown_.Files >= static_cast<int>(PreScanList::PublishBatchItems))
+    ShowCounts();
   return true;
 }
 
@@ -335,7 +350,7 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
   }
   // A folder reached again through a link inside itself is not entered.
   if (!Guard_.Enter(r.Dev, r.Ino)) return;
-  ++Flags_.FolderCount;
+  ++Counted_.Folders;
   Pace();
   // Every folder gets its header, so the right-only walk reaches it.
   bool ok = AddHeader(folder);
@@ -413,6 +428,7 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
     Pace();
   }
   Guard_.Leave();
+  ShowCounts();
   // The helper's memory goes back to it.
   if (helped && keep) Share_->ReturnEntries(std::move(entries));
 }
@@ -479,7 +495,10 @@ void PreScanFolder::ReleaseShared() {
 bool PreScanFolder::HelpStep() {
   std::lock_guard lock(HelpM_);
   // So far ahead that the readings waiting would hold too much: no more.
-  if (!Share_ || MustStop() || Share_->Waiting() > P_.ReadAheadLimit) return false;
+  // (The limit as the flags show it: the walk's own count is its thread's.)
+  if (!Share_ || StopAsked() || Flags_.FolderCount + Flags_.FileCount > P_.EntryLimit ||
+      Share_->Waiting() > P_.ReadAheadLimit)
+    return false;
   if (!HelpBegun_ && !BeginHelp()) return false;
   auto enters = [this](const DirEntry& e) { return Enters(e); };
   while (!Help_.empty()) {

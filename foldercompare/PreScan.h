@@ -178,7 +178,12 @@ class PreScanFolder {
                                                TwinContentCompare* twins) const;
   // Whether the listings look up every file (see PreScanOptions::FileDetails).
   bool FileDetails() const;
+  // The walk's thread: a stop asked for, or the entry limit passed.
   bool MustStop() const;
+  // Either thread: a stop asked for (the limit not looked at).
+  bool StopAsked() const;
+  // Adds what the walk counted since the last call to the shared counters.
+  void ShowCounts();
   void Pace() const;
   // With ListAhead, at the walk's end: frees the items the compare is
   // through with and the folders read ahead.
@@ -195,6 +200,15 @@ class PreScanFolder {
   PreScanFilter Filter_;
   std::size_t RootLen_ = 0;
   FolderCycleGuard Guard_;
+  // The walk's own counts (its thread alone). They reach the shared flags a
+  // batch at a time, so that a thread that reads the flags does not take
+  // their cache line from the walk at every file.
+  struct Counts {
+    int Files = 0, Folders = 0;
+    std::int64_t Bytes = 0;
+  };
+  Counts Counted_, Shown_;  // all so far; the part added to the flags
+  int EntriesBefore_ = 0;   // files and folders in the flags before this walk
   std::atomic<std::int64_t> ElapsedMs_{0};
   // With ListAhead: the folders read by the helper.
   std::unique_ptr<ListingShare> Share_;

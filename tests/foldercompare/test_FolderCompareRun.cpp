@@ -607,6 +607,28 @@ namespace {
 
 // A pre-scan that stopped at its limit listed only part of the tree: the run
 // is never reported as equal, it ends with the limit's info row.
+// The lines of a folder pair list share one limit: a line whose entries
+// alone fit, after a line that used most of it, still ends the run.
+TEST_F(FolderCompareRunTest, PreScanLimitCountsEveryLineOfAList) {
+  for (int i = 0; i < 6; ++i) {
+    for (const char* side : {"A/", "B/", "C/", "D/"})
+      t.File(side + std::string("f") + std::to_string(i), "x", 1000000);
+  }
+  t.File("list.fpl",
+         t.Path("A") + "/*  " + t.Path("B") + "\n" + t.Path("C") + "/*  " + t.Path("D") + "\n");
+  auto rig = NewRun();
+  FolderCompareRun& run = rig->Run;
+  const FolderCompareOptions opt = ListOf("list.fpl");
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_FALSE(run.MaxEntryHit());
+  EXPECT_EQ(run.Counters().FilesL, 12);
+  // Each line has a folder and 6 files: 7 fit, 14 do not.
+  run.PreScanLimit = 9;
+  ASSERT_TRUE(run.CompareFolders(opt));
+  EXPECT_TRUE(run.MaxEntryHit());
+  EXPECT_LT(run.Counters().FilesL, 12);
+}
+
 TEST_F(FolderCompareRunTest, PreScanLimitLeavesTheRunIncomplete) {
   for (int i = 0; i < 10; ++i) {
     Same("f" + std::to_string(i), "x", 1000000);
