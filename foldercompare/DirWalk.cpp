@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 
 #include "foundation/files/FileInfo.h"
 #include "foundation/files/FileOps.h"
@@ -271,18 +270,37 @@ int OpenTreeFolderFd(const std::string& root, const std::string& folder, int& er
 
 namespace {
 
-// Sorts a listing by its names: their places are sorted, and each entry is
-// then moved once, where sorting the entries themselves moves each of them
-// many times.
+// The first eight bytes of a name, A..Z folded, as one number that orders
+// as DirNameLess orders those bytes (a shorter name pads with 0, which no
+// name holds): names whose numbers differ need no further look.
+std::uint64_t NameKey(const std::string& name) {
+  std::uint64_t key = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < n; ++i)
+    key |= std::uint64_t{Fold(static_cast<unsigned char>(name[i]))} << (56 - 8 * i);
+  return key;
+}
+
+// Sorts a listing by its names: their places are sorted, by the names' keys
+// and only where those tie by the names, and each entry is then moved once,
+// where sorting the entries themselves moves each of them many times.
 template <typename Entry>
 void SortByName(std::vector<Entry>& entries) {
   const std::size_t n = entries.size();
   if (n < 2) return;
-  std::vector<std::uint32_t> from(n);  // the place of the entry that goes to place i
-  std::iota(from.begin(), from.end(), std::uint32_t{0});
-  std::sort(from.begin(), from.end(), [&entries](std::uint32_t a, std::uint32_t b) {
-    return DirNameLess(entries[a].Name, entries[b].Name);
+  struct Place {
+    std::uint64_t Key;
+    std::uint32_t At;
+  };
+  std::vector<Place> places(n);
+  for (std::size_t i = 0; i < n; ++i)
+    places[i] = {NameKey(entries[i].Name), static_cast<std::uint32_t>(i)};
+  std::sort(places.begin(), places.end(), [&entries](const Place& a, const Place& b) {
+    if (a.Key != b.Key) return a.Key < b.Key;
+    return DirNameLess(entries[a.At].Name, entries[b.At].Name);
   });
+  std::vector<std::uint32_t> from(n);  // the place of the entry that goes to place i
+  for (std::size_t i = 0; i < n; ++i) from[i] = places[i].At;
   // One cycle of the permutation at a time; a place done points to itself.
   for (std::size_t start = 0; start < n; ++start) {
     if (from[start] == start) continue;

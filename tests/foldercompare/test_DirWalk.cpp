@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "FaultIo.h"
@@ -49,6 +50,65 @@ TEST(DirWalk, SortsCaseFoldedThenBytewise) {
                {"abcdefghijklmnop", "abcdefghijklmnopq", true},
                {"samesamesamesame", "samesamesamesame", false}};
   for (const Case& c : cases) EXPECT_EQ(DirNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+// A folder's listing comes in DirNameLess's order, also where names tie in
+// their first eight folded bytes, where one is the beginning of another,
+// and for bytes past ASCII.
+TEST(DirWalk, ListingsComeInTheNamesOrder) {
+  FcTempTree t;
+  std::vector<std::string> names = {"a",
+                                    "B",
+                                    "b",
+                                    "ab",
+                                    "AB",
+                                    "_x",
+                                    "ax",
+                                    "Z",
+                                    "[",
+                                    "x\xc3\xa9",
+                                    "xz",
+                                    "aBc",
+                                    "abd",
+                                    "Ab",
+                                    "aB",
+                                    "abC",
+                                    "ABc",
+                                    "xA",
+                                    "xa_",
+                                    "module.cpython-312.pyc",
+                                    "module.cpython-313.pyc",
+                                    "abcdefg",
+                                    "abcdefgh",
+                                    "abcdefgH",
+                                    "ABCDEFGH",
+                                    "Abcdefgh",
+                                    "abcdefgh1",
+                                    "abcdefghi",
+                                    "abcdefgi",
+                                    "abcdefghijklmnop",
+                                    "abcdefghijklmnoP",
+                                    "ABCDEFGHIJKLmnoq",
+                                    "\xff",
+                                    "\x80x",
+                                    "\x80",
+                                    "test_a",
+                                    "test_B",
+                                    "Test_a",
+                                    "test_"};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    i % 3 == 0 ? t.Folder("d/" + names[i]) : t.File("d/" + names[i], "x");
+  std::sort(names.begin(), names.end(), DirNameLess);
+  std::vector<DirEntry> entries;
+  std::vector<DirName> dirNames;
+  int err = 0;
+  ASSERT_TRUE(ListFolder(t.Path("d"), entries, err));
+  ASSERT_TRUE(ListFolderNames(t.Path("d"), dirNames, err));
+  std::vector<std::string> listed, namesListed;
+  for (const DirEntry& e : entries) listed.push_back(e.Name);
+  for (const DirName& e : dirNames) namesListed.push_back(e.Name);
+  EXPECT_EQ(listed, names);
+  EXPECT_EQ(namesListed, names);
 }
 
 // Links: one to a file reads as that file; one to a folder, a dangling one
