@@ -330,7 +330,9 @@ void PreScanFolder::ScanTree(const std::string& folder, const FolderPlace& place
   } leave{place.Node};
   const bool helped = place.Node && Share_->WalkEnters(*place.Node, r);
   if (!helped) {
-    ReadFolder(folder, place, r, WalkTwins_.get());
+    // The top folder's pairs are left to the compare: the other thread
+    // waits for the top folder's listing before it can read ahead.
+    ReadFolder(folder, place, r, place.Entry ? WalkTwins_.get() : nullptr);
   } else if (r.Err == 0 && Replaced(place.Entry, r.Dev, r.Ino)) {
     r = FolderRead{};
     r.Err = winerr::kPathNotFound;

@@ -554,7 +554,10 @@ class ReadRecorder : public ISystemIo {
     {
       std::lock_guard lock(M_);
       ++Reads_[path];
-      if (std::this_thread::get_id() != Test_) ++OtherThread_;
+      if (std::this_thread::get_id() != Test_) {
+        ++OtherThread_;
+        ByOther_.insert(path);
+      }
     }
     if (path == Failing_) {
       errno = EIO;
@@ -570,21 +573,25 @@ class ReadRecorder : public ISystemIo {
     std::lock_guard lock(M_);
     return OtherThread_;
   }
+  bool ReadByOther(const std::string& path) {
+    std::lock_guard lock(M_);
+    return ByOther_.count(path) > 0;
+  }
 
  private:
   const std::string Failing_;
   const std::thread::id Test_ = std::this_thread::get_id();
   std::mutex M_;
   std::map<std::string, int> Reads_;
+  std::set<std::string> ByOther_;
   int OtherThread_ = 0;
 };
 
 // The pairs of equal size are compared as their folders are listed, by the
-// thread that lists them: a file is read as often as when the compare reads
-// it itself (but for a folder both threads came to at once), a pair that
-// cannot be read is left to the compare, which reports it, and the run comes
-// out as one that waited for the walk, at every content level and with files
-// of several blocks.
+// thread that lists them (but for the top folder's): a file is read as often as when the compare
+// reads it itself (but for a folder both threads came to at once), a pair that cannot be read is
+// left to the compare, which reports it, and the run comes out as one that waited for the walk, at
+// every content level and with files of several blocks.
 TEST(ThreadsCompareWhileListing, ComparesThePairsAsTheirFoldersAreListed) {
   SetTimeTolerance(2);
   FcTempTree t;
@@ -621,6 +628,10 @@ TEST(ThreadsCompareWhileListing, ComparesThePairsAsTheirFoldersAreListed) {
     ExpectSameRun(streamed, waited, where);
     EXPECT_EQ(waited.Counters.Errors, 1) << where;
     EXPECT_GT(streamedReads.OtherThread(), 0) << where;
+    // The top folder's pairs are the compare's own: the other thread reads
+    // ahead only once the top folder is listed, which the walk hands over
+    // before it reads any pair.
+    EXPECT_FALSE(streamedReads.ReadByOther(t.Path("L/top.txt"))) << where;
     std::map<std::string, int> reads = streamedReads.Reads(), once = waitedReads.Reads();
     EXPECT_GT(reads[bad], once[bad]) << where;
     for (const std::string& path : {bad, t.Path("L/io/bad.txt")}) {
