@@ -6,7 +6,7 @@
 // Loads the settings (from /IniFile= when given), runs the folder compare of
 // the batch mode and prints what it prints; the exit code is the batch
 // mode's. --names writes the relative names of the files that differ, one a
-// line, sorted, after the compare.
+// line, sorted, after the compare (which then builds its rows as "/ld" does).
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -29,12 +29,19 @@ int main(int argc, char** argv) {
     else
       args.push_back(argv[i]);
   }
+  // Rows are built only for a listing ("/ld"): the names need them. The
+  // listing's own lines are not printed.
+  const bool listed = std::find(args.begin(), args.end(), "/ld") != args.end();
+  if (!namesFile.empty() && !listed) args.push_back("/ld");
   LoadSettings();
   InitViewData();
   BatchParams params(args);
   int code = BatchCompareFolders(
       params,
-      [](const std::string& line) {
+      [listed](const std::string& line) {
+        if (!listed && (line.rfind("1: ", 0) == 0 || line.rfind("2: ", 0) == 0 ||
+                        line.rfind("Folder1: ", 0) == 0 || line.rfind("Folder2: ", 0) == 0))
+          return;
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
       },
