@@ -85,6 +85,23 @@ bool HasDirName(const std::vector<DirName>& names, const std::string& name, bool
 // The entry of entries (sorted) named name, or null.
 const DirEntry* FindDirEntry(const std::vector<DirEntry>& entries, const std::string& name);
 
+// Calls both(i, j) for each name that the sorted listings left (at i) and
+// right (at j) both hold, walking them side by side.
+template <typename Left, typename Right, typename Both>
+void ForEachNameOnBothSides(Left& left, Right& right, Both&& both) {
+  for (std::size_t i = 0, j = 0; i < left.size() && j < right.size();) {
+    if (DirNameLess(left[i].Name, right[j].Name)) {
+      ++i;
+    } else if (DirNameLess(right[j].Name, left[i].Name)) {
+      ++j;
+    } else {
+      both(i, j);
+      ++i;
+      ++j;
+    }
+  }
+}
+
 // Finds names in a sorted listing (of DirEntry or DirName) that are asked
 // for mostly in the listing's own order, as when two sorted listings are
 // walked side by side: such a run of lookups costs one pass over the listing;

@@ -201,20 +201,12 @@ void LookUpTwins(int leftFd, int rightFd, std::vector<DirEntry>& left,
     int err = 0;
     if (!e.HasDetails && StatAt(fd, e.Name, now, err) && !now.IsFolder) e = std::move(now);
   };
-  for (std::size_t i = 0, j = 0; i < left.size() && j < right.size();) {
-    if (DirNameLess(left[i].Name, right[j].Name)) {
-      ++i;
-    } else if (DirNameLess(right[j].Name, left[i].Name)) {
-      ++j;
-    } else {
-      if (!left[i].IsFolder && !right[j].IsFolder) {
-        lookUp(leftFd, left[i]);
-        lookUp(rightFd, right[j]);
-      }
-      ++i;
-      ++j;
+  ForEachNameOnBothSides(left, right, [&](std::size_t i, std::size_t j) {
+    if (!left[i].IsFolder && !right[j].IsFolder) {
+      lookUp(leftFd, left[i]);
+      lookUp(rightFd, right[j]);
     }
-  }
+  });
 }
 
 }  // namespace

@@ -42,20 +42,12 @@ void CompareTwinsAhead(TwinContentCompare& twins, int leftFd, int rightFd,
   auto plainFile = [](const DirEntry& e) {
     return !e.IsFolder && e.HasDetails && (e.Attr & ffAttrLink) == 0;
   };
-  for (std::size_t i = 0, j = 0; i < left.size() && j < right.size();) {
-    if (DirNameLess(left[i].Name, right[j].Name)) {
-      ++i;
-    } else if (DirNameLess(right[j].Name, left[i].Name)) {
-      ++j;
-    } else {
-      const DirEntry& l = left[i];
-      const DirEntry& r = right[j];
-      if (plainFile(l) && plainFile(r) && l.Size == r.Size && takes(l)) {
-        if (rightCompared.empty()) rightCompared.resize(right.size());
-        twins.Compare(leftFd, rightFd, l.Name, l.Size, rightCompared[j]);
-      }
-      ++i;
-      ++j;
+  ForEachNameOnBothSides(left, right, [&](std::size_t i, std::size_t j) {
+    const DirEntry& l = left[i];
+    const DirEntry& r = right[j];
+    if (plainFile(l) && plainFile(r) && l.Size == r.Size && takes(l)) {
+      if (rightCompared.empty()) rightCompared.resize(right.size());
+      twins.Compare(leftFd, rightFd, l.Name, l.Size, rightCompared[j]);
     }
-  }
+  });
 }
