@@ -299,21 +299,20 @@ void SortByName(std::vector<Entry>& entries) {
     if (a.Key != b.Key) return a.Key < b.Key;
     return DirNameLess(entries[a.At].Name, entries[b.At].Name);
   });
-  std::vector<std::uint32_t> from(n);  // the place of the entry that goes to place i
-  for (std::size_t i = 0; i < n; ++i) from[i] = places[i].At;
-  // One cycle of the permutation at a time; a place done points to itself.
+  // places[i].At is now the place of the entry that goes to place i. One
+  // cycle of that permutation at a time; a place done points to itself.
   for (std::size_t start = 0; start < n; ++start) {
-    if (from[start] == start) continue;
+    if (places[start].At == start) continue;
     Entry held = std::move(entries[start]);
     std::size_t to = start;
-    while (from[to] != start) {
-      const std::size_t next = from[to];
+    while (places[to].At != start) {
+      const std::size_t next = places[to].At;
       entries[to] = std::move(entries[next]);
-      from[to] = static_cast<std::uint32_t>(to);
+      places[to].At = static_cast<std::uint32_t>(to);
       to = next;
     }
     entries[to] = std::move(held);
-    from[to] = static_cast<std::uint32_t>(to);
+    places[to].At = static_cast<std::uint32_t>(to);
   }
 }
 

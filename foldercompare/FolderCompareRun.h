@@ -265,17 +265,16 @@ class FolderCompareRun : private IContentHost {
   // as right-only, a folder walked whole); a left twin gone since then needs
   // no row of its own.
   bool ShownRightOnly(const std::string& rightFolder, const std::string& name) const;
-  // The right counterpart of a left file; false with err 2 (not there), 3
-  // (its folder not there), -1 (a folder of its name) or another error (its
-  // folder cannot be read).
-  // A pair compared as its folder was listed, with this run's level and
-  // block size, while the run goes on: its result stands for a new read.
   // Ends the walk and keeps it and its list in Listings_.
   void HandOverListings();
+  // A pair compared as its folder was listed, with this run's level and
+  // block size, while the run goes on: its result stands for a new read.
   bool UsableAhead(const ComparedAhead* ahead, const ContentRequest& req);
   ContentResult ContentFromAhead(const ContentRequest& req, const ComparedAhead& ahead);
-  // ahead (when given) receives the pair's content compare made as its
-  // folder was listed, or null.
+  // The right counterpart of a left file; false with err 2 (not there), 3
+  // (its folder not there), -1 (a folder of its name) or another error (its
+  // folder cannot be read). ahead (when given) receives the pair's content
+  // compare made as its folder was listed, or null.
   bool LookUpRight(const std::string& rightFolder, const std::string& name,
                    const std::string& rightPath, DirEntry& right, int& err,
                    const ComparedAhead** ahead = nullptr);

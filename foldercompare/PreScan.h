@@ -83,11 +83,11 @@ struct PreScanOptions {
   // both sides are compared as their folders are listed, and whether the
   // reads bypass the cache; the block size is the settings'.
   int CompareAheadLevel = 0;
+  bool CompareAheadNoCache = false;
   // With ListAhead: false leaves the list's items and the folders read ahead
   // to the owner at the walk's end (the process ends soon: nothing is freed
   // one by one).
   bool FreeAtEnd = true;
-  bool CompareAheadNoCache = false;
   // Tests: the error a folder's listing fails with (0: it is listed).
   std::function<int(const std::string& folder)> FolderFault;
   // Called in the walk's thread once Running has turned false.

@@ -30,9 +30,6 @@ struct DirName {
   bool IsLink = false;    // a link entry (ffAttrLink), not a link to a file
 };
 
-// A left folder and its right counterpart, listed together by a walk that
-// runs ahead of the compare (the batch mode), so that the compare looks
-// nothing up on the right itself. Both lists are sorted as listings are.
 // A content compare of a pair made while its folder was listed.
 struct ComparedAhead {
   bool Made = false;  // false: the compare reads the pair itself
@@ -45,6 +42,9 @@ struct ComparedAhead {
   std::int64_t BytesRead = 0;  // both sides
 };
 
+// A left folder and its right counterpart, listed together by a walk that
+// runs ahead of the compare (the batch mode), so that the compare looks
+// nothing up on the right itself. Both lists are sorted as listings are.
 struct FolderListing {
   std::vector<DirEntry> Left;   // the left folder's entries
   std::vector<DirEntry> Right;  // the right folder's entries
