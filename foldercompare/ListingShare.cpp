@@ -11,15 +11,12 @@ enum State : std::uint8_t { kFree, kWalkIn, kWalkDone, kHelperReading, kHelperRe
 ShareNode::~ShareNode() = default;
 
 bool ListingShare::WalkEnters(ShareNode& node, FolderReading& out) {
+  // The folder is the walk's from here on, whatever it was; only a reading
+  // the helper finished is taken (one it is still making is dropped).
   std::uint8_t s = node.State.load(std::memory_order_acquire);
-  for (;;) {
-    // Free or being read by the helper: the walk's own from here on.
-    if (s != kHelperRead) {
-      if (node.State.compare_exchange_weak(s, kWalkIn, std::memory_order_acq_rel)) return false;
-      continue;
-    }
-    if (node.State.compare_exchange_weak(s, kWalkIn, std::memory_order_acq_rel)) break;
+  while (!node.State.compare_exchange_weak(s, kWalkIn, std::memory_order_acq_rel)) {
   }
+  if (s != kHelperRead) return false;
   out = std::move(*node.Reading);
   node.Reading.reset();
   Waiting_.fetch_sub(out.Entries.size(), std::memory_order_relaxed);

@@ -222,14 +222,10 @@ std::shared_ptr<FolderListing> PreScanFolder::ListBothSides(const std::string& f
     listing->RightError = winerr::kPathNotFound;
     return listing;
   }
-  const std::string right = P_.FolderR + folder.substr(RootLen_);
-  int err = P_.FolderFault ? P_.FolderFault(right) : 0;
+  int err = 0;
+  rightFd.Reset(place.Entry ? OpenRight(folder, place.Entry->Name, place.RightParentFd, err)
+                            : OpenRight(folder, std::string(), -1, err));
   if (err == 0) {
-    // The right counterpart is looked for inside the right tree only: by
-    // its name in the handle of its parent where that is held.
-    rightFd.Reset(place.Entry && place.RightParentFd >= 0
-                      ? OpenSubfolderFd(place.RightParentFd, place.Entry->Name, err)
-                      : OpenTreeFolderFd(P_.FolderR, right, err));
     struct stat st {};
     if (rightFd.Valid() && ::fstat(rightFd.Get(), &st) == 0) {
       listing->RightDev = st.st_dev;
@@ -266,6 +262,15 @@ bool PreScanFolder::TakeFile(const SharedPath& folder, DirEntry& e, bool takeNam
   if (++Counted_.Files - Shown_.Files >= static_cast<int>(PreScanList::PublishBatchItems))
     ShowCounts();
   return true;
+}
+
+int PreScanFolder::OpenRight(const std::string& folder, const std::string& name, int rightParentFd,
+                             int& err) const {
+  const std::string right = P_.FolderR + folder.substr(RootLen_);
+  err = P_.FolderFault ? P_.FolderFault(right) : 0;
+  if (err != 0) return -1;
+  return rightParentFd >= 0 ? OpenSubfolderFd(rightParentFd, name, err)
+                            : OpenTreeFolderFd(P_.FolderR, right, err);
 }
 
 int PreScanFolder::OpenLeft(const std::string& folder, const FolderPlace& place, int& err) const {
@@ -437,8 +442,7 @@ bool PreScanFolder::BeginHelp() {
   int err = 0;
   top.Fd.Reset(OpenFolderFd(P_.FolderL, err));
   if (!top.Fd.Valid()) return false;
-  err = P_.FolderFault ? P_.FolderFault(P_.FolderR) : 0;
-  if (err == 0) top.RightFd.Reset(OpenTreeFolderFd(P_.FolderR, P_.FolderR, err));
+  top.RightFd.Reset(OpenRight(P_.FolderL, std::string(), -1, err));
   top.RightGone = err == winerr::kPathNotFound;
   top.Kids = kids;
   top.Next = kids->Nodes.size();
@@ -462,11 +466,7 @@ void PreScanFolder::EnterWalkFolder(const HelpLevel& parent, const std::string& 
   if (!level.Fd.Valid()) return;
   level.RightGone = parent.RightGone;
   if (!level.RightGone) {
-    const std::string right = P_.FolderR + folder.substr(RootLen_);
-    err = P_.FolderFault ? P_.FolderFault(right) : 0;
-    if (err == 0)
-      level.RightFd.Reset(parent.RightFd.Valid() ? OpenSubfolderFd(parent.RightFd.Get(), name, err)
-                                                 : OpenTreeFolderFd(P_.FolderR, right, err));
+    level.RightFd.Reset(OpenRight(folder, name, parent.RightFd.Get(), err));
     level.RightGone = err == winerr::kPathNotFound;
   }
   level.Folder = folder;

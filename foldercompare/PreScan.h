@@ -165,6 +165,12 @@ class PreScanFolder {
   bool Enters(const DirEntry& e) const;
   // The handle of the folder at place for listing; -1 with err set.
   int OpenLeft(const std::string& folder, const FolderPlace& place, int& err) const;
+  // The handle of the right counterpart of the left folder folder, looked for
+  // inside the right tree only: by its name in the handle of its parent
+  // where that is held (rightParentFd >= 0), else by its path; -1 with err
+  // set.
+  int OpenRight(const std::string& folder, const std::string& name, int rightParentFd,
+                int& err) const;
   // takeName: e's name may move into the list (e is not read again).
   bool TakeFile(const SharedPath& folder, DirEntry& e, bool takeName, bool& pending);
   bool AddHeader(const std::string& folder, int listError = 0);

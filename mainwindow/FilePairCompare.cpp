@@ -230,18 +230,18 @@ void FilePairSession::RunTextCompare() {
     return;
   }
   TextCompareResult result = TextCompareResult::Done;
+  std::vector<std::int32_t> changed;  // the rows to mark
   if (HexPair) {
     BinaryCancel_.Clear();
     AlignViewHexLines(StandardBinaryOptionsOf(Settings), Status_, BinaryCancel_);
   } else if (Staged_) {
     ProgressAdapter progress(View_);
     Staged_ = false;  // the compare places them
-    result = CompareStagedLines(Text_, {Compact_[1], StagedKept_[1], Result_[1].KeptBytes},
-                                {Compact_[2], StagedKept_[2], Result_[2].KeptBytes},
-                                CurrentOptions().Lines, &progress, TextStats, &ChangedRows_);
+    result = CompareStagedLines(Text_, Staged(1), Staged(2), CurrentOptions().Lines, &progress,
+                                TextStats, &changed);
   } else {
     ProgressAdapter progress(View_);
-    result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats, &ChangedRows_);
+    result = CompareViewLines(Text_, CurrentOptions().Lines, &progress, TextStats, &changed);
   }
   CompareAborted = result == TextCompareResult::Aborted || Text_.Aborted();
   RowMapDirty = true;  // the rows changed whatever the caller asked
@@ -251,7 +251,7 @@ void FilePairSession::RunTextCompare() {
   } else {
     DiffCount = TextStats.DiffCount();
     ApplyDisplayMode(DisplayMode::Text);
-    MarkVisibleRows();
+    MarkVisibleRows(changed);
   }
   RowMapDirty = false;
   View_.ShowStatus("");
@@ -260,8 +260,7 @@ void FilePairSession::RunTextCompare() {
 void FilePairSession::PlaceStagedSides() {
   if (!Staged_) return;
   Staged_ = false;
-  for (int side = 1; side <= 2; ++side)
-    PlaceStagedSide(side, {Compact_[side], StagedKept_[side], Result_[side].KeptBytes});
+  for (int side = 1; side <= 2; ++side) PlaceStagedSide(side, Staged(side));
 }
 
 void FilePairSession::RunPackedTextCompare() {
@@ -293,7 +292,11 @@ std::vector<RowPair> FilePairSession::PackedDifferingRows() const {
   return out;
 }
 
-void FilePairSession::MarkVisibleRows() {
+StagedSide FilePairSession::Staged(int side) {
+  return {Compact_[side], StagedKept_[side], Result_[side].KeptBytes};
+}
+
+void FilePairSession::MarkVisibleRows(const std::vector<std::int32_t>& changed) {
   // Rows hidden by the filter get no marks; a row with an empty side has
   // nothing to mark within.
   if (!MarkInLine || FileViewMode || Settings.TextInlineDetail <= 0 || CompareAborted) return;
@@ -306,8 +309,8 @@ void FilePairSession::MarkVisibleRows() {
   // (both lists are in row order).
   const auto shownEnd = LineRowMap.begin() + LineRowCount;
   auto shown = LineRowMap.begin();
-  for (std::size_t k = 0; k < ChangedRows_.size(); ++k) {
-    shown = std::lower_bound(shown, shownEnd, ChangedRows_[k]);
+  for (std::size_t k = 0; k < changed.size(); ++k) {
+    shown = std::lower_bound(shown, shownEnd, changed[k]);
     if (shown == shownEnd) break;
     const int row = static_cast<int>(shown - LineRowMap.begin());
     if ((k & 255) == 0 && std::chrono::steady_clock::now() >= next) {
@@ -319,7 +322,7 @@ void FilePairSession::MarkVisibleRows() {
       }
       next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     }
-    if (*shown != ChangedRows_[k]) continue;  // hidden by the filter
+    if (*shown != changed[k]) continue;  // hidden by the filter
     const std::string_view left = GetLineRowText(1, row);
     const std::string_view right = GetLineRowText(2, row);
     if (left.empty() || right.empty() || LineIsFiller(1, row) || LineIsFiller(2, row)) continue;

@@ -180,7 +180,11 @@ class FilePairSession {
   void ShowOpenError(int side, const std::string& path, int code);
   void RunEnhancedBinaryCompare();
   void ApplyDisplayMode(DisplayMode mode);
-  void MarkVisibleRows();
+  // Marks within the rows of changed (the rows a text compare changed, in
+  // row order) that the view shows.
+  void MarkVisibleRows(const std::vector<std::int32_t>& changed);
+  // A staged side, for the compare that places it.
+  StagedSide Staged(int side);
   void RunPackedTextCompare();
 
   class ProgressAdapter;
@@ -199,10 +203,9 @@ class FilePairSession {
   // compare runs): the compare reads packed lines, and no record is written
   // twice.
   bool Staged_ = false;
-  CompactLines Compact_[3];                // [1] left, [2] right, when Packed_ or Staged_
-  StagedKeptBytes StagedKept_[3];          // a staged UTF-8 side's lines that held stray bytes
-  std::vector<std::int32_t> ChangedRows_;  // of the last text compare: the rows to mark
-  AlignedRows PackedRows_;                 // the rows of the last packed compare
+  CompactLines Compact_[3];        // [1] left, [2] right, when Packed_ or Staged_
+  StagedKeptBytes StagedKept_[3];  // a staged UTF-8 side's lines that held stray bytes
+  AlignedRows PackedRows_;         // the rows of the last packed compare
   TextComparer Text_;
   ByteDiff Bytes_;                 // the enhanced binary compare's engine
   CompareCancel BinaryCancel_;     // stops the binary compare running now

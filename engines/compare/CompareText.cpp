@@ -60,9 +60,9 @@ TextCompareResult TextComparer::Compare(const LineSource& source, int32_t n, int
     progress->Pump();
     return Diff_.Aborted();
   };
-  ClearEquivalentPairsOf(rows, source, options);
+  ClearEquivalentPairs(rows, source, options);
   MatchChangedLines(rows, text, options.IgnoreCase, progress ? poll : std::function<bool()>());
-  ClearEquivalentPairsOf(rows, source, options);
+  ClearEquivalentPairs(rows, source, options);
   const MatchCounts c = CountRows(rows);
   stats = {c.Modified, c.Added, c.Deleted, true};
   if (LastAborted_) return TextCompareResult::Aborted;

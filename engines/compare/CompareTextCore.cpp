@@ -59,10 +59,6 @@ AlignedRows BuildRows(const std::vector<EditRecord>& records, int32_t leftCount,
   return out;
 }
 
-void ClearEquivalentPairs(AlignedRows& rows, const LineTextFunc& text, const LineOptions& opt) {
-  ClearEquivalentPairsOf(rows, text, opt);
-}
-
 MatchCounts CountRows(const AlignedRows& rows) {
   MatchCounts c;
   for (const RowPair& r : rows.Rows) {

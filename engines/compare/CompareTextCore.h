@@ -85,12 +85,11 @@ MatchCounts MatchChangedLines(AlignedRows& rows, const LineTextFunc& text, bool 
                               const std::function<bool()>& Poll = {});
 // A row whose two lines are equivalent under the options is an equal row,
 // whichever step paired them (a diff past its work budget, the moved-line
-// matching): clears the Differs and Mark bytes of such rows.
-void ClearEquivalentPairs(AlignedRows& rows, const LineTextFunc& text, const LineOptions& opt);
-// The same over any way of reading the texts: the compare's own source is
-// read without a call through std::function per line.
+// matching): clears the Differs and Mark bytes of such rows. text reads a
+// side's line (the compare's own source, or a LineTextFunc), called
+// directly, not through std::function, per line.
 template <class TextFn>
-void ClearEquivalentPairsOf(AlignedRows& rows, const TextFn& text, const LineOptions& opt) {
+void ClearEquivalentPairs(AlignedRows& rows, const TextFn& text, const LineOptions& opt) {
   for (const RowPair& r : rows.Rows) {
     const int32_t l = r.Line[0], rt = r.Line[1];
     if (l == kNoLine || rt == kNoLine || (!rows.Differs[0][l] && !rows.Differs[1][rt])) continue;

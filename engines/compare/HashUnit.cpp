@@ -125,8 +125,9 @@ uint32_t LineHash(std::string_view S, bool IgnoreCase, bool IgnoreLeadingBlanks,
 
 bool LinesEquivalent(std::string_view S, std::string_view T, bool IgnoreCase,
                      bool IgnoreLeadingBlanks, bool IgnoreAllBlanks) {
+  // The same bytes are the same line whatever is ignored (most lines of a pair).
+  if (S == T) return true;
   if (!IgnoreAllBlanks && IgnoreLeadingBlanks) {
-    if (S == T) return true;  // the same bytes, whatever the blanks (most lines of a pair)
     S = SkipLeadingBlanks(S);
     T = SkipLeadingBlanks(T);
   }

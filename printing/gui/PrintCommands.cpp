@@ -116,13 +116,12 @@ class PrintDialogWatch : public QObject {
 
 }  // namespace
 
-bool PrintWindow::RunPrintDialog(const QString& title) {
+bool PrintWindow::RunPrintDialog(const QString& title, QString* askedFor) {
   const QPageLayout before = Printer.pageLayout();
   QPrintDialog dlg(&Printer, this);
   if (!title.isEmpty()) dlg.setWindowTitle(title);
   NoPageRange(dlg);
   PrintDialogWatch watch;
-  FTargetAskedFor.clear();
   if (dlg.exec() != QDialog::Accepted) return false;
   // Qt's dialog hands the printer its own default paper unless the user
   // opened the properties where the paper is chosen: a custom paper would
@@ -131,17 +130,18 @@ bool PrintWindow::RunPrintDialog(const QString& title) {
   // Its Print button asks before an existing file is replaced; the answer
   // was yes, as the dialog was accepted.
   const QString file = Printer.outputFileName();
-  for (const QString& text : watch.BoxTexts)
-    if (!file.isEmpty() && text.contains(file)) FTargetAskedFor = file;
+  if (askedFor && !file.isEmpty())
+    for (const QString& text : watch.BoxTexts)
+      if (text.contains(file)) *askedFor = file;
   return true;
 }
 
-bool PrintWindow::MayReplaceTarget() {
+bool PrintWindow::MayReplaceTarget(const QString& askedFor) {
   // Qt's dialog asks only when its own button accepts it: the question is
   // asked here unless the dialog asked it for this very file.
   const QString file = Printer.outputFileName();
   if (Printer.outputFormat() != QPrinter::PdfFormat || !QFileInfo::exists(file)) return true;
-  if (file == FTargetAskedFor) return true;
+  if (file == askedFor) return true;
   return QMessageBox::question(
              this, "Tarvik", file + " already exists.\nDo you want to replace it?",
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
@@ -153,7 +153,12 @@ bool PrintWindow::PrintTargetChosen() {
   // for another paper chosen there are other pages than the ones picked:
   // nothing is printed then.
   if (Printer.outputFormat() != QPrinter::PdfFormat) return true;
-  return RunPrintDialog(QString()) && MayReplaceTarget() && TakePrinterPaper();
+  return ChooseJobTarget() && TakePrinterPaper();
+}
+
+bool PrintWindow::ChooseJobTarget() {
+  QString askedFor;
+  return RunPrintDialog(QString(), &askedFor) && MayReplaceTarget(askedFor);
 }
 
 bool PrintWindow::TakePrinterPaper() {
@@ -181,7 +186,7 @@ void PrintWindow::CmdPrinterSetup() {
 
 void PrintWindow::CmdPrint() {
   PrintPreview->SetPrinterOptions();
-  if (!RunPrintDialog(QString()) || !MayReplaceTarget()) return;
+  if (!ChooseJobTarget()) return;
   TakePrinterPaper();
   PrintAllPages();
 }

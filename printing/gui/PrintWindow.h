@@ -105,11 +105,14 @@ class PrintWindow : public QDialog {
   void CmdPrinterSetup();
   void CmdPrint();
   // The print dialog; false when cancelled. The paper stays unless the user
-  // chose another one there.
-  bool RunPrintDialog(const QString& title);
-  // A job into an existing file asks first; false when the user said no.
-  bool MayReplaceTarget();
-  QString FTargetAskedFor;  // the file the print dialog itself asked about replacing
+  // chose another one there. askedFor receives the file the dialog itself
+  // asked about replacing (left as it is when it asked about none).
+  bool RunPrintDialog(const QString& title, QString* askedFor = nullptr);
+  // A job into an existing file asks first, unless the dialog asked about
+  // that file (askedFor); false when the user said no.
+  bool MayReplaceTarget(const QString& askedFor);
+  // The print dialog for a job, then MayReplaceTarget.
+  bool ChooseJobTarget();
   // True when the printer may take a job at once: it is a printer, or the
   // file it writes was asked for (and its overwriting confirmed) just now
   // and the pages still fit the paper.
