@@ -24,9 +24,28 @@ class BatchPrompter final : public IErrorPrompter {
 
 class BatchHost final : public IFolderCompareHost {
  public:
+  explicit BatchHost(const std::function<void(const std::string&)>& writeError)
+      : WriteError_(writeError) {}
   void ShowError(const std::string& text) override { Error = text; }
+  // Named at once, so that no verdict hides what it could not look at.
+  void EntryUnread(int side, const std::string& path, const std::string& why) override {
+    WriteError_("WARNING: " + path + " could not be read (" + why + ")");
+    Unread[side] = true;
+  }
   std::string Error;
+  bool Unread[3] = {false, false, false};
+
+ private:
+  const std::function<void(const std::string&)>& WriteError_;
 };
+
+// The code of a run that judged both trees: entries that could not be read
+// make it fail, the left side first.
+int VerdictCode(const BatchHost& host, int verdict) {
+  if (host.Unread[1]) return 2;
+  if (host.Unread[2]) return 3;
+  return verdict;
+}
 
 std::string OptionValue(BatchParams& params, const char* option, const std::string& absent) {
   std::string value;
@@ -108,7 +127,7 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
   retry.SetSettings(retrySettings);
   PublishSettings(Settings);
   LogChannels logs;
-  BatchHost host;
+  BatchHost host(writeError);
   FolderCompareRun run(Settings, retry, logs, host);
   const bool compared = run.CompareFolders(opt);
   if (leftovers) leftovers->push_back(run.TakeListings());
@@ -140,10 +159,10 @@ int BatchCompareFolders(BatchParams& params, std::function<void(const std::strin
   const int n = run.Counters().Diffs;
   if (n == 0) {
     writeLine("Folders are equal");
-    return 0;
+    return VerdictCode(host, 0);
   }
   writeLine("Folders are NOT equal: " + std::to_string(n) + " different files!");
   if (run.MaxEntryHit()) writeLine(kMaxEntryText);
   if (listing) ListDifferences(n, writeLine);
-  return 1;
+  return VerdictCode(host, 1);
 }

@@ -1,7 +1,8 @@
 // The batch command "/d": compares two folders with no window and no
 // question, writes the verdict (and with "/ld" the differences) and returns
-// the exit code: 0 equal, 1 not equal, 2 the left folder cannot be read, 3 the
-// right one, 9 a missing folder name.
+// the exit code: 0 equal, 1 not equal, 2 the left folder or an entry below it
+// cannot be read, 3 the same on the right, 9 a missing folder name. Each
+// entry that could not be read is named on its own "WARNING:" error line.
 #pragma once
 
 #include <functional>

@@ -49,7 +49,12 @@ struct ClockPause {
 FolderCompareRun::FolderCompareRun(const ProgramSettings& settings, RetryPolicy& retry,
                                    LogChannels& logs, IFolderCompareHost& host,
                                    IBlockReader& reader)
-    : S_(settings), Retry_(retry), Logs_(logs), Host_(host), Content_(*this, reader) {}
+    : S_(settings),
+      Retry_(retry),
+      Logs_(logs),
+      Host_(host),
+      Content_(*this, reader),
+      Filter_(PreScanFilter::FromSettings(settings)) {}
 
 FolderCompareRun::~FolderCompareRun() {
   StopWatcher();
@@ -90,6 +95,7 @@ PreScanOptions FolderCompareRun::PreScanParams(const std::string& l, const std::
 bool FolderCompareRun::StartPreScan(const FolderCompareOptions& options) {
   Opt_ = options;
   StopPreScan();
+  Filter_ = PreScanFilter::FromSettings(S_);
   Flags_.ResetCounters();
   Flags_.StopRequested = false;
   Flags_.Done = false;
@@ -284,6 +290,7 @@ void FolderCompareRun::ResetRun() {
   EntryNo_ = 0;
   MaxEntryHit_ = false;
   RootError_[1] = RootError_[2] = 0;
+  for (std::vector<std::string>& told : UnreadTold_) told.clear();
   Paused_ = false;
   Skip_ = false;
   ContentOn_ = S_.FolderContentLevel > 0;

@@ -57,6 +57,15 @@ class IFolderCompareHost {
   // A trace for the developer (the debug window), such as a compare log that
   // could not be opened; the run goes on.
   virtual void DebugNote(const std::string& text) { (void)text; }
+  // An entry below a top folder could not be read (side 1 left, 2 right): a
+  // folder that cannot be listed, a file that cannot be opened or read to
+  // its end. Its row shows it as a difference; the run goes on. Told once
+  // per entry, never for what lies below a folder told already.
+  virtual void EntryUnread(int side, const std::string& path, const std::string& why) {
+    (void)side;
+    (void)path;
+    (void)why;
+  }
   // The run compares this folder pair list (empty: a single folder pair).
   virtual void CaptionFor(const std::string& listName) { (void)listName; }
   // The right folder is missing: go on as if it were empty?
@@ -290,6 +299,12 @@ class FolderCompareRun : private IContentHost {
   // A folder of one side that is there but cannot be read: a row that
   // differs, an error and its log lines.
   void UnreadFolder(int side, const std::string& relFolder, int code, const std::string& path);
+  // Tells the host of an entry of a side that could not be read, unless a
+  // folder above it was told already.
+  void TellUnread(int side, const std::string& path, int code, FileOperation op);
+  // The same for a file that could not be opened; one gone since is no
+  // entry that could not be read.
+  void TellUnopened(int side, const std::string& path, int code);
   int AddFolderChain(const std::string& relFolder);
   // True when the folder entry of this level and names is the last one
   // added at its level, with none added above it since: it heads the rows
@@ -353,6 +368,9 @@ class FolderCompareRun : private IContentHost {
   // The walk and its list at the end of a run that hands them over.
   std::shared_ptr<void> Listings_;
   std::shared_ptr<const FileMasks> Masks_;
+  // The size, date and attribute filters of the pre-scan, which the
+  // right-only walk applies to the entries it finds.
+  PreScanFilter Filter_;
   std::int64_t PreScanBytes_ = 0;
   int PreScanFiles_ = 0;
   bool PreScanFull_ = false;  // the pre-scan stopped at its limit
@@ -376,6 +394,8 @@ class FolderCompareRun : private IContentHost {
   // Why the right folder is not OK: not there (3) or another error.
   int RightFolderError_ = 3;
   int RootError_[3] = {0, 0, 0};
+  // The folders of each side told as unread (with their trailing "/").
+  std::vector<std::string> UnreadTold_[3];
   bool Paused_ = false;
   bool Skip_ = false;
   bool ContentOn_ = false;

@@ -237,7 +237,11 @@ void FolderCompareRun::UnreadFolder(int side, const std::string& relFolder, int 
                                     const std::string& path) {
   ++C_.Errors;
   LogError(code, ffoFindFile, path);
-  if (relFolder.empty()) RootError_[side] = code;
+  // A top folder that cannot be read ends the judgement; the caller says so.
+  if (relFolder.empty())
+    RootError_[side] = code;
+  else
+    TellUnread(side, path, code, ffoFindFile);
   // One row in the folder's parent, named as the folder: the error on its
   // side, the bare name on the other. Neither side is a file to copy or
   // delete.
@@ -255,6 +259,21 @@ void FolderCompareRun::UnreadFolder(int side, const std::string& relFolder, int 
   // The row stands in its parent: the files of the folder need its chain.
   NeedFolderChain_ = true;
   CheckLimits();
+}
+
+void FolderCompareRun::TellUnread(int side, const std::string& path, int code, FileOperation op) {
+  // A top folder that failed is the run's own error, not one of its entries.
+  if (RootError_[side] != 0) return;
+  std::vector<std::string>& told = UnreadTold_[side];
+  for (const std::string& folder : told)
+    if (path.compare(0, folder.size(), folder) == 0) return;
+  if (!path.empty() && path.back() == '/') told.push_back(path);
+  Host_.EntryUnread(side, path, FileErrorText(-code, op));
+}
+
+void FolderCompareRun::TellUnopened(int side, const std::string& path, int code) {
+  if (code != winerr::kFileNotFound && code != winerr::kPathNotFound)
+    TellUnread(side, path, code, ffoOpenRead);
 }
 
 bool FolderCompareRun::FolderReadable(const std::string& folder, int& err) const {
@@ -579,6 +598,10 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   if (!found) {
     if (!EnsureChain(relFolder)) return;
     AddMissingRow(2, MissingStatus(err), rel);
+    // Its folder is there but could not be read (told once, unless the
+    // right-only walk told of the folder already).
+    if (RightFolderOK_ && MissingStatus(err) == esReadError)
+      TellUnread(2, rightFolder, err, ffoFindFile);
     rightPresent = false;
     right = DirEntry{};
   } else {
@@ -635,6 +658,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
           case ContentOutcome::LeftOpenFailed:
             equal = false;
             ok = missing(1, static_cast<EntryStatus>(OpenFailureStatus(r.Error)));
+            TellUnopened(1, leftPath, r.Error);
             break;
           case ContentOutcome::RightOpenFailed:
             // Found a moment ago but not to be opened (or gone since): shown
@@ -642,14 +666,17 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
             // error count.
             equal = false;
             ok = missing(2, static_cast<EntryStatus>(OpenFailureStatus(r.Error)));
+            TellUnopened(2, rightPath, r.Error);
             break;
           case ContentOutcome::LeftReadFailed:
             equal = false;
             ok = missing(1, esReadError);
+            TellUnread(1, leftPath, r.Error, ffoRead);
             break;
           case ContentOutcome::RightReadFailed:
             equal = false;
             ok = missing(2, esReadError);
+            TellUnread(2, rightPath, r.Error, ffoRead);
             break;
         }
         if (!ok) return;
@@ -768,11 +795,14 @@ bool FolderCompareRun::ScanFolder(const std::string& rightFolder, std::vector<Di
     ++C_.FoldersR;
     const int fd = dir.Get();
     const bool details = Opt_.OneSidedDetails;
+    const bool fileFilter = Filter_.NeedsFileDetails();
+    const bool folderFilter = Filter_.NeedsFolderDetails();
     ScanEntries(
         rightFolder, names, nullptr, fd, place.LeftMissing,
-        [fd, details](const DirName& n, DirEntry& e, int& err) {
-          // A link's row shows its target.
-          if (details || n.IsLink) return StatAt(fd, n.Name, e, err);
+        [fd, details, fileFilter, folderFilter](const DirName& n, DirEntry& e, int& err) {
+          // A link's row shows its target; the filters judge by the details.
+          if (details || n.IsLink || (n.IsFolder ? folderFilter : fileFilter))
+            return StatAt(fd, n.Name, e, err);
           e.Name = n.Name;  // its row needs no more
           e.HasDetails = false;
           return true;
@@ -835,9 +865,15 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     if (n.IsFolder ? !SubFolders_ : !Masks_->FilePasses(n.Name)) continue;
     const int left = leftListed ? onLeft(n.Name) : 0;
     if (left == (n.IsFolder ? 2 : 1)) continue;  // the left pass
+    DirEntry e;
+    int err = 0;
     if (n.IsFolder) {
       // Its left counterpart is not there: not a folder in the left
-      // listing, or below a left folder that is not there.
+      // listing, or below a left folder that is not there. The filters
+      // that keep a left folder from the walk keep this one out too.
+      if (Filter_.NeedsFolderDetails() &&
+          (!stat(n, e, err) || !e.IsFolder || !Filter_.EntersFolder(e.Attr)))
+        continue;
       if (Masks_->FolderPasses(n.Name)) {
         ScanFolder(rightFolder + n.Name + "/", nullptr,
                    {dirFd, n.Name, leftListed || missing == esPathNotFound});
@@ -845,9 +881,10 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
       }
       continue;
     }
-    DirEntry e;
-    int err = 0;
     if (!stat(n, e, err) || e.IsFolder) continue;  // gone meanwhile
+    // A file only on the right is judged by its own size, time and
+    // attributes, as a left file is.
+    if (Filter_.NeedsFileDetails() && !Filter_.TakesFile(e.Attr, e.Size, e.Time)) continue;
     if (!chainDone) {
       NeedFolderChain_ = true;
       if (!EnsureChain(relFolder)) return;

@@ -85,6 +85,10 @@ bool PreScanFilter::EntersFolder(std::uint32_t attr) const {
   return (attr & FolderAttrMask) == FolderAttrValue;
 }
 
+bool PreScanFilter::NeedsFolderDetails() const {
+  return FolderAttrMask != static_cast<std::uint32_t>(ffAttrDirectory);
+}
+
 PreScanFolder::PreScanFolder(PreScanOptions params, PreScanList& list, PreScanStatus& flags,
                              const std::atomic<std::uint8_t>& cmpState)
     : P_(std::move(params)), List_(list), Flags_(flags), CmpState_(cmpState) {
@@ -156,7 +160,7 @@ void PreScanFolder::Execute() {
 bool PreScanFolder::FileDetails() const {
   // A folder attribute filter needs the folders' attributes.
   return !P_.ListAhead || P_.FileDetails || Filter_.NeedsFileDetails() ||
-         Filter_.FolderAttrMask != static_cast<std::uint32_t>(ffAttrDirectory);
+         Filter_.NeedsFolderDetails();
 }
 
 bool PreScanFolder::StopAsked() const {

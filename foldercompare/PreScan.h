@@ -107,6 +107,8 @@ struct PreScanFilter {
   // True when TakesFile looks at more than the kind of entry.
   bool NeedsFileDetails() const;
   bool EntersFolder(std::uint32_t attr) const;
+  // True when EntersFolder looks at more than the kind of entry.
+  bool NeedsFolderDetails() const;
 };
 
 // One tri-state attribute filter: 1 the bit must be clear, 2 it must be set.

@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +80,9 @@ struct RunOptions {
   // The child's address-space limit in bytes (RLIMIT_AS); 0 for none.
   rlim_t AddressSpace = 0;
   std::chrono::seconds HangLimit = std::chrono::seconds(180);
+  // The child reads only what the permission bits let it read, also when
+  // the tests run as root (whose right to read anything is taken away).
+  bool ObeyPermissions = false;
   // Added to the environment ("NAME=value").
   std::vector<std::string> ExtraEnv;
   // The program to run: the built one, or a copy of it elsewhere.
@@ -95,6 +101,23 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const fs::path
   opt.ClosedStdout = closedStdout;
   opt.HangLimit = hangLimit;
   return RunProgramWith(args, cwd, scratch, opt);
+}
+
+// In a child before exec: takes away root's right to read and search past
+// the permission bits, for this process and what it runs. False when that
+// cannot be done.
+inline bool DropReadOverride() {
+  if (::geteuid() != 0) return true;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned mask = ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  data[0].effective &= mask;
+  data[0].permitted &= mask;
+  data[0].inheritable &= mask;
+  return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::path& cwd,
@@ -147,6 +170,7 @@ inline RunResult RunProgramWith(const std::vector<std::string>& args, const fs::
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (opt.NoStdout) ::close(1);
+    if (opt.ObeyPermissions && !DropReadOverride()) ::_exit(124);
     ::execve(opt.Program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

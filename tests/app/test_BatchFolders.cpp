@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -178,6 +179,53 @@ TEST_F(BatchFolders, OneSidedFilesWithAndWithoutAListingAndUnderFilters) {
   }
 }
 
+// The size, date and attribute filters judge a file found only on the right
+// by its own size, time and attributes, as they judge a left file: beside a
+// left folder's files (the right folder listed with the left one) and below a
+// right-only folder (walked on its own), with a listing and without.
+TEST_F(BatchFolders, FiltersJudgeRightOnlyFilesByTheirOwnDetails) {
+  const long now = static_cast<long>(::time(nullptr));
+  Both("same.txt", "same");
+  File("R/tiny.txt", "123456");
+  File("R/only/tiny.txt", "123456");
+  File("R/big.txt", "12345678901234567890", now);
+  File("R/only/big.txt", "12345678901234567890", now);
+  File("R/old.txt", "12345678901234567890");
+  File("R/only/old.txt", "12345678901234567890");
+  File("R/.hidden.txt", "12345678901234567890", now);
+  File("R/.hid/in.txt", "12345678901234567890", now);
+  struct Case {
+    const char* Ini;
+    std::vector<std::string> Listed;  // the right-only files the run shows
+  } cases[] = {
+      {"",
+       {"tiny.txt", "only/tiny.txt", "big.txt", "only/big.txt", "old.txt", "only/old.txt",
+        ".hidden.txt", ".hid/in.txt"}},
+      {"FCExclSmaller=1\nFCSmaller=10\nFCSmallerUnit=0\n",
+       {"big.txt", "only/big.txt", "old.txt", "only/old.txt", ".hidden.txt", ".hid/in.txt"}},
+      {"FCExclLarger=1\nFCLarger=10\nFCLargerUnit=0\n", {"tiny.txt", "only/tiny.txt"}},
+      {"FCExclOlder=1\nFCUseDaysAgo=1\nFCOlderDays=1000\n",
+       {"big.txt", "only/big.txt", ".hidden.txt", ".hid/in.txt"}},
+      {"FCExclNewer=1\nFCUseDaysAgo=1\nFCNewerDays=1000\n",
+       {"tiny.txt", "only/tiny.txt", "old.txt", "only/old.txt"}},
+      {"FCExclHiddenF=1\nFCExclHiddenD=1\n",
+       {"tiny.txt", "only/tiny.txt", "big.txt", "only/big.txt", "old.txt", "only/old.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ini);
+    Settings(c.Ini);
+    const int n = static_cast<int>(c.Listed.size());
+    ExpectVerdict({"L", "R", "/cs", "/ia", "/it"}, 1, n);
+    RunResult r = Batch({"L", "R", "/cs", "/ia", "/it", "/ld"});
+    ASSERT_EQ(r.Body.size(), 3u + 2 * n) << Describe(r);
+    EXPECT_EQ(r.Body[0], NotEqual(n));
+    std::string rights;
+    for (std::size_t i = 4; i < r.Body.size(); i += 2) rights += r.Body[i] + "\n";
+    for (const std::string& name : c.Listed)
+      EXPECT_NE(rights.find(" " + name + "\n"), std::string::npos) << name << "\n" << rights;
+  }
+}
+
 TEST_F(BatchFolders, AttributesTimesAndSubFoldersByOption) {
   Both("attr.txt", "a");
   ASSERT_EQ(::chmod(Path("R/attr.txt").c_str(), 0444), 0);  // read-only on the right
@@ -262,6 +310,72 @@ TEST_F(BatchFolders, FoldersThatCannotBeComparedEndWithTheirExitCodes) {
   EXPECT_EQ(r.Exit, 9) << Describe(r);
   EXPECT_TRUE(r.Body.empty()) << Describe(r);
   EXPECT_EQ(r.Err, "ERROR: Invalid Foldername!\n") << Describe(r);
+}
+
+// A file that cannot be opened and a sub-folder that cannot be listed, run
+// as a user without the rights to them: each is named on a "WARNING:" line,
+// the verdict and listing still come, and the code says which tree had such
+// entries (the left one first).
+TEST_F(BatchFolders, EntriesThatCannotBeReadAreNamedAndSetTheExitCode) {
+  Settings("FCContent=8\n");  // equal sizes: the files are opened
+  Both("same.txt", "same");
+  Both("secret.txt", "1234");
+  Both("locked/in.txt", "in");
+  Both("open/in.txt", "in");
+  const std::vector<std::string> unreadable{"L/secret.txt", "L/locked", "R/secret.txt", "R/locked"};
+  auto unlock = [&] {
+    for (const std::string& p : unreadable) ::chmod(Path(p).c_str(), 0755);
+  };
+  // Whatever fails, the tree can be removed afterwards.
+  struct OnExit {
+    std::function<void()> Run;
+    ~OnExit() { Run(); }
+  } unlockAtEnd{unlock};
+  const std::string leftFile = "WARNING: L/secret.txt could not be read (";
+  const std::string leftFolder = "WARNING: L/locked/ could not be read (";
+  const std::string rightFile = "WARNING: R/secret.txt could not be read (";
+  const std::string rightFolder = "WARNING: R/locked/ could not be read (";
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Locked;
+    int Exit;
+    std::vector<std::string> Warnings;  // the start of each stderr line, sorted
+  } cases[] = {
+      {"left tree", {"L/secret.txt", "L/locked"}, 2, {leftFolder, leftFile}},
+      {"right tree", {"R/secret.txt", "R/locked"}, 3, {rightFolder, rightFile}},
+      {"both trees", {"L/locked", "R/secret.txt"}, 2, {leftFolder, rightFile}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    unlock();
+    for (const std::string& p : c.Locked) ASSERT_EQ(::chmod(Path(p).c_str(), 0), 0);
+    for (bool listing : {false, true}) {
+      std::vector<std::string> args{"/d", "L", "R", "/cs", "/IniFile=" + Ini_.string()};
+      if (listing) args.push_back("/ld");
+      RunOptions opt;
+      opt.ObeyPermissions = true;
+      const RunResult r = RunProgramWith(args, Dir_, Scratch_, opt);
+      EXPECT_EQ(r.Exit, c.Exit) << Describe(r);
+      std::vector<std::string> err = SplitLines(r.Err);
+      std::sort(err.begin(), err.end());
+      ASSERT_EQ(err.size(), c.Warnings.size()) << Describe(r);
+      for (std::size_t i = 0; i < err.size(); ++i)
+        EXPECT_EQ(err[i].rfind(c.Warnings[i], 0), 0u) << Describe(r);
+      // The verdict counts both entries as differences; the listing shows them.
+      ASSERT_FALSE(r.Body.empty()) << Describe(r);
+      EXPECT_EQ(r.Body[0].rfind("Folders are NOT equal: ", 0), 0u) << Describe(r);
+      if (!listing) {
+        EXPECT_EQ(r.Body.size(), 1u) << Describe(r);
+        continue;
+      }
+      const int n = std::stoi(r.Body[0].substr(std::string("Folders are NOT equal: ").size()));
+      EXPECT_GE(n, 2) << Describe(r);
+      EXPECT_EQ(r.Body.size(), 3u + 2 * n) << Describe(r);
+      for (const char* name : {"secret.txt", "locked"})
+        EXPECT_NE(r.Out.find(name), std::string::npos) << Describe(r);
+      EXPECT_EQ(r.Out.find("open/in.txt"), std::string::npos) << Describe(r);
+    }
+  }
 }
 
 // Trees deeper than one path may reach (PATH_MAX): every folder is walked,

@@ -200,15 +200,20 @@ TEST_F(BatchRunFaultsTest, AListingBrokenOffIsAReadErrorNotOneSidedFiles) {
     SCOPED_TRACE(broken);
     FailingListing io(broken, EIO, "", 1);
     BatchParams params({"tarvik", "/d", t.Path("L"), t.Path("R"), "/cs", "/ld"});
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, errors;
     int code;
     {
       faultio::Installed installed(io);
       code = BatchCompareFolders(
           params, [&](const std::string& s) { lines.push_back(s); },
-          [&](const std::string& s) { lines.push_back(s); });
+          [&](const std::string& s) { errors.push_back(s); });
     }
-    EXPECT_EQ(code, kBatchNotEqual);
+    // The folder is named, and its side's code ends the run.
+    const bool left = broken[1] == 'L';
+    EXPECT_EQ(code, left ? kBatchLeftFailed : kBatchRightFailed);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("WARNING: " + t.Path(broken + 1) + "/ could not be read (", 0), 0u)
+        << errors[0];
     if (lines.size() < 5) {
       ADD_FAILURE() << lines.size() << " lines";
       continue;
