@@ -497,6 +497,52 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(dlg.MoreFiltersButton->text(), QString(" More \nFilters"));
   }
 
+  // A size filter typed into the filter window while the dialog waits for
+  // Start keeps out the small files found only on the right as it keeps out
+  // the small left ones: they are neither shown nor counted.
+  void SizeFilterKeepsOutSmallRightOnlyFiles() {
+    Write("R/tiny.txt", "123456");
+    Write("R/new/tiny.txt", "123456");
+    Write("R/big.txt", "12345678901234567890");
+    Write("R/new/big.txt", "12345678901234567890");
+    Settings.FolderIncludeSubfolders = true;
+    MoreFiltersWindow filters(Settings);
+    DialogRig rig(LogBase(), true, &filters);
+    FolderCompareDialog& dlg = rig.Dlg;
+    bool typed = false;
+    QVERIFY(CompareWhilePolling(dlg, 1, 20, [&](QTimer&) {
+      if (FolderCompareState == cfsWaiting && !typed) {
+        typed = true;
+        dlg.MoreFiltersButton->click();
+        filters.ExcludeSmallerCheck->click();
+        filters.SmallerSizeEdit->selectAll();
+        QTest::keyClicks(filters.SmallerSizeEdit, "10");
+      } else if (FolderCompareState == cfsWaiting && dlg.OkButton->isEnabled()) {
+        dlg.OkButton->click();  // Start, once the pre-scan ran with the filter
+      } else if (FolderCompareState == cfsCancel) {
+        dlg.OkButton->click();  // Close
+      }
+    }));
+    QVERIFY(typed);
+    QVERIFY(Settings.FilterSmallerOn);
+    QCOMPARE(Settings.FilterSmallerSize, 10);
+    const std::set<std::string> right = RowNames(2);
+    auto shown = [&right](const std::string& tail) {
+      return std::any_of(right.begin(), right.end(), [&tail](const std::string& s) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+      });
+    };
+    QVERIFY(shown(" big.txt"));
+    QVERIFY(shown("new/big.txt"));
+    QVERIFY(!shown(" tiny.txt"));
+    QVERIFY(!shown("new/tiny.txt"));
+    // Every left file is under 10 bytes: only the two large right files count.
+    const FolderCompareCounters& c = dlg.Run()->Counters();
+    QCOMPARE(c.FilesL, 0);
+    QCOMPARE(c.RightOnly, 2);
+    QCOMPARE(c.Diffs, 2);
+  }
+
   // The dialog's activation changes the docked filter window's style in
   // place: the window is never hidden and shown again, nor made anew. (A
   // window manager gives a newly shown window the focus: the dialog then
