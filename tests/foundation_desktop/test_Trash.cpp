@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +211,158 @@ TEST_F(TrashTest, ANameTakenJustBeforeTheMoveIsNotOverwritten) {
   for (const auto& e : fs::directory_iterator(trash / "info"))
     infos.push_back(e.path().filename().string());
   EXPECT_EQ(infos, std::vector<std::string>{"x.txt.2.trashinfo"});
+}
+
+// A file system that refuses a rename that does not replace (EINVAL or
+// ENOSYS): refused lists the names whose move was refused. When `rival` is
+// set, the first refused move into the trash finds that an item of the same
+// name (without an info file) was put there meanwhile: a folder when the
+// item moved is one, else a file.
+struct NoReplaceRefused : ISystemIo {
+  int Err = EINVAL;
+  bool Rival = false;
+  bool RivalIsFolder = false;
+  std::vector<std::string> Refused;
+  int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+    if (!(flags & RENAME_NOREPLACE)) return ISystemIo::Rename(fromDir, from, toDir, to, flags);
+    if (Rival && Refused.empty()) {
+      if (RivalIsFolder) {
+        EXPECT_EQ(::mkdirat(toDir, to, 0700), 0);
+      } else {
+        const int fd = ::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "earlier", 7), 7);
+        ::close(fd);
+      }
+    }
+    Refused.push_back(to);
+    errno = Err;
+    return -1;
+  }
+};
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where the file system has no rename that refuses to replace, the move
+// still never replaces an item that took the name meanwhile: the item goes
+// under the next free name, for a file, a folder and a link alike.
+TEST_F(TrashTest, WithoutANoReplaceRenameAnItemOfTheSameNameSurvives) {
+  EnvGuard xdg("XDG_DATA_HOME", (Root / "data").c_str());
+  const fs::path trash = Root / "data/Trash";
+  enum Kind { kFile, kFolder, kLink };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int err;
+    bool rival;
+  } cases[] = {
+      {"a file", kFile, EINVAL, true},
+      {"a folder", kFolder, EINVAL, true},
+      {"a link", kLink, ENOSYS, true},
+      {"a file, name free", kFile, ENOSYS, false},
+      {"a folder, name free", kFolder, EINVAL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(trash);
+    fs::remove_all(Root / "one");
+    const fs::path item = Root / "one/x";
+    if (c.kind == kFolder) {
+      File("one/x/inner.txt", "now");
+    } else if (c.kind == kLink) {
+      File("one/target.txt", "target");
+      fs::create_symlink("target.txt", item);
+    } else {
+      File("one/x", "now");
+    }
+    NoReplaceRefused io;
+    io.Err = c.err;
+    io.Rival = c.rival;
+    io.RivalIsFolder = c.kind == kFolder;
+    bool moved;
+    {
+      faultio::Installed installed(io);
+      moved = ffMoveToTrash(item.string());
+    }
+    ASSERT_TRUE(moved) << std::strerror(errno);
+    EXPECT_EQ(io.Refused.front(), "x");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
+    const std::string slot = c.rival ? "x.2" : "x";
+    EXPECT_EQ(Names(trash / "info"), std::vector<std::string>{slot + ".trashinfo"});
+    const std::vector<std::string> files =
+        c.rival ? std::vector<std::string>{"x", "x.2"} : std::vector<std::string>{"x"};
+    EXPECT_EQ(Names(trash / "files"), files);
+    if (c.rival) {
+      if (c.kind == kFolder)
+        EXPECT_TRUE(fs::is_directory(trash / "files/x") && fs::is_empty(trash / "files/x"));
+      else
+        EXPECT_EQ(ReadAll(trash / "files/x"), "earlier");
+    }
+    const fs::path into = trash / "files" / slot;
+    if (c.kind == kFolder) {
+      EXPECT_EQ(ReadAll(into / "inner.txt"), "now");
+    } else if (c.kind == kLink) {
+      std::error_code ec;
+      EXPECT_TRUE(fs::is_symlink(into));
+      EXPECT_EQ(fs::read_symlink(into, ec), "target.txt");
+      EXPECT_EQ(ReadAll(Root / "one/target.txt"), "target");
+    } else {
+      EXPECT_EQ(ReadAll(into), "now");
+    }
+  }
+}
+
+// A link goes to the trash as the link: its target (a file, a folder, or
+// none) stays where it is, untouched, whether the file system moves without
+// replacing or not; a folder link named with a trailing "/" is the link too.
+TEST_F(TrashTest, ALinkGoesAsTheLinkNeverItsTarget) {
+  EnvGuard xdg("XDG_DATA_HOME", (Root / "data").c_str());
+  const fs::path trash = Root / "data/Trash";
+  struct Case {
+    const char* what;
+    const char* target;  // the link's text, relative to its folder
+    const char* suffix;  // added to the link's path when trashed
+  } cases[] = {
+      {"to a file", "../outside/file.txt", ""},
+      {"to a folder", "../outside/dir", "/"},
+      {"dangling", "../outside/none", ""},
+  };
+  for (const bool noReplace : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (noReplace ? "" : ", no rename without replacing"));
+      fs::remove_all(trash);
+      fs::remove_all(Root / "outside");
+      File("outside/file.txt", "target");
+      File("outside/dir/inner.txt", "inner");
+      fs::create_directories(Root / "tree");
+      const fs::path link = Root / "tree/link";
+      fs::create_symlink(c.target, link);
+      NoReplaceRefused io;
+      bool moved;
+      {
+        std::optional<faultio::Installed> installed;
+        if (!noReplace) installed.emplace(io);
+        moved = ffMoveToTrash(link.string() + c.suffix);
+      }
+      ASSERT_TRUE(moved) << std::strerror(errno);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+      std::error_code ec;
+      EXPECT_TRUE(fs::is_symlink(trash / "files/link"));
+      EXPECT_EQ(fs::read_symlink(trash / "files/link", ec), c.target);
+      EXPECT_NE(ReadAll(trash / "info/link.trashinfo").find("\nPath=" + link.string() + "\n"),
+                std::string::npos);
+      EXPECT_EQ(ReadAll(Root / "outside/file.txt"), "target");
+      EXPECT_EQ(ReadAll(Root / "outside/dir/inner.txt"), "inner");
+      EXPECT_EQ(Names(Root / "outside"), (std::vector<std::string>{"dir", "file.txt"}));
+      EXPECT_EQ(Names(Root / "outside/dir"), std::vector<std::string>{"inner.txt"});
+    }
+  }
 }
 
 // A trash that cannot be made: nothing moves, nothing is deleted, and no
