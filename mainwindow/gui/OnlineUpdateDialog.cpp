@@ -417,6 +417,9 @@ void OnlineUpdateDialog::EndCheck() {
 
 void OnlineUpdateDialog::ShowDialog() {
   BackgroundCheck = false;
+  // Return takes the action offered, or closes a dialog that offers none; a
+  // hidden button must never be the default, or Return does nothing.
+  (FirstActionButton->isHidden() ? SecondActionButton : FirstActionButton)->setDefault(true);
   // Modal for the application, without a nested event loop.
   setWindowModality(Qt::ApplicationModal);
   show();
@@ -437,7 +440,8 @@ void OnlineUpdateDialog::DownloadProgram() {
   UpdateAbort = false;
   SetActionButton(SecondActionButton, 31);
   FirstActionButton->setEnabled(false);
-  RemoveDownloads();  // a pair from an earlier try is not mixed with this one
+  DetailLabel->clear();  // an earlier try's failure is not this one's
+  RemoveDownloads();     // a pair from an earlier try is not mixed with this one
   const std::string folder = BetaNewer ? "beta/" : "";
   // The program first: when it is not one, the module is not fetched at all.
   DownloadInto(folder + DownloadPage, UpdateFile(), [this, folder] {
@@ -524,7 +528,7 @@ void OnlineUpdateDialog::DownloadEnded(const QString& status, const QString& det
   Expected_ = -1;
   RemoveDownloads();
   StatusLabel->setText(status);
-  if (!detail.isEmpty()) DetailLabel->setText(detail);
+  DetailLabel->setText(detail);
   DownloadProgress->setValue(0);
   DownloadProgress->hide();
   FirstActionButton->setEnabled(true);

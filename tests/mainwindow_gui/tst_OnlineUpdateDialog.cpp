@@ -595,6 +595,58 @@ class TstOnlineUpdateDialog : public QObject {
     QVERIFY(!QFile::exists(Dir_.filePath("Tarvik.lastUpdateCheck")));
   }
 
+  // Each try at the download starts with an empty second line: an earlier
+  // try's failure is gone once the button is clicked again, and an abort
+  // says only that it was aborted.
+  void eachTryStartsWithAnEmptySecondLine() {
+    OfferNextVersion();
+    Server_->Files[Base_ + "tarvik_window.so"] = {200, ReadAll(TARVIK_OTHER_MODULE)};
+    QCOMPARE(RunDownload(), int(usAvailable));
+    QVERIFY(Update_->DetailLabel->text().contains("built from version 0.9.0"));
+    Server_->Files[Base_ + "tarvik_window.so"] = {200, NewModule_};
+    QSignalSpy done(Update_.get(), &OnlineUpdateDialog::Finished);
+    QTest::mouseClick(Update_->FirstActionButton, Qt::LeftButton);
+    QCOMPARE(Update_->UpdateState, int(usDownloading));
+    QCOMPARE(Update_->DetailLabel->text(), QString());
+    QCOMPARE(Update_->SecondActionButton->text(), QString(" Abort"));
+    QTest::mouseClick(Update_->SecondActionButton, Qt::LeftButton);
+    QVERIFY(!done.isEmpty() || done.wait(10000));
+    QCOMPARE(Update_->StatusLabel->text(), QString("Download aborted!"));
+    QCOMPARE(Update_->DetailLabel->text(), QString());
+    ExpectNothingInstalled();
+  }
+
+  // A check that ends before asking anything (no location, or one that is
+  // not safe) shows a box with one button, and Return closes it where the
+  // box has the focus.
+  void returnClosesTheBoxOfACheckThatAskedNothing() {
+    const struct {
+      const char* Url;
+      QString Status;
+    } cases[] = {
+        {"http://192.0.2.1/", "The update location is not used: it is not safe."},
+        {nullptr, "No update location is configured."},
+    };
+    for (const auto& c : cases) {
+      if (c.Url)
+        qputenv("TARVIK_UPDATE_URL", c.Url);
+      else
+        qunsetenv("TARVIK_UPDATE_URL");
+      InitViewData();
+      MainWindow window;
+      window.show();
+      QVERIFY(QTest::qWaitForWindowActive(&window));
+      OnlineUpdateDialog* update = UpdateWindow(&window);
+      window.CheckForUpdates(true);
+      QVERIFY(update->isVisible());
+      QCOMPARE(update->StatusLabel->text(), c.Status);
+      QTRY_VERIFY_WITH_TIMEOUT(update->isActiveWindow(), 5000);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QVERIFY2(!update->isVisible(), qPrintable(c.Status));
+    }
+    QVERIFY(Server_->Requests.isEmpty());
+  }
+
   // The question before installing ends on every way but Yes as a No: the
   // old files stay, nothing restarts, and the window it was asked over takes
   // input again.
