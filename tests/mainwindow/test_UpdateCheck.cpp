@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -297,6 +298,26 @@ TEST_F(InstallTest, AModuleWithoutEntryOrStoredVersionIsRefused) {
             std::string::npos);
   WriteAll(path, rename("TarvikWindowVersion", "TarvikWindowVersioX"));
   EXPECT_NE(ModuleFileProblem(path, TARVIK_NEXT_VERSION).find("no version"), std::string::npos);
+}
+
+// Exports whose names only begin with the entry's or the version's are
+// neither: a module of the right version that has only such names is refused.
+TEST_F(InstallTest, NamesThatOnlyBeginWithTheExportsAreNotTaken) {
+  const std::string path = (Dir / "tarvik_window.so.update").string();
+  WriteAll(path, ReadAll(TARVIK_LONG_ENTRY_MODULE));
+  EXPECT_NE(ModuleFileProblem(path, TARVIK_NEXT_VERSION).find("exports no TarvikRunWindow"),
+            std::string::npos)
+      << ModuleFileProblem(path, TARVIK_NEXT_VERSION);
+  WriteAll(path, ReadAll(TARVIK_LONG_VERSION_MODULE));
+  EXPECT_NE(ModuleFileProblem(path, TARVIK_NEXT_VERSION).find("no version"), std::string::npos)
+      << ModuleFileProblem(path, TARVIK_NEXT_VERSION);
+  // The same module with its names cut to the exact ones passes.
+  std::string bytes = ReadAll(TARVIK_LONG_VERSION_MODULE);
+  const std::size_t at = bytes.find(std::string("TarvikWindowVersionText") + '\0');
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + std::strlen("TarvikWindowVersion")] = '\0';
+  WriteAll(path, bytes);
+  EXPECT_EQ(ModuleFileProblem(path, TARVIK_NEXT_VERSION), "");
 }
 
 TEST_F(InstallTest, BothNewFilesReplaceTheOldWhichAreKept) {
