@@ -1,6 +1,7 @@
 // The print window's commands.
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPushButton>
 
 #include "foundation/desktop/Notifier.h"
 #include "printing/PreviewErrors.h"
@@ -80,12 +82,23 @@ void PrintWindow::CmdPageSetup() {
 
 namespace {
 
-// The dialogs choose the printer and its paper; the pages printed are all of
-// them (or those picked in the window), so a page range there would be ignored.
-void NoPageRange(QPrintDialog& dlg) {
-  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+// Qt's dialog shows its page range whatever its options say, opening on
+// "Pages from 1 to 1": the range is offered, opening on all pages, only
+// where the job prints it; elsewhere it is hidden when the dialog shows.
+void SetUpPageRange(QPrintDialog& dlg, bool offered, int pages) {
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, offered);
   dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+  const int last = std::max(1, pages);
+  dlg.setMinMax(1, last);
+  dlg.setFromTo(1, last);
+  dlg.setPrintRange(QAbstractPrintDialog::AllPages);
+}
+
+// Setting the printer up prints nothing: its button says so.
+void NoPrintButton(QPrintDialog& dlg) {
+  if (auto* box = dlg.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText("OK");
 }
 
 // The paper in whole millimetres, as paper sizes are matched.
@@ -98,7 +111,9 @@ QSize PaperMillimetres(const PagePreview& p) {
 // the paper is chosen) were opened and what the dialog's own boxes said.
 class PrintDialogWatch : public QObject {
  public:
-  PrintDialogWatch() { qApp->installEventFilter(this); }
+  explicit PrintDialogWatch(bool hideRange) : HideRange_(hideRange) {
+    qApp->installEventFilter(this);
+  }
   ~PrintDialogWatch() override { qApp->removeEventFilter(this); }
   PrintDialogWatch(const PrintDialogWatch&) = delete;
   PrintDialogWatch& operator=(const PrintDialogWatch&) = delete;
@@ -110,18 +125,26 @@ class PrintDialogWatch : public QObject {
     if (event->type() != QEvent::Show) return false;
     if (watched->inherits("QPrintPropertiesDialog")) PaperChoiceOpened = true;
     if (auto* box = qobject_cast<QMessageBox*>(watched)) BoxTexts << box->text();
+    if (auto* dlg = qobject_cast<QPrintDialog*>(watched); dlg && HideRange_)
+      if (auto* range = dlg->findChild<QWidget*>("gbPrintRange")) range->hide();
     return false;
   }
+
+ private:
+  bool HideRange_;
 };
 
 }  // namespace
 
-bool PrintWindow::RunPrintDialog(const QString& title, QString* askedFor) {
+bool PrintWindow::RunPrintDialog(PrintDialogUse use, QString* askedFor) {
   const QPageLayout before = Printer.pageLayout();
   QPrintDialog dlg(&Printer, this);
-  if (!title.isEmpty()) dlg.setWindowTitle(title);
-  NoPageRange(dlg);
-  PrintDialogWatch watch;
+  SetUpPageRange(dlg, use == PrintDialogUse::Pages, PrintPreview->TotalPages());
+  if (use == PrintDialogUse::Setup) {
+    dlg.setWindowTitle("Printer Setup");
+    NoPrintButton(dlg);
+  }
+  PrintDialogWatch watch(use != PrintDialogUse::Pages);
   if (dlg.exec() != QDialog::Accepted) return false;
   // Qt's dialog hands the printer its own default paper unless the user
   // opened the properties where the paper is chosen: a custom paper would
@@ -153,12 +176,12 @@ bool PrintWindow::PrintTargetChosen() {
   // for another paper chosen there are other pages than the ones picked:
   // nothing is printed then.
   if (Printer.outputFormat() != QPrinter::PdfFormat) return true;
-  return ChooseJobTarget() && TakePrinterPaper();
+  return ChooseJobTarget(PrintDialogUse::PickedPages) && TakePrinterPaper();
 }
 
-bool PrintWindow::ChooseJobTarget() {
+bool PrintWindow::ChooseJobTarget(PrintDialogUse use) {
   QString askedFor;
-  return RunPrintDialog(QString(), &askedFor) && MayReplaceTarget(askedFor);
+  return RunPrintDialog(use, &askedFor) && MayReplaceTarget(askedFor);
 }
 
 bool PrintWindow::TakePrinterPaper() {
@@ -177,7 +200,7 @@ bool PrintWindow::TakePrinterPaper() {
 }
 
 void PrintWindow::CmdPrinterSetup() {
-  if (!RunPrintDialog("Printer Setup")) return;
+  if (!RunPrintDialog(PrintDialogUse::Setup)) return;
   PrintPreview->GetPrinterOptions();
   PrintPreview->SyncPageSetup(PageSetupDialog);
   CreatePages();
@@ -186,9 +209,15 @@ void PrintWindow::CmdPrinterSetup() {
 
 void PrintWindow::CmdPrint() {
   PrintPreview->SetPrinterOptions();
-  if (!ChooseJobTarget()) return;
+  if (!ChooseJobTarget(PrintDialogUse::Pages)) return;
   TakePrinterPaper();
-  PrintAllPages();
+  if (Printer.printRange() != QPrinter::PageRange) {
+    PrintAllPages();
+    return;
+  }
+  const int from = Printer.fromPage();
+  const int to = Printer.toPage();
+  Guarded([this, from, to] { PrintPreview->PrintPages(from, to); });
 }
 
 void PrintWindow::PrintCurrentPage() {

@@ -104,15 +104,19 @@ class PrintWindow : public QDialog {
   void CmdPageSetup();
   void CmdPrinterSetup();
   void CmdPrint();
+  // What the print dialog is run for: setting the printer up (nothing is
+  // printed: no Print button, no page range), printing the pages (a range of
+  // them may be chosen), or printing pages picked in the window.
+  enum class PrintDialogUse { Setup, Pages, PickedPages };
   // The print dialog; false when cancelled. The paper stays unless the user
   // chose another one there. askedFor receives the file the dialog itself
   // asked about replacing (left as it is when it asked about none).
-  bool RunPrintDialog(const QString& title, QString* askedFor = nullptr);
+  bool RunPrintDialog(PrintDialogUse use, QString* askedFor = nullptr);
   // A job into an existing file asks first, unless the dialog asked about
   // that file (askedFor); false when the user said no.
   bool MayReplaceTarget(const QString& askedFor);
   // The print dialog for a job, then MayReplaceTarget.
-  bool ChooseJobTarget();
+  bool ChooseJobTarget(PrintDialogUse use);
   // True when the printer may take a job at once: it is a printer, or the
   // file it writes was asked for (and its overwriting confirmed) just now
   // and the pages still fit the paper.

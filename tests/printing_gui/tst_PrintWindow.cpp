@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,8 +16,10 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -105,6 +109,84 @@ int PdfPageCount(const QString& path) {
   const QByteArray pdf = f.readAll();
   static const QRegularExpression page("/Type\\s*/Page(?![a-zA-Z])");
   return static_cast<int>(QString::fromLatin1(pdf).count(page));
+}
+
+// What each page of a PDF written here draws, in page order, from its
+// content stream inflated, so that the same page printed into two files
+// reads the same. Empty when the file cannot be read.
+QList<QByteArray> PdfPageContents(const QString& path) {
+  const QByteArray pdf = FileBytes(path);
+  const auto object = [&pdf](const QByteArray& id) {
+    const QRegularExpression start("(^|\\s)" + QString::fromLatin1(id) + " 0 obj");
+    const QRegularExpressionMatch m = start.match(QString::fromLatin1(pdf));
+    return m.hasMatch() ? pdf.mid(m.capturedEnd()) : QByteArray();
+  };
+  const QRegularExpression kids("/Type\\s*/Pages\\b[^>]*?/Kids\\s*\\[([^\\]]*)\\]");
+  const QRegularExpressionMatch list = kids.match(QString::fromLatin1(pdf));
+  if (!list.hasMatch()) return {};
+  QList<QByteArray> pages;
+  static const QRegularExpression ref("(\\d+) 0 R");
+  static const QRegularExpression contents("/Contents\\s+(\\d+) 0 R");
+  for (const QRegularExpressionMatch& kid : ref.globalMatch(list.captured(1))) {
+    const QByteArray page = object(kid.captured(1).toLatin1());
+    const QRegularExpressionMatch c =
+        contents.match(QString::fromLatin1(page.left(page.indexOf("endobj"))));
+    if (!c.hasMatch()) return {};
+    const QByteArray stream = object(c.captured(1).toLatin1());
+    const qsizetype begin = stream.indexOf("stream\n") + 7;
+    const qsizetype end = stream.indexOf("endstream");
+    if (begin < 7 || end < begin) return {};
+    QByteArray data = stream.mid(begin, end - begin);
+    if (stream.left(begin).contains("/FlateDecode")) {
+      data.prepend(QByteArray("\x00\x10\x00\x00", 4));  // a first guess of its size
+      data = qUncompress(data);
+    }
+    // The paths the page draws: not the state it sets up, which differs for
+    // the first page of a file, nor its text, whose glyphs the file numbers
+    // in the order it first meets them.
+    QByteArray drawn;
+    for (const QByteArray& line : data.split('\n'))
+      if (line.endsWith(" m") || line.endsWith(" l") || line.endsWith(" c") || line.endsWith(" re"))
+        drawn += line + '\n';
+    pages << drawn;
+  }
+  return pages;
+}
+
+// Answers the print dialog the Print button opens and notes how it opened:
+// the file is typed in, a range from..to is chosen when from > 0, and the
+// dialog's own Print button is clicked (Cancel when print is false).
+struct RangeSeen {
+  bool Found = false;
+  bool AllPages = false;
+  int From = 0, To = 0, Last = 0;
+};
+void ChoosePrintRange(RangeSeen& seen, const QString& file, int from, int to, bool print = true) {
+  WhenModal<QPrintDialog>([&seen, file, from, to, print](QPrintDialog& dlg) {
+    auto* all = dlg.findChild<QRadioButton*>("printAll");
+    auto* range = dlg.findChild<QRadioButton*>("printRange");
+    auto* fromBox = dlg.findChild<QSpinBox*>("from");
+    auto* toBox = dlg.findChild<QSpinBox*>("to");
+    auto* name = dlg.findChild<QLineEdit*>("filename");
+    auto* buttons = dlg.findChild<QDialogButtonBox*>();
+    if (!all || !range || !fromBox || !toBox || !name || !buttons) {
+      dlg.reject();
+      return;
+    }
+    seen = {true, all->isChecked() && !range->isChecked(), fromBox->value(), toBox->value(),
+            toBox->maximum()};
+    if (!print) {
+      dlg.reject();
+      return;
+    }
+    name->setText(file);
+    if (from > 0) {
+      range->click();
+      fromBox->setValue(from);
+      toBox->setValue(to);
+    }
+    QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click", Qt::QueuedConnection);
+  });
 }
 
 // Lets `watch`, once started, hand each box that comes up to `answer`, once.
@@ -692,6 +774,56 @@ class TestPrintWindow : public QObject {
     w->close();
   }
 
+  // Saving through the Save button onto a link (from another folder) keeps
+  // the link and replaces the file it points to, beside that file; the new
+  // file holds the pages and keeps the old one's permission bits.
+  void savingOntoALinkReplacesTheFileItPointsTo() {
+    QTemporaryDir dir(QDir::tempPath() + "/tarvik_ppv_XXXXXX");
+    QVERIFY(QDir(dir.path()).mkpath("store") && QDir(dir.path()).mkpath("links"));
+    const QString real = dir.filePath("store/real.ppv");
+    const QString link = dir.filePath("links/pages.ppv");
+    {
+      QFile f(real);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("the old page file");
+    }
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::link("../store/real.ppv", link));
+    auto w = Window(80);
+    const int pages = w->PrintPreview->TotalPages();
+    QStringList asked;
+    QTimer watch;
+    AnswerBoxes(watch, [&](QWidget& modal) {
+      if (auto* dlg = qobject_cast<QFileDialog*>(&modal)) {
+        dlg->findChild<QLineEdit*>("fileNameEdit")->setText(link);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+      } else if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+        asked << box->text();
+        QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+      }
+    });
+    watch.start();
+    w->SaveButton->trigger();
+    watch.stop();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains("already exists"), qPrintable(asked[0]));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    QVERIFY(FileBytes(real).startsWith("ZVPIP"));
+    struct stat st {};
+    QVERIFY(::stat(real.toLocal8Bit().constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(QDir(dir.filePath("store")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"real.ppv"});
+    QCOMPARE(QDir(dir.filePath("links")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"pages.ppv"});
+    auto other = Window(10, false);
+    QVERIFY(other->LoadPagesFromFile(real.toStdString()));
+    QCOMPARE(other->PrintPreview->TotalPages(), pages);
+    w->close();
+    other->close();
+  }
+
   // Printing a page at once into a file asks for the file in the print
   // dialog and never replaces one without a question; with no printer at all
   // the dialog asks for a file instead of the job failing unseen.
@@ -888,24 +1020,84 @@ class TestPrintWindow : public QObject {
     Settings.PreviewThumbnailZoom = 10;
   }
 
-  // The print and printer dialogs offer no page range: the window prints all
-  // pages (or those picked in it) and would ignore one.
-  void printDialogsOfferNoPageRangeTheWindowWouldIgnore() {
-    auto w = Window(10);
-    std::vector<bool> offered;
-    const auto inspect = [&] {
-      QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        offered.push_back(dlg->testOption(QAbstractPrintDialog::PrintPageRange));
-        dlg->reject();
-      });
-    };
-    inspect();
-    w->PrintButton->trigger();
-    inspect();
+  // The Print button's dialog opens on all pages, its range spanning them,
+  // also after a range was printed; the range chosen there is the one
+  // printed, told apart by the pages' own content read back from the file.
+  void thePrintDialogPrintsTheRangeChosenThere() {
+    int rows = 0;
+    {
+      auto probe = Window(1);
+      rows = probe->PageRect.height() / kRowHeight;
+      probe->close();
+    }
+    auto w = Window(2 * rows + 1);  // three pages, each of other rows
+    QCOMPARE(w->PrintPreview->TotalPages(), 3);
+    w->Printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString all = dir_.filePath("range-all.pdf");
+    const QString part = dir_.filePath("range-2-3.pdf");
+    QFile::remove(all);
+    QFile::remove(part);
+    struct Case {
+      const char* Name;
+      QString File;
+      int From, To;
+    } cases[] = {{"all pages", all, 0, 0}, {"pages 2 to 3", part, 2, 3}, {"again", {}, 0, 0}};
+    for (const Case& c : cases) {
+      RangeSeen seen;
+      ChoosePrintRange(seen, c.File, c.From, c.To, !c.File.isEmpty());
+      w->PrintButton->trigger();
+      QVERIFY2(seen.Found, c.Name);
+      QVERIFY2(seen.AllPages, c.Name);
+      QCOMPARE(seen.From, 1);
+      QCOMPARE(seen.To, 3);
+      QCOMPARE(seen.Last, 3);
+    }
+    const QList<QByteArray> allPages = PdfPageContents(all);
+    const QList<QByteArray> printed = PdfPageContents(part);
+    QCOMPARE(allPages.size(), 3);
+    QVERIFY(allPages[0] != allPages[1] && allPages[1] != allPages[2]);
+    QCOMPARE(printed.size(), 2);
+    QVERIFY(printed[0] == allPages[1]);
+    QVERIFY(printed[1] == allPages[2]);
+    w->close();
+  }
+
+  // Setting the printer up prints nothing, and its dialog says so: no Print
+  // button and no page range; its OK keeps the file chosen for the next job
+  // and writes nothing there.
+  void printerSetupPrintsNothingAndOffersNoPrint() {
+    auto w = Window(120);
+    w->Printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = dir_.filePath("setup.pdf");
+    QFile::remove(file);
+    bool found = false;
+    bool rangeShown = true;
+    QStringList texts;
+    QString title;
+    WhenModal<QPrintDialog>([&](QPrintDialog& dlg) {
+      auto* buttons = dlg.findChild<QDialogButtonBox*>();
+      auto* range = dlg.findChild<QWidget*>("gbPrintRange");
+      auto* name = dlg.findChild<QLineEdit*>("filename");
+      found = buttons && range && name;
+      if (!found) {
+        dlg.reject();
+        return;
+      }
+      title = dlg.windowTitle();
+      for (QAbstractButton* b : buttons->buttons()) texts << b->text().remove('&');
+      rangeShown = !range->isHidden();
+      name->setText(file);
+      QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click",
+                                Qt::QueuedConnection);
+    });
     w->PrinterSetupButton->trigger();
-    QCOMPARE(offered, (std::vector<bool>{false, false}));
+    QVERIFY(found);
+    QCOMPARE(title, QString("Printer Setup"));
+    QVERIFY2(!texts.join('|').contains("Print"), qPrintable(texts.join('|')));
+    QVERIFY(!rangeShown);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(w->Printer.outputFileName(), file);
+    QCOMPARE(w->PrintPreview->State(), psReady);
     w->close();
   }
 };
