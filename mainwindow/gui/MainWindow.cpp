@@ -31,6 +31,7 @@
 #include "mainwindow/SidePicture.h"
 #include "mainwindow/gui/DiffBar.h"
 #include "mainwindow/gui/HoverTextWindow.h"
+#include "mainwindow/gui/PageKeys.h"
 #include "mainwindow/gui/PaneWidgets.h"
 #include "mainwindow/gui/StatusWindow.h"
 
@@ -66,6 +67,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   BuildForm();
   OnCreate();
   NameComponents();
+  new PageKeys(*this,
+               [this](int key, Qt::KeyboardModifiers modifiers) { HandleKey(key, modifiers); });
 }
 
 MainWindow::~MainWindow() {

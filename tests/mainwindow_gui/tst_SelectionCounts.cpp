@@ -55,6 +55,11 @@ class TstSelectionCounts : public QObject, protected WindowFixture {
   PaneView* Pane(int side) {
     return Part<PaneView>(Window(), side == 1 ? "LeftPane" : "RightPane");
   }
+  // Where a user's key goes: the widget with the focus, else the window.
+  QWidget* FocusedPart() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused : &Window();
+  }
   QLineEdit* Editor(int side) {
     return Part<QLineEdit>(Window(), side == 1 ? "LeftLineEditor" : "RightLineEditor");
   }
@@ -120,6 +125,70 @@ class TstSelectionCounts : public QObject, protected WindowFixture {
     dialog->FindButton->click();
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QCOMPARE(w.Session().CurrentRowFile, 49);
+  }
+
+  // The user's keys go to the widget that has the focus: after F5 that is
+  // the scroll bar, which takes Home and End for itself unless the window
+  // claims them. Two 60-line files with five differences, "abc" on lines 10
+  // and 50: F5 selects row 20; End and Home clear both selections, also after
+  // a click on row 15; a search then finds line 10, the first match.
+  void HomeAndEndWhereTheFocusIs() {
+    Settings.TextSelectFirstDifference = false;
+    QByteArray left = Numbered(60, 9, "abc");
+    left.replace("line 50\n", "abc\n");
+    QByteArray right = left;
+    for (const char* line : {"line 20\n", "line 30\n", "line 40\n", "line 45\n", "line 55\n"})
+      right.replace(line, QByteArray(line).toUpper());
+    Compare(left, right);
+    MainWindow& w = Window();
+    QTest::keyClick(FocusedPart(), Qt::Key_F5);
+    QCOMPARE(w.Session().CurrentRowFile, 19);
+    QVERIFY2(StatusText().contains("1 selected line"), qPrintable(StatusText()));
+    QWidget* focused = FocusedPart();
+    // What is left after the key: nothing, or what went wrong.
+    const auto press = [&](Qt::Key key) -> QString {
+      QTest::keyClick(FocusedPart(), key);
+      const QString name = key == Qt::Key_Home ? "Home" : "End";
+      if (SelectedOn(1) != std::string(60, '0') || SelectedOn(2) != std::string(60, '0') ||
+          StatusText().contains("selected"))
+        return name + " kept a selection: " + StatusText();
+      if (FocusedPart() != focused) return name + " moved the focus";
+      return {};
+    };
+    QCOMPARE(press(Qt::Key_End), QString());
+    QVERIFY(w.TopRow() > 1);
+    QCOMPARE(press(Qt::Key_Home), QString());
+    QCOMPARE(w.TopRow(), 1);
+    ClickRow(1, 14);
+    QVERIFY(IsRowSelected(1, 14));
+    QCOMPARE(press(Qt::Key_End), QString());
+    ClickRow(1, w.TopRow() + 1);
+    QVERIFY(IsRowSelected(1, w.TopRow() + 1));
+    QCOMPARE(press(Qt::Key_Home), QString());
+    QString shown;
+    CloseNextBox(shown);
+    OpenFind("abc")->FindButton->click();
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QCOMPARE(w.Session().CurrentRowFile, 9);
+  }
+
+  // A line editor the user types in keeps Home and End for its text cursor;
+  // the rows stay as they are.
+  void ALineEditorKeepsHomeAndEnd() {
+    Settings.TextSelectFirstDifference = true;
+    Compare(Numbered(60, 30, "abc def"), Numbered(60, 30, "abc xyz"));
+    QLineEdit* editor = Editor(1);
+    QVERIFY(!editor->isReadOnly());
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, QPoint(5, editor->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), editor);
+    const std::string selected = SelectedOn(1) + SelectedOn(2);
+    QVERIFY(selected.find('1') != std::string::npos);
+    QTest::keyClick(editor, Qt::Key_End);
+    QCOMPARE(editor->cursorPosition(), editor->text().size());
+    QTest::keyClick(editor, Qt::Key_Home);
+    QCOMPARE(editor->cursorPosition(), 0);
+    QCOMPARE(editor->text(), QString("abc def"));
+    QCOMPARE(SelectedOn(1) + SelectedOn(2), selected);
   }
 
   void EditsKeepTheCountsTogether_data() {
