@@ -229,8 +229,7 @@ int BatchCompareBinaryStream(const std::string& left, const std::string& right, 
       !BinaryRegularFile(right, size[1]))
     return -1;
   // The byte-wise compare takes a pair within its limit, as in the window.
-  const std::int64_t limit = EbcSizeLimit(s.EnhancedBinaryMaxSize);
-  if (size[0] <= limit && size[1] < limit) return -1;
+  if (EbcTakesSizes(size[0], size[1], s.EnhancedBinaryMaxSize)) return -1;
   const OwnedFd fd[2] = {OwnedFd(left), OwnedFd(right)};
   if (fd[0].Get() < 0 || fd[1].Get() < 0) return -1;  // the usual load reports it
   const std::string path[2] = {left, right};

@@ -80,8 +80,7 @@ bool FilePairSession::UseEnhancedBinaryCompare(bool skipLeft, bool skipRight) {
     return false;
   // The compare reads at most EbcMaxBytes of a file: a larger one must take
   // the line compare, or its tail would never be compared.
-  std::int64_t limit = EbcSizeLimit(Settings.EnhancedBinaryMaxSize);
-  return FileSize[1] <= limit && FileSize[2] < limit;
+  return EbcTakesSizes(FileSize[1], FileSize[2], Settings.EnhancedBinaryMaxSize);
 }
 
 void FilePairSession::CompareFilePair(bool rebuildRowMap) {

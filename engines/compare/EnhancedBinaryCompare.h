@@ -34,6 +34,14 @@ inline std::int64_t EbcSizeLimit(int maxKiB) {
   return std::clamp<std::int64_t>(std::int64_t{maxKiB} * 1024, 0, EbcMaxBytes);
 }
 
+// Whether a pair of these sizes goes to the enhanced compare: a left file of
+// exactly the limit is taken, a right one is already too large. The window
+// and the batch mode decide by this alone, so that they agree on every pair.
+inline bool EbcTakesSizes(std::int64_t left, std::int64_t right, int maxKiB) {
+  const std::int64_t limit = EbcSizeLimit(maxKiB);
+  return left <= limit && right < limit;
+}
+
 // The code for a file too large for the enhanced compare (the Windows
 // "file too large" error).
 inline constexpr int EbcFileTooLarge = 223;
