@@ -1064,41 +1064,51 @@ class TestPrintWindow : public QObject {
 
   // Setting the printer up prints nothing, and its dialog says so: no Print
   // button and no page range; its OK keeps the file chosen for the next job
-  // and writes nothing there.
-  void printerSetupPrintsNothingAndOffersNoPrint() {
-    auto w = Window(120);
-    w->Printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString file = dir_.filePath("setup.pdf");
-    QFile::remove(file);
-    bool found = false;
-    bool rangeShown = true;
-    QStringList texts;
-    QString title;
-    WhenModal<QPrintDialog>([&](QPrintDialog& dlg) {
-      auto* buttons = dlg.findChild<QDialogButtonBox*>();
-      auto* range = dlg.findChild<QWidget*>("gbPrintRange");
-      auto* name = dlg.findChild<QLineEdit*>("filename");
-      found = buttons && range && name;
-      if (!found) {
-        dlg.reject();
-        return;
-      }
-      title = dlg.windowTitle();
-      for (QAbstractButton* b : buttons->buttons()) texts << b->text().remove('&');
-      rangeShown = !range->isHidden();
-      name->setText(file);
-      QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click",
-                                Qt::QueuedConnection);
-    });
-    w->PrinterSetupButton->trigger();
-    QVERIFY(found);
-    QCOMPARE(title, QString("Printer Setup"));
-    QVERIFY2(!texts.join('|').contains("Print"), qPrintable(texts.join('|')));
-    QVERIFY(!rangeShown);
-    QVERIFY(!QFile::exists(file));
-    QCOMPARE(w->Printer.outputFileName(), file);
-    QCOMPARE(w->PrintPreview->State(), psReady);
-    w->close();
+  // and writes nothing there. Printing pages picked in the window offers no
+  // range either (it would be ignored) and prints the page picked.
+  void printerSetupPrintsNothingAndPickedPagesOfferNoRange() {
+    struct Case {
+      const char* Name;
+      QAction* PrintWindow::*Command;
+      QString Title;
+      bool Prints;
+    } cases[] = {{"Printer Setup", &PrintWindow::PrinterSetupButton, "Printer Setup", false},
+                 {"Print this page", &PrintWindow::PrintThisPageAction, "Print", true}};
+    for (const Case& c : cases) {
+      auto w = Window(120);
+      w->Printer.setOutputFormat(QPrinter::PdfFormat);
+      const QString file = dir_.filePath("setup.pdf");
+      QFile::remove(file);
+      bool found = false;
+      bool rangeShown = true;
+      QStringList texts;
+      QString title;
+      WhenModal<QPrintDialog>([&](QPrintDialog& dlg) {
+        auto* buttons = dlg.findChild<QDialogButtonBox*>();
+        auto* range = dlg.findChild<QWidget*>("gbPrintRange");
+        auto* name = dlg.findChild<QLineEdit*>("filename");
+        found = buttons && range && name;
+        if (!found) {
+          dlg.reject();
+          return;
+        }
+        title = dlg.windowTitle();
+        for (QAbstractButton* b : buttons->buttons()) texts << b->text().remove('&');
+        rangeShown = !range->isHidden();
+        name->setText(file);
+        QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click",
+                                  Qt::QueuedConnection);
+      });
+      (w.get()->*c.Command)->trigger();
+      QVERIFY2(found, c.Name);
+      QCOMPARE(title, c.Title);
+      QCOMPARE(texts.contains("Print"), c.Prints);
+      QVERIFY2(!rangeShown, c.Name);
+      QCOMPARE(PdfPageCount(file), c.Prints ? 1 : -1);
+      QCOMPARE(w->Printer.outputFileName(), file);
+      QCOMPARE(w->PrintPreview->State(), psReady);
+      w->close();
+    }
   }
 };
 
