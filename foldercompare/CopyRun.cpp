@@ -567,7 +567,7 @@ void CopyRun::WriteLog() {
   for (CopyEntry& item : Items_) {
     std::string result = GetItemResult(*Ring_, item);
     bool good = result.rfind(" OK!", 0) == 0;
-    if (good) Host_.UpdateAfterCopy(item.Row, SourceSide_);
+    if (good) Host_.UpdateAfterCopy(item.Row, SourceSide_, !O_.AttributesOnly);
     if (!any || (!O_.GenLog && good)) continue;
     std::string line = " =>  COPY-RESULT:" + RtfEscapeNonAscii(result);
     if (!good) line = "\\b " + line + "\\b0";
@@ -584,5 +584,5 @@ void CopyRun::WriteLog() {
     Logs_.AddLogLine(ch, "", false);
   }
   if (any) LogSaved_ = Logs_.SaveLog(ch) == 0;
-  Host_.UpdateAfterCopy(-1, SourceSide_);
+  Host_.UpdateAfterCopy(-1, SourceSide_, !O_.AttributesOnly);
 }

@@ -68,9 +68,11 @@ class ICopyHost {
   // The writer runs (true) or is held or finished (false): the lamp.
   virtual void WriterRunning(bool running) { (void)running; }
   // A copied row goes back to the main window; row -1 repaints it.
-  virtual void UpdateAfterCopy(int row, int sourceSide) {
+  // contentCopied: false after a copy of dates and attributes only.
+  virtual void UpdateAfterCopy(int row, int sourceSide, bool contentCopied) {
     (void)row;
     (void)sourceSide;
+    (void)contentCopied;
   }
   // Paused: the caption and the display timer.
   virtual void PauseChanged(bool paused) { (void)paused; }

@@ -236,6 +236,7 @@ void CopyWriter::CopyOneItem(RingItem& item) {
   Temp_.clear();
   WritePath_ = item.TargetPath;
   ThroughLink_ = false;
+  TargetIsLink_ = false;
   TargetLinks_ = 0;
   HadTarget_ = false;
   ProtectCleared_ = false;
@@ -252,13 +253,17 @@ bool CopyWriter::MakeTargetFolder(RingItem& item) {
   if (folder == LastTargetFolder_) return LastTargetFolder_ != "--> Invalid <--";
   LastTargetFolder_ = folder;
   R_.NewFolderShown = true;
-  if (R_.AttributesOnly || folder.empty()) return true;
+  if (folder.empty()) return true;
   // Below the target root every folder on the way must be a folder itself:
-  // a link there would take the copy out of the tree.
+  // a link there would take the copy out of the tree. An attribute-only copy
+  // makes no folder, but passes the same check.
   for (;;) {
     int err = 0;
-    if (MakeTreeFolders(DeepestRoot(R_.TargetRoots, folder), folder, err)) return true;
-    if (!RetryWrite(item, err, opCreateFolder)) break;
+    const std::string root = DeepestRoot(R_.TargetRoots, folder);
+    if (R_.AttributesOnly ? ParentInTree(root, item.TargetPath, err)
+                          : MakeTreeFolders(root, folder, err))
+      return true;
+    if (!RetryWrite(item, err, R_.AttributesOnly ? opAttrOnly : opCreateFolder)) break;
   }
   LastTargetFolder_ = "--> Invalid <--";
   return false;
@@ -290,6 +295,8 @@ bool CopyWriter::OpenTarget(RingItem& item) {
     int err = winerr::kSharingViolation;
     if (R_.AttributesOnly) {
       err = ResolveWritePath(item);
+      // A link gets its own time: nothing is opened through it.
+      if (err == 0 && TargetIsLink_) return true;
       if (err == 0) {
         Fd_ = TargetOpen(WritePath_, O_RDONLY | O_NOFOLLOW, item);
         if (Fd_ >= 0) return true;
@@ -313,20 +320,26 @@ bool CopyWriter::OpenTarget(RingItem& item) {
 
 // Where the new content goes. A target that is a symbolic link to a file
 // has that file replaced, beside itself, as saving it would; a link to a
-// folder or to nothing gives way itself (an attribute-only copy has nothing
-// to change there). Below the target root no folder on the way may be a
-// link. 0 or the error.
+// folder or to nothing gives way itself. An attribute-only copy changes
+// nothing through a link: the link is the target. Below the target root no
+// folder on the way may be a link: checked here, just before the write,
+// since a folder may have been swapped for a link since the run began.
+// 0 or the error.
 int CopyWriter::ResolveWritePath(const RingItem& item) {
   WritePath_ = item.TargetPath;
   ThroughLink_ = false;
+  TargetIsLink_ = false;
   int err = 0;
   if (!ParentInTree(DeepestRoot(R_.TargetRoots, item.TargetPath), item.TargetPath, err)) return err;
   struct stat st {};
   if (!StatAtDeep(AT_FDCWD, item.TargetPath, st, AT_SYMLINK_NOFOLLOW) || !S_ISLNK(st.st_mode))
     return 0;
+  if (R_.AttributesOnly) {
+    TargetIsLink_ = true;
+    return 0;
+  }
   struct stat to {};
-  if (!StatDeep(item.TargetPath, to) || !S_ISREG(to.st_mode))
-    return R_.AttributesOnly ? winerr::kAccessDenied : 0;
+  if (!StatDeep(item.TargetPath, to) || !S_ISREG(to.st_mode)) return 0;
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(item.TargetPath.c_str(), nullptr),
                                                    &std::free);
   if (!real) return MapErrnoForPath(errno, item.TargetPath);
@@ -477,7 +490,21 @@ void CopyWriter::WriteRingData(RingItem& item) {
   }
 }
 
+// A target link gets the source's times as its own; it has no mode of its
+// own to set, and the file it points to is left as it is.
+void CopyWriter::SetLinkTimes(RingItem& item) {
+  const FileInformation& info = item.SourceInfo;
+  const timespec times[2] = {ToTimespec(info.LastAccessTime), ToTimespec(info.LastWriteTime)};
+  DeepPath at;
+  if (!ResolveDeep(AT_FDCWD, WritePath_, at) ||
+      ::utimensat(at.Dir, at.Rest.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    Code_ = MapErrnoForPath(errno, item.TargetPath);
+    Op_ = opAttrOnly;
+  }
+}
+
 void CopyWriter::FinishAttributesOnly(RingItem& item) {
+  if (TargetIsLink_) return SetLinkTimes(item);
   const FileInformation& info = item.SourceInfo;
   timespec times[2] = {ToTimespec(info.LastAccessTime), ToTimespec(info.LastWriteTime)};
   if (::futimens(Fd_, times) != 0 && Code_ == 0) {
@@ -641,9 +668,14 @@ void CopyWriter::LogItemResult(RingItem& item, int code) {
     else if (!R_.AttributesOnly)
       text += " FileSize: " + Int64ToStrEx(0, true, info.FileSize) + " Byte";
     text += " FileDate: " + FileTimeToStr(info.LastWriteTime);
-    if (R_.CopyAttr && !item.SourceIsLink) text += " FileAttr:" + AttrToStr(info.FileAttributes);
-    if (ThroughLink_ && !item.SourceIsLink)
+    if (R_.CopyAttr && !item.SourceIsLink && !TargetIsLink_)
+      text += " FileAttr:" + AttrToStr(info.FileAttributes);
+    if (ThroughLink_ && !item.SourceIsLink && !R_.AttributesOnly)
       text += " [ the target is a link: the file it points to was replaced ]";
+    if (TargetIsLink_)
+      text +=
+          " [ the target is a link: its own time was set; a link has no attributes of its own, "
+          "the file it points to is unchanged ]";
     // The rename puts a new file in place: other names of the old one keep
     // the old content.
     if (HadTarget_ && TargetLinks_ > 1 && !R_.AttributesOnly)

@@ -265,6 +265,7 @@ class CopyWriter {
   int CreateTemp(RingItem& item);
   int CheckTargetAttributes(int attr);
   void FinishAttributesOnly(RingItem& item);
+  void SetLinkTimes(RingItem& item);
   void DiscardTemp();
   void WriteRingData(RingItem& item);
   bool WriteBlock(const unsigned char* data, int count);
@@ -295,6 +296,8 @@ class CopyWriter {
   // to a file, that file (replaced beside itself).
   std::string WritePath_;
   bool ThroughLink_ = false;  // WritePath_ is the file a target link points to
+  // An attribute-only copy onto a symbolic link: the link's own time is set.
+  bool TargetIsLink_ = false;
   unsigned TargetLinks_ = 0;  // hard links of the replaced file
   bool HadTarget_ = false;
   unsigned TargetMode_ = 0;

@@ -54,6 +54,12 @@ std::string ReplaceLinkText(const std::string& path) {
   return "is a symbolic link to " + target + ": the link itself is replaced";
 }
 
+std::string ReplaceHardLinkText(const std::string& path) {
+  struct stat st {};
+  if (!StatDeep(path, st) || !S_ISREG(st.st_mode) || st.st_nlink < 2) return {};
+  return "has " + std::to_string(st.st_nlink - 1) + " more hard link(s): they keep the old content";
+}
+
 ReplaceQuestionText ReplaceQuestionFor(int kind, const std::string& targetFolder,
                                        const std::string& sourceFolder,
                                        const std::string& fileName) {
@@ -63,5 +69,6 @@ ReplaceQuestionText ReplaceQuestionFor(int kind, const std::string& targetFolder
   ffGetSizeAndDosTime(Slashed(sourceFolder), fileName, ns, nd);
   ReplaceQuestionText q = BuildReplaceQuestion(kind, es < 0 ? 0 : es, ed, ns < 0 ? 0 : ns, nd);
   q.TargetLink = ReplaceLinkText(Slashed(targetFolder) + fileName);
+  q.TargetHardLinks = ReplaceHardLinkText(Slashed(targetFolder) + fileName);
   return q;
 }

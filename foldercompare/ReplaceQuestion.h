@@ -20,10 +20,15 @@ struct ReplaceQuestionText {
   // The existing target is a symbolic link: what the copy replaces (the
   // file it points to, or the link itself). Empty for anything else.
   std::string TargetLink;
+  // The file that is replaced has other hard links: they keep the old
+  // content. Empty for a file with one name.
+  std::string TargetHardLinks;
 };
 
 // TargetLink's text for path (empty when path is no link).
 std::string ReplaceLinkText(const std::string& path);
+// TargetHardLinks' text for path (a link to a file stands for that file).
+std::string ReplaceHardLinkText(const std::string& path);
 
 // The texts for two files given by their sizes and DOS date-times.
 ReplaceQuestionText BuildReplaceQuestion(int kind, std::int64_t existingSize,

@@ -542,8 +542,8 @@ void CopyDialog::ReadingItem(const CopyEntry& item, bool newFolder) {
 
 void CopyDialog::WriterRunning(bool running) { WriterLamp->SetLedColor(running ? 255 : 0xC0C0C0); }
 
-void CopyDialog::UpdateAfterCopy(int row, int sourceSide) {
-  if (OnUpdateAfterCopy) OnUpdateAfterCopy(row, sourceSide);
+void CopyDialog::UpdateAfterCopy(int row, int sourceSide, bool contentCopied) {
+  if (OnUpdateAfterCopy) OnUpdateAfterCopy(row, sourceSide, contentCopied);
 }
 
 void CopyDialog::PauseChanged(bool paused) {

@@ -50,8 +50,9 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   PerformanceGraph* Graph() const { return Graph_.get(); }
   std::uint8_t State() const { return Run_.CopyState.load(); }
 
-  // The main window takes copied rows over (-1: repaint).
-  std::function<void(int row, int sourceSide)> OnUpdateAfterCopy;
+  // The main window takes copied rows over (-1: repaint); contentCopied is
+  // false after a copy of dates and attributes only.
+  std::function<void(int row, int sourceSide, bool contentCopied)> OnUpdateAfterCopy;
   // The log viewer with the copy log.
   std::function<void()> OnShowLog;
   // The replace question; a window of its own can be plugged in here.
@@ -71,7 +72,7 @@ class CopyDialog : public QDialog, public ICopyHost, public ICopyList {
   void ShowMessage(const std::string& caption, const std::string& text) override;
   void ReadingItem(const CopyEntry& item, bool newFolder) override;
   void WriterRunning(bool running) override;
-  void UpdateAfterCopy(int row, int sourceSide) override;
+  void UpdateAfterCopy(int row, int sourceSide, bool contentCopied) override;
   void PauseChanged(bool paused) override;
 
   // The display step of the timer.

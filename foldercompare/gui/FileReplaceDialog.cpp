@@ -79,8 +79,12 @@ std::uint8_t FileReplaceDialog::Execute(const std::string& targetFolder,
                                         const std::string& sourceFolder, int kind,
                                         const std::string& fileName) {
   const ReplaceQuestionText q = ReplaceQuestionFor(kind, targetFolder, sourceFolder, fileName);
-  // A target reached through a link says so, and what is replaced.
-  FileNameText->setText(Q(q.TargetLink.empty() ? fileName : fileName + "\n" + q.TargetLink));
+  // A target reached through a link says so, and what is replaced; so does
+  // a target whose other hard links keep the old content.
+  std::string name = fileName;
+  for (const std::string* note : {&q.TargetLink, &q.TargetHardLinks})
+    if (!note->empty()) name += "\n" + *note;
+  FileNameText->setText(Q(name));
   Mark(QuestionLine2, q.KindMarked, q.KindMarked);
   QuestionLine2->setText(Q(q.KindText));
   QuestionLine2->setVisible(!q.KindText.empty());

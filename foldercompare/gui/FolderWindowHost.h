@@ -26,5 +26,6 @@ class FolderWindowHost {
   virtual void RestoreCaption() = 0;
   // A delete or a copy changed a row of the folder view (-1: everything).
   virtual void RowDeleted(int row, int side) = 0;
-  virtual void RowCopied(int row, int sourceSide) = 0;
+  // contentCopied: false after a copy of dates and attributes only.
+  virtual void RowCopied(int row, int sourceSide, bool contentCopied) = 0;
 };

@@ -52,7 +52,9 @@ void FolderWindows::Attach(FolderWindowHost& host) {
   DeleteListWindow->OnUpdateAfterDelete = [&host](int row, int side) {
     host.RowDeleted(row, side);
   };
-  Copy->OnUpdateAfterCopy = [&host](int row, int side) { host.RowCopied(row, side); };
+  Copy->OnUpdateAfterCopy = [&host](int row, int side, bool contentCopied) {
+    host.RowCopied(row, side, contentCopied);
+  };
 }
 
 void FolderWindows::WireCopyDialog(CopyDialog& copy) {

@@ -112,10 +112,12 @@ void ErrorDialog::Prepare(const ErrorQuestion& q) {
 ErrorDecision ErrorDialog::Ask(const ErrorQuestion& question) {
   Prepare(question);
   if (question.Kind == qkKeepPartly) FlashTimer.start(100);
-  // Each question starts on its own default, "Yes", whatever was answered
-  // last.
-  AnswerYesButton->setDefault(true);
-  AnswerYesButton->setFocus();
+  // Each question starts on its own default, whatever was answered last: a
+  // retry on "Yes"; keeping a partly copied file on "No", so that Enter
+  // never keeps a cut file.
+  QPushButton* answer = question.Kind == qkKeepPartly ? AnswerNoButton : AnswerYesButton;
+  answer->setDefault(true);
+  answer->setFocus();
   const int result = ExecDialog(*this);
   FlashTimer.stop();
   switch (result) {

@@ -208,7 +208,7 @@ class MainWindow : public QMainWindow,
   void FinishFolderView(bool selectFirstDifference) override;
   void RestoreCaption() override;
   void RowDeleted(int row, int side) override;
-  void RowCopied(int row, int sourceSide) override;
+  void RowCopied(int row, int sourceSide, bool contentCopied) override;
   // "Copy ... to" in the folder view: the selected files of the active side
   // go to the advanced copy.
   void CopySelectedFiles();
@@ -539,8 +539,11 @@ class MainWindow : public QMainWindow,
   void CopyLinesToOtherPane();
   void UpdateAfterDelete(int row, int side);
   // A row the copy tool has copied from sourceSide: the target entry now
-  // matches the source (row -1: the run ended, see ShowChangedRows).
-  void UpdateAfterCopy(int row, int sourceSide);
+  // matches the source (row -1: the run ended, see ShowChangedRows). After
+  // a copy of dates and attributes only (contentCopied false) the target
+  // entry shows the target as it stands on disk.
+  void UpdateAfterCopy(int row, int sourceSide, bool contentCopied);
+  void UpdateAfterAttributeCopy(int row, int targetSide);
   // The byte counts of the headers from the rows, and the panes.
   void ShowChangedRows();
   void HistoryTimerTick();

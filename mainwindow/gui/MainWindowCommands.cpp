@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "foldercompare/DirWalk.h"
 #include "foldercompare/gui/FolderWindows.h"
+#include "foundation/files/FileInfo.h"
 #include "foundation/files/FileOps.h"
 #include "foundation/files/LastError.h"
 #include "foundation/settings/Settings.h"
@@ -32,6 +34,11 @@
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace {
+
+// Difference classes of a folder row whose two files are the same by the
+// compare's measure: only their times differ, or only their attributes.
+constexpr std::uint8_t kMarkAttrOnly = 1;
+constexpr std::uint8_t kMarkTimeOnly = 3;
 
 FontSpec FontData(const QFont& f) {
   FontSpec d;
@@ -171,7 +178,7 @@ void MainWindow::ShowChangedRows() {
   RepaintPanes();
 }
 
-void MainWindow::UpdateAfterCopy(int row, int sourceSide) {
+void MainWindow::UpdateAfterCopy(int row, int sourceSide, bool contentCopied) {
   const int entry = RowToEntry(row);
   if (entry < 0 || (sourceSide != 1 && sourceSide != 2)) {
     ShowChangedRows();
@@ -181,6 +188,7 @@ void MainWindow::UpdateAfterCopy(int row, int sourceSide) {
   const ViewEntry* source = Entries[sourceSide][entry];
   ViewEntry* target = Entries[targetSide][entry];
   if (target->Filler || source->Filler) return;
+  if (!contentCopied) return UpdateAfterAttributeCopy(row, targetSide);
   target->Time = source->Time;
   target->Attr = source->Attr;
   target->Size = source->Size;
@@ -205,6 +213,39 @@ void MainWindow::UpdateAfterCopy(int row, int sourceSide) {
     parent->Status = esFolder;
     p = parent->Parent >= p ? -1 : parent->Parent;
   }
+}
+
+// Only dates and attributes went over: the target keeps its content (and a
+// target link keeps the file it points to as it was), so the row shows the
+// target as a listing finds it now, and it is identical only where the two
+// contents were the same before and the times and attributes agree now.
+void MainWindow::UpdateAfterAttributeCopy(int row, int targetSide) {
+  const int entry = RowToEntry(row);
+  const ViewEntry* source = Entries[OtherSide(targetSide)][entry];
+  ViewEntry* target = Entries[targetSide][entry];
+  DirEntry now;
+  int err = 0;
+  if (StatPath(RowPath(targetSide, row), now, err)) {
+    target->Time = now.Time;
+    target->Attr = now.Attr;
+    target->Size = now.Size;
+  }
+  const bool wasDifferent = Entries[1][entry]->Differs || Entries[2][entry]->Differs;
+  const std::uint8_t mark = GetEntryMark(entry);
+  const bool linkPair = ((source->Attr | target->Attr) & ffAttrLink) != 0;
+  const bool sameContent = !linkPair && source->Size == target->Size &&
+                           (!wasDifferent || mark == kMarkTimeOnly || mark == kMarkAttrOnly);
+  if (!sameContent) return;  // still as different as before
+  const bool timeDiffers = CompareFileTimes(target->Time, source->Time) != 0;
+  const bool attrDiffers = (Settings.FolderAttributeMask & source->Attr) !=
+                           (Settings.FolderAttributeMask & target->Attr);
+  SetEntryMark(entry, timeDiffers ? kMarkTimeOnly : attrDiffers ? kMarkAttrOnly : 0);
+  const bool differs = (timeDiffers && Settings.FolderCompareTimes) || attrDiffers;
+  if (differs == wasDifferent) return;
+  SetEntryDiffFlag(entry, differs);
+  if (!differs) Entries[1][entry]->Differs = Entries[2][entry]->Differs = 0;
+  Session_->DiffCount = std::max(Session_->DiffCount + (differs ? 1 : -1), 0);
+  if (FolderWindows_) FolderWindows_->SetDiffCount(Session_->DiffCount);
 }
 
 void MainWindow::ClosePair() {

@@ -96,7 +96,9 @@ void MainWindow::RestoreCaption() { UpdateWindowCaption(); }
 
 void MainWindow::RowDeleted(int row, int side) { UpdateAfterDelete(row, side); }
 
-void MainWindow::RowCopied(int row, int sourceSide) { UpdateAfterCopy(row, sourceSide); }
+void MainWindow::RowCopied(int row, int sourceSide, bool contentCopied) {
+  UpdateAfterCopy(row, sourceSide, contentCopied);
+}
 
 bool MainWindow::FolderCompareRunning() const {
   return FolderWindows_ && FolderWindows_->CompareRunning();

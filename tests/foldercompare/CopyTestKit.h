@@ -62,6 +62,7 @@ struct ScriptedHost : ICopyHost {
   std::vector<std::uint8_t> ReplaceAnswers;  // one per question; the last repeats
   std::vector<int> ReplaceKinds;
   std::vector<int> UpdatedRows;
+  std::vector<bool> ContentCopied;
   std::vector<std::string> Messages;
   int Pumps = 0;
   void Pump() override {
@@ -82,7 +83,10 @@ struct ScriptedHost : ICopyHost {
   void ReadingItem(const CopyEntry& item, bool) override {
     if (OnReading) OnReading(item);
   }
-  void UpdateAfterCopy(int row, int) override { UpdatedRows.push_back(row); }
+  void UpdateAfterCopy(int row, int, bool contentCopied) override {
+    UpdatedRows.push_back(row);
+    ContentCopied.push_back(contentCopied);
+  }
 };
 
 // Fails writes of the writer thread once a number of bytes went through

@@ -92,7 +92,7 @@ class TstCopyDialog : public QObject {
     LogChannels logs((root_ / "copylog").string());
     CopyDialog dlg(logs);
     std::vector<int> rows;
-    dlg.OnUpdateAfterCopy = [&](int row, int) { rows.push_back(row); };
+    dlg.OnUpdateAfterCopy = [&](int row, int, bool) { rows.push_back(row); };
     dlg.ClearCopyList(1);
     const std::string src = (root_ / "src").string() + "/";
     const std::string dst = (root_ / "dst").string() + "/";
@@ -307,6 +307,59 @@ class TstCopyDialog : public QObject {
     QVERIFY(log.find("Canceled by user; the partly copied file was removed") != std::string::npos);
     QVERIFY(log.find("Copy canceled!") != std::string::npos);
     QVERIFY(log.find("0 of 2 files copied") != std::string::npos);
+  }
+
+  // After a Cancel midway the copy asks whether to keep the partly copied
+  // file: Enter on that question answers "No", so the cut file goes.
+  void EnterDoesNotKeepACutFile() {
+    constexpr int kBlock = 32768;
+    std::ofstream(root_ / "src/big") << std::string(40 * kBlock, 'b');
+    Settings.CopyAutoClose = false;
+    Settings.ShowErrorBox = true;
+    LogChannels logs((root_ / "copylog").string());
+    CopyDialog dlg(logs);
+    dlg.ClearCopyList(1);
+    dlg.AddCopyItem((root_ / "src").string() + "/", "big", (root_ / "dst").string() + "/", "big", 0,
+                    40 * kBlock, -1);
+    GatedIo io;
+    ffSetIo(&io);
+    int writes = 0;
+    bool canceled = false, ended = false;
+    QString question;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &dlg, [&] {
+      if (dlg.State() == cstIdle && dlg.isVisible()) return dlg.OkButton->click();
+      if (auto* keep = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
+        question = keep->AskKeepLabel->text();
+        return QTest::keyClick(keep->focusWidget() ? keep->focusWidget() : keep, Qt::Key_Return);
+      }
+      if (dlg.State() == cstStopped && dlg.windowTitle().contains("canceled")) {
+        ended = true;
+        poll.stop();
+        return dlg.CancelButton->click();
+      }
+      if (canceled || !io.IsParked()) return;
+      if (++writes < 3) return io.Allow(1);
+      canceled = true;
+      dlg.CancelButton->click();
+      dlg.CancelButton->click();  // "Cancel now": the file is cut
+      io.Allow(1 << 20);
+    });
+    poll.start(5);
+    // A run that never ends fails here instead of hanging.
+    QTimer::singleShot(20000, &dlg, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &dlg)
+        modal->close();
+      dlg.CancelButton->click();
+      dlg.CancelButton->click();
+    });
+    dlg.RunCopy();
+    ffSetIo(nullptr);
+    QVERIFY(ended);
+    QCOMPARE(question, QString("Keep the partly file at the destination"));
+    QVERIFY(!std::filesystem::exists(root_ / "dst/big"));
+    const std::string log = ReadAll(logs.LogFileName(LogChannels::CopyLog));
+    QVERIFY(log.find("the partly copied file was removed") != std::string::npos);
   }
 
   // The destination name and the file bar reach the last file: its name

@@ -622,8 +622,9 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     }
   }
 
-  // The error question of a full disk starts on its own default, "Yes", each
-  // time, whatever was clicked the time before.
+  // The error question of a full disk starts on its own default each time,
+  // whatever was clicked the time before: "Yes" to retry, "No" to keeping a
+  // partly copied file.
   void errorQuestionKeepsItsDefault() {
     ErrorDialog question;
     ErrorQuestion q;
@@ -633,13 +634,13 @@ class TstDialogWaits : public QObject, private ScratchRoot {
     for (QPushButton* clicked : {question.AnswerNoToAllButton, question.AnswerNoButton}) {
       QTimer::singleShot(0, &question, [clicked] { QTest::mouseClick(clicked, Qt::LeftButton); });
       question.Ask(q);
-      for (int kind : {qkRetry, qkKeepPartly}) {
+      for (auto [kind, answer] : {std::pair{qkRetry, edYes}, std::pair{qkKeepPartly, edNo}}) {
         q.Kind = kind;
         QTimer::singleShot(0, &question, [&question] {
           QTest::keyClick(question.focusWidget() ? question.focusWidget() : &question,
                           Qt::Key_Return);
         });
-        QCOMPARE(int(question.Ask(q)), int(edYes));
+        QCOMPARE(int(question.Ask(q)), int(answer));
       }
     }
   }

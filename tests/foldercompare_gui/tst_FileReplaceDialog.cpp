@@ -101,6 +101,30 @@ class TstFileReplaceDialog : public QObject {
     }
   }
 
+  // A target with other hard links: the question says that they keep the
+  // old content (the copy puts a new file under this name only).
+  void AHardLinkedTargetIsSaid() {
+    FileReplaceDialog dlg;
+    const std::string dst = (Root_ / "dst").string(), src = (Root_ / "src").string();
+    const auto shown = [&] {
+      QString text;
+      QTimer::singleShot(0, &dlg, [&] {
+        text = dlg.FileNameText->text();
+        QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Return);
+      });
+      dlg.Execute(dst, src, 0, "f.txt");
+      return text;
+    };
+    QCOMPARE(shown(), QString("f.txt"));
+    fs::create_hard_link(Root_ / "dst/f.txt", Root_ / "other");
+    fs::create_hard_link(Root_ / "dst/f.txt", Root_ / "third");
+    QCOMPARE(shown(), QString("f.txt\nhas 2 more hard link(s): they keep the old content"));
+    // Behind a link to a file, that file's links count.
+    fs::rename(Root_ / "dst/f.txt", Root_ / "behind.txt");
+    fs::create_symlink("../behind.txt", Root_ / "dst/f.txt");
+    QVERIFY(shown().endsWith("\nhas 2 more hard link(s): they keep the old content"));
+  }
+
   void OlderNewFileIsWarned() {
     FileReplaceDialog dlg;
     bool blinking = false;

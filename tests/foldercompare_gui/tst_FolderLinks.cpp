@@ -3,7 +3,10 @@
 // and to the trash), rename and copy in both directions. Every operation
 // acts on the links themselves, and the folders they lead to stay byte for
 // byte as they were.
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -253,6 +257,67 @@ class TstFolderLinks : public QObject {
     for (const CopyEntry& e : c.windows.Copy->Run().Items())
       failed += e.Result.rfind(" OK!", 0) != 0;
     QCOMPARE(failed, 3);
+  }
+
+  // Dates and attributes only, left to right, onto a link to a file outside
+  // the tree: the file it points to keeps its bytes, time and mode; the link
+  // gets the source's time as its own, and the log says that a link has no
+  // attributes of its own. The row shows the right side as it is: the file
+  // behind the link, still different. A pair that differed only by its time
+  // is identical afterwards.
+  void datesOnlyCopyChangesNothingThroughALink() {
+    FcTempTree t;
+    LinkFixture f(t);
+    constexpr long kLeftTime = 1500000000;
+    t.File("L/t.txt", "same", kLeftTime);
+    t.File("R/t.txt", "same", 1000000);
+    FcTempTree::SetTime(t.Path("L/linkfile.txt"), kLeftTime, 0);
+    fs::permissions(t.Path("L/linkfile.txt"), fs::perms::owner_read | fs::perms::group_read);
+    struct stat victim {};
+    QCOMPARE(::stat(t.Path("victimfile.txt").c_str(), &victim), 0);
+    const auto victims = f.Victims();
+    Compared c(t);
+    Settings.CopyWriteLog = true;
+    QVERIFY(c.Run());
+    const int linkRow = FolderRowOf(1, "linkfile.txt"), timeRow = FolderRowOf(1, "t.txt");
+    QVERIFY(RowHasDifference(linkRow) && RowHasDifference(timeRow));
+    const int diffs = c.main.Session().DiffCount;
+    Select(c.main, 1, {"linkfile.txt", "t.txt"});
+    std::string asked;
+    auto answer = AnswerCopyQuestions(c, asked);
+    QTimer::singleShot(100, c.windows.Copy.get(), [&] {
+      CopyDialog& copy = *c.windows.Copy;
+      copy.CopyAttributesCheck->setChecked(true);
+      QTest::mouseClick(copy.AttributesOnlyCheck, Qt::LeftButton, {},
+                        copy.AttributesOnlyCheck->rect().center());
+      QVERIFY(copy.AttributesOnlyCheck->isChecked());
+      copy.OkButton->click();
+    });
+    c.main.CopySelectedFiles();
+    answer->stop();
+    QVERIFY(asked.empty());
+    QCOMPARE(f.Victims(), victims);
+    struct stat now {};
+    QCOMPARE(::stat(t.Path("victimfile.txt").c_str(), &now), 0);
+    QCOMPARE(now.st_mtim.tv_sec, victim.st_mtim.tv_sec);
+    QCOMPARE(now.st_mode, victim.st_mode);
+    struct stat link {};
+    QCOMPARE(::lstat(t.Path("R/linkfile.txt").c_str(), &link), 0);
+    QVERIFY(S_ISLNK(link.st_mode));
+    QCOMPARE(link.st_mtim.tv_sec, kLeftTime);
+    std::ifstream in(c.windows.Logs.LogFileName(LogChannels::CopyLog));
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    QVERIFY(log.find("a link has no attributes of its own") != std::string::npos);
+    QVERIFY(log.find("was replaced") == std::string::npos);
+    // The row: the file behind the link, as it was, and still different.
+    QCOMPARE(GetRowSize(2, linkRow), std::int64_t(std::string("victim file").size()));
+    QVERIFY(GetRowTime(2, linkRow) != GetRowTime(1, linkRow));
+    QVERIFY(RowHasDifference(linkRow));
+    // Only the time differed: now nothing does.
+    QCOMPARE(GetRowTime(2, timeRow), GetRowTime(1, timeRow));
+    QVERIFY(!RowHasDifference(timeRow));
+    QCOMPARE(c.main.Session().DiffCount, diffs - 1);
+    QCOMPARE(c.windows.CompareDialog->DiffCount, diffs - 1);
   }
 
   // A folder pair list has no single root: each row keeps to the folders of

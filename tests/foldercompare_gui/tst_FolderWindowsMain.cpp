@@ -241,7 +241,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     // A copied file no longer differs: the dialog's count follows.
     const int row = FolderRowOf(1, "a.txt");
     QVERIFY(row >= 0);
-    windows.Copy->OnUpdateAfterCopy(row, 1);  // as the copy reports a copied row
+    windows.Copy->OnUpdateAfterCopy(row, 1, true);  // as the copy reports a copied row
     QCOMPARE(main.Session().DiffCount, 2);
     QCOMPARE(windows.CompareDialog->DiffCount, 2);
     // Back from a file view, the folder view shows that count again.

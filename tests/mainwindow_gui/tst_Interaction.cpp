@@ -846,7 +846,7 @@ class TstInteraction : public QObject, protected WindowFixture {
     QVERIFY(row >= 0);
     w.Session().DiffCount = 2;
     FolderWindowHost& host = w;
-    host.RowCopied(row, 1);
+    host.RowCopied(row, 1, true);
     QCOMPARE(int(GetRowStatus(2, row)), int(esOK));
     QCOMPARE(GetRowTime(2, row), GetRowTime(1, row));
     QCOMPARE(GetRowSize(2, row), GetRowSize(1, row));
@@ -855,8 +855,8 @@ class TstInteraction : public QObject, protected WindowFixture {
     // The folder that was missing on the right is there now.
     QCOMPARE(int(Entries[2][0]->Status), int(esFolder));
     // Out of range: nothing changes.
-    host.RowCopied(7, 1);
-    host.RowCopied(-1, 1);
+    host.RowCopied(7, 1, true);
+    host.RowCopied(-1, 1, true);
     QCOMPARE(w.Session().DiffCount, 1);
   }
 
