@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/DeepPath.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/SystemIo.h"
 
 namespace {
@@ -202,46 +203,6 @@ std::string WriteInfo(const TrashFolder& t, const std::string& base, const std::
   return {};
 }
 
-// Where no hard link can be made (a file system without them), the name is
-// taken by an empty placeholder, made only where nothing is (a folder for a
-// folder); the move then replaces nothing but that placeholder.
-int MoveOntoPlaceholder(const DeepPath& from, int files, const std::string& slot, bool folder) {
-  if (folder) {
-    if (::mkdirat(files, slot.c_str(), kPrivate) != 0) return -1;
-  } else {
-    const int fd =
-        ::openat(files, slot.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    ::close(fd);
-  }
-  if (ffIo().Rename(from.Dir, from.Rest.c_str(), files, slot.c_str(), 0) == 0) return 0;
-  const int err = errno;
-  ::unlinkat(files, slot.c_str(), folder ? AT_REMOVEDIR : 0);
-  errno = err;
-  return -1;
-}
-
-// The move into files/ under the name slot, never over an item of that name
-// (EEXIST). Where the file system refuses a rename that does not replace,
-// an item other than a folder gets its new name as a hard link (of a link:
-// the link itself) before the old name goes, which fails on a taken name.
-int MoveInto(const DeepPath& from, const TrashFolder& t, const std::string& slot, bool folder) {
-  if (ffIo().Rename(from.Dir, from.Rest.c_str(), t.Files.Get(), slot.c_str(), RENAME_NOREPLACE) ==
-      0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (folder) return MoveOntoPlaceholder(from, t.Files.Get(), slot, true);
-  if (::linkat(from.Dir, from.Rest.c_str(), t.Files.Get(), slot.c_str(), 0) != 0) {
-    if (errno == EEXIST) return -1;
-    return MoveOntoPlaceholder(from, t.Files.Get(), slot, false);
-  }
-  if (::unlinkat(from.Dir, from.Rest.c_str(), 0) == 0) return 0;
-  const int err = errno;
-  ::unlinkat(t.Files.Get(), slot.c_str(), 0);
-  errno = err;
-  return -1;
-}
-
 }  // namespace
 
 std::string ffHomeTrashFolder() {
@@ -281,7 +242,7 @@ bool ffMoveToTrash(const std::string& name) {
   for (int n = 1;; ++n) {
     const std::string slot = WriteInfo(trash, base, pathText, n);
     if (slot.empty()) return false;
-    if (MoveInto(from, trash, slot, S_ISDIR(item.st_mode)) == 0) break;
+    if (RenameNoReplace(from.Dir, from.Rest.c_str(), trash.Files.Get(), slot.c_str()) == 0) break;
     const int err = errno;
     ::unlinkat(trash.Info.Get(), (slot + ".trashinfo").c_str(), 0);
     errno = err;

@@ -1,7 +1,6 @@
 #include "foundation/files/FileOps.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +12,8 @@
 #include "foundation/files/FileErrorText.h"
 #include "foundation/files/LastError.h"
 #include "platform/DeepPath.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/ReplaceFile.h"
-#include "platform/SystemIo.h"
 #include "platform/WindowsErrors.h"
 
 namespace {
@@ -31,15 +30,6 @@ bool Fail(int code) {
 bool Exists(const std::string& name) {
   struct stat st {};
   return StatAtDeep(AT_FDCWD, name, st, AT_SYMLINK_NOFOLLOW);
-}
-
-// renameat2 with RENAME_NOREPLACE; where the file system lacks the flag, a
-// test for the target and a plain rename (the only way left there).
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (ffIo().Rename(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (Exists(to)) return EEXIST;
-  return ffIo().Rename(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
 bool BackupFailed() {
@@ -67,7 +57,8 @@ void LeavePlaceholder(const std::string& fileName, mode_t mode) {
 }  // namespace
 
 bool ffRenameFile(const std::string& oldName, const std::string& newName) {
-  int err = RenameNoReplace(oldName, newName);
+  const int err =
+      RenameNoReplace(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str()) == 0 ? 0 : errno;
   if (err == 0) {
     ffLastError = 0;
     return true;

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FaultIo.h"
 #include "foundation/desktop/Notifier.h"
 #include "foundation/files/FileOps.h"
 #include "foundation/files/LastError.h"
@@ -34,6 +37,36 @@ bool NoTrash(const std::string& name) {
   g_trashed.push_back(name);
   return false;
 }
+
+// A file system that refuses a rename that does not replace (Err: EINVAL or
+// ENOSYS), and a rival that puts an item under the target's name, made only
+// where the name is free: when the refusal comes, or just as a rename that
+// may replace starts (after any check for the name, before the move).
+struct NoReplaceRefused : ISystemIo {
+  enum When { kAtRefusal, kAtReplacingRename };
+  int Err = EINVAL;
+  When RivalWhen = kAtRefusal;
+  bool RivalIsFolder = false;
+  bool RivalMade = false;
+  int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+    const bool noReplace = flags & RENAME_NOREPLACE;
+    if (noReplace == (RivalWhen == kAtRefusal)) MakeRival(toDir, to);
+    if (!noReplace) return ISystemIo::Rename(fromDir, from, toDir, to, flags);
+    errno = Err;
+    return -1;
+  }
+  void MakeRival(int dir, const char* name) {
+    if (RivalMade) return;
+    if (RivalIsFolder) {
+      RivalMade = ::mkdirat(dir, name, 0700) == 0;
+      return;
+    }
+    const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    RivalMade = ::write(fd, "earlier", 7) == 7;
+    ::close(fd);
+  }
+};
 
 class FileOpsTest : public ::testing::Test {
  protected:
@@ -82,6 +115,73 @@ TEST_F(FileOpsTest, RenameNeverReplacesAnExistingFile) {
   EXPECT_FALSE(ffRenameFile(a, Path("d")));
   EXPECT_EQ(ffLastError, 183);
   EXPECT_EQ(Read(a), "A");
+}
+
+// Where the file system refuses a rename that does not replace, an item that
+// takes the new name meanwhile is never replaced, whenever it appears: the
+// rename then fails with "already exists" and the item keeps its old name.
+// Where no rival got in, the item moved.
+TEST_F(FileOpsTest, WithoutANoReplaceRenameAnItemAppearingAtTheTargetSurvives) {
+  enum Kind { kFile, kFolder, kLink };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int err;
+    NoReplaceRefused::When when;
+  } cases[] = {
+      {"a file, rival at the refusal", kFile, EINVAL, NoReplaceRefused::kAtRefusal},
+      {"a file, rival at the move", kFile, ENOSYS, NoReplaceRefused::kAtReplacingRename},
+      {"a folder, rival at the refusal", kFolder, ENOSYS, NoReplaceRefused::kAtRefusal},
+      {"a folder, rival at the move", kFolder, EINVAL, NoReplaceRefused::kAtReplacingRename},
+      {"a link, rival at the refusal", kLink, EINVAL, NoReplaceRefused::kAtRefusal},
+      {"a link, rival at the move", kLink, EINVAL, NoReplaceRefused::kAtReplacingRename},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string from = Path("x"), to = Path("y");
+    if (c.kind == kFolder) {
+      fs::create_directory(from);
+      Write("x/inner.txt", "now");
+    } else if (c.kind == kLink) {
+      Write("target.txt", "target");
+      fs::create_symlink("target.txt", from);
+    } else {
+      Write("x", "now");
+    }
+    NoReplaceRefused io;
+    io.Err = c.err;
+    io.RivalWhen = c.when;
+    io.RivalIsFolder = c.kind == kFolder;
+    bool renamed;
+    {
+      faultio::Installed installed(io);
+      renamed = ffRenameFile(from, to);
+    }
+    if (c.when == NoReplaceRefused::kAtRefusal) {
+      EXPECT_TRUE(io.RivalMade);
+    }
+    EXPECT_EQ(renamed, !io.RivalMade);
+    EXPECT_EQ(ffLastError, io.RivalMade ? 183 : 0);
+    if (!io.RivalMade) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
+    } else if (c.kind == kFolder) {
+      EXPECT_TRUE(fs::is_directory(to) && fs::is_empty(to));
+    } else {
+      EXPECT_EQ(Read(to), "earlier");
+    }
+    const fs::path item = io.RivalMade ? from : to;
+    if (c.kind == kFolder) {
+      EXPECT_EQ(Read((item / "inner.txt").string()), "now");
+    } else if (c.kind == kLink) {
+      std::error_code ec;
+      EXPECT_EQ(fs::read_symlink(item, ec), "target.txt");
+      EXPECT_EQ(Read(Path("target.txt")), "target");
+    } else {
+      EXPECT_EQ(Read(item.string()), "now");
+    }
+  }
 }
 
 TEST_F(FileOpsTest, RenameAndMoveOutcomes) {
