@@ -135,6 +135,16 @@ void FilePairSession::CompareFilePair(bool rebuildRowMap) {
   --Depth_;
 }
 
+void FilePairSession::CompareSidesAsBytes() {
+  EngineHooks hooks(Status_, View_);
+  ++Depth_;
+  for (int side = 1; side <= 2; ++side) ClearPane(side, false);
+  TextStats = {};
+  EbcDone = false;
+  RunEnhancedBinaryCompare();
+  --Depth_;
+}
+
 void FilePairSession::RunEnhancedBinaryCompare() {
   HexPair = true;
   ImagePair = false;
@@ -179,7 +189,10 @@ void FilePairSession::RunCompareOrReload(bool allowEbc) {
   PrevDiffCount = DiffCount;
   DiffCount = 0;
   TopRowFile = 1;
-  TextStats = {};  // counts of an earlier pair must not show beside this one
+  // Counts of an earlier compare must not show beside this one.
+  TextStats = {};
+  BinaryStats = {};
+  EbcDone = false;
   // A picture on either side makes an image pair, whichever side was loaded
   // last: a text file is never compared line by line with a picture.
   if (ImageLoaded[1] || ImageLoaded[2]) ImagePair = true;

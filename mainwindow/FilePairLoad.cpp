@@ -180,6 +180,7 @@ void FilePairSession::LoadSide(int side, int initialError) {
     else
       ffSetSlotKind(slot, kind);
     ReadLines(side, slot, HexPair);
+    HexRows[side] = HexPair;
     const ReadInfo info = ffReadInfoOf(slot);
     result.ReadChanges = ffReadChanges(slot);
     result.LineEnd = ffReadLineEnd(slot);

@@ -97,6 +97,9 @@ class FilePairSession {
   void LoadBothSides();
   bool UseEnhancedBinaryCompare(bool skipLeft, bool skipRight);
   void RunCompareOrReload(bool allowEbc);
+  // Both loaded sides are taken as binary and pass the gate: the enhanced
+  // binary compare reads them again and shows its rows.
+  void CompareSidesAsBytes();
   void RunTextCompare();
   // Re-reads size and time of a side's file; returns the error code (0 when read).
   int RefreshSideFileInfo(int side);

@@ -65,7 +65,7 @@ int SideLineNumber(int side, int slot) {
   const ViewEntry* rec = Lines[side][slot];
   if (rec->Filler || rec->Number < 0) return -1;
   // Byte offsets are no line numbers: the hex lines count from 1.
-  return HexOffsetsShown() ? slot + 1 : rec->Number;
+  return HexOffsetsShown(side) ? slot + 1 : rec->Number;
 }
 
 int LastLineNumber(int side) {
@@ -77,6 +77,18 @@ int LastLineNumber(int side) {
     if (number >= 0) return number;
   }
   return 0;
+}
+
+int SideLineTotal(int side) {
+  if (!HexOffsetsShown(side)) return LastLineNumber(side);
+  const int slotCount =
+      std::min<int>(std::max(LineCount, SideLineCount[side]), static_cast<int>(Lines[side].size()));
+  int rows = 0;
+  for (int s = 0; s < slotCount; ++s) {
+    const ViewEntry* rec = Lines[side][s];
+    if (!rec->Filler && rec->Number >= 0) ++rows;
+  }
+  return rows;
 }
 
 int RowOfLineNumber(int side, int number) {

@@ -41,6 +41,10 @@ int SideLineNumber(int side, int slot);
 // that exist on it.
 int LastLineNumber(int side);
 
+// The lines a side's header counts: its highest line number, or for a side
+// of hex rows the rows that hold its bytes (no filler between them counts).
+int SideLineTotal(int side);
+
 // The first visible row whose line on side has the number (-1 when none).
 // In the folder view the row is number - 1 when it exists.
 int RowOfLineNumber(int side, int number);

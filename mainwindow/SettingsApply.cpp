@@ -143,7 +143,8 @@ void ApplyGeneral(const SettingsForm& f, ProgramSettings& s, ISettingsTarget& ta
   s.BinarySelectFirstDifference = f.BinarySelectFirstDifference;
   s.BinaryAutoStandardCompare = f.BinaryAutoStandardCompare;
   s.BinaryHoverText = f.BinaryHoverText;
-  if (Store(s.BinaryHexOffsets, f.BinaryHexOffsets) && HexPair) r.ReloadNeeded = true;
+  if (Store(s.BinaryHexOffsets, f.BinaryHexOffsets) && (HexRows[1] || HexRows[2]))
+    r.ReloadNeeded = true;
   s.ShowLineEditors = f.EditLines;
   s.ShowToolTips = f.ShowHints;
   s.ShowThumbnailBar = f.ShowDiffBar;

@@ -148,8 +148,8 @@ std::string SideInfoText(int side) {
     const int frames = ImageFrameCount(image);
     if (frames > 1) text += " | " + std::to_string(frames) + " Frames";
   } else if (!FolderView) {
-    text += "| " + IntToStrEx(LastLineNumber(side), 0, true) + " Lines| " +
-            FileKindName(FileType[side]);
+    text +=
+        "| " + IntToStrEx(SideLineTotal(side), 0, true) + " Lines| " + FileKindName(FileType[side]);
   }
   return text;
 }

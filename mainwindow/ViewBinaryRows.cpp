@@ -34,6 +34,7 @@ void WriteRows(std::vector<EnhancedBinaryRow>& rows, int lineLength) {
   for (int side = 1; side <= 2; ++side) {
     MaxLineLen[side] = lineLength;
     SideLineCount[side] = count;
+    HexRows[side] = true;
   }
   LineCount = count;
 }

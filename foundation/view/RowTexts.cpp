@@ -90,7 +90,9 @@ std::string LastComponent(const std::string& name) {
 
 }  // namespace
 
-bool HexOffsetsShown() { return !FolderView && HexPair && Settings.BinaryHexOffsets; }
+bool HexOffsetsShown(int side) {
+  return !FolderView && ValidSide(side) && HexRows[side] && Settings.BinaryHexOffsets;
+}
 
 void UpdateInfoColumnWidth() {
   static constexpr int kWidths[8] = {2, 23, 23, 43, 8, 28, 28, 48};
@@ -111,6 +113,8 @@ std::string GetStatusText(int side, int entry) {
       return " File read error: ";
     case esOpenError:
       return " File open error: ";
+    case esNotRegular:
+      return " Not a regular file: ";
     default:
       return " ";
   }
@@ -176,14 +180,14 @@ std::string GetRowName(int side, int row) {
 int GetRowNumber(int side, int row) {
   const int item = ItemOfRow(row);
   if (item < 0) return 0;
-  if (HexOffsetsShown()) return item + 1;
+  if (HexOffsetsShown(side)) return item + 1;
   return RowRec(side, row)->Number;
 }
 
 std::string GetLineNumberText(int side, int row) {
   if (FolderView) return RightAligned(static_cast<std::int64_t>(row) + 1, LineNumWidth);
   const std::int64_t number = RowRec(side, row)->Number;
-  if (HexOffsetsShown()) return number < 0 ? kFillerNumber : HexDigits(number, LineNumWidth);
+  if (HexOffsetsShown(side)) return number < 0 ? kFillerNumber : HexDigits(number, LineNumWidth);
   return FormatLineNumber(number, LineNumWidth);
 }
 
@@ -195,10 +199,13 @@ int LineNumberWidthFor(int rowCount) { return std::clamp(DigitCount(rowCount, 10
 
 void CalcLineNumberWidth() {
   int width;
+  const bool hex1 = HexOffsetsShown(1), hex2 = HexOffsetsShown(2);
   if (FolderView)
     width = DigitCount(FolderRowCount, 10);
-  else if (HexOffsetsShown())
-    width = std::max(DigitCount(LastLineNumber(), 16), 4);
+  else if (hex1 || hex2)
+    // A text side beside a hex one keeps the room of its line numbers.
+    width = std::max(
+        {DigitCount(LastLineNumber(), 16), 4, hex1 && hex2 ? 0 : LineNumberWidthFor(LineRowCount)});
   else
     return void(LineNumWidth = LineNumberWidthFor(LineRowCount));
   LineNumWidth = std::clamp(width, 3, 8);

@@ -25,8 +25,8 @@ std::string GetEntryName(int side, int row);
 std::string GetEntryNameByIndex(int side, int entry);
 // Folder view: the entry name; file views: the line text.
 std::string GetRowName(int side, int row);
-// The file views of a hex pair number their lines by byte offsets.
-bool HexOffsetsShown();
+// A side of the file views that shows hex rows numbers them by byte offsets.
+bool HexOffsetsShown(int side);
 int GetRowNumber(int side, int row);
 // The number column of a row.
 std::string GetLineNumberText(int side, int row);

@@ -254,6 +254,7 @@ std::vector<std::int32_t> LevelParent;
 bool FolderView = false;
 bool FileViewMode = false;
 bool HexPair = false;
+PerSide<bool> HexRows{};
 bool EbcDone = false;
 bool DiffSelected = false;
 bool TreeMode = false;
@@ -402,6 +403,7 @@ void ClearPane(int side, bool clearInfo) {
   FreeEntryRange(0, std::max(SideLineCount[side], LineCount) - 1, Lines[side]);
   LineTextArena[side].Clear();
   SideLineCount[side] = 0;
+  HexRows[side] = false;
   Modified[side] = false;
   if (clearInfo) ClearFileInfo(side);
 }
@@ -426,6 +428,7 @@ void SwapFileSides(bool swapLines) {
   std::swap(LineTextArena[1], LineTextArena[2]);
   std::swap(LineSel[1], LineSel[2]);
   std::swap(SideLineCount[1], SideLineCount[2]);
+  std::swap(HexRows[1], HexRows[2]);
 }
 
 void SwapFolderSides() {

@@ -125,6 +125,10 @@ extern std::vector<std::int32_t> LevelParent;  // grows with the deepest Level a
 extern bool FolderView;
 extern bool FileViewMode;
 extern bool HexPair;
+// The side's lines are hex rows of its bytes (read as hex lines, or rows of
+// the binary compare); beside a text side only this side is numbered and
+// counted by them. Cleared with the side's lines.
+extern PerSide<bool> HexRows;
 extern bool EbcDone;
 extern bool DiffSelected;
 extern bool TreeMode;

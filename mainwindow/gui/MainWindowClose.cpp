@@ -199,10 +199,11 @@ bool MainWindow::AskSaveModified() {
 bool MainWindow::SaveSide(int side) {
   const UnderWay saving(SavesUnderWay);
   const std::string path = GetSidePathName(side);
-  if (HexPair || ImageLoaded[side] || FileName[side].empty()) {
+  const bool hex = HexPair || HexRows[side];
+  if (hex || ImageLoaded[side] || FileName[side].empty()) {
     // Hex lines and pictures are views of a file, not its text.
     std::string text = "The file was not saved!";
-    if (HexPair) text += "\r\n\r\nA file shown as hex lines cannot be saved from them.";
+    if (hex) text += "\r\n\r\nA file shown as hex lines cannot be saved from them.";
     if (ImageLoaded[side]) text += "\r\n\r\nA picture cannot be saved from the pane.";
     MessageBox(text, QMessageBox::Ok, QMessageBox::Warning);
     return false;

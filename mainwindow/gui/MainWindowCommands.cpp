@@ -287,7 +287,9 @@ void MainWindow::CopyToOtherSide() {
 void MainWindow::CopyLinesToOtherPane() {
   const int source = ActiveSideFile;
   const int target = OtherSide(source);
-  if (Settings.TextReadOnly || HexPair || FileViewMode || CountSelected(false) == 0) return;
+  if (Settings.TextReadOnly || HexPair || HexRows[1] || HexRows[2] || FileViewMode ||
+      CountSelected(false) == 0)
+    return;
   const QString question = source == 1
                                ? "Copy the selected line(s) from left pane into right pane?"
                                : "Copy the selected line(s) from right pane into left pane?";

@@ -71,7 +71,8 @@ void MainWindow::SetupLineEditors() {
 
 bool MainWindow::LineEditorReadOnly(int side) const {
   const DisplayMode mode = GetDisplayMode();
-  return Settings.TextReadOnly || mode != DisplayMode::Text || HexPair ||
+  // Hex rows are a view of bytes, also beside a text side.
+  return Settings.TextReadOnly || mode != DisplayMode::Text || HexPair || HexRows[side] ||
          (side == 2 && FileViewMode);
 }
 

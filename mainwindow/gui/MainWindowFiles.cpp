@@ -264,13 +264,18 @@ void MainWindow::TreatFileAs(int code) {
   if (!FileName[other].empty()) {
     // Compared as hex lines exactly when both sides are taken as binary.
     const bool bothBinary = FileType[1] == 1 && FileType[2] == 1 && Settings.BinaryAutoHexView;
-    if (HexPair != bothBinary) {
-      HexPair = bothBinary;
-      ClearPane(other, false);
-      s.LoadSide(other, 0);
-      HexPair = bothBinary;
+    if (bothBinary && s.UseEnhancedBinaryCompare(false, false)) {
+      // The same compare as loading the pair gives it: byte by byte.
+      s.CompareSidesAsBytes();
+    } else {
+      if (HexPair != bothBinary) {
+        HexPair = bothBinary;
+        ClearPane(other, false);
+        s.LoadSide(other, 0);
+        HexPair = bothBinary;
+      }
+      s.RunCompareOrReload(false);
     }
-    s.RunCompareOrReload(false);
   }
   RestoreViewRows(kept);
   StopRequested = false;

@@ -187,6 +187,7 @@ TEST_F(RowTexts, NumberColumnWidth) {
 
 TEST_F(RowTexts, HexOffsets) {
   HexPair = true;
+  HexRows[1] = HexRows[2] = true;
   Settings.BinaryHexOffsets = true;
   FolderView = false;
   LineCount = 0;
@@ -211,6 +212,23 @@ TEST_F(RowTexts, HexOffsets) {
 
   Settings.BinaryHexOffsets = false;
   EXPECT_EQ(GetRowNumber(2, 1), 0x123456);
+}
+
+// Hex rows on one side beside text lines on the other: each side numbers its
+// own rows, the hex side by offsets from 0000, the text side by lines.
+TEST_F(RowTexts, HexSideBesideATextSide) {
+  HexPair = false;
+  Settings.BinaryHexOffsets = true;
+  MakeLines(12, 1);
+  HexRows[1] = true;
+  for (int s = 0; s < 12; ++s) Lines[1][s]->Number = s * 16;
+  CalcLineNumberWidth();
+  EXPECT_EQ(LineNumWidth, 4);
+  EXPECT_EQ(GetLineNumberText(1, 0), "0000");
+  EXPECT_EQ(GetLineNumberText(1, 11), "00B0");
+  EXPECT_EQ(GetRowNumber(1, 11), 12);  // the row, not the offset
+  EXPECT_EQ(GetLineNumberText(2, 11), "  12");
+  EXPECT_EQ(GetRowNumber(2, 11), 12);
 }
 
 TEST_F(RowTexts, LineNumbersAndFillers) {
