@@ -50,6 +50,16 @@ EntryStatus MissingStatus(int err) {
   }
 }
 
+// A file looked for and not found: a name that is there as neither a file
+// nor a folder says so instead.
+EntryStatus AbsentStatus(int err, const std::string& path) {
+  struct stat st {};
+  if (err == winerr::kFileNotFound && StatDeep(path, st) && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode))
+    return esNotRegular;
+  return MissingStatus(err);
+}
+
 }  // namespace
 
 void FolderCompareRun::CompareFolderPair() {
@@ -597,7 +607,7 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
   };
   if (!found) {
     if (!EnsureChain(relFolder)) return;
-    AddMissingRow(2, MissingStatus(err), rel);
+    AddMissingRow(2, AbsentStatus(err, rightPath), rel);
     // Its folder is there but could not be read (told once, unless the
     // right-only walk told of the folder already).
     if (RightFolderOK_ && MissingStatus(err) == esReadError)
@@ -899,7 +909,11 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     AddFileRow(2, e.Attr, rel, e.Size, e.Time, e.LinkTarget);
     FolderBytes[2] += e.Size;
     // A left folder of the file's name: no file of it can be opened.
-    AddMissingRow(1, left == 2 ? MissingStatus(kNameIsFolder) : missing, rel);
+    AddMissingRow(1,
+                  left == 2    ? MissingStatus(kNameIsFolder)
+                  : leftListed ? AbsentStatus(winerr::kFileNotFound, FolderL_ + rel)
+                               : missing,
+                  rel);
     FlagRowDiffers();
     ++C_.Diffs;
     ++C_.RightOnly;

@@ -33,6 +33,9 @@ inline constexpr EntryStatus esReadError = 4;
 inline constexpr EntryStatus esOpenError = 5;
 inline constexpr EntryStatus esFolder = 6;
 inline constexpr EntryStatus esInfo = 7;
+// Something of the name is there, but neither a file nor a folder (a FIFO,
+// a socket, a device): nothing to compare.
+inline constexpr EntryStatus esNotRegular = 8;
 
 // One line or folder-result entry. A fresh record is zero-filled.
 struct ViewEntry {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "foldercompare/LogFilter.h"
 #include "foundation/files/FileInfo.h"
 #include "foundation/view/RowMaps.h"
+#include "foundation/view/RowTexts.h"
 #include "foundation/view/ViewModel.h"
 
 namespace {
@@ -197,6 +199,35 @@ TEST_F(FolderCompareRunTest, RightOnlyFilesAreFoundEverywhere) {
   settings.FolderCompareBothSides = false;
   EXPECT_TRUE(Compare(t.Path("L1"), t.Path("R1")).empty());
   EXPECT_EQ(counters.Diffs, 0);
+}
+
+// A FIFO beside a file of its name is there, but it is no file to compare:
+// its side of the row says so, on either side, and its info column too.
+TEST_F(FolderCompareRunTest, ANameThatIsNoRegularFileSaysSo) {
+  t.File("L/pipe", "x");
+  t.File("R/pipe", "x");
+  t.File("L/gone.txt", "1");
+  t.File("R/new.txt", "2");
+  for (const char* fifo : {"L/pipe", "R/pipe"}) {
+    SCOPED_TRACE(fifo);
+    std::filesystem::remove(t.Path(fifo));
+    ASSERT_EQ(::mkfifo(t.Path(fifo).c_str(), 0644), 0);
+    auto rows = Compare(t.Path("L"), t.Path("R"));
+    ASSERT_TRUE(rows.count("pipe"));
+    const bool left = fifo[0] == 'L';
+    EXPECT_EQ(left ? rows["pipe"].l : rows["pipe"].r, esNotRegular);
+    EXPECT_EQ(left ? rows["pipe"].r : rows["pipe"].l, esOK);
+    EXPECT_TRUE(rows["pipe"].differs);
+    // Names that are not there at all stay "not found".
+    EXPECT_EQ(rows["gone.txt"].r, esFileNotFound);
+    EXPECT_EQ(rows["new.txt"].l, esFileNotFound);
+    int entry = 0;
+    while (entry < EntryCount && Entries[1][entry]->Text.str() != "pipe") ++entry;
+    ASSERT_LT(entry, EntryCount);
+    EXPECT_EQ(GetStatusText(left ? 1 : 2, entry), " Not a regular file: ");
+    std::filesystem::remove(t.Path(fifo));
+    t.File(fifo, "x");
+  }
 }
 
 TEST_F(FolderCompareRunTest, ProgressReachesTheBytesOfEveryPairOnce) {
