@@ -81,6 +81,16 @@ LogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std:
                         freeText);
 }
 
+bool LogHoldsFileLines(std::string_view text) {
+  constexpr std::size_t kNeeded = LogChannels::HeaderLines + 4;
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < text.size() && lines < kNeeded; ++lines) {
+    const std::size_t nl = text.find('\n', start);
+    start = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  return lines >= kNeeded;
+}
+
 std::string TotalCaption(std::int64_t n) { return "Total # of files: " + Grouped(n); }
 std::string SuccessfulCaption(std::int64_t n) { return "Successful: " + Grouped(n); }
 std::string SkippedCaption(std::int64_t n) { return "Skipped files: " + Grouped(n); }

@@ -44,6 +44,12 @@ LogFilterResult FilterLogLines(const std::vector<std::string_view>& lines,
 LogFilterResult FilterLogLines(const std::vector<std::string>& lines, const std::string& filter,
                                bool freeText);
 
+// The log holds a logged file: a group of four lines after the three header
+// lines. Reads no further than that.
+bool LogHoldsFileLines(std::string_view text);
+// What the viewer shows over a log that counts files but logged none of them.
+inline constexpr char kFilesNotLogged[] = " ==> The lines of the files were not logged <==";
+
 // "Total # of files: 1.234" and its three twins.
 std::string TotalCaption(std::int64_t n);
 std::string SuccessfulCaption(std::int64_t n);

@@ -34,6 +34,12 @@ LogCounts CountsOf(std::string_view text) {
   return ParseLogCounts(text.substr(0, text.find('\n')));
 }
 
+// The log counts files but holds none of their lines: an empty text would
+// say nothing about them.
+bool NoFileLogged(const LogCounts& counts, std::string_view text) {
+  return counts.Total > 0 && !LogHoldsFileLines(text);
+}
+
 void SetBold(QPushButton* b, bool on) {
   QFont f = b->font();
   f.setBold(on);
@@ -134,7 +140,10 @@ void LogWindow::ShowLogFile(int logNo) {
     Counts_ = {};
   } else {
     Counts_ = CountsOf(text);
-    ShowRtf(text);
+    if (NoFileLogged(Counts_, text))
+      LogText->SetPlainText(kFilesNotLogged);
+    else
+      ShowRtf(text);
     setWindowTitle(Q("  LogView:  " + name + " "));
   }
   ShowCounts();
@@ -173,7 +182,10 @@ void LogWindow::FilterLog(int logNo, const std::string& filter, bool freeText) {
   // The counters stay those of the whole log.
   Counts_ = CountsOf(text);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ShowRtf(r.Rtf);
+  if (NoFileLogged(Counts_, text))
+    LogText->SetPlainText(kFilesNotLogged);
+  else
+    ShowRtf(r.Rtf);
   ShowCounts();
   setWindowTitle(Q("  LogView:  " + LogFileName(logNo) + " "));
   QApplication::restoreOverrideCursor();

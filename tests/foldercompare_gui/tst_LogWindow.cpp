@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "foldercompare/LogChannel.h"
+#include "foldercompare/LogFilter.h"
 #include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/LogTextView.h"
 #include "foldercompare/gui/LogWindow.h"
@@ -93,6 +94,36 @@ class TstLogWindow : public QObject {
       QVERIFY(v.SearchEdit->width() >=
               v.SearchEdit->fontMetrics().horizontalAdvance(QString(20, 'x')));
     }
+  }
+
+  // A run that logged no file (its log holds the counts alone, as a compare
+  // without "write log" that met no error writes it) says so instead of
+  // showing an empty text under its counts; its filters say the same.
+  void ALogWithoutFileLinesSaysTheyWereNotLogged() {
+    LogChannels logs(Base());
+    constexpr int ch = LogChannels::FolderCompareLog;
+    logs.OpenLog(ch, 6, 0, 0);
+    logs.SetLogCounters(ch, 6, 3, 3);
+    QCOMPARE(logs.SaveLog(ch), 0);
+    LogWindow v(Base());
+    v.ShowLogFile(0);
+    QCOMPARE(v.ShowAllButton->text(), QString("Total # of files: 6"));
+    QCOMPARE(v.ShowErrorsButton->text(), QString("Errors: 3"));
+    const QString said = QString::fromLatin1(kFilesNotLogged).trimmed();
+    QCOMPARE(v.LogText->ToPlainText().trimmed(), said);
+    v.ShowErrorsButton->click();
+    QCOMPARE(v.LogText->ToPlainText().trimmed(), said);
+    QCOMPARE(v.ShowAllButton->text(), QString("Total # of files: 6"));
+    // A log of files that holds their lines shows them, and a log that
+    // counts no file stays empty.
+    WriteLog(1);
+    v.ShowLogFile(0);
+    QVERIFY(v.LogText->ToPlainText().contains("f0.txt"));
+    LogChannels empty(Base());
+    empty.OpenLog(ch, 0, 0, 0);
+    QCOMPARE(empty.SaveLog(ch), 0);
+    v.ShowLogFile(0);
+    QVERIFY(!v.LogText->ToPlainText().contains(said));
   }
 
   void FiltersByResultAndFreeText() {
