@@ -3,6 +3,7 @@
 #include "foundation/shared/SharedHelpers.h"
 #include "foundation/view/RowMaps.h"
 #include "foundation/view/ViewModel.h"
+#include "mainwindow/Navigation.h"
 
 namespace {
 
@@ -41,4 +42,39 @@ bool EntryNamesDiffer(const std::string& left, const std::string& right) {
 
 bool EntryAttrsDiffer(std::uint32_t left, std::uint32_t right) {
   return ((left ^ right) & 7u) != 0;
+}
+
+namespace {
+
+// The row's entries are the two files the file views show.
+bool RowHoldsShownPair(int row, int entry) {
+  const PairPaths p = PairFromRow(row);
+  for (int side = 1; side <= 2; ++side) {
+    const ViewEntry* rec =
+        entry < static_cast<int>(Entries[side].size()) ? Entries[side][entry] : nullptr;
+    if (!rec || rec->Filler || rec->FolderState != fsNotFolder || rec->Status == esInfo ||
+        p.Folder[side] != FileFolder[side] || p.Name[side] != FileName[side])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ShowSavedSideInRow(int row, int side, std::int64_t size, std::int64_t time, PairVerdict verdict,
+                       int count) {
+  const int entry = RowToEntry(row);
+  if (entry < 0 || (side != 1 && side != 2) || !RowHoldsShownPair(row, entry)) return count;
+  ViewEntry* rec = Entries[side][entry];
+  rec->Size = size;
+  rec->Time = time;
+  rec->Status = esOK;
+  if (verdict == PairVerdict::Unknown) return count;
+  const bool differs = verdict == PairVerdict::Different;
+  // The contents now decide the row, as the file views compared them.
+  SetEntryMark(entry, differs ? 2 : 0);
+  if (differs == FolderRowDiffers(row)) return count;
+  SetDiffers(entry, differs);
+  if (differs) return count + 1;
+  return count > 0 ? count - 1 : 0;
 }

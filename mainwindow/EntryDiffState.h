@@ -20,3 +20,13 @@ int UpdateEntryDiffState(std::uint8_t mark, int row, bool differs, bool countIt,
 // the low three attribute bits (read-only, hidden, system), times exactly.
 bool EntryNamesDiffer(const std::string& left, const std::string& right);
 bool EntryAttrsDiffer(std::uint32_t left, std::uint32_t right);
+
+// What the file views last said about the pair they show.
+enum class PairVerdict { Unknown, Same, Different };
+
+// A side of the pair shown in the file views was saved. When folder row `row`
+// holds that pair, the row's entry on that side takes the file's size and
+// time on disk, and the row the file views' verdict (Unknown keeps the
+// row's own). Returns the difference count after the change.
+int ShowSavedSideInRow(int row, int side, std::int64_t size, std::int64_t time, PairVerdict verdict,
+                       int count);

@@ -184,6 +184,9 @@ class MainWindow : public QMainWindow,
   void OpenRecentFilePair(int index, bool fromItem);
   void SaveFile(int side);
   bool SaveSide(int side);
+  // A saved side of a pair opened from a folder row shows in that row: the
+  // file's size and time on disk, and the verdict the file views gave.
+  void ShowSavedSideInFolderRow(int side);
 
   // ---- Folder-view and file commands (MainWindowFiles.cpp) ----
   void CompareRowFiles();

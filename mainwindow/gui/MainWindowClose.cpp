@@ -17,8 +17,10 @@
 #include "foundation/gui/ErrorDialog.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/text/Utf8Cells.h"
+#include "foundation/view/RowMaps.h"
 #include "foundation/view/ViewModel.h"
 #include "mainwindow/CloseProtocol.h"
+#include "mainwindow/EntryDiffState.h"
 #include "mainwindow/RecentPairs.h"
 #include "mainwindow/SaveSide.h"
 #include "mainwindow/gui/MainWindow.h"
@@ -257,6 +259,7 @@ bool MainWindow::SaveSide(int side) {
       FileType[side] = fkUtf8;
   }
   Session().RefreshSideFileInfo(side);
+  if (result.Saved) ShowSavedSideInFolderRow(side);
   if (Modified[side]) {
     std::string text = "The file was not saved!";
     if (!result.Saved && !result.Aborted)
@@ -265,6 +268,22 @@ bool MainWindow::SaveSide(int side) {
   }
   ShowStatus("");
   return !Modified[side];
+}
+
+void MainWindow::ShowSavedSideInFolderRow(int side) {
+  const FilePairSession& s = *Session_;
+  // The file views' verdict is about the files on disk only while no side
+  // holds unsaved edits, and only for a compare that read both whole.
+  PairVerdict verdict = PairVerdict::Unknown;
+  if (!Modified[1] && !Modified[2] && !FileViewMode && !s.CompareAborted) {
+    if (s.DiffCount != 0)
+      verdict = PairVerdict::Different;
+    else if (s.LoadResult(1).Whole() && s.LoadResult(2).Whole())
+      verdict = PairVerdict::Same;
+  }
+  StoreFolderDiffCount(ShowSavedSideInRow(CurrentRowFolder, side, FileSize[side], FileTime[side],
+                                          verdict, FolderCompareDiffCount()));
+  RecountFolderBytes();
 }
 
 void MainWindow::ResetErrorDialog() {

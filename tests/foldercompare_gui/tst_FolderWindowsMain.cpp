@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -31,6 +33,8 @@
 #include "foldercompare/gui/LogWindow.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foldercompare/gui/PerformanceGraph.h"
+#include "foundation/desktop/ProgramDir.h"
+#include "foundation/files/FileInfo.h"
 #include "foundation/gui/HelpTextWindow.h"
 #include "foundation/gui/PaneColors.h"
 #include "foundation/settings/Settings.h"
@@ -340,6 +344,80 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     QVERIFY(IsRowSelected(1, lastRow));
     QCOMPARE(Part<QLineEdit>(main, "LeftLineEditor")->text().toStdString(), Dir("L") + "/d9/f2");
     QVERIFY2(inView(lastRow), qPrintable(QString("row %1 top %2").arg(lastRow).arg(main.TopRow())));
+  }
+
+  // A differing pair opened from its row, its right line typed over, saved
+  // and closed: the row shows the right file's size and time on disk and the
+  // verdict the file view gave, still different after the first edit and
+  // identical after the second.
+  void aSavedSideShowsInItsFolderRow() {
+    Write("L/a.txt", "left side\n");
+    Write("R/a.txt", "rite\n");
+    Settings.TextSelectFirstDifference = true;  // the editors take the first difference
+    MainWindow main;
+    main.SetMessageHook([](const std::string&, int) { return int(QMessageBox::Yes); });
+    main.resize(900, 450);
+    main.show();
+    FolderWindows windows(&main);
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+    QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
+    QCOMPARE(main.Session().DiffCount, 3);
+    QLabel* status = Part<QLabel>(main, "StatusBarLabel");
+    QVERIFY2(status->text().contains("3 different files"), qPrintable(status->text()));
+    const int row = FolderRowOf(1, "a.txt");
+    QVERIFY(row >= 0 && FolderRowDiffers(row));
+    const int entry = RowToEntry(row);
+    PaneView* left = Part<PaneView>(main, "LeftPane");
+    QLineEdit* editor = Part<QLineEdit>(main, "RightLineEditor");
+    QAction* save = Part<QAction>(main, "SaveRightAction");
+    QAction* closeTool = Part<QAction>(main, "DeleteTool");
+    auto at = [&](int r) {
+      const PaneLayout& l = main.Layout();
+      return QPoint(60, (r - main.TopRow() + 1) * l.RowHeight + l.RowHeight / 2);
+    };
+    // The size and time of a file as the folder walk reads them.
+    auto onDisk = [](const std::string& path) {
+      std::int64_t size = -1;
+      FileTimeStamp time = 0;
+      ffGetSizeAndTime(ExtractFilePathA(path), ExtractFileNameA(path), size, time);
+      return std::make_pair(size, time);
+    };
+    QCOMPARE(onDisk(Dir("L") + "/a.txt"),
+             std::make_pair(Entries[1][entry]->Size, Entries[1][entry]->Time));
+    struct Step {
+      const char* typed;
+      std::int64_t size;
+      bool differs;
+      const char* verdict;
+    } steps[] = {{"right side!", 12, true, "3 different files"},
+                 {"left side", 10, false, "2 different files"}};
+    for (const Step& step : steps) {
+      QTest::mouseClick(left, Qt::LeftButton, Qt::NoModifier, at(row));
+      QTest::mouseDClick(left, Qt::LeftButton, Qt::NoModifier, at(row));
+      QCOMPARE(main.GetDisplayMode(), DisplayMode::Text);
+      // The first difference is the current row: the editors show it.
+      QCOMPARE(editor->text(), QString::fromStdString(std::string(GetLineRowText(2, 0))));
+      editor->setFocus(Qt::MouseFocusReason);
+      editor->selectAll();
+      QTest::keyClicks(editor, step.typed);
+      QCOMPARE(main.Session().DiffCount, step.differs ? 1 : 0);
+      auto* fileMenu = Part<QMenu>(main, "FileMenu");
+      fileMenu->popup(main.mapToGlobal(QPoint(10, 10)));  // the save items follow the edits
+      save->trigger();
+      fileMenu->close();
+      QVERIFY(!Modified[2]);
+      closeTool->trigger();
+      QCOMPARE(main.GetDisplayMode(), DisplayMode::Folder);
+      QCOMPARE(FolderRowOf(1, "a.txt"), row);
+      const auto [size, time] = onDisk(Dir("R") + "/a.txt");
+      QCOMPARE(size, step.size);
+      QCOMPARE(Entries[2][entry]->Size, size);
+      QCOMPARE(Entries[2][entry]->Time, time);
+      QCOMPARE(FolderRowDiffers(row), step.differs);
+      QVERIFY2(status->text().contains(step.verdict), qPrintable(status->text()));
+      QCOMPARE(windows.CompareDialog->DiffCount, step.differs ? 3 : 2);
+    }
   }
 
   // The byte counts of the pane headers follow a copy and a delete: they
