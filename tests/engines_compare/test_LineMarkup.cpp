@@ -89,6 +89,28 @@ TEST(LineMarkup, TooDifferentWordsAreMarkedFromTheirFirstDifference) {
   EXPECT_EQ(nb, "101111111111");
 }
 
+// A word aligned too poorly is marked from its first difference, or as a
+// whole when that difference lies within its first quarter: the quarter's
+// last character counts as inside it, the next one no longer does.
+TEST(LineMarkup, PoorAlignmentMarksWholeWordUpToItsFirstQuarter) {
+  struct Case {
+    const char* A;
+    const char* B;
+    const char* Marks;  // the same on both sides
+  } cases[] = {
+      {"abcdefgh", "aQRSTUVW", "00000000"},              // 8 characters, first difference 2 of 2
+      {"abcdefgh", "abRSTUVW", "11000000"},              // 3 of 2
+      {"abcdefghijkl", "abQRSTUVWXYZ", "000000000000"},  // 12 characters, 3 of 3
+      {"abcdefghijkl", "abcRSTUVWXYZ", "111000000000"},  // 4 of 3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.A) + " | " + c.B);
+    const auto [ma, mb] = Marks(c.A, c.B, 2);
+    EXPECT_EQ(ma, c.Marks);
+    EXPECT_EQ(mb, c.Marks);
+  }
+}
+
 TEST(LineMarkup, MarksCountCharactersNotBytes) {
   const std::string a = "gr\xC3\xBC\xC3\x9F dich", b = "gr\xC3\xB6\xC3\x9F dich";
   const auto [ma, mb] = Marks(a, b, 2);

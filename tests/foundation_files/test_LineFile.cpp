@@ -224,6 +224,13 @@ TEST_F(FfRead, SettledTextKindWeighsSequencesAgainstStrayBytes) {
        {"\xC3\xA9 \xC3\xA8 \xC3\xBF"},
        fkUtf8,
        {0}},
+      // C0 and C1 could only start overlong forms: each is a stray byte,
+      // never a sequence, whether met among ASCII runs or alone.
+      {"overlong lead bytes C0 and C1: Windows-1252",
+       "\xC0\x80\nplain text \xC1\xBF and more\n",
+       {"\xC3\x80\xE2\x82\xAC", "plain text \xC3\x81\xC2\xBF and more"},
+       fkAnsi,
+       {}},
   };
   for (const Case& c : cases) {
     FfReadResult r = Read(c.bytes, kFfAutoText);

@@ -21,6 +21,7 @@ TEST(Utf8Cells, ValidSequenceLengths) {
       {"\xE2\x82\xAC", 3},
       {"\xF0\x9F\x98\x80", 4},
       {"\xC3", 0},              // cut off
+      {"\xC0\x80", 0},          // overlong
       {"\xC1\xBF", 0},          // overlong
       {"\xE0\x80\x80", 0},      // overlong
       {"\xED\xA0\x80", 0},      // surrogate
@@ -65,6 +66,24 @@ TEST(Utf8Cells, InvalidBytesAreOneCellEach) {
   EXPECT_EQ(len, 1u);
   EXPECT_EQ(Utf8DecodeCell(kMixed, 6, &len), char32_t(0x1F600));
   EXPECT_EQ(len, 4u);
+}
+
+// The walk takes two-byte pairs inline and everything else through the
+// sequence check: neither may take C0 or C1 as a lead byte, after a run of
+// ASCII words or at the start.
+TEST(Utf8Cells, OverlongLeadBytesAreNeverSequences) {
+  for (const std::string& lead : {std::string("\xC0"), std::string("\xC1")}) {
+    for (const std::string& cont : {std::string("\x80"), std::string("\xBF")}) {
+      for (const std::string& before : {std::string(), std::string(16, 'a')}) {
+        const std::string s = before + lead + cont + "z\xC3\xA9";
+        const Utf8Tally t = TallyUtf8(s);
+        EXPECT_EQ(t.Sequences, 1u) << before.size() << " " << int(uint8_t(lead[0]));
+        EXPECT_EQ(t.Stray, 2u) << before.size() << " " << int(uint8_t(lead[0]));
+        EXPECT_FALSE(IsValidUtf8(s));
+        EXPECT_EQ(Utf8CellCount(s), before.size() + 4);
+      }
+    }
+  }
 }
 
 TEST(Utf8Cells, IndexAgreesWithTheLinearMapping) {

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "WindowFixture.h"
 #include "WindowParts.h"
@@ -23,14 +25,17 @@
 
 namespace {
 
-// Answers the next modal message box with a button once it is up.
-void AnswerNextBox(QMessageBox::StandardButton answer, int tries = 200) {
-  QTimer::singleShot(10, [answer, tries] {
+// Answers the next modal message box with a button once it is up; before
+// the answer, onBox sees the box.
+void AnswerNextBox(QMessageBox::StandardButton answer,
+                   const std::function<void(QMessageBox*)>& onBox = {}, int tries = 200) {
+  QTimer::singleShot(10, [answer, onBox, tries] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) {
-      if (tries > 0) AnswerNextBox(answer, tries - 1);
+      if (tries > 0) AnswerNextBox(answer, onBox, tries - 1);
       return;
     }
+    if (onBox) onBox(box);
     if (QAbstractButton* b = box->button(answer))
       QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
   });
@@ -41,6 +46,19 @@ QStringList RowTexts(int side) {
   for (int row = 0; row < LineRowCount; ++row) rows << QString::fromUtf8(GetLineRowText(side, row));
   return rows;
 }
+
+// Notes that a key press reached the object it watches.
+class KeyWatch : public QObject {
+ public:
+  explicit KeyWatch(bool& seen) : Seen_(seen) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) Seen_ = true;
+    return false;
+  }
+
+ private:
+  bool& Seen_;
+};
 
 }  // namespace
 
@@ -200,6 +218,51 @@ class TstLineEditors : public QObject, protected WindowFixture {
     QFile saved(Dir_.filePath(side == 1 ? "left.txt" : "right.txt"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("one\npasted A pasted B C D E\nend\n"));
+  }
+
+  // A key typed into the right editor reaches it while the copy's compare
+  // runs (the window handles its events meanwhile): the copy has removed a
+  // filler row, so the rows are mapped anew, or has changed the shown row's
+  // text in place. The keystroke lands in no row; the rows are the copy's and
+  // the editors show them.
+  void KeystrokeDuringACopyLandsNowhere_data() {
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<QByteArray>("right");
+    QTest::addColumn<QStringList>("rightAfter");
+    QTest::newRow("rows mapped anew")
+        << QByteArray("one\ntwo\nthree\nfour\n") << QByteArray("one\nextra\ntwo\nthree\nFOUR\n")
+        << QStringList{"one", "two", "three", "FOUR"};
+    QTest::newRow("row's text changed in place")
+        << QByteArray("one\ntwo\nthree\n") << QByteArray("one\nTWO\nTHREE\n")
+        << QStringList{"one", "two", "THREE"};
+  }
+
+  void KeystrokeDuringACopyLandsNowhere() {
+    QFETCH(QByteArray, left);
+    QFETCH(QByteArray, right);
+    QFETCH(QStringList, rightAfter);
+    Compare(left, right);
+    ClickRow(1, 1);
+    QLineEdit* editor = Editor(2);
+    QCOMPARE(editor->text(), RowTexts(2)[1]);
+    editor->setFocus(Qt::MouseFocusReason);
+    editor->end(false);
+    // The key is queued once the question is answered: the next events the
+    // window handles are those of the compare.
+    bool delivered = false;
+    KeyWatch watch(delivered);
+    editor->installEventFilter(&watch);
+    AnswerNextBox(QMessageBox::Yes, [editor](QMessageBox* box) {
+      QObject::connect(box, &QObject::destroyed, editor, [editor] {
+        QCoreApplication::postEvent(
+            editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "X"));
+      });
+    });
+    Part<QAction>(Window(), "CopyLinesAction")->trigger();
+    QVERIFY2(delivered, "the key did not arrive during the copy");
+    QCOMPARE(RowTexts(2), rightAfter);
+    QCOMPARE(RowTexts(1).filter("X").size(), 0);
+    EditorsShowTheCurrentRow();
   }
 };
 
