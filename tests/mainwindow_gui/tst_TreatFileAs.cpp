@@ -3,10 +3,12 @@
 // compare that stands; a side shown in hex beside a text side numbers and
 // counts its own rows.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "WindowFixture.h"
 #include "WindowParts.h"
@@ -135,6 +137,23 @@ class TstTreatFileAs : public QObject, protected WindowFixture {
     const int line = rowOf(2, 12);
     QVERIFY(line >= 0);
     QCOMPARE(QString::fromStdString(GetLineNumberText(2, line)).trimmed(), QString("12"));
+    // Nor do text lines go into them: copying a right line to the left is
+    // refused without a question, and the left keeps its rows.
+    ClickRow(2, line);
+    bool asked = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&asked] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        asked = true;
+        box->close();
+      }
+    });
+    closer.start(20);
+    Part<QAction>(Window(), "CopyLinesAction")->trigger();
+    closer.stop();
+    QVERIFY(!asked);
+    QVERIFY(!Modified[1]);
+    QCOMPARE(GetRowNumber(1, second), 2);
   }
 };
 
