@@ -36,8 +36,17 @@ QRect AvailableScreenArea(const QWidget* window) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+namespace {
+
+bool InNormalState(const QWidget& window) {
+  return !(window.windowState() &
+           (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+}  // namespace
+
 void KeepOnScreen(QWidget* window) {
-  if (!window) return;
+  if (!window || !InNormalState(*window)) return;
   const QRect area = AvailableScreenArea(window);
   const QRect frame = window->frameGeometry();
   const QRect fitted = FitRectInside(frame, area);
@@ -46,6 +55,62 @@ void KeepOnScreen(QWidget* window) {
   const QSize extra = frame.size() - window->size();
   if (fitted.size() != frame.size()) window->resize(fitted.size() - extra);
   window->move(fitted.topLeft());
+}
+
+namespace {
+
+// The smallest window a stored size may give: its menus and buttons stay
+// within reach.
+constexpr QSize kLeastStoredSize(200, 150);
+
+QRect ScreenAreaAt(int left, int top) {
+  QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+NormalPlace::NormalPlace(QWidget& window, int left, int top, int width, int height)
+    : QObject(&window),
+      Window_(window),
+      Given_(
+          StoredPlaceInside(left, top, width, height, ScreenAreaAt(left, top), kLeastStoredSize)) {
+  // Before it is shown, Qt takes a window's position as that of its frame.
+  window.resize(Given_.size());
+  window.move(Given_.topLeft());
+  window.installEventFilter(this);
+}
+
+QRect NormalPlace::Place() const {
+  if (Window_.isVisible() && InNormalState(Window_))
+    return {Window_.frameGeometry().topLeft(), Window_.size()};
+  // Qt knows the inside of the normal place only once the window was shown
+  // in it; its frame is the one it had there (a maximized window may lose
+  // its borders).
+  const QRect inside = Window_.normalGeometry();
+  if (Margins_ && inside.isValid())
+    return {inside.topLeft() - QPoint(Margins_->left(), Margins_->top()), inside.size()};
+  // Never shown in its normal state: the place it was given, whole on the
+  // screen with the frame it has now.
+  const QSize extra = Window_.frameGeometry().size() - Window_.size();
+  const QRect framed = StoredPlaceInside(
+      Given_.left(), Given_.top(), Given_.width() + extra.width(), Given_.height() + extra.height(),
+      AvailableScreenArea(&Window_), kLeastStoredSize + extra);
+  return {framed.topLeft(), framed.size() - extra};
+}
+
+bool NormalPlace::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == &Window_ &&
+      (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) &&
+      Window_.isVisible() && InNormalState(Window_)) {
+    const QRect frame = Window_.frameGeometry();
+    const QRect inside = Window_.geometry();
+    Margins_ = QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                        frame.right() - inside.right(), frame.bottom() - inside.bottom());
+  }
+  return false;
 }
 
 void SizeToContents(QWidget* window) {

@@ -1,8 +1,11 @@
 // Window halves of the small helpers (foundation/shared/SharedHelpers.h).
 #pragma once
 
+#include <QMargins>
+#include <QObject>
 #include <QRect>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "foundation/shared/WindowPlacement.h"
@@ -20,8 +23,32 @@ int PlaceNearMainForm(int mode, int width, const QWidget* mainForm);
 QRect AvailableScreenArea(const QWidget* window);
 
 // Moves a top-level window, and shrinks it where it is larger, so that its
-// frame lies inside the available screen area.
+// frame lies inside the available screen area. A maximized, full-screen or
+// minimized window is the window manager's to place and is left alone.
 void KeepOnScreen(QWidget* window);
+
+// The place of a top-level window in its normal state (neither maximized,
+// full screen nor minimized) in the form a settings file keeps: the frame's
+// top left with the inside's size. A window put at a stored place and read
+// back at its close gives the same values, however often that is done, also
+// when it was maximized all the time in between (its normal place is then
+// the one it was given) or its frame differs while maximized.
+class NormalPlace : public QObject {
+ public:
+  // Puts window (not shown yet) at the stored place, brought inside the
+  // screen first, and watches it from then on; window owns the watch.
+  NormalPlace(QWidget& window, int left, int top, int width, int height);
+  // Where the window stands in its normal state now.
+  QRect Place() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget& Window_;
+  QRect Given_;                      // the place it was given
+  std::optional<QMargins> Margins_;  // its frame as last seen in the normal state
+};
 
 // Gives a top-level window the size its layout asks for (every caption in
 // full), as far as the screen allows, and keeps it on the screen.

@@ -144,3 +144,27 @@ QRect PlaceBesideOwner(const QRect& owner, const QSize& size, const QRect& scree
   const OverOwner moved = BestOverOwner(sides, owner, size, screen, wish, least.height(), true);
   return level.Better(moved) ? moved.Frame : level.Frame;
 }
+
+namespace {
+
+// value within [low, high] (low wins where high lies below it), in 64 bits.
+int Within(qint64 value, qint64 low, qint64 high) {
+  return static_cast<int>(std::max(low, std::min(value, high)));
+}
+
+}  // namespace
+
+QRect StoredPlaceInside(int left, int top, int width, int height, const QRect& screen,
+                        const QSize& least) {
+  // Without a screen, a range no window system coordinate leaves.
+  const QRect area = screen.isEmpty() ? QRect(0, 0, 1 << 15, 1 << 15) : screen;
+  const qint64 areaLeft = area.left();
+  const qint64 areaTop = area.top();
+  const qint64 areaWidth = area.width();
+  const qint64 areaHeight = area.height();
+  const int w = Within(width, std::min<qint64>(least.width(), areaWidth), areaWidth);
+  const int h = Within(height, std::min<qint64>(least.height(), areaHeight), areaHeight);
+  const int x = Within(left, areaLeft, areaLeft + areaWidth - w);
+  const int y = Within(top, areaTop, areaTop + areaHeight - h);
+  return QRect(x, y, w, h);
+}

@@ -32,3 +32,12 @@ struct PlacementWish {
 // window is larger.
 QRect PlaceBesideOwner(const QRect& owner, const QSize& size, const QRect& screen,
                        const PlacementWish& wish = {});
+
+// A window's place as a settings file keeps it (the frame's top left and the
+// size of the inside; any values, also those of a damaged or hand-edited
+// file) brought inside screen before anything is computed from it: the size
+// at most the screen's and at least least (as far as the screen allows), the
+// place where the window lies inside. No value, however large or negative,
+// overflows on the way.
+QRect StoredPlaceInside(int left, int top, int width, int height, const QRect& screen,
+                        const QSize& least);

@@ -24,6 +24,7 @@
 #include "foundation/desktop/Delay.h"
 #include "foundation/desktop/ProgramDir.h"
 #include "foundation/gui/ErrorDialog.h"
+#include "foundation/gui/WindowUtils.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/view/RowMaps.h"
 #include "foundation/view/ViewModel.h"
@@ -260,8 +261,8 @@ void MainWindow::OnCreate() {
   QApplication::setApplicationName("Tarvik");
   setWindowTitle(" Velloran ");
   WheelLines = QApplication::wheelScrollLines() > 0 ? QApplication::wheelScrollLines() : 3;
-  resize(Settings.MainWindowWidth, Settings.MainWindowHeight);
-  move(Settings.MainWindowLeft, Settings.MainWindowTop);
+  Place_ = new NormalPlace(*this, Settings.MainWindowLeft, Settings.MainWindowTop,
+                           Settings.MainWindowWidth, Settings.MainWindowHeight);
   if (Settings.MainWindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
   Session_->TopRowFile = TopRowFolder = 1;
   Session_->CurrentRowFile = CurrentRowFolder = Session_->CurrentDiff = -1;

@@ -42,6 +42,7 @@ class HoverTextWindow;
 class PrintWindow;
 class GradientToolBar;
 class FindDialog;
+class NormalPlace;
 class GoToLineDialog;
 class ColorSetEditor;
 class HeaderControl;
@@ -687,6 +688,7 @@ class MainWindow : public QMainWindow,
   HoverTextWindow* HoverWindow = nullptr;
   GoToLineDialog* GoToLineWindow = nullptr;
   FindDialog* FindWindow = nullptr;
+  NormalPlace* Place_ = nullptr;  // the window's place in its normal state
   ColorSetEditor* ColorEditor = nullptr;
   StatusWindow* StatusWin = nullptr;
   ErrorDialog* ErrorWindow = nullptr;

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QWindow>
 #include <algorithm>
 
 #include "foldercompare/gui/FolderWindows.h"
@@ -15,6 +14,7 @@
 #include "foundation/gui/ColorSetEditor.h"
 #include "foundation/gui/DialogWait.h"
 #include "foundation/gui/ErrorDialog.h"
+#include "foundation/gui/WindowUtils.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/text/Utf8Cells.h"
 #include "foundation/view/RowMaps.h"
@@ -356,17 +356,12 @@ void MainWindow::FinishClose() {
   StatusWin->close();
   Settings.MainWindowMaximized = isMaximized();
   // A maximized window keeps the place it had before: restoring it next time
-  // brings it back there. The start moves the frame and sizes the inside, so
-  // the frame's corner is stored with the inside's size; storing the inside's
-  // corner moved the window down and right by its frame at every start.
-  const QRect g = normalGeometry();
-  if (g.isValid()) {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    Settings.MainWindowLeft = g.left() - frame.left();
-    Settings.MainWindowTop = g.top() - frame.top();
-    Settings.MainWindowWidth = g.width();
-    Settings.MainWindowHeight = g.height();
-  }
+  // brings it back there.
+  const QRect place = Place_->Place();
+  Settings.MainWindowLeft = place.left();
+  Settings.MainWindowTop = place.top();
+  Settings.MainWindowWidth = place.width();
+  Settings.MainWindowHeight = place.height();
 }
 
 void MainWindow::StartupAction() {

@@ -99,6 +99,23 @@ class TstWindowUtils : public QObject {
     QVERIFY(area.contains(growing.frameGeometry()));
   }
 
+  // A maximized window is the window manager's: keeping windows on the
+  // screen neither moves nor shrinks it, so its normal place stays the one
+  // it was given, also where that is partly off the screen.
+  void aMaximizedWindowKeepsItsNormalPlace() {
+    KeepWindowsOnScreen(*QCoreApplication::instance());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect normal(area.right() - 100, area.y() + 40, 400, 300);
+    QWidget w;
+    w.setGeometry(normal);
+    w.setWindowState(Qt::WindowMaximized);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(20);  // the second check after the show
+    QVERIFY(w.isMaximized());
+    QCOMPARE(w.normalGeometry(), normal);
+  }
+
   void sizedToItsCaptions() {
     // Too small a size for its long caption: the layout's wish is granted.
     QWidget w;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ostream>
 
 #include "foundation/shared/WindowPlacement.h"
@@ -196,5 +197,35 @@ TEST(WindowPlacement, AWindowThatCannotShrinkMovesOffLevelToLeaveTheButtonsFree)
   for (const Case& c : cases)
     EXPECT_EQ(PlaceBesideOwner(c.owner, filters, kSmall, Wish(-2, {}, false, c.keepClear)),
               c.placed)
+        << c.what;
+}
+
+// A stored place and size, whatever values a settings file holds, come back
+// inside the screen with the size bounded by it; a place already inside
+// stays as it is. A sanitizer build traps any overflow on the way.
+TEST(WindowPlacement, StoredPlaceComesInsideTheScreen) {
+  const QSize least(200, 150);
+  const QRect second(1600, -200, 1280, 800);  // a screen right of the first, higher up
+  struct Stored {
+    const char* what;
+    int left, top, width, height;
+    QRect screen, placed;
+  };
+  const Stored cases[] = {
+      {"inside", 100, 120, 800, 500, kLarge, {100, 120, 800, 500}},
+      {"top at the limit", 100, INT_MAX, 800, 500, kLarge, {100, 500, 800, 500}},
+      {"left at the limit", INT_MAX, 100, 800, 500, kLarge, {800, 100, 800, 500}},
+      {"negative limits", INT_MIN, INT_MIN, 800, 500, kLarge, {0, 0, 800, 500}},
+      {"size at the limit", 100, 100, INT_MAX, INT_MAX, kSmall, {0, 0, 1280, 800}},
+      {"all at the limit", INT_MAX, INT_MAX, INT_MAX, INT_MAX, kSmall, {0, 0, 1280, 800}},
+      {"all at the negative limit", INT_MIN, INT_MIN, INT_MIN, INT_MIN, kSmall, {0, 0, 200, 150}},
+      {"no size", 50, 60, 0, 0, kSmall, {50, 60, 200, 150}},
+      {"partly off the right", 1200, 700, 800, 500, kSmall, {480, 300, 800, 500}},
+      {"on the second screen", 2000, 0, 700, 400, second, {2000, 0, 700, 400}},
+      {"above the second screen", 2000, INT_MIN, 700, INT_MAX, second, {2000, -200, 700, 800}},
+      {"a screen smaller than least", 5, 5, 10, 10, QRect(0, 0, 100, 100), {0, 0, 100, 100}},
+  };
+  for (const Stored& c : cases)
+    EXPECT_EQ(StoredPlaceInside(c.left, c.top, c.width, c.height, c.screen, least), c.placed)
         << c.what;
 }
