@@ -20,6 +20,21 @@ T ParseNumber(std::string_view s) {
   return ec == std::errc() && end == s.data() + s.size() ? v : 0;
 }
 
+template <typename T>
+bool IsNumberOrEmpty(std::string_view s) {
+  if (s.empty()) return true;
+  if (s[0] == '+' || s[0] == '-') s.remove_prefix(1);
+  if (s.empty()) return false;
+  T v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// The fields that hold texts; every other field holds a number.
+bool IsTextField(int index) { return index <= 5 || index == 9; }
+// The two time stamps are 64-bit numbers.
+bool IsInt64Field(int index) { return index >= 34; }
+
 const char* Bool(bool b) { return b ? "1" : "0"; }
 
 uint8_t AttrFilter(int v) { return v >= afIgnore && v <= afExclIfNotSet ? v : afIgnore; }
@@ -148,6 +163,25 @@ FolderSessionState ParseSessionData(std::string_view data) {
   return s;
 }
 
+bool IsSessionDataDamaged(std::string_view data) {
+  std::string_view body = Body(data);
+  for (int i = 0; i < SessionFieldCount; ++i) {
+    const size_t sep = body.find(SessionFieldSeparator);
+    if (sep == std::string_view::npos) return true;
+    const std::string_view field = body.substr(0, sep);
+    if (!IsTextField(i) &&
+        !(IsInt64Field(i) ? IsNumberOrEmpty<int64_t>(field) : IsNumberOrEmpty<int>(field)))
+      return true;
+    body.remove_prefix(sep + 1);
+  }
+  return body != "X";
+}
+
+std::string DamagedSessionMessage(std::string_view sessionName) {
+  return "The session \"" + Printable(sessionName) +
+         "\" could not be read; its settings are the defaults.";
+}
+
 bool IsStorableText(std::string_view text) {
   return text.find_first_of(std::string_view("\x1e\r\n", 3)) == std::string_view::npos;
 }
@@ -227,8 +261,15 @@ void StoreSessionData(SessionHistory& data, int oldIndex, const FolderSessionSta
   data[0] = BuildSessionData(current);
 }
 
+FolderSessionState DefaultSessionState() {
+  FolderSessionState s;
+  s.IncludeMasks = "*.*";
+  return s;
+}
+
 FolderSessionState InitialSessionState(const ProgramSettings& t) {
-  if (!t.SessionDataHistory[0].empty()) return ParseSessionData(t.SessionDataHistory[0]);
+  if (const std::string& newest = t.SessionDataHistory[0]; !newest.empty())
+    return IsSessionDataDamaged(newest) ? DefaultSessionState() : ParseSessionData(newest);
   FolderSessionState s;
   s.FolderL = t.LeftFolderHistory[0];
   s.FolderR = t.RightFolderHistory[0];

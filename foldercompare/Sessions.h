@@ -51,6 +51,14 @@ std::string BuildSessionData(const FolderSessionState& s);
 // the two sliders and index fields are kept inside their ranges.
 FolderSessionState ParseSessionData(std::string_view data);
 
+// True when a session text cannot be read as a session: it is not 36 fields,
+// each ended by the separator, closed by "X" (after an optional "X->"), or a
+// number field holds something other than a whole decimal number (an empty
+// one reads as 0).
+bool IsSessionDataDamaged(std::string_view data);
+// The message that names a session whose text cannot be read.
+std::string DamagedSessionMessage(std::string_view sessionName);
+
 // Field `index` (from 0) of a session text, read from after "X->" when the
 // text begins with it; empty beyond the last field.
 std::string GetSessionField(std::string_view data, int index);
@@ -85,9 +93,13 @@ void MoveHistoryEntryToTop(SessionHistory& history, int oldIndex);
 // and the newest becomes the current state's text.
 void StoreSessionData(SessionHistory& data, int oldIndex, const FolderSessionState& current);
 
+// The state a session whose text cannot be read takes: every field at its
+// default, all files included ("*.*").
+FolderSessionState DefaultSessionState();
 // The state the folder-compare dialog starts with: the newest stored
-// session, or without one the first history entries ("*.*" for an empty
-// include mask) and the folder-compare options of the settings.
+// session (DefaultSessionState when it cannot be read), or without one the
+// first history entries ("*.*" for an empty include mask) and the
+// folder-compare options of the settings.
 FolderSessionState InitialSessionState(const ProgramSettings& settings);
 // What applying a session changes beyond the dialog's controls: FolderUsePairList and
 // the filter settings.

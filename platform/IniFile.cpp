@@ -129,12 +129,24 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Control characters that text files hold.
+bool IsTextControl(unsigned char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x1a || c == 0x1e;
+}
+
 bool Fail(int* err, int value) {
   if (err) *err = value;
   return false;
 }
 
 }  // namespace
+
+bool IniFileIsReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
+}
 
 bool IniNamesEqual(std::string_view a, std::string_view b) {
   a = Trim(a);
@@ -277,6 +289,7 @@ bool IniFile::LoadFromFile(const std::string& path, int* err) {
 
 bool IniFile::SaveToFile(const std::string& path, int* err) const {
   const std::string target = ReplaceTarget(path);
+  if (IniFileIsReadOnly(target)) return Fail(err, EACCES);
   const std::string folder = FolderOf(target);
   std::string tmp = folder + "/.tarvik-ini.XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
@@ -300,6 +313,20 @@ bool IniFile::SaveToFile(const std::string& path, int* err) const {
   }
   SyncFolder(folder);
   return true;
+}
+
+bool IniFile::HoldsBinaryBytes() const {
+  std::size_t bytes = 0, controls = 0;
+  for (const Line& l : lines_) {
+    bytes += l.raw.size() + l.eol.size();
+    for (char ch : l.raw) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == 0) return true;
+      if ((c < 0x20 || c == 0x7f) && !IsTextControl(c)) ++controls;
+    }
+  }
+  // Random bytes hold one such character in ten; text hardly any.
+  return controls * 32 > bytes;
 }
 
 long IniFile::FindSection(std::string_view section) const {

@@ -9,7 +9,8 @@
 // not hide the first section.
 //
 // Saving writes a new file beside the old one and renames it over the old
-// one, so a failed save leaves the old file whole.
+// one, so a failed save leaves the old file whole. A file the user may not
+// write is never replaced, even where its folder would allow the rename.
 #pragma once
 
 #include <cerrno>
@@ -41,8 +42,14 @@ class IniFile {
   bool LoadFromFile(const std::string& path, int* err = nullptr);
   // Writes the image to path atomically (new file, flush to disk, rename over
   // the old one). On failure the old file is untouched, no temporary file is
-  // left behind, and errno is in *err.
+  // left behind, and errno is in *err; a read-only file (IniFileIsReadOnly)
+  // fails with EACCES.
   bool SaveToFile(const std::string& path, int* err = nullptr) const;
+
+  // True when the image holds bytes that no text file holds: a NUL, or
+  // control characters in a share that text never has (TAB, line ends, form
+  // feed and U+001E, which session texts use, do not count).
+  bool HoldsBinaryBytes() const;
 
   bool HasSection(std::string_view section) const;
   bool HasKey(std::string_view section, std::string_view key) const;
@@ -85,6 +92,11 @@ class IniFile {
   std::string eol_ = "\n";  // the line end of new lines: the file's first one
   std::string bom_;         // a UTF-8 byte order mark in front of the first line
 };
+
+// True when the file at path (a link followed) exists and the user may not
+// write it by its permission bits. Root, whom the system lets write any file,
+// is held to a file without any write bit: such a file is meant to be kept.
+bool IniFileIsReadOnly(const std::string& path);
 
 // Number parsing of the profile functions. ParseIniInteger: optional blanks,
 // an optional sign and decimal digits; a value that does not begin with a

@@ -31,6 +31,7 @@
 #include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foldercompare/gui/PerformanceGraph.h"
 #include "foundation/desktop/Delay.h"
+#include "foundation/desktop/Notifier.h"
 #include "foundation/gui/DebugWindow.h"
 #include "foundation/gui/DialogWait.h"
 #include "foundation/gui/ErrorDialog.h"
@@ -97,6 +98,10 @@ FolderCompareDialog::FolderCompareDialog(FolderWindowHost* host, LogChannels& lo
   BuildForm();
   Connect();
   LoadHistories();
+  // Told when the dialog first shows: at start-up no window is up to tell it over.
+  if (const std::string& newest = Settings.SessionDataHistory[0];
+      !newest.empty() && IsSessionDataDamaged(newest))
+    SessionNote_ = DamagedSessionMessage(S(SessionCombo->currentText()));
   ApplySession(InitialSessionState(Settings));
   BrowseFolder = [this](const std::string& caption, std::string& folder) {
     return BrowseForFolder(this, caption, folder);
@@ -559,6 +564,8 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
     raise();
     PumpNow();
   }
+  if (!SessionNote_.empty())
+    NotifyMessage(MessageKind::Warning, " Velloran ", std::exchange(SessionNote_, {}));
   if (historyIndex >= 0) {
     if (!Interactive) SessionCombo->setEditText("Default");
     UsePairListCheck->setChecked(false);
@@ -987,10 +994,15 @@ void FolderCompareDialog::SessionSelected(int index) {
   ComboAddToHistory(SessionCombo, old, kHistoryCount - 1);
   MoveHistoryEntryToTop(Settings.SessionDataHistory, old);
   StoreCombo(SessionCombo, Settings.SessionNameHistory);
-  const FolderSessionState s = ParseSessionData(Settings.SessionDataHistory[0]);
+  const std::string& data = Settings.SessionDataHistory[0];
+  const bool damaged = IsSessionDataDamaged(data);
+  const FolderSessionState s = damaged ? DefaultSessionState() : ParseSessionData(data);
   ApplySessionSettings(s, Settings);
-  ApplySession(s);
+  // The open filter window shows the session's filters before the dialog's
+  // controls change: a change it hears of then takes these, not its old ones.
   if (Filters_ && Filters_->isVisible()) Filters_->LoadControls();
+  ApplySession(s);
+  if (damaged) NotifyMessage(MessageKind::Warning, " Velloran ", DamagedSessionMessage(S(name)));
   UpdateFilterSummary();
   PreScanArmed = armed;
   if (PreScanArmed) StopPreScan();

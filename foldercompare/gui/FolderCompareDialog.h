@@ -279,6 +279,8 @@ class FolderCompareDialog : public QDialog, public IFolderCompareHost {
   std::unique_ptr<HelpTextWindow> Help_;
   std::unique_ptr<PerformanceGraph> Graph_;
   std::string Message_;
+  // A message about the stored session, for the dialog's first showing.
+  std::string SessionNote_;
   std::int64_t FileTotal_ = 0;
   std::int64_t TotalMax_ = 0;
   bool FiltersShown_ = false;

@@ -95,6 +95,7 @@ ProgramDir::ProgramDir(const std::string& programPath, const std::vector<std::st
   IniFile_ = program + ".ini";
   const CanWriteFunc& writable = canWrite ? canWrite : CanWriteFunc(FolderWritable);
   if (!writable(PrgDir_)) {
+    IniSeedFile_ = IniFile_;
     IniFile_ = FallbackIniFile();
     std::error_code ec;
     fs::create_directories(ExtractFileDirA(IniFile_), ec);  // a failure shows when saving
@@ -105,6 +106,7 @@ bool ProgramDir::DeleteIniFile() { return ::unlink(IniFile_.c_str()) == 0; }
 std::string ProgramDir::GetPrgDir() const { return PrgDir_; }
 const char* ProgramDir::GetIniFileP() const { return IniFile_.c_str(); }
 std::string ProgramDir::GetIniFile() const { return IniFile_; }
+std::string ProgramDir::GetIniSeedFile() const { return IniSeedFile_; }
 std::string ProgramDir::GetErtFile() const { return ReplaceExtension(IniFile_, "ert"); }
 std::string ProgramDir::GetLogFile() const { return ReplaceExtension(IniFile_, "log"); }
 std::string ProgramDir::GetTmpFile() const { return ReplaceExtension(IniFile_, "tmp"); }

@@ -16,7 +16,8 @@ class QFontMetrics;
 // a relative path is taken against the current folder). When the program's
 // folder cannot be written, the default moves to
 // $XDG_CONFIG_HOME/tarvik/tarvik.ini (default ~/.config), so an installed
-// program still keeps its settings.
+// program still keeps its settings; until that file exists, the settings file
+// beside the program (the seed) gives the starting values.
 class ProgramDir {
  public:
   // Tells whether a folder can be written; replaceable for tests.
@@ -36,6 +37,9 @@ class ProgramDir {
   // The settings file's full path, zero-terminated (for calls that take C text).
   virtual const char* GetIniFileP() const;
   virtual std::string GetIniFile() const;
+  // The file whose values a missing settings file starts from: the one beside
+  // the program when the settings moved to the user's folder, else empty.
+  virtual std::string GetIniSeedFile() const;
   // Companion files: the settings path with its extension replaced by
   // "ert", "log" or "tmp" (the log writer appends a channel number).
   virtual std::string GetErtFile() const;
@@ -45,6 +49,7 @@ class ProgramDir {
  private:
   std::string PrgDir_;
   std::string IniFile_;
+  std::string IniSeedFile_;
 };
 
 // The one instance; the settings store creates it before reading a setting.

@@ -1,5 +1,8 @@
 #include "foundation/settings/Settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <system_error>
@@ -311,6 +314,32 @@ void Report(const std::string& what, const std::string& path, int err) {
   NotifyMessage(MessageKind::Error, kCaption, what + "\n" + path + "\n\n" + ErrorText(err));
 }
 
+// A settings file that is not there yet (as LoadFromFile sees it).
+bool IsMissing(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// The file the settings come from: iniPath, or while that does not exist, a
+// readable regular file at seedPath.
+std::string SettingsSource(const std::string& iniPath, const std::string& seedPath) {
+  if (seedPath.empty() || !IsMissing(iniPath)) return iniPath;
+  struct stat st {};
+  const bool readable = ::stat(seedPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        ::access(seedPath.c_str(), R_OK) == 0;
+  return readable ? seedPath : iniPath;
+}
+
+// Bytes such as no text holds, and none of the program's sections: nothing
+// in the file is settings, and nothing of it may be written over.
+bool HoldsNoSettingsText(const IniFile& ini) {
+  if (!ini.HoldsBinaryBytes()) return false;
+  for (const char* section :
+       {kMainSection, kPrinterSection, kColorSetsSection, kLogViewSection, kDebugSection})
+    if (ini.HasSection(section)) return false;
+  return true;
+}
+
 bool IsFreeSlot(const ProgramSettings& s, int n) {
   return n >= kFirstUserColorSet && s.ColorSetNames[n] == kFreeColorSetName;
 }
@@ -357,11 +386,18 @@ std::vector<std::string> WriteSettings(const ProgramSettings& s, IniFile& ini) {
   return std::move(w.rejected);
 }
 
-void LoadSettings(const std::string& iniPath) {
+void LoadSettings(const std::string& iniPath, const std::string& seedPath) {
+  const std::string source = SettingsSource(iniPath, seedPath);
   IniFile ini;
   int err = 0;
-  if (!ini.LoadFromFile(iniPath, &err)) {
-    Report("The settings file could not be read; the default settings are used:", iniPath, err);
+  if (!ini.LoadFromFile(source, &err)) {
+    Report("The settings file could not be read; the default settings are used:", source, err);
+    ini = IniFile();
+  } else if (HoldsNoSettingsText(ini)) {
+    NotifyMessage(MessageKind::Error, kCaption,
+                  "The settings file holds no text that can be read; the default settings are "
+                  "used, and the file is kept as it is:\n" +
+                      source);
     ini = IniFile();
   }
   ProgramSettings loaded;
@@ -369,15 +405,23 @@ void LoadSettings(const std::string& iniPath) {
   Settings = std::move(loaded);
 }
 
-bool SaveSettings(const std::string& iniPath) {
+bool SaveSettings(const std::string& iniPath, const std::string& seedPath) {
+  // A file the user may not write holds settings that are to stay as they
+  // are: the run's changes go without a word.
+  if (IniFileIsReadOnly(iniPath)) return false;
   // The file is read again first, so that keys and sections this program does
   // not know (or that changed since the start) are kept.
+  const std::string source = SettingsSource(iniPath, seedPath);
   IniFile ini;
   int err = 0;
-  if (!ini.LoadFromFile(iniPath, &err)) {
-    Report("The settings could not be saved, since the settings file cannot be read:", iniPath,
-           err);
+  if (!ini.LoadFromFile(source, &err)) {
+    Report("The settings could not be saved, since the settings file cannot be read:", source, err);
     return false;
+  }
+  if (HoldsNoSettingsText(ini)) {
+    // The start said so already; the bytes stay for the user to look at.
+    if (source == iniPath) return false;
+    ini = IniFile();
   }
   std::vector<std::string> rejected = WriteSettings(Settings, ini);
   if (!ini.SaveToFile(iniPath, &err)) {
@@ -394,6 +438,7 @@ bool SaveSettings(const std::string& iniPath) {
 }
 
 bool DeleteIniSection(const std::string& iniPath, const std::string& section) {
+  if (IniFileIsReadOnly(iniPath)) return false;  // kept as it is, as at exit
   IniFile ini;
   int err = 0;
   if (!ini.LoadFromFile(iniPath, &err)) {
@@ -414,8 +459,8 @@ std::string SettingsIniPath() {
   return ProgramDirectory->GetIniFile();
 }
 
-void LoadSettings() { LoadSettings(SettingsIniPath()); }
-bool SaveSettings() { return SaveSettings(SettingsIniPath()); }
+void LoadSettings() { LoadSettings(SettingsIniPath(), ProgramDirectory->GetIniSeedFile()); }
+bool SaveSettings() { return SaveSettings(SettingsIniPath(), ProgramDirectory->GetIniSeedFile()); }
 bool DeleteIniSection(const std::string& section) {
   return DeleteIniSection(SettingsIniPath(), section);
 }

@@ -234,15 +234,20 @@ bool SaveSettings();
 bool DeleteIniSection(const std::string& section);
 
 // Reads the settings file at iniPath into Settings. A missing file, section
-// or key gives the defaults. Values out of range are brought into range. A
-// file that exists but cannot be read is reported once; the defaults are used.
-void LoadSettings(const std::string& iniPath);
+// or key gives the defaults; while iniPath does not exist, a readable file at
+// seedPath (when given) gives the starting values. Values out of range are
+// brought into range. A file that exists but cannot be read, or that holds no
+// text the program can read, is reported once; the defaults are used.
+void LoadSettings(const std::string& iniPath, const std::string& seedPath = {});
 // Writes every field of Settings into the settings file; keys and sections it
-// does not know stay. The file is replaced atomically; when that fails, the
-// old file stays as it was and the failure is reported once. Returns success.
-bool SaveSettings(const std::string& iniPath);
+// does not know stay (those of seedPath while iniPath does not exist yet).
+// The file is replaced atomically; when that fails, the old file stays as it
+// was and the failure is reported once. A file the user may not write
+// (IniFileIsReadOnly), and one that holds no readable text (reported at
+// start), stay as they are without a message. Returns whether it was written.
+bool SaveSettings(const std::string& iniPath, const std::string& seedPath = {});
 // Removes a whole section from the settings file at once. A failure is
-// reported once; returns success.
+// reported once; a read-only file stays as it is, silently; returns success.
 bool DeleteIniSection(const std::string& iniPath, const std::string& section);
 
 // The same, on any record and an INI image in memory (used by the above and

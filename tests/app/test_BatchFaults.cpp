@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,28 @@ TEST_F(BatchFaults, ASettingsFileThatIsNoSettingsFileIsReportedAndDefaultsApply)
     EXPECT_EQ(res.Exit, 1) << Describe(res);
   }
   EXPECT_TRUE(fs::is_fifo(fifo));  // not replaced by a file either
+}
+
+// A settings file of random bytes is named once on stderr; the verdict and
+// its exit code are those of the defaults, and the file keeps its bytes.
+TEST_F(BatchFaults, ASettingsFileWithoutTextIsToldAndKept) {
+  std::string random = BinaryBytes(4096, 11);
+  const fs::path ini = Write("cfg/random.ini", random);
+  const std::string same1 = Write("same1.txt", "a\tb\n"), same2 = Write("same2.txt", "a\tb\n");
+  const std::string other = Write("other.txt", "a    b\n");
+  RunResult res = Run({"/f", same1, same2}, {}, ini);
+  EXPECT_EQ(res.Exit, 0) << Describe(res);
+  EXPECT_EQ(res.Body, std::vector<std::string>{"Files are equal"}) << Describe(res);
+  const std::string told = "holds no text that can be read";
+  const std::size_t at = res.Err.find(told);
+  EXPECT_NE(at, std::string::npos) << Describe(res);
+  EXPECT_EQ(res.Err.find(told, at + 1), std::string::npos) << Describe(res);  // once
+  EXPECT_TRUE(Contains(res.Err, ini.string())) << Describe(res);
+  res = Run({"/f", same1, other}, {}, ini);
+  EXPECT_EQ(res.Exit, 1) << Describe(res);
+  std::ifstream in(ini, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(kept == random) << "size " << kept.size();
 }
 
 // Whatever a regular settings file holds, identical files stay equal and

@@ -120,6 +120,48 @@ TEST(Sessions, ReadingIsForgiving) {
   EXPECT_EQ(b.Filters.Attr[0], afIgnore);
 }
 
+// A session text that is not what BuildSessionData writes is told from one
+// that is; the dialog then names the session and takes the defaults.
+TEST(Sessions, DamagedTextsAreToldApart) {
+  const std::string sep(1, SessionFieldSeparator);
+  const std::string good = BuildSessionData(Sample());
+  auto withField = [&](int index, const std::string& value) {
+    std::string out = "X->";
+    for (int i = 0; i < SessionFieldCount; ++i)
+      out += (i == index ? value : GetSessionField(good, i)) + sep;
+    return out + "X";
+  };
+  struct Case {
+    const char* Name;
+    std::string Data;
+    bool Damaged;
+  } cases[] = {
+      {"as written", good, false},
+      {"defaults", BuildSessionData(FolderSessionState()), false},
+      {"without the prefix", good.substr(3), false},
+      {"empty number fields", withField(14, ""), false},
+      {"a signed number", withField(35, "-5"), false},
+      {"cut in half", good.substr(0, good.size() / 2), true},
+      {"no closing X", good.substr(0, good.size() - 1), true},
+      {"a field too many", good.substr(0, good.size() - 1) + "7" + sep + "X", true},
+      {"not a session", "garbage", true},
+      {"no text", "", true},
+      {"letters in a number", withField(18, "12x"), true},
+      {"a lone sign", withField(7, "-"), true},
+      {"a number past 32 bits", withField(32, "99999999999"), true},
+      {"a time stamp past 64 bits", withField(34, "99999999999999999999"), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSessionDataDamaged(c.Data), c.Damaged) << c.Name;
+  // The newest stored session, damaged, starts the dialog on the defaults.
+  ProgramSettings t;
+  t.LeftFolderHistory[0] = "/l";
+  t.SessionDataHistory[0] = good.substr(0, 40);
+  EXPECT_EQ(InitialSessionState(t), DefaultSessionState());
+  EXPECT_EQ(DefaultSessionState().IncludeMasks, "*.*");
+  EXPECT_EQ(DamagedSessionMessage("nightly"),
+            "The session \"nightly\" could not be read; its settings are the defaults.");
+}
+
 TEST(Sessions, CommaTextTable) {
   struct Case {
     std::vector<std::string> lines;

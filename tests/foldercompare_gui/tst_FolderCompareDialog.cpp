@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
@@ -33,6 +34,7 @@
 #include "foldercompare/gui/FolderWindows.h"
 #include "foldercompare/gui/MoreFiltersWindow.h"
 #include "foldercompare/gui/PerformanceGraph.h"
+#include "foundation/desktop/Notifier.h"
 #include "foundation/gui/ColorSetEditor.h"
 #include "foundation/gui/PaneColors.h"
 #include "foundation/settings/Settings.h"
@@ -1406,6 +1408,130 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(Settings.SessionNameHistory[1], std::string("one"));
     // The state shown before is kept under "one".
     QCOMPARE(ParseSessionData(Settings.SessionDataHistory[1]).FolderL, Dir("L"));
+  }
+
+  // A session picked while "More Filters" is open brings its own size, date
+  // and attribute filters into the window and into effect; each session
+  // keeps the filters it held when another one is picked.
+  void SessionPickedWithFiltersOpenTakesItsFilters() {
+    FolderSessionState one = InitialSessionState(Settings);
+    one.Filters.FilterSmallerOn = true;
+    one.Filters.FilterSmallerSize = 5;
+    one.ExcludedFolders = "tmp";
+    FolderSessionState two = one;
+    two.ExcludedFolders = "build";
+    two.Filters = FilterSettings();
+    two.Filters.FilterLargerOn = true;
+    two.Filters.FilterLargerSize = 99;
+    two.Filters.FilterLargerUnit = 2;
+    two.Filters.FilterOlderOn = true;
+    two.Filters.FilterDatesInDays = true;
+    two.Filters.FilterOlderDays = 30;
+    two.Filters.Attr[agFileHidden] = afExclIfSet;
+    Settings.SessionNameHistory = {"one", "two"};
+    Settings.SessionDataHistory = {BuildSessionData(one), BuildSessionData(two)};
+    StoreFilterSettings(one.Filters, Settings);  // as the last run of "one" left them
+    MoreFiltersWindow filters(Settings);
+    DialogRig rig(LogBase(), false, &filters);
+    FolderCompareDialog& dlg = rig.Dlg;
+    // The session below the shown one, picked with the arrow key.
+    auto pickNext = [&] {
+      dlg.SessionCombo->setFocus();
+      QTest::keyClick(dlg.SessionCombo, Qt::Key_Down);
+      QCoreApplication::processEvents();
+    };
+    // The picked session's name and what the open window shows of its filters.
+    auto shown = [&] {
+      return QStringList{dlg.SessionCombo->currentText(),
+                         filters.isVisible() ? "open" : "closed",
+                         filters.ExcludeSmallerCheck->isChecked() ? "smaller" : "-",
+                         filters.SmallerSizeEdit->text(),
+                         filters.ExcludeLargerCheck->isChecked() ? "larger" : "-",
+                         filters.LargerSizeEdit->text(),
+                         filters.LargerUnitsCombo->currentText(),
+                         filters.ExcludeOlderCheck->isChecked() ? "older" : "-",
+                         filters.OlderDaysEdit->text(),
+                         filters.RB[agFileHidden][1]->isChecked() ? "hidden" : "-"}
+          .join(' ');
+    };
+    bool looked = false;
+    QStringList seen;
+    QVERIFY(!CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+      if (FolderCompareState != cfsWaiting || looked) return;
+      poll.stop();
+      looked = true;
+      dlg.MoreFiltersButton->click();
+      QCoreApplication::processEvents();
+      pickNext();
+      seen << shown();
+      pickNext();
+      seen << shown();
+      dlg.CancelButton->click();
+    }));
+    QVERIFY(looked);
+    QCOMPARE(seen, (QStringList{"two open - 0 larger 99 MiB older 30 hidden",
+                                "one open smaller 5 - 0 Bytes - 0 -"}));
+    // In effect: the settings the pre-scan and the run take.
+    QCOMPARE(FilterSettingsFrom(Settings), one.Filters);
+    QCOMPARE(Settings.SessionNameHistory[1], std::string("two"));
+    QCOMPARE(ParseSessionData(Settings.SessionDataHistory[1]).Filters, two.Filters);
+  }
+
+  // A session whose stored text cannot be read is named in a message, when
+  // it is picked and when the dialog opens on it, and its fields take the
+  // defaults; the filters of the session before do not stay in effect.
+  void DamagedSessionIsNamedAndTakesTheDefaults() {
+    struct Capture final : INotifier {
+      std::vector<std::string> Texts;
+      void ShowMessage(MessageKind, const std::string&, const std::string& text) override {
+        Texts.push_back(text);
+      }
+    } notes;
+    SetNotifier(&notes);
+    FolderSessionState one = InitialSessionState(Settings);
+    one.Filters.FilterSmallerOn = true;
+    Settings.SessionNameHistory = {"one", "broken"};
+    Settings.SessionDataHistory = {BuildSessionData(one), "X->half a session"};
+    StoreFilterSettings(one.Filters, Settings);
+    std::vector<std::string> onPick;
+    QString leftShown;
+    {
+      DialogRig rig(LogBase(), false);
+      FolderCompareDialog& dlg = rig.Dlg;
+      QVERIFY(!CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+        if (FolderCompareState != cfsWaiting) return;
+        poll.stop();
+        dlg.SessionCombo->setFocus();
+        QTest::keyClick(dlg.SessionCombo, Qt::Key_Down);
+        onPick = notes.Texts;
+        leftShown = dlg.LeftFolderCombo->currentText();
+        dlg.CancelButton->click();
+      }));
+    }
+    const std::string told =
+        "The session \"broken\" could not be read; its settings are the defaults.";
+    QCOMPARE(onPick, std::vector<std::string>{told});
+    QCOMPARE(leftShown, QString());
+    QCOMPARE(FilterSettingsFrom(Settings), DefaultSessionState().Filters);
+    // Stored as the newest (as a user may leave it by hand), it is named when
+    // the dialog opens, once.
+    notes.Texts.clear();
+    Settings.SessionNameHistory = {"broken", "one"};
+    Settings.SessionDataHistory = {"X->half a session", BuildSessionData(one)};
+    {
+      DialogRig rig(LogBase(), false);
+      FolderCompareDialog& dlg = rig.Dlg;
+      QVERIFY(notes.Texts.empty());  // nothing is up to tell it over yet
+      for (int run = 0; run < 2; ++run)
+        QVERIFY(!CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+          if (FolderCompareState != cfsWaiting) return;
+          poll.stop();
+          dlg.CancelButton->click();
+        }));
+      QCOMPARE(dlg.IncludeMasksCombo->currentText(), QString("*.*"));
+    }
+    SetNotifier(nullptr);
+    QCOMPARE(notes.Texts, std::vector<std::string>{told});
   }
 
   void ContentSliderHints() {

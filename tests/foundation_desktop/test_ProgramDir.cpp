@@ -107,6 +107,7 @@ TEST_F(ProgramDirTest, UnwritableProgramFolderUsesXdgConfigHome) {
   ScopedEnv xdg("XDG_CONFIG_HOME", (Dir() + "/xdg").c_str());
   ProgramDir p("/opt/tools/tarvik", {}, ReadOnly);
   EXPECT_EQ(p.GetIniFile(), Dir() + "/xdg/tarvik/tarvik.ini");
+  EXPECT_EQ(p.GetIniSeedFile(), "/opt/tools/tarvik.ini");  // the starting values
   EXPECT_EQ(p.GetPrgDir(), "/opt/tools/");
   EXPECT_EQ(p.GetLogFile(), Dir() + "/xdg/tarvik/tarvik.log");
   EXPECT_TRUE(fs::is_directory(Dir() + "/xdg/tarvik"));
@@ -131,12 +132,14 @@ TEST_F(ProgramDirTest, ProgramFolderThatIsNotAFolderFallsBack) {
   fs::create_directories(dir_ / "bin");
   ProgramDir normal(Dir() + "/bin/tarvik", {});
   EXPECT_EQ(normal.GetIniFile(), Dir() + "/bin/tarvik.ini");
+  EXPECT_EQ(normal.GetIniSeedFile(), "");
 }
 
 TEST_F(ProgramDirTest, ExplicitIniFileIsKeptEvenWhenProgramFolderIsReadOnly) {
   ScopedEnv xdg("XDG_CONFIG_HOME", (Dir() + "/xdg").c_str());
   ProgramDir p("/opt/tools/tarvik", {"/IniFile=/cfg/mine.ini"}, ReadOnly);
   EXPECT_EQ(p.GetIniFile(), "/cfg/mine.ini");
+  EXPECT_EQ(p.GetIniSeedFile(), "");
   EXPECT_FALSE(fs::exists(Dir() + "/xdg"));
 }
 

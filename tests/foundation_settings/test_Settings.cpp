@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -355,6 +356,117 @@ TEST_F(SettingsTest, UnreadableFileIsReportedAndNotOverwritten) {
   EXPECT_FALSE(SaveSettings(Path()));
   EXPECT_EQ(notes_.messages.size(), 2u);
   EXPECT_TRUE(fs::is_directory(Path()));
+}
+
+// A settings file the user may not write is read, and at exit (or when a
+// colour set goes) left as it is, with no message: neither written nor
+// replaced, although its folder would allow a new file in its place.
+TEST_F(SettingsTest, ReadOnlyFileIsReadAndKeptAsItIs) {
+  const std::string text = "[ Velloran ]\nAFH=600\n[ColorSet:Mine]\nTextColL=1\n";
+  WriteBytes(Path(), text);
+  fs::create_symlink(Path(), Path("link.ini"));
+  ASSERT_EQ(::chmod(Path().c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(Path().c_str(), &before), 0);
+  for (const std::string& path : {Path(), Path("link.ini")}) {
+    SCOPED_TRACE(path);
+    Settings = ProgramSettings();
+    LoadSettings(path);
+    EXPECT_EQ(Settings.MainWindowHeight, 600);
+    Settings.MainWindowHeight = 555;
+    EXPECT_FALSE(SaveSettings(path));
+    EXPECT_FALSE(DeleteIniSection(path, "ColorSet:Mine"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.ini")));
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(Path().c_str(), &after), 0);
+  EXPECT_EQ(ReadBytes(Path()), text);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 0777, 0444u);
+  EXPECT_TRUE(notes_.messages.empty());
+}
+
+// A file that holds no text the program can read says so once, at the
+// start, naming the file; the defaults apply and the file keeps its bytes.
+// Text the program reads (an empty file, comments, settings after stray
+// bytes) is taken without a word and saved as usual.
+TEST_F(SettingsTest, FileWithoutReadableTextIsToldOnceAndKept) {
+  std::string random(4096, '\0');
+  std::uint32_t x = 7;
+  for (char& c : random) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  struct Case {
+    std::string Name, Bytes;
+    bool Told;
+    std::int32_t Height;
+  } cases[] = {
+      {"random bytes", random, true, 700},
+      {"UTF-16", std::string("\xff\xfe[\0 \0V\0]\0\n\0A\0F\0H\0=\0\x36\0", 22), true, 700},
+      {"empty", "", false, 700},
+      {"comments", "; mine\n", false, 700},
+      {"settings after stray bytes", random + "\n[ Velloran ]\nAFH=600\n", false, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    notes_.messages.clear();
+    LoadText(c.Bytes);
+    EXPECT_EQ(Settings.MainWindowHeight, c.Height);
+    ASSERT_EQ(notes_.messages.size(), c.Told ? 1u : 0u);
+    if (c.Told) {
+      EXPECT_EQ(notes_.messages[0].kind, MessageKind::Error);
+      EXPECT_NE(notes_.messages[0].text.find("holds no text that can be read"), std::string::npos);
+      EXPECT_NE(notes_.messages[0].text.find(Path()), std::string::npos);
+    }
+    Settings.MainWindowWidth = 1234;
+    EXPECT_EQ(SaveSettings(Path()), !c.Told);
+    EXPECT_EQ(notes_.messages.size(), c.Told ? 1u : 0u);  // not told again at exit
+    const std::string saved = ReadBytes(Path());
+    if (c.Told)
+      EXPECT_TRUE(saved == c.Bytes) << "size " << saved.size() << " of " << c.Bytes.size();
+    else
+      EXPECT_NE(saved.find("AFW=1234"), std::string::npos);
+  }
+}
+
+// Settings in the user's folder (the program's folder cannot be written)
+// start from the file beside the program until the user's own file exists;
+// the first exit makes it, keeping what the starting file held, and never
+// writes the file beside the program.
+TEST_F(SettingsTest, UsersFileStartsFromTheOneBesideTheProgram) {
+  fs::create_directories(dir_ / "bin");
+  const std::string beside = Path("bin/tarvik.ini");
+  const std::string text = "[ Velloran ]\nAFH=600\nFutureKey=1\n";
+  WriteBytes(beside, text);
+  ::setenv("XDG_CONFIG_HOME", Path("xdg").c_str(), 1);
+  ProgramDirectory = std::make_unique<ProgramDir>(Path("bin/tarvik"), std::vector<std::string>{},
+                                                  [](const std::string&) { return false; });
+  ::unsetenv("XDG_CONFIG_HOME");
+  const std::string mine = Path("xdg/tarvik/tarvik.ini");
+  ASSERT_EQ(SettingsIniPath(), mine);
+  LoadSettings();
+  EXPECT_EQ(Settings.MainWindowHeight, 600);
+  Settings.MainWindowWidth = 1234;
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadBytes(beside), text);
+  IniFile ini;
+  ASSERT_TRUE(ini.LoadFromFile(mine));
+  EXPECT_EQ(ini.ReadInteger(" Velloran ", "AFH", 0), 600);
+  EXPECT_EQ(ini.ReadInteger(" Velloran ", "AFW", 0), 1234);
+  EXPECT_EQ(ini.ReadString(" Velloran ", "FutureKey", ""), "1");
+  // From now on the user's file alone counts.
+  WriteBytes(beside, "[ Velloran ]\nAFH=300\nAFW=300\n");
+  LoadSettings();
+  EXPECT_EQ(Settings.MainWindowHeight, 600);
+  EXPECT_EQ(Settings.MainWindowWidth, 1234);
+  // Without a file beside the program the defaults apply, silently.
+  fs::remove(mine);
+  fs::remove(beside);
+  LoadSettings();
+  EXPECT_EQ(Settings.MainWindowHeight, ProgramSettings().MainWindowHeight);
+  EXPECT_TRUE(notes_.messages.empty());
+  ProgramDirectory.reset();
 }
 
 TEST_F(SettingsTest, ValueWithALineBreakIsReportedAndTheRestSaved) {

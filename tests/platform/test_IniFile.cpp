@@ -303,3 +303,64 @@ TEST_F(IniFileTest, SaveKeepsModeAndFollowsALink) {
   ASSERT_EQ(::stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+// A file without write permission keeps its bytes and its inode whatever
+// its folder allows; root, whom the system lets write it, is held to its
+// mode as well. A file with a write bit is replaced as usual.
+TEST_F(IniFileTest, ReadOnlyFileIsNeverReplaced) {
+  struct Case {
+    mode_t Mode;
+    bool Replaced;
+  } cases[] = {{0444, false}, {0400, false}, {0644, true}, {0600, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Mode));
+    const std::string path = Path("tarvik.ini");
+    WriteBytes(path, "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), c.Mode), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    EXPECT_EQ(IniFileIsReadOnly(path), !c.Replaced);
+    IniFile ini = Parsed("[S]\nk=2\n");
+    int err = 0;
+    EXPECT_EQ(ini.SaveToFile(path, &err), c.Replaced);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(ReadBytes(path), c.Replaced ? "[S]\nk=2\n" : "[S]\nk=1\n");
+    if (!c.Replaced) {
+      EXPECT_EQ(err, EACCES);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(after.st_mode & 0777, c.Mode);
+    EXPECT_EQ(EntryCount(), 1u);  // no temporary file left
+    ::chmod(path.c_str(), 0644);
+    fs::remove(path);
+  }
+  EXPECT_FALSE(IniFileIsReadOnly(Path("none.ini")));  // a new file may be made
+}
+
+TEST(IniFileText, BinaryBytesAreToldFromText) {
+  std::string random(4096, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : random) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  std::string noNul = random;
+  for (char& c : noNul)
+    if (c == '\0') c = '\x01';
+  struct Case {
+    std::string Name, Bytes;
+    bool Binary;
+  } cases[] = {
+      {"empty", "", false},
+      {"settings", "[ Velloran ]\r\nAFH=700\r\n\f\x1a", false},
+      {"latin-1 and a session",
+       "[ Velloran ]\nGSExtEditor=\xe9\x64it\nFCSessData[0]=X->a\x1e\x1e\x58\n", false},
+      {"one stray control", "[A]\nk=\x01" + std::string(100, 'v') + "\n", false},
+      {"random bytes", random, true},
+      {"random bytes without NUL", noNul, true},
+      {"a NUL", std::string("[A]\nk=1\0\n", 9), true},
+      {"UTF-16", std::string("\xff\xfe[\0A\0]\0\n\0", 10), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.Bytes).HoldsBinaryBytes(), c.Binary) << c.Name;
+}
