@@ -652,4 +652,65 @@ TEST(ThreadsCompareWhileListing, ComparesThePairsAsTheirFoldersAreListed) {
   }
 }
 
+// Changes the run's content level or block size as the first file's content
+// is compared, as the dialog's sliders do during a run.
+class ChangeAtFirstFile : public IFolderCompareHost {
+ public:
+  FolderCompareRun* Run = nullptr;
+  int Level = -1;       // the new level, or -1
+  int BlockIndex = -1;  // the new block size's index, or -1
+  void ContentStarted(const std::string&) override {
+    if (Done_ || !Run) return;
+    Done_ = true;
+    if (Level >= 0) Run->SetContentLevel(Level);
+    if (BlockIndex >= 0) Run->Settings().FolderBufferSizeIndex = BlockIndex;
+  }
+
+ private:
+  bool Done_ = false;
+};
+
+// A pair compared ahead by the walk stands for the run's own read only when
+// it was made at the level and with the block size the run reads at: a run
+// whose level or block size changed reads the pair again. The pair differs
+// only in its last byte, which the start-of-file compare ahead (32 KiB
+// blocks) never reads.
+TEST(ThreadsCompareWhileListing, APairComparedAheadIsReadAgainAtAnotherLevelOrBlockSize) {
+  SetTimeTolerance(2);
+  FcTempTree t;
+  t.File("L/a/first.txt", "same", 1000000);
+  t.File("R/a/first.txt", "same", 1000000);
+  const std::string bytes(3 * 32768 + 100, 'b');
+  std::string last = bytes;
+  last.back() = 'x';
+  t.File("L/b/pair.txt", bytes, 1000000);
+  t.File("R/b/pair.txt", last, 1000000);
+  ProgramSettings settings = LoggedContentSettings();
+  settings.FolderContentLevel = 1;     // start of the files
+  settings.FolderBufferSizeIndex = 0;  // 32 KiB blocks
+  NoPrompt prompter;
+  struct Case {
+    const char* name;
+    int level, blockIndex, diffs;
+  } cases[] = {
+      {"as made ahead", -1, -1, 0},
+      {"whole files", 8, -1, 1},
+      {"128 KiB blocks", -1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    ChangeAtFirstFile host;
+    host.Level = c.level;
+    host.BlockIndex = c.blockIndex;
+    ReadRecorder reads("");
+    ffSetIo(&reads);
+    const RunResult r = RunOnce(t, settings, prompter, true, MaxPreScanEntries, {}, &host,
+                                [&host](FolderCompareRun& run) { host.Run = &run; });
+    ffSetIo(nullptr);
+    EXPECT_EQ(r.Counters.FilesL, 2) << c.name;
+    EXPECT_EQ(r.Counters.Diffs, c.diffs) << c.name;
+    // The walk did compare the pair ahead.
+    EXPECT_TRUE(reads.ReadByOther(t.Path("L/b/pair.txt"))) << c.name;
+  }
+}
+
 }  // namespace
