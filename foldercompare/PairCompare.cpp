@@ -734,8 +734,13 @@ void FolderCompareRun::FileItem(const PreScanItem& item) {
     MarkRow(1);
   }
   const bool differs = !interrupted && (!equal || attrDiffers);
-  // A file whose compare a cancel cut short was not compared.
-  if (interrupted) --C_.FilesL;
+  // A file whose compare a cancel cut short was not compared: its row says
+  // so, and stands out as no identical pair does.
+  if (interrupted) {
+    --C_.FilesL;
+    MarkRow(kMarkNotCompared);
+    FlagRowDiffers();
+  }
   if (differs) {
     FlagRowDiffers();
     ++C_.Diffs;

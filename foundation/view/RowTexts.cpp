@@ -102,7 +102,9 @@ void UpdateInfoColumnWidth() {
 }
 
 std::string GetStatusText(int side, int entry) {
-  switch (EntryRec(side, entry)->Status) {
+  const ViewEntry* rec = EntryRec(side, entry);
+  if (rec->Status == esOK && rec->Mark == kMarkNotCompared) return " Not compared: ";
+  switch (rec->Status) {
     case esDeleted:
       return " Deleted: ";
     case esFileNotFound:
@@ -122,7 +124,8 @@ std::string GetStatusText(int side, int entry) {
 
 std::string GetInfoText(int side, int entry) {
   const ViewEntry* rec = EntryRec(side, entry);
-  if (rec->Status == esOK && IsRealEntry(rec)) return LayoutText(*rec);
+  if (rec->Status == esOK && rec->Mark != kMarkNotCompared && IsRealEntry(rec))
+    return LayoutText(*rec);
   std::string text = GetStatusText(side, entry);
   const std::size_t width = static_cast<std::size_t>(std::max(InfoColWidth - 1, 0));
   if (text.size() < width) text.append(width - text.size(), ' ');

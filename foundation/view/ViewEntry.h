@@ -37,6 +37,11 @@ inline constexpr EntryStatus esInfo = 7;
 // a socket, a device): nothing to compare.
 inline constexpr EntryStatus esNotRegular = 8;
 
+// The Mark of a file pair whose content compare was cut short by a cancel:
+// its row says that it was not compared, flagged as no identical pair is,
+// and it is counted neither as identical nor as a difference.
+inline constexpr std::uint8_t kMarkNotCompared = 5;
+
 // One line or folder-result entry. A fresh record is zero-filled.
 struct ViewEntry {
   std::int32_t Number = 0;  // line number from 1 / hex offset / entry index + 1; filler -1

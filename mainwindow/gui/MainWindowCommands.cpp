@@ -153,10 +153,12 @@ void MainWindow::UpdateAfterDelete(int row, int side) {
   ViewEntry* rec = Entries[side][entry];
   ViewEntry* other = Entries[OtherSide(side)][entry];
   SetRowSelected(side, row, false);
+  // A pair never compared to the end was no counted difference.
+  const bool counted = RowHasDifference(row) && GetEntryMark(entry) != kMarkNotCompared;
   rec->Status = esDeleted;
   rec->Time = 0;
   SetEntryMark(entry, 2);
-  if (RowHasDifference(row)) {
+  if (counted) {
     if (other->Status != esOK) {
       // Gone on both sides: no longer a difference.
       SetEntryDiffFlag(entry, false);
@@ -193,6 +195,7 @@ void MainWindow::UpdateAfterCopy(int row, int sourceSide, bool contentCopied) {
   target->Attr = source->Attr;
   target->Size = source->Size;
   target->Status = esOK;
+  const bool counted = GetEntryMark(entry) != kMarkNotCompared;
   SetEntryMark(entry, 0);
   const std::string sourceName = GetEntryNameByIndex(sourceSide, entry);
   if (GetEntryNameByIndex(targetSide, entry) != sourceName) {
@@ -203,7 +206,7 @@ void MainWindow::UpdateAfterCopy(int row, int sourceSide, bool contentCopied) {
   if (RowHasDifference(row)) {
     SetEntryDiffFlag(entry, false);
     Entries[1][entry]->Differs = Entries[2][entry]->Differs = 0;
-    Session_->DiffCount = std::max(Session_->DiffCount - 1, 0);
+    if (counted) Session_->DiffCount = std::max(Session_->DiffCount - 1, 0);
     if (FolderWindows_) FolderWindows_->SetDiffCount(Session_->DiffCount);
   }
   // Folders that were missing on the target side exist now.

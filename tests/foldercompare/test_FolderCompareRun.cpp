@@ -1065,6 +1065,45 @@ TEST_F(FolderCompareRunTest, ACancelledRunCountsWhatItDidNotCompare) {
   EXPECT_EQ(whole.Counters().FilesL, 3);
 }
 
+// The pair a cancel cut short in the middle of its content is never shown as
+// identical: its row says "Not compared" on both sides, stands out as no
+// identical pair does (and no filter of identical rows shows it), and it is
+// counted neither as compared nor as a difference. The pairs compared before
+// it keep their verdicts, and the count of files not compared agrees.
+TEST_F(FolderCompareRunTest, APairCutShortIsShownNotCompared) {
+  settings.FolderContentLevel = 8;
+  settings.FolderBufferSizeIndex = 0;  // 32 KiB blocks: the cancel comes after the first
+  UpdateInfoColumnWidth();             // the rows' information column as set (sizes shown)
+  Same("0.txt", "same");
+  Same("a.bin", std::string(1 << 20, 'x'));
+  Same("b.txt", "same");
+  CancelMidFile host;
+  auto rig = NewRun(&host);
+  host.Run = &rig->Run;
+  ASSERT_TRUE(rig->Run.CompareFolders(PairOf("L", "R")));
+  EXPECT_EQ(rig->Run.Counters().FilesL, 1);
+  EXPECT_EQ(rig->Run.Counters().Diffs, 0);
+  EXPECT_EQ(FolderNotCompared, 2);  // a.bin and b.txt
+  std::map<std::string, int> entryOf;
+  for (int i = 0; i < EntryCount; ++i) entryOf[GetEntryNameByIndex(1, i)] = i;
+  ASSERT_EQ(entryOf.size(), 2u);
+  ASSERT_TRUE(entryOf.count("0.txt") && entryOf.count("a.bin"));
+  const int cut = entryOf["a.bin"], whole = entryOf["0.txt"];
+  for (int side : {1, 2}) {
+    EXPECT_EQ(GetInfoText(side, cut).rfind(" Not compared: ", 0), 0u) << GetInfoText(side, cut);
+    EXPECT_EQ(GetStatusText(side, cut), " Not compared: ");
+    EXPECT_NE(GetInfoText(side, whole).find(" Bytes"), std::string::npos);
+  }
+  // (The row's flag stands on its left entry.)
+  EXPECT_TRUE(Entries[1][cut]->Differs);
+  EXPECT_FALSE(Entries[1][whole]->Differs);
+  const ViewFilter before = FolderFilter;
+  FolderFilter = vfEqual;
+  EXPECT_FALSE(FolderFilterAccepts(cut));
+  EXPECT_TRUE(FolderFilterAccepts(whole));
+  FolderFilter = before;
+}
+
 }  // namespace
 
 namespace {
