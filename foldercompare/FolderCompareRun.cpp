@@ -234,6 +234,10 @@ bool FolderCompareRun::Start() {
     FolderCompareState = cfsIdle;
     return false;
   }
+  // Nothing is compared without the left tree: a pre-scan that could not
+  // start, or a left folder gone since, leaves Start refused.
+  LeftFolderOK_ = Opt_.ListMode || LeftFolderThere();
+  if (!LeftFolderOK_) return false;
   RightFolderOK_ = true;
   RightFolderError_ = winerr::kPathNotFound;
   if (!Opt_.ListMode && !PathAvailable(FolderR_)) {
@@ -248,6 +252,22 @@ bool FolderCompareRun::Start() {
     RightFolderOK_ = false;
   }
   FolderCompareState = cfsRunning;
+  return true;
+}
+
+bool FolderCompareRun::LeftFolderThere() {
+  if (FolderL_.empty()) {
+    Host_.ShowError("Missing path for FolderL!");
+    return false;
+  }
+  if (!PathAvailable(FolderL_)) {
+    Host_.ShowError(FolderMissingText("FolderL", FolderL_, ffLastError));
+    return false;
+  }
+  if (!List_) {
+    // The pre-scan did not start (its reason stands in the dialog already).
+    return false;
+  }
   return true;
 }
 

@@ -202,6 +202,9 @@ class FolderCompareRun : private IContentHost {
   bool PreScanRunning() const { return Flags_.Running; }
   bool WatchingList() const { return Watcher_ != nullptr; }
   bool MaxEntryHit() const { return MaxEntryHit_; }
+  // False when Start was refused for the left folder (empty, not there, or
+  // its pre-scan never started).
+  bool LeftFolderOK() const { return LeftFolderOK_; }
   // False when the right folder is missing (the run then either goes on
   // without it or did not start).
   bool RightFolderOK() const { return RightFolderOK_; }
@@ -221,6 +224,9 @@ class FolderCompareRun : private IContentHost {
   bool StartSinglePreScan();
   bool StartListPreScan();
   bool ListReadable();
+  // The single pair's left folder can be compared; else the reason goes to
+  // the host.
+  bool LeftFolderThere();
   PreScanOptions PreScanParams(const std::string& l, const std::string& r, bool subfolders,
                                const std::string& include, const std::string& exclude) const;
 
@@ -390,6 +396,7 @@ class FolderCompareRun : private IContentHost {
   std::string WatchedList_;  // the file Watcher_ watches
   int EntryNo_ = 0;
   bool MaxEntryHit_ = false;
+  bool LeftFolderOK_ = true;
   bool RightFolderOK_ = true;
   // Why the right folder is not OK: not there (3) or another error.
   int RightFolderError_ = 3;

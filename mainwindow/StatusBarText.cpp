@@ -46,7 +46,9 @@ std::string DifferenceSummary(const StatusBarState& s) {
   if (ShowsFileLines(s.Mode) && s.CompareCanceled)
     return " Compare canceled: the files were not compared to the end";
   if (s.DiffCount == 0) {
-    if (s.Mode == DisplayMode::Folder) return " All files are identical";
+    // Nothing compared is no verdict about the files.
+    if (s.Mode == DisplayMode::Folder)
+      return s.FolderFiles == 0 ? " No files compared" : " All files are identical";
     if (PartlyRead(s)) return " No differences in the lines read";
     return s.BothNamesSet ? " Files are identical" : "";
   }
@@ -124,6 +126,7 @@ void FillStatusFromViewData(StatusBarState& s, const FilePairSession& session) {
   s.BothNamesSet = !FileName[1].empty() && !FileName[2].empty();
   s.SelectedCount = CountSelected(false);
   s.NotCompared = FolderNotCompared;
+  if (FolderView) s.FolderFiles = GetFileItemCount();
   s.Filter = FilterOfMode(s.Mode);
   s.CompareCanceled = session.CompareAborted && s.BothNamesSet;
   s.CompareStats.clear();

@@ -18,6 +18,7 @@ struct StatusBarState {
   int Filter = 0;             // the current view's row filter
   int NotCompared = -1;       // files a cancelled folder compare left; -1: not cancelled
   bool FolderResult = false;  // a folder compare's result stands, whatever its rows
+  int FolderFiles = -1;       // the file entries of the folder result; -1: not counted
   bool FileViewMode = false;
   bool HexPair = false;
   bool EbcDone = false;

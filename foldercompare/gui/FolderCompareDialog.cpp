@@ -298,10 +298,7 @@ void FolderCompareDialog::Connect() {
   connect(PairListText, &QPlainTextEdit::textChanged, this, [this] { FolderChanged(); });
   PreScanDelayTimer.setSingleShot(true);
   PreScanDelayTimer.setInterval(600);
-  connect(&PreScanDelayTimer, &QTimer::timeout, this, [this] {
-    StopPreScan();
-    OkButton->setEnabled(!ErrorShown);
-  });
+  connect(&PreScanDelayTimer, &QTimer::timeout, this, [this] { StopPreScan(); });
   connect(&DisplayUpdateTimer, &QTimer::timeout, this,
           [this] { DisplayUpdateTick(&DisplayUpdateTimer); });
   if (Filters_) Filters_->installEventFilter(this);
@@ -547,7 +544,6 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
   // The last run's pre-scan count is not this pre-scan's.
   ScanFileLabel->clear();
   OkButton->setText("Start");
-  OkButton->setEnabled(true);
   CancelButton->setText("Cancel");
   CancelButton->show();  // the last run's Close stood in its place
   BufferSizeSlider->setValue(std::clamp(Settings.FolderBufferSizeIndex, 0, 7));
@@ -623,6 +619,9 @@ void FolderCompareDialog::StopPreScan() {
   Run_->StartPreScan(Options());
   RightFolderChanged();
   PreScanBusy = false;
+  // Start stands for the inputs just scanned: enabled only where they hold
+  // no error (a list read again by the watcher may also have mended one).
+  OkButton->setEnabled(!ErrorShown);
 }
 
 void FolderCompareDialog::RightFolderChanged() {
@@ -647,8 +646,9 @@ void FolderCompareDialog::OkClicked() {
   PreScanDelayTimer.stop();
   Run_->Settings().FolderCompareBothSides = !LeftOnlyCheck->isChecked();
   if (!Run_->Start()) {
-    // A list that cannot be read: Start waits for its next reading.
-    if (UsePairListCheck->isChecked()) OkButton->setEnabled(false);
+    // A list that cannot be read, or a left folder that is not there: Start
+    // waits for the next pre-scan.
+    if (UsePairListCheck->isChecked() || !Run_->LeftFolderOK()) OkButton->setEnabled(false);
     // A missing right folder without a question: the next Start asks.
     if (ErrorShown) Interactive = true;
     return;

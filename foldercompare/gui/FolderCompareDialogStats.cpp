@@ -312,6 +312,8 @@ void FolderCompareDialog::ShowCurrentFolders() {
 
 void FolderCompareDialog::RunningTick(bool final) {
   const FolderCompareCounters& c = Run_->Counters();
+  // The walk that Start did not wait for goes on: its figures grow with it.
+  if (Run_->PreScanRunning()) ShowPreScanFigures();
   ScanFileLabel->setText(
       QString::number(Run_->PreScanFlags().FileCount.load()) +
       (Run_->PreScanRunning() ? " Files (pre-scan still running!)" : " Files (pre-scan)"));
@@ -348,6 +350,9 @@ void FolderCompareDialog::RunningTick(bool final) {
 }
 
 void FolderCompareDialog::FinishStatistics() {
+  // A Start during the pre-scan left its figures where they stood then: the
+  // run's walk has ended since, and the figures are its totals.
+  ShowPreScanFigures();
   ShownName_.clear();
   for (QLabel* l : {FileNameLabel, LeftFolderLabel, RightFolderLabel}) l->clear();
   TotalBytesTitle->setText("Total compared:");

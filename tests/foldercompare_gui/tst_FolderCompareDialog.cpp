@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,6 +77,14 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     const bool ran = dlg.CompareFolders(interactive, -1);
     poll.stop();
     return ran;
+  }
+
+  // A step that never comes ends the dialog's session (each call cancels
+  // one stage: the run, then the wait for Close) instead of hanging.
+  static bool Overdue(const QElapsedTimer& clock, FolderCompareDialog& dlg) {
+    if (!clock.hasExpired(10000)) return false;
+    dlg.CancelClicked();
+    return true;
   }
 
   // The dialog shows a run going on: its Pause button is up while it runs.
@@ -314,6 +323,79 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
     QCOMPARE(text, QString("3 Files (pre-scan still running!)"));
     QVERIFY2(style.contains("#e82900"), qPrintable(style));
     QCOMPARE(dlg.ScanFileLabel->styleSheet(), QString());
+  }
+
+  // Start stands for the inputs of the current mode as the pre-scan found
+  // them: disabled while an error stands (from the opening on, and at once
+  // after a tick of the list box), enabled again as soon as a pre-scan finds
+  // none (after the untick, without a key typed); a Start that comes another
+  // way past an empty left folder is refused without a question.
+  void StartIsEnabledExactlyWhenTheInputsHold() {
+    Settings.LeftFolderHistory = {};
+    Settings.RightFolderHistory = {};
+    Settings.PairListHistory = {};
+    DialogRig rig(LogBase());
+    FolderCompareDialog& dlg = rig.Dlg;
+    int asked = 0;
+    dlg.AskYesNo = [&asked](const std::string&) {
+      ++asked;
+      return true;
+    };
+    struct Seen {
+      bool enabled;
+      std::string message;
+    };
+    std::map<std::string, Seen> seen;
+    auto look = [&](const char* when) {
+      seen[when] = {dlg.OkButton->isEnabled(), dlg.MessageText()};
+    };
+    int phase = 0;
+    std::uint8_t afterStart = cfsIdle;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!CompareWhilePolling(dlg, 1, 20, [&](QTimer& poll) {
+      if (Overdue(clock, dlg)) return;
+      if (FolderCompareState != cfsWaiting || !dlg.isVisible()) return;
+      const bool scanned = !dlg.PreScanDelayTimer.isActive() && dlg.Run()->PreScanFlags().Done;
+      if (phase == 0) {
+        look("opened empty");
+        QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+        dlg.OkClicked();  // a Start that comes another way
+        afterStart = FolderCompareState;
+        look("after start");
+        dlg.LeftFolderCombo->setEditText(QString::fromStdString(Dir("L")));
+        dlg.RightFolderCombo->setEditText(QString::fromStdString(Dir("R")));
+        phase = 1;
+      } else if (phase == 1 && scanned) {
+        look("pair typed");
+        // On its box, where a user clicks (the row may be wider than its text).
+        const QPoint box(6, dlg.UsePairListCheck->height() / 2);
+        QTest::mouseClick(dlg.UsePairListCheck, Qt::LeftButton, {}, box);
+        look("list ticked");
+        QTest::mouseClick(dlg.UsePairListCheck, Qt::LeftButton, {}, box);
+        look("list unticked");
+        phase = 2;
+      } else if (phase == 2 && scanned) {
+        look("pre-scan after untick");
+        poll.stop();
+        dlg.CancelButton->click();
+      }
+    }));
+    QCOMPARE(int(afterStart), int(cfsWaiting));
+    QCOMPARE(asked, 0);
+    const std::vector<std::pair<std::string, Seen>> expect = {
+        {"opened empty", {false, "Missing path for FolderL!"}},
+        {"after start", {false, "Missing path for FolderL!"}},
+        {"pair typed", {true, ""}},
+        {"list ticked", {false, "Missing FPL name!"}},
+        {"list unticked", {true, ""}},
+        {"pre-scan after untick", {true, ""}},
+    };
+    for (const auto& [when, want] : expect) {
+      QVERIFY2(seen.count(when), when.c_str());
+      QVERIFY2(seen[when].enabled == want.enabled, when.c_str());
+      QVERIFY2(seen[when].message == want.message, (when + ": " + seen[when].message).c_str());
+    }
   }
 
   // The main window's caption names what is compared while the run goes.
@@ -972,6 +1054,14 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
                                  .arg(left)
                                  .arg(left == 1 ? "" : "s")),
                qPrintable(line));
+      // The file cut short shows in the folder view as not compared, never
+      // as an identical pair.
+      const int cut = FolderRowOf(1, "f" + std::to_string(compared));
+      QVERIFY(cut >= 0);
+      for (int side : {1, 2})
+        QVERIFY2(GetRowText(side, cut).rfind(" Not compared: ", 0) == 0,
+                 GetRowText(side, cut).c_str());
+      QVERIFY(RowHasDifference(cut));
       // What was read of the file cut short counts, no more.
       const FolderCompareCounters& c = dlg.Run()->Counters();
       QCOMPARE(c.BytesCompared, c.BytesRead);
@@ -989,7 +1079,7 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       const char* summary;
     };
     const std::vector<Case> cases = {
-        {"no file", {}, {}, 0, " All files are identical"},
+        {"no file", {}, {}, 0, " No files compared"},
         {"one equal pair", {{"a", "same"}}, {{"a", "same"}}, 1, " All files are identical"},
         {"one differing pair", {{"a", "left"}}, {{"a", "rite"}}, 1, "1 different file"},
         {"one right-only file", {}, {{"a", "x"}}, 1, "1 different file"},
@@ -1353,6 +1443,52 @@ class TstFolderCompareDialog : public QObject, private ScratchRoot {
       QVERIFY(panelBack);
       QVERIFY(!ColorsWindow(nullptr)->OnFlash);  // no call into a closed dialog
     }
+  }
+
+  // Start pressed while the pre-scan still walks: once the run has ended,
+  // the pre-scan's figures are the walk's totals, not those of the moment of
+  // Start, and agree with the run's own count.
+  void FinishedRunShowsThePreScansTotals() {
+    SetBinaryUnits(false);
+    constexpr int kFiles = 8;
+    StatsTree(kFiles, 1000);
+    DialogRig rig(LogBase(), false);
+    FolderCompareDialog& dlg = rig.Dlg;
+    // The walk's pacing flag: 100 ms an entry, time enough to press Start.
+    auto flags = [&]() -> PreScanStatus& {
+      return const_cast<PreScanStatus&>(dlg.Run()->PreScanFlags());
+    };
+    int phase = 0, filesAtStart = -1;
+    QString files, folders, total, scanned;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(CompareWhilePolling(dlg, 1, 10, [&](QTimer& poll) {
+      if (Overdue(clock, dlg)) return;
+      if (phase == 0 && FolderCompareState == cfsWaiting && dlg.Run() && flags().Done &&
+          !flags().Running) {
+        flags().SlowDown = true;
+        dlg.StopPreScan();  // a new walk, at the slow pace
+        phase = 1;
+      } else if (phase == 1 && flags().Running && dlg.OkButton->isEnabled()) {
+        filesAtStart = flags().FileCount;
+        QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+        phase = 2;
+      } else if (phase == 2 && FolderCompareState == cfsCancel && dlg.OkButton->isVisible()) {
+        poll.stop();
+        files = dlg.PreScanFileCountLabel->text();
+        folders = dlg.PreScanFolderCountLabel->text();
+        total = dlg.PreScanTotalLabel->text();
+        scanned = dlg.ScanFileLabel->text();
+        dlg.OkButton->click();  // Close
+      }
+    }));
+    flags().SlowDown = false;
+    QVERIFY2(filesAtStart >= 0 && filesAtStart < kFiles, qPrintable(QString::number(filesAtStart)));
+    QCOMPARE(dlg.Run()->Counters().FilesL, kFiles);
+    QCOMPARE(files, QString::number(kFiles));
+    QCOMPARE(folders, QString("1"));
+    QVERIFY2(total.endsWith(" (8.000 Bytes)"), qPrintable(total));
+    QCOMPARE(scanned, QString("%1 Files (pre-scan)").arg(kFiles));
   }
 
   void MissingRightFolderErrorThenQuestion() {

@@ -144,6 +144,11 @@ TEST(StatusBarText, Cases) {
     cases.push_back({"no folder compare yet", s, "   1:01 | "});
     s.FolderResult = true;
     cases.push_back({"folder result without rows", s, "   1:01 |  All files are identical"});
+    // A result that lists no file compared nothing: no verdict about files.
+    s.FolderFiles = 0;
+    cases.push_back({"folder result without files", s, "   1:01 |  No files compared"});
+    s.FolderFiles = 2;
+    cases.push_back({"folder result of equal files", s, "   1:01 |  All files are identical"});
     s.RowCount = 1;
     s.DiffCount = 1;
     cases.push_back({"folder result of one row", s, "   1:01 | 1 different file"});
