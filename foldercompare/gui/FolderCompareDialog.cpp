@@ -559,9 +559,10 @@ bool FolderCompareDialog::RunDialog(int historyIndex) {
     KeepOnScreen(this);
     raise();
     PumpNow();
+    // A silent run keeps it for the next time the dialog shows.
+    if (!SessionNote_.empty())
+      NotifyMessage(MessageKind::Warning, " Velloran ", std::exchange(SessionNote_, {}));
   }
-  if (!SessionNote_.empty())
-    NotifyMessage(MessageKind::Warning, " Velloran ", std::exchange(SessionNote_, {}));
   if (historyIndex >= 0) {
     if (!Interactive) SessionCombo->setEditText("Default");
     UsePairListCheck->setChecked(false);
