@@ -63,19 +63,17 @@ namespace {
 // within reach.
 constexpr QSize kLeastStoredSize(200, 150);
 
-QRect ScreenAreaAt(int left, int top) {
-  QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect();
-}
+// Coordinates any window system takes (X11 has 16 bits): a stored place
+// comes into this range first; the screen keeper then puts the shown window
+// whole on its screen, as any window.
+constexpr QRect kWindowSystemRange(-(1 << 15), -(1 << 15), 1 << 16, 1 << 16);
 
 }  // namespace
 
 NormalPlace::NormalPlace(QWidget& window, int left, int top, int width, int height)
     : QObject(&window),
       Window_(window),
-      Given_(
-          StoredPlaceInside(left, top, width, height, ScreenAreaAt(left, top), kLeastStoredSize)) {
+      Given_(StoredPlaceInside(left, top, width, height, kWindowSystemRange, kLeastStoredSize)) {
   // Before it is shown, Qt takes a window's position as that of its frame.
   window.resize(Given_.size());
   window.move(Given_.topLeft());

@@ -35,8 +35,10 @@ void KeepOnScreen(QWidget* window);
 // the one it was given) or its frame differs while maximized.
 class NormalPlace : public QObject {
  public:
-  // Puts window (not shown yet) at the stored place, brought inside the
-  // screen first, and watches it from then on; window owns the watch.
+  // Puts window (not shown yet) at the stored place, brought into the
+  // window system's coordinate range first (the screen keeper puts it whole
+  // on its screen once shown), and watches it from then on; window owns the
+  // watch.
   NormalPlace(QWidget& window, int left, int top, int width, int height);
   // Where the window stands in its normal state now.
   QRect Place() const;

@@ -880,23 +880,22 @@ class TstMainFiles : public QObject {
   // What a start restores is what the close before it stored: the window
   // stays where the user left it however often the program starts.
   void storedPlaceSurvivesEveryStart() {
-    // A place inside the test's screen (800 x 600): one outside is brought in.
     Settings.MainWindowLeft = 100;
-    Settings.MainWindowTop = 40;
-    Settings.MainWindowWidth = 600;
-    Settings.MainWindowHeight = 400;
+    Settings.MainWindowTop = 120;
+    Settings.MainWindowWidth = 800;
+    Settings.MainWindowHeight = 500;
     for (int start = 0; start < 3; ++start) {
       ScriptedAnswers answers;
       auto w = NewWindow(answers);
       w->show();
       QVERIFY(QTest::qWaitForWindowExposed(w.get()));
       QVERIFY2(w->geometry() != w->frameGeometry(), "the window has a frame");
-      QCOMPARE(w->frameGeometry().topLeft(), QPoint(100, 40));
-      QCOMPARE(w->size(), QSize(600, 400));
+      QCOMPARE(w->frameGeometry().topLeft(), QPoint(100, 120));
+      QCOMPARE(w->size(), QSize(800, 500));
       QVERIFY(w->close());
       QCOMPARE(QRect(Settings.MainWindowLeft, Settings.MainWindowTop, Settings.MainWindowWidth,
                      Settings.MainWindowHeight),
-               QRect(100, 40, 600, 400));
+               QRect(100, 120, 800, 500));
     }
   }
 };
