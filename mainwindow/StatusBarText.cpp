@@ -16,9 +16,14 @@
 
 namespace {
 
-std::string PositionText(int topRow, int hpos) {
+// The position is the row the user went to (a line number, a difference, a
+// hit, a click) while the page shows it; else the page's first row.
+std::string PositionText(const StatusBarState& s) {
+  const int current = s.CurrentRow + 1;
+  const bool shown = s.CurrentRow >= 0 && current >= s.TopRow && current - s.TopRow < s.PageRows;
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%4d:%02d | ", topRow, hpos);
+  std::snprintf(buffer, sizeof buffer, "%4d:%02d | ", shown ? current : s.TopRow,
+                s.HorizontalScrollPos);
   return buffer;
 }
 
@@ -68,7 +73,7 @@ std::string DifferenceSummary(const StatusBarState& s) {
 }  // namespace
 
 std::string BuildStatusBarText(const StatusBarState& s) {
-  std::string text = PositionText(s.TopRow, s.HorizontalScrollPos);
+  std::string text = PositionText(s);
   if (s.FileViewMode) {
     text += "View Mode";
     if (s.LeftModified) text += " | File is modified";

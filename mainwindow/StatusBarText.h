@@ -12,6 +12,8 @@
 struct StatusBarState {
   DisplayMode Mode = DisplayMode::Empty;
   int TopRow = 1;
+  int PageRows = 0;     // rows the page shows
+  int CurrentRow = -1;  // the row gone to or clicked (0-based); -1 none
   int HorizontalScrollPos = 1;
   int RowCount = 0;
   int DiffCount = 0;

@@ -64,6 +64,8 @@ void MainWindow::UpdateStatusBar() {
   s.Mode = GetDisplayMode();
   FillStatusFromViewData(s, Session());
   s.TopRow = TopRow();
+  s.PageRows = PageRows;
+  s.CurrentRow = CurrentRow();
   s.HorizontalScrollPos = s.Mode == DisplayMode::Picture ? 1 : HorizontalScrollPos;
   s.DiffCount = Session_->DiffCount;
   s.FolderResult = FolderResultShown;

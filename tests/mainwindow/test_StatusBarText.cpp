@@ -168,6 +168,23 @@ TEST(StatusBarText, Cases) {
     cases.push_back({"cancelled after the last file", s,
                      "   1:01 |  Compare canceled: 1 different file, 0 files not compared"});
   }
+  {
+    // The position: the current row while the page shows it, else the
+    // page's first row.
+    StatusBarState s = TextState();
+    s.RowCount = 200;
+    s.TopRow = 41;
+    s.PageRows = 30;
+    s.HorizontalScrollPos = 7;
+    const std::pair<int, const char*> rows[] = {
+        {-1, "  41:07 | "}, {39, "  41:07 | "}, {40, "  41:07 | "},  {57, "  58:07 | "},
+        {69, "  70:07 | "}, {70, "  41:07 | "}, {149, "  41:07 | "},
+    };
+    for (const auto& [row, position] : rows) {
+      s.CurrentRow = row;
+      EXPECT_EQ(BuildStatusBarText(s).substr(0, 10), position) << "current row " << row;
+    }
+  }
   for (const Case& c : cases) EXPECT_EQ(BuildStatusBarText(c.state), c.expected) << c.name;
 }
 

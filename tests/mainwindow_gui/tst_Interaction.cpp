@@ -132,9 +132,11 @@ std::pair<int, int> MarkRows(const QImage& bar, const QColor& colour) {
   return {first, last};
 }
 
-// A key pressed while the window has the keyboard.
+// A key pressed while the window has the keyboard: it goes to the window's
+// widget that has the focus, as a user's key does.
 void Press(MainWindow& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(&w, key, modifiers);
+  QWidget* focused = QApplication::focusWidget();
+  QTest::keyClick(focused && focused->window() == &w ? focused : &w, key, modifiers);
 }
 
 // The cursor goes into a line editor, as a click into it puts it there (the
@@ -1098,6 +1100,49 @@ class TstInteraction : public QObject, protected WindowFixture {
     const int panned = w.TopRow();
     QTest::qWait(300);
     QCOMPARE(w.TopRow(), panned);
+  }
+
+  // The status line's position is the row gone to, by Ctrl+G and the
+  // dialog as the user does it: on the page shown (the page stays) and
+  // beyond it (the page moves). Home then shows the page's first row again.
+  void GoToLineShowsItsRowInTheStatusLine() {
+    QByteArray text;
+    for (int line = 1; line <= 200; ++line) text += "line " + QByteArray::number(line) + "\n";
+    Compare(text, text);
+    MainWindow& w = Window();
+    QVERIFY(Activate());
+    QVERIFY(w.Layout().RowSlots() > 12);
+    // Ctrl+G, the number typed where the dialog put the cursor, Enter; a
+    // dialog that never takes the keys is closed after two seconds.
+    const auto goTo = [&](const char* number) {
+      QTimer poll;
+      int ticks = 0;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<GoToLineDialog*>(QApplication::activeModalWidget());
+        QWidget* edit = QApplication::focusWidget();
+        if (dialog && edit && edit->window() == dialog) {
+          poll.stop();
+          QTest::keyClicks(edit, number);
+          QTest::keyClick(edit, Qt::Key_Return);
+        } else if (++ticks > 200 && dialog) {
+          dialog->reject();
+        }
+      });
+      poll.start(10);
+      Press(w, Qt::Key_G, Qt::ControlModifier);
+    };
+    goTo("12");
+    QCOMPARE(w.Session().CurrentRowFile, 11);
+    QCOMPARE(w.TopRow(), 1);
+    QVERIFY2(StatusLine().startsWith("  12:01 |"), qPrintable(StatusLine()));
+    QVERIFY(Activate());  // the window manager gives the keyboard back
+    goTo("150");
+    QCOMPARE(w.Session().CurrentRowFile, 149);
+    QVERIFY(w.TopRow() > 1);
+    QVERIFY2(StatusLine().startsWith(" 150:01 |"), qPrintable(StatusLine()));
+    QVERIFY(Activate());
+    Press(w, Qt::Key_Home);
+    QVERIFY2(StatusLine().startsWith("   1:01 |"), qPrintable(StatusLine()));
   }
 
   void GotoLineDialogRunsFromTheCommand() {

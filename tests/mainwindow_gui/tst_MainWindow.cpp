@@ -458,8 +458,9 @@ class TstMainWindow : public QObject, protected WindowFixture {
 
   void StatusLineAndHeadersAfterCompare() {
     Compare("a\nb\n", "a\nc\n");
+    // The compare went to its first difference: the position is its row.
     const QString status = Label("StatusBarLabel")->text();
-    QVERIFY2(status.startsWith("   1:01 | 1 different line (Lines: "), qPrintable(status));
+    QVERIFY2(status.startsWith("   2:01 | 1 different line (Lines: "), qPrintable(status));
     QVERIFY(Label("LeftFileNameLabel")->text().endsWith("left.txt"));
     QVERIFY(Label("LeftInfoLabel")->text().contains("2 Lines| "));
   }
