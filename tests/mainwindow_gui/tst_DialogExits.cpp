@@ -19,6 +19,7 @@
 #include "WindowFixture.h"
 #include "foundation/desktop/Notifier.h"
 #include "foundation/gui/ColorSetEditor.h"
+#include "foundation/gui/ErrorDialog.h"
 #include "foundation/gui/ScreenNotifier.h"
 #include "foundation/view/ViewModel.h"
 #include "mainwindow/gui/FindDialog.h"
@@ -257,6 +258,59 @@ class TstDialogExits : public QObject, private WindowFixture {
         CloseWindow();
       }
     }
+  }
+
+  // Minimizing the main window hides it without closing it: a question open
+  // over it stays open and takes the user's answer afterwards. The question
+  // whether to save an edit before a load (a message box of the window), and
+  // the question of a read that failed (its error dialog, whose Cancel
+  // stops the run).
+  void minimizingTheWindowAnswersNothing() {
+    QVERIFY(OpenWindow());
+    Compare("one\ntwo\n", "one\nthree\n");
+    MainWindow& main = Window();
+    EditLeftLine(main);
+    // Minimized while the question is up; answered once it stood a while.
+    const auto minimizeThenAnswer = [&main](QWidget* question, int& ticks, bool& stayed,
+                                            const std::function<void()>& answer) {
+      if (!question || !question->isVisible()) return;
+      if (ticks++ == 0) main.showMinimized();
+      if (ticks < 10) return;
+      stayed = main.isMinimized() && question->isVisible();
+      main.showNormal();
+      answer();
+    };
+    int ticks = 0;
+    bool stayed = false;
+    bool stuck = false;
+    QTimer poll;
+    PollModals(poll, stuck, [&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      minimizeThenAnswer(box, ticks, stayed, [box] { box->button(QMessageBox::Cancel)->click(); });
+    });
+    poll.start();
+    main.OpenFile(1);
+    poll.stop();
+    QVERIFY(!stuck);
+    QVERIFY2(stayed, "the save question ended when the window was minimized");
+    QVERIFY(Modified[1] && GetLineRowText(1, 1) == "two!");
+
+    auto* error = main.findChild<ErrorDialog*>();
+    QVERIFY(error);
+    ticks = 0;
+    stayed = false;
+    QTimer poll2;
+    PollModals(poll2, stuck, [&](QWidget* modal) {
+      minimizeThenAnswer(modal == error ? error : nullptr, ticks, stayed,
+                         [error] { error->AnswerYesButton->click(); });
+    });
+    poll2.start();
+    const ErrorDecision decision = error->Ask(BuildErrorQuestion(
+        Dir_.filePath("left.txt").toStdString(), "Read failed", false, dirRead, qkRetry, 3));
+    poll2.stop();
+    QVERIFY(!stuck);
+    QVERIFY2(stayed, "the error question ended when the window was minimized");
+    QCOMPARE(int(decision), int(edYes));
   }
 
   // The question whether to save an edit before another file is loaded: its
