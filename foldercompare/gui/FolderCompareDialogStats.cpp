@@ -312,8 +312,9 @@ void FolderCompareDialog::ShowCurrentFolders() {
 
 void FolderCompareDialog::RunningTick(bool final) {
   const FolderCompareCounters& c = Run_->Counters();
-  // The walk that Start did not wait for goes on: its figures grow with it.
-  if (Run_->PreScanRunning()) ShowPreScanFigures();
+  // The walk that Start did not wait for goes on: its figures grow with it,
+  // up to its end, beside the count below.
+  ShowPreScanFigures();
   ScanFileLabel->setText(
       QString::number(Run_->PreScanFlags().FileCount.load()) +
       (Run_->PreScanRunning() ? " Files (pre-scan still running!)" : " Files (pre-scan)"));
