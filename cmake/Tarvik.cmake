@@ -27,6 +27,22 @@ function(tarvik_library name)
   target_link_libraries(${name} ${scope} ${ARG_LIBS})
 endfunction()
 
+# tarvik_gtest_registration(exe labels file): writes the CTest script `file`
+# that registers each test of the GoogleTest program exe as a test of its own
+# when CTest starts (cmake/GTestDiscover.cmake). A skip is the program's exit
+# code alone (tests/SkipExit.h).
+function(tarvik_gtest_registration exe labels file)
+  set(env "QT_QPA_PLATFORM=offscreen;TARVIK_TEST_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+  string(CONCAT script
+    "set(GTEST_EXE [==[$<TARGET_FILE:${exe}>]==])\n"
+    "set(GTEST_TESTS_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_tests.cmake]==])\n"
+    "set(GTEST_ENVIRONMENT [==[${env}]==])\n"
+    "set(GTEST_LABELS [==[${labels}]==])\n"
+    "set(GTEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "include([==[${PROJECT_SOURCE_DIR}/cmake/GTestDiscover.cmake]==])\n")
+  file(GENERATE OUTPUT ${file} CONTENT "${script}")
+endfunction()
+
 # tarvik_gtests(dir LIBS ...): one GoogleTest executable per test_*.cpp in dir.
 function(tarvik_gtests dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -37,23 +53,14 @@ function(tarvik_gtests dir)
     set(exe ${dir}_${base})
     add_executable(${exe} ${src} ${support})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST)
-    # The discovered tests get their properties from a script that CTest
-    # reads after the discovery: list values (the environment, the labels)
-    # passed through gtest_discover_tests lose their grouping in CMake 3.25.
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} tarvik_gtest_main)
     # test_Threads*.cpp also run under ThreadSanitizer (label "threads").
     set(labels ${dir})
     if(base MATCHES "^test_Threads")
       list(APPEND labels threads)
     endif()
-    set(props ${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake)
-    file(WRITE ${props}
-      "foreach(t IN LISTS ${exe}_TESTS)\n"
-      "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT\n"
-      "    \"QT_QPA_PLATFORM=offscreen;TARVIK_TEST_DIR=${CMAKE_CURRENT_SOURCE_DIR}\"\n"
-      "    LABELS \"${labels}\")\n"
-      "endforeach()\n")
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+    tarvik_gtest_registration(${exe} "${labels}" ${props})
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()
 endfunction()
@@ -68,7 +75,11 @@ function(tarvik_qtests dir)
     add_executable(${exe} ${src})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} Qt6::Test)
+    # QTEST_MAIN stands for the main of tests/QtTestMain.h: a skipped function
+    # is reported by the exit code, and a question left unanswered fails.
+    target_compile_options(${exe} PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/QtTestMain.h)
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${dir})
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${dir}
+                         SKIP_RETURN_CODE 77)
   endforeach()
 endfunction()

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "WaitLimit.h"
+
 // Clicks `button` once the caller's turn of the event loop is over: a box it
 // opens waits in a loop of its own, where the caller's timer could not come
 // again to answer it.
@@ -51,8 +53,9 @@ inline const std::vector<Way>& WaysOut() {
 // meanwhile and returns true once it has acted: every 10 ms until then, or,
 // with keepStepping, at every turn of the event loop until the wait ends (it
 // catches a short run between two files, and may have more to do after it
-// has acted, such as a Close after the run). After 30 s the wait is freed by
-// `unstick` and counts as stuck. True when step acted and the wait ended.
+// has acted, such as a Close after the run). After kStuckWaitMs the wait is
+// freed by `unstick` and counts as stuck. True when step acted and the wait
+// ended.
 inline bool DriveWait(const std::function<void()>& wait, const std::function<bool()>& step,
                       const std::function<void()>& unstick, bool keepStepping) {
   bool acted = false;
@@ -62,7 +65,7 @@ inline bool DriveWait(const std::function<void()>& wait, const std::function<boo
   QTimer poll;
   poll.setInterval(keepStepping ? 0 : 10);
   QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-    if (stuck || clock.elapsed() > 30000) {
+    if (stuck || clock.elapsed() > kStuckWaitMs) {
       // Freed so that the test can go on: any question that comes up
       // meanwhile is closed too.
       if (!stuck) unstick();

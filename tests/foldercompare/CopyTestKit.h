@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FcTempTree.h"
+#include "SameBytes.h"
 #include "foldercompare/CopyRun.h"
 #include "platform/SystemIo.h"
 
@@ -176,7 +177,7 @@ class CopyFixture : public ::testing::Test {
       bool isNew =
           std::find(newTargets.begin(), newTargets.end(), item.TargetPath) != newTargets.end();
       if (item.Result.rfind(" OK!", 0) == 0) {
-        EXPECT_EQ(ReadAll(item.TargetPath), src) << item.TargetPath;
+        EXPECT_SAME_BYTES(ReadAll(item.TargetPath), src) << item.TargetPath;
       } else if (item.Result.find("PARTLY") != std::string::npos) {
         std::string dst = ReadAll(item.TargetPath);
         EXPECT_LT(dst.size(), src.size());

@@ -10,6 +10,7 @@
 #include "CopyTestKit.h"
 #include "DeepTree.h"
 #include "FaultIo.h"
+#include "SameBytes.h"
 #include "foundation/files/FileInfo.h"
 
 using namespace acopytest;
@@ -42,7 +43,7 @@ TEST_F(ThreadsACopy, CopiesATreeOfSizesAroundTheBlockSize) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const CopyEntry& item = run.Items()[i];
     EXPECT_EQ(item.Result.rfind(" OK! FileSize: ", 0), 0u) << item.Result;
-    EXPECT_EQ(ReadAll(Dst(cases[i].rel)), ReadAll(Src(cases[i].rel))) << cases[i].rel;
+    EXPECT_SAME_BYTES(ReadAll(Dst(cases[i].rel)), ReadAll(Src(cases[i].rel))) << cases[i].rel;
   }
   CheckTruth(targets);
   ExpectRingEmpty();
@@ -165,7 +166,7 @@ TEST_F(ThreadsACopy, ARetriedWriteGoesOnFromTheRightByte) {
   run.Run(opt);
   EXPECT_EQ(prompter.Count(qkRetry), 2);
   EXPECT_EQ(run.Items()[0].Result.rfind(" OK!", 0), 0u) << run.Items()[0].Result;
-  EXPECT_EQ(ReadAll(Dst("a.bin")), a);
+  EXPECT_SAME_BYTES(ReadAll(Dst("a.bin")), a);
   EXPECT_EQ(run.ErrorCount(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "WaitLimit.h"
 #include "foldercompare/gui/CopyDialog.h"
 #include "foldercompare/gui/Lamp.h"
 #include "foldercompare/gui/PerformanceGraph.h"
@@ -27,13 +29,16 @@
 namespace {
 
 // Holds the copy's writer thread before each write until the test lets one
-// more through: between two writes every counter stands still.
+// more through: between two writes every counter stands still. A writer
+// held for kStuckWaitMs goes on (and HeldTooLong tells the test), so that a
+// test that stopped letting writes through cannot hang on the copy's end.
 class GatedIo : public ISystemIo {
  public:
   std::mutex Mutex;
   std::condition_variable Changed;
   int Permits = 0;
   bool Parked = false;
+  bool TimedOut = false;
   std::thread::id Main = std::this_thread::get_id();
 
   ssize_t Write(int fd, const void* buf, std::size_t count) override {
@@ -41,11 +46,19 @@ class GatedIo : public ISystemIo {
       std::unique_lock lock(Mutex);
       Parked = true;
       Changed.notify_all();
-      Changed.wait(lock, [this] { return Permits > 0; });
-      --Permits;
+      if (Changed.wait_for(lock, std::chrono::milliseconds(kStuckWaitMs),
+                           [this] { return Permits > 0; })) {
+        --Permits;
+      } else {
+        TimedOut = true;
+      }
       Parked = false;
     }
     return ffSystemIo().Write(fd, buf, count);
+  }
+  bool HeldTooLong() {
+    std::lock_guard lock(Mutex);
+    return TimedOut;
   }
   bool IsParked() {
     std::lock_guard lock(Mutex);
@@ -297,6 +310,7 @@ class TstCopyDialog : public QObject {
     poll.start(5);
     dlg.RunCopy();
     ffSetIo(nullptr);
+    QVERIFY(!io.HeldTooLong());
     QCOMPARE(steps, 12);
     QCOMPARE(agreed, steps);
     QVERIFY(asked);

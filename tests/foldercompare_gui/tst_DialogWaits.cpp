@@ -74,7 +74,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
 
   // Runs `wait` (which returns when its dialog has ended); `step` is called
   // every few milliseconds meanwhile and returns true once it has acted.
-  // After 30 s the wait is freed by `unstick`, and the test fails.
+  // After kStuckWaitMs the wait is freed by `unstick`, and the test fails.
   bool EndsInTime(const std::function<void()>& wait, const std::function<bool()>& step,
                   const std::function<void()>& unstick) {
     return DriveWait(wait, step, unstick, false);

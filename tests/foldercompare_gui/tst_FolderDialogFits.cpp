@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "FolderRunSettings.h"
+#include "QtTestMain.h"
 #include "ScratchRoot.h"
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/PerformanceGraph.h"
@@ -124,8 +125,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   fs::remove(config);
   KeepWindowsOnScreen(app);  // as the program's main does
+  StuckWaitWatch watch;
   TstFolderDialogFits test;
-  return QTest::qExec(&test, argc, argv);
+  QtTestTally tally;
+  RunQtTest(test, argc, argv, tally);
+  return tally.ExitCode();
 }
 
 #include "tst_FolderDialogFits.moc"

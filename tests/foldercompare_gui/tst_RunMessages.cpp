@@ -29,6 +29,7 @@
 #include "FaultIo.h"
 #include "FolderRunSettings.h"
 #include "ScratchRoot.h"
+#include "WaitLimit.h"
 #include "foldercompare/gui/CopyDialog.h"
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/FolderWindows.h"
@@ -162,8 +163,8 @@ class TstRunMessages : public QObject, private ScratchRoot {
 
   // Runs `call`, which returns when its dialog has ended, while `step` is
   // called at every turn of the event loop (also inside the boxes' own
-  // loops). A call still running after 30 s is freed by `unstick`, with any
-  // box that comes up meanwhile, and counts as stuck: false.
+  // loops). A call still running after kStuckWaitMs is freed by `unstick`,
+  // with any box that comes up meanwhile, and counts as stuck: false.
   bool EndsInTime(const std::function<void()>& call, const std::function<void()>& step,
                   const std::function<void()>& unstick) {
     bool stuck = false;
@@ -172,7 +173,7 @@ class TstRunMessages : public QObject, private ScratchRoot {
     QTimer poll;
     poll.setInterval(0);
     connect(&poll, &QTimer::timeout, this, [&] {
-      if (stuck || clock.elapsed() > 30000) {
+      if (stuck || clock.elapsed() > kStuckWaitMs) {
         if (!stuck) unstick();
         stuck = true;
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

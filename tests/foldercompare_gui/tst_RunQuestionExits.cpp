@@ -317,7 +317,7 @@ class TstRunQuestionExits : public QObject, private ScratchRoot {
         windows.Copy->Run().Cancel();
         windows.Copy->Run().Cancel();
       });
-      stuck.start(20000);
+      stuck.start(kStuckWaitMs);
       poll.start();
       asker.Run(main, windows);
       poll.stop();

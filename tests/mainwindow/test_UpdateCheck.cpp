@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "SameBytes.h"
 #include "foundation/desktop/WindowModuleFile.h"
 #include "mainwindow/UpdateCheck.h"
 #include "platform/SystemIo.h"
@@ -84,10 +85,8 @@ class InstallTest : public ::testing::Test {
   // and no backup is left.
   void ExpectAsBefore() {
     for (const InstallFile& f : Files) {
-      EXPECT_EQ(ReadAll(f.Target), OwnBytes() + "old " + fs::path(f.Target).filename().string())
-          << f.Target;
-      EXPECT_EQ(ReadAll(f.Update), OwnBytes() + "new " + fs::path(f.Target).filename().string())
-          << f.Update;
+      EXPECT_FILE_BYTES(f.Target, OwnBytes() + "old " + fs::path(f.Target).filename().string());
+      EXPECT_FILE_BYTES(f.Update, OwnBytes() + "new " + fs::path(f.Target).filename().string());
       EXPECT_FALSE(fs::exists(f.Backup)) << f.Backup;
     }
   }
@@ -326,8 +325,8 @@ TEST_F(InstallTest, BothNewFilesReplaceTheOldWhichAreKept) {
   ASSERT_TRUE(r.Ok) << r.Text;
   for (const InstallFile& f : Files) {
     const std::string name = fs::path(f.Target).filename().string();
-    EXPECT_EQ(ReadAll(f.Target), OwnBytes() + "new " + name);
-    EXPECT_EQ(ReadAll(f.Backup), OwnBytes() + "old " + name);
+    EXPECT_FILE_BYTES(f.Target, OwnBytes() + "new " + name);
+    EXPECT_FILE_BYTES(f.Backup, OwnBytes() + "old " + name);
     EXPECT_FALSE(fs::exists(f.Update));
     EXPECT_EQ(::access(f.Target.c_str(), X_OK), 0);
   }
@@ -380,7 +379,7 @@ TEST_F(InstallTest, AFailedGivingBackSaysWhereTheOldFileIs) {
   EXPECT_FALSE(r.Restored);
   EXPECT_NE(r.Text.find(Files[1].Backup), std::string::npos) << r.Text;
   EXPECT_TRUE(fs::exists(Files[1].Backup));
-  EXPECT_EQ(ReadAll(Files[0].Target), OwnBytes() + "old tarvik");  // the program is back
+  EXPECT_FILE_BYTES(Files[0].Target, OwnBytes() + "old tarvik");  // the program is back
 }
 
 TEST_F(InstallTest, MissingProgramIsReportedBeforeAnythingMoves) {
@@ -390,5 +389,5 @@ TEST_F(InstallTest, MissingProgramIsReportedBeforeAnythingMoves) {
   EXPECT_EQ(r.Error, 2);
   EXPECT_TRUE(fs::exists(Files[0].Update));
   EXPECT_FALSE(fs::exists(Files[0].Target));
-  EXPECT_EQ(ReadAll(Files[1].Target), OwnBytes() + "old tarvik_window.so");
+  EXPECT_FILE_BYTES(Files[1].Target, OwnBytes() + "old tarvik_window.so");
 }

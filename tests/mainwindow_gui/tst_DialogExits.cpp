@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "DecliningButton.h"
+#include "WaitLimit.h"
 #include "WindowFixture.h"
 #include "foundation/desktop/Notifier.h"
 #include "foundation/gui/ColorSetEditor.h"
@@ -416,7 +417,8 @@ class TstDialogExits : public QObject, private WindowFixture {
       // The close's question answered and its call returned; the window
       // then is closed, or stays.
       QTRY_VERIFY_WITH_TIMEOUT(
-          stuck || (asked.size() >= 2 && !asked[1] && (!c.Closed || !main.isVisible())), 15000);
+          stuck || (asked.size() >= 2 && !asked[1] && (!c.Closed || !main.isVisible())),
+          kStuckWaitMs);
       poll.stop();
       const QString name = QString("%1: %2").arg(c.Name, texts.join(" | "));
       QVERIFY2(!stuck, qPrintable(name));

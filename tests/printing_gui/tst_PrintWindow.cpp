@@ -27,6 +27,7 @@
 #include <csignal>
 #include <functional>
 
+#include "QtTestMain.h"
 #include "foundation/gui/ScreenNotifier.h"
 #include "foundation/settings/Settings.h"
 #include "printing/gui/PagePainting.h"
@@ -1548,16 +1549,17 @@ class TestPreview : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  int status = 0;
+  StuckWaitWatch watch;
+  QtTestTally tally;
   {
     TestPreview t;
-    status |= QTest::qExec(&t, argc, argv);
+    RunQtTest(t, argc, argv, tally);
   }
   {
     TestPrintWindow t;
-    status |= QTest::qExec(&t, argc, argv);
+    RunQtTest(t, argc, argv, tally);
   }
-  return status;
+  return tally.ExitCode();
 }
 
 #include "tst_PrintWindow.moc"
