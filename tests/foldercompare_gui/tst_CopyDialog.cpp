@@ -361,7 +361,7 @@ class TstCopyDialog : public QObject {
     });
     poll.start(5);
     // A run that never ends fails here instead of hanging.
-    QTimer::singleShot(20000, &dlg, [&] {
+    QTimer::singleShot(kStuckWaitMs, &dlg, [&] {
       if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &dlg)
         modal->close();
       dlg.CancelButton->click();

@@ -325,7 +325,7 @@ class TstDialogWaits : public QObject, private ScratchRoot {
       copy.Run().Cancel();
       copy.Run().Cancel();
     });
-    stuck.start(20000);
+    stuck.start(kStuckWaitMs);
     poll.start();
     main.CopySelectedFiles();
     poll.stop();

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 
+#include "QtTestMain.h"
 #include "foundation/gui/PaneColors.h"
 #include "foundation/gui/WindowUtils.h"
 #include "foundation/settings/Settings.h"
@@ -185,9 +186,10 @@ class TstWindowPlace : public QObject {
 
 namespace {
 
-// Runs this program once per screen size; each run answers for its size.
+// Runs this program once per screen size; each run answers for its size,
+// and a skip in one of them is the whole program's.
 int RunPerScreen(char** argv) {
-  int failed = 0;
+  QtTestTally tally;
   for (const char* size : {"1600x1000", "1280x800"}) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -196,11 +198,14 @@ int RunPerScreen(char** argv) {
       ::_exit(127);
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-      failed = 1;
+    const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+    if (exited && WEXITSTATUS(status) == kSkipExitCode) {
+      ++tally.Skipped;
+    } else if (!exited || WEXITSTATUS(status) != 0) {
+      ++tally.Failed;
+    }
   }
-  return failed;
+  return tally.ExitCode();
 }
 
 }  // namespace
@@ -220,8 +225,11 @@ int main(int argc, char** argv) {
   fs::remove(config);
   if (QGuiApplication::primaryScreen()->geometry().size() != QSize(width, height)) return 3;
   KeepWindowsOnScreen(app);  // as the program's main does
+  StuckWaitWatch watch;
   TstWindowPlace test;
-  return QTest::qExec(&test, argc, argv);
+  QtTestTally tally;
+  RunQtTest(test, argc, argv, tally);
+  return tally.ExitCode();
 }
 
 #include "tst_WindowPlace.moc"
