@@ -84,4 +84,18 @@ TEST_F(SuiteVerdict, AQtTestProgramSkipsByItsExitCode) {
   }
 }
 
+// Every Qt Test program runs its test objects through RunQtTest (QTEST_MAIN
+// does): one that calls QTest::qExec itself would pass its skips unseen.
+TEST(SuiteSources, EveryQtTestProgramReportsItsSkips) {
+  const char* dir = std::getenv("TARVIK_TEST_DIR");
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> direct;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("tst_", 0) == 0 && ReadAll(e.path()).find("QTest::qExec") != std::string::npos)
+      direct.push_back(name);
+  }
+  EXPECT_EQ(direct, std::vector<std::string>{});
+}
+
 }  // namespace
