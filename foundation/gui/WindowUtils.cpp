@@ -78,6 +78,11 @@ NormalPlace::NormalPlace(QWidget& window, int left, int top, int width, int heig
   window.resize(Given_.size());
   window.move(Given_.topLeft());
   window.installEventFilter(this);
+  FrameWait_.setInterval(50);
+  connect(&FrameWait_, &QTimer::timeout, this, [this] {
+    if (++FrameLooks_ >= kFrameLooks) FrameWait_.stop();
+    NoteFrame();
+  });
 }
 
 QRect NormalPlace::Place() const {
@@ -101,14 +106,28 @@ QRect NormalPlace::Place() const {
 bool NormalPlace::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == &Window_ &&
-      (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) &&
-      Window_.isVisible() && InNormalState(Window_)) {
-    const QRect frame = Window_.frameGeometry();
-    const QRect inside = Window_.geometry();
-    Margins_ = QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
-                        frame.right() - inside.right(), frame.bottom() - inside.bottom());
-  }
+      (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange))
+    NoteFrame();
   return false;
+}
+
+void NormalPlace::NoteFrame() {
+  if (!Window_.isVisible() || !InNormalState(Window_)) return;
+  const QRect frame = Window_.frameGeometry();
+  const QRect inside = Window_.geometry();
+  Margins_ = QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                      frame.right() - inside.right(), frame.bottom() - inside.bottom());
+  if (Margins_->isNull()) {
+    // A window manager may frame the window after it was shown and kept on
+    // the screen by its inside, without moving the inside: nothing tells
+    // the window, so it looks for the frame a few times.
+    if (!FrameWait_.isActive() && FrameLooks_ < kFrameLooks) FrameWait_.start();
+  } else if (FrameLooks_ > 0 && FrameLooks_ <= kFrameLooks) {
+    // A title bar above the screen or a frame past its edge comes back once.
+    FrameLooks_ = kFrameLooks + 1;
+    FrameWait_.stop();
+    KeepOnScreen(&Window_);
+  }
 }
 
 void SizeToContents(QWidget* window) {

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QTimer>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -47,9 +48,17 @@ class NormalPlace : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Takes the frame the window has now; brings it whole onto the screen
+  // when the frame came after the show.
+  void NoteFrame();
+
   QWidget& Window_;
   QRect Given_;                      // the place it was given
   std::optional<QMargins> Margins_;  // its frame as last seen in the normal state
+  // Looks for a frame that came after the show, every 50 ms for 3 seconds.
+  static constexpr int kFrameLooks = 60;
+  QTimer FrameWait_;
+  int FrameLooks_ = 0;  // looks taken; above kFrameLooks: the frame came
 };
 
 // Gives a top-level window the size its layout asks for (every caption in
