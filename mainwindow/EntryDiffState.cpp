@@ -71,10 +71,12 @@ int ShowSavedSideInRow(int row, int side, std::int64_t size, std::int64_t time, 
   rec->Status = esOK;
   if (verdict == PairVerdict::Unknown) return count;
   const bool differs = verdict == PairVerdict::Different;
+  // A pair a cancel left not compared is flagged but was never counted.
+  const bool counted = FolderRowDiffers(row) && GetEntryMark(entry) != kMarkNotCompared;
   // The contents now decide the row, as the file views compared them.
   SetEntryMark(entry, differs ? 2 : 0);
-  if (differs == FolderRowDiffers(row)) return count;
   SetDiffers(entry, differs);
+  if (differs == counted) return count;
   if (differs) return count + 1;
   return count > 0 ? count - 1 : 0;
 }
