@@ -111,14 +111,7 @@ bool FolderCompareRun::StartSinglePreScan() {
   StopWatcher();  // no list to watch
   FolderL_ = Opt_.FolderL;
   FolderR_ = Opt_.FolderR;
-  if (FolderL_.empty()) {
-    Host_.ShowError("Missing path for FolderL!");
-    return false;
-  }
-  if (!PathAvailable(FolderL_)) {
-    Host_.ShowError(FolderMissingText("FolderL", FolderL_, ffLastError));
-    return false;
-  }
+  if (!LeftFolderNamedAndThere()) return false;
   PreScanOptions p =
       PreScanParams(FolderL_, FolderR_, S_.FolderIncludeSubfolders, Opt_.Include, Opt_.Exclude);
   Masks_ = p.Masks;
@@ -255,7 +248,7 @@ bool FolderCompareRun::Start() {
   return true;
 }
 
-bool FolderCompareRun::LeftFolderThere() {
+bool FolderCompareRun::LeftFolderNamedAndThere() {
   if (FolderL_.empty()) {
     Host_.ShowError("Missing path for FolderL!");
     return false;
@@ -264,11 +257,12 @@ bool FolderCompareRun::LeftFolderThere() {
     Host_.ShowError(FolderMissingText("FolderL", FolderL_, ffLastError));
     return false;
   }
-  if (!List_) {
-    // The pre-scan did not start (its reason stands in the dialog already).
-    return false;
-  }
   return true;
+}
+
+bool FolderCompareRun::LeftFolderThere() {
+  // Without a list the pre-scan did not start (its reason stands in the dialog already).
+  return LeftFolderNamedAndThere() && List_;
 }
 
 void FolderCompareRun::SetContentLevel(int level) {

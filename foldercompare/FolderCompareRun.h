@@ -224,8 +224,10 @@ class FolderCompareRun : private IContentHost {
   bool StartSinglePreScan();
   bool StartListPreScan();
   bool ListReadable();
-  // The single pair's left folder can be compared; else the reason goes to
-  // the host.
+  // The single pair's left folder is named and there; else the reason goes
+  // to the host.
+  bool LeftFolderNamedAndThere();
+  // ... and its pre-scan has started, so that it can be compared.
   bool LeftFolderThere();
   PreScanOptions PreScanParams(const std::string& l, const std::string& r, bool subfolders,
                                const std::string& include, const std::string& exclude) const;

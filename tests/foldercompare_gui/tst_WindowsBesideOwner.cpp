@@ -5,8 +5,6 @@
 // and the help never over its Start and Cancel buttons; the compare graph
 // also on its second opening.
 // The test runs itself once per screen size.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -14,11 +12,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "FolderRunSettings.h"
+#include "FramedScreens.h"
 #include "QtTestMain.h"
 #include "ScratchRoot.h"
 #include "foldercompare/gui/CopyDialog.h"
@@ -29,11 +26,7 @@
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/MainWindow.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char* const kScreenVariable = "TARVIK_TEST_SCREEN";
 
 QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
@@ -249,52 +242,6 @@ class TstWindowsBesideOwner : public QObject, private ScratchRoot {
   }
 };
 
-namespace {
-
-// Runs this program once per screen size; each run answers for its size,
-// and a skip in one of them is the whole program's.
-int RunPerScreen(char** argv) {
-  QtTestTally tally;
-  for (const char* size : {"1600x1000", "1280x800"}) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv(kScreenVariable, size, 1);
-      ::execv("/proc/self/exe", argv);
-      ::_exit(127);
-    }
-    int status = 0;
-    const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
-    if (exited && WEXITSTATUS(status) == kSkipExitCode) {
-      ++tally.Skipped;
-    } else if (!exited || WEXITSTATUS(status) != 0) {
-      ++tally.Failed;
-    }
-  }
-  return tally.ExitCode();
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const char* size = ::getenv(kScreenVariable);
-  if (!size) return RunPerScreen(argv);
-  int width = 0, height = 0;
-  if (std::sscanf(size, "%dx%d", &width, &height) != 2) return 2;
-  const fs::path config =
-      fs::temp_directory_path() / ("tarvik_screen_" + std::to_string(::getpid()) + ".json");
-  std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "screen",)"
-                        << R"( "x": 0, "y": 0, "width": )" << width << R"(, "height": )" << height
-                        << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(config.c_str()));
-  QApplication app(argc, argv);
-  fs::remove(config);
-  if (QGuiApplication::primaryScreen()->geometry().size() != QSize(width, height)) return 3;
-  KeepWindowsOnScreen(app);  // as the program's main does
-  StuckWaitWatch watch;
-  TstWindowsBesideOwner test;
-  QtTestTally tally;
-  RunQtTest(test, argc, argv, tally);
-  return tally.ExitCode();
-}
+int main(int argc, char** argv) { return RunOnFramedScreens<TstWindowsBesideOwner>(argc, argv); }
 
 #include "tst_WindowsBesideOwner.moc"

@@ -1,0 +1,79 @@
+// The main of a window test that runs once per screen size: each size in a
+// child process of its own, on an offscreen screen with window frames, the
+// windows kept on the screen as the program's main keeps them.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "QtTestMain.h"
+#include "foundation/gui/WindowUtils.h"
+
+namespace framedscreens {
+
+inline const char* const kScreenVariable = "TARVIK_TEST_SCREEN";
+
+// Runs this program once per screen size; each run answers for its size,
+// and a skip in one of them is the whole program's.
+inline int RunPerScreen(char** argv) {
+  QtTestTally tally;
+  for (const char* size : {"1600x1000", "1280x800"}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv(kScreenVariable, size, 1);
+      ::execv("/proc/self/exe", argv);
+      ::_exit(127);
+    }
+    int status = 0;
+    const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+    if (exited && WEXITSTATUS(status) == kSkipExitCode) {
+      ++tally.Skipped;
+    } else if (!exited || WEXITSTATUS(status) != 0) {
+      ++tally.Failed;
+    }
+  }
+  return tally.ExitCode();
+}
+
+// Points the offscreen platform at one screen of width x height with frames.
+inline void UseFramedScreen(int width, int height) {
+  namespace fs = std::filesystem;
+  const fs::path config =
+      fs::temp_directory_path() / ("tarvik_screen_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "screen",)"
+                        << R"( "x": 0, "y": 0, "width": )" << width << R"(, "height": )" << height
+                        << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(config.c_str()));
+}
+
+}  // namespace framedscreens
+
+// The whole main of such a test: Test is its Qt Test class.
+template <class Test>
+int RunOnFramedScreens(int argc, char** argv) {
+  const char* size = ::getenv(framedscreens::kScreenVariable);
+  if (!size) return framedscreens::RunPerScreen(argv);
+  int width = 0, height = 0;
+  if (std::sscanf(size, "%dx%d", &width, &height) != 2) return 2;
+  framedscreens::UseFramedScreen(width, height);
+  QApplication app(argc, argv);
+  // The platform has read its screen by now.
+  std::filesystem::remove(std::filesystem::temp_directory_path() /
+                          ("tarvik_screen_" + std::to_string(::getpid()) + ".json"));
+  if (QGuiApplication::primaryScreen()->geometry().size() != QSize(width, height)) return 3;
+  KeepWindowsOnScreen(app);  // as the program's main does
+  StuckWaitWatch watch;
+  Test test;
+  QtTestTally tally;
+  RunQtTest(test, argc, argv, tally);
+  return tally.ExitCode();
+}
