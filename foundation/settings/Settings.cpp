@@ -459,8 +459,16 @@ std::string SettingsIniPath() {
   return ProgramDirectory->GetIniFile();
 }
 
-void LoadSettings() { LoadSettings(SettingsIniPath(), ProgramDirectory->GetIniSeedFile()); }
-bool SaveSettings() { return SaveSettings(SettingsIniPath(), ProgramDirectory->GetIniSeedFile()); }
+// SettingsIniPath makes the program folder's instance: it is called before
+// the instance is read (arguments have no order of evaluation).
+void LoadSettings() {
+  const std::string path = SettingsIniPath();
+  LoadSettings(path, ProgramDirectory->GetIniSeedFile());
+}
+bool SaveSettings() {
+  const std::string path = SettingsIniPath();
+  return SaveSettings(path, ProgramDirectory->GetIniSeedFile());
+}
 bool DeleteIniSection(const std::string& section) {
   return DeleteIniSection(SettingsIniPath(), section);
 }

@@ -469,6 +469,16 @@ TEST_F(SettingsTest, UsersFileStartsFromTheOneBesideTheProgram) {
   ProgramDirectory.reset();
 }
 
+// A program that never made the program folder's instance reads its
+// settings all the same (the tools of bench/ do so).
+TEST_F(SettingsTest, LoadingWithoutAProgramFolderMakesIt) {
+  ProgramDirectory.reset();
+  LoadSettings();
+  ASSERT_NE(ProgramDirectory, nullptr);
+  EXPECT_EQ(SettingsIniPath(), ProgramDirectory->GetIniFile());
+  ProgramDirectory.reset();
+}
+
 TEST_F(SettingsTest, ValueWithALineBreakIsReportedAndTheRestSaved) {
   Settings.LeftFolderHistory[0] = "/tmp/two\nlines";
   Settings.MainWindowHeight = 444;
