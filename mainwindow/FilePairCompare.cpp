@@ -141,7 +141,11 @@ void FilePairSession::CompareSidesAsBytes() {
   for (int side = 1; side <= 2; ++side) ClearPane(side, false);
   TextStats = {};
   EbcDone = false;
+  // An earlier compare's cancel or time limit is not this compare's.
+  CompareAborted = false;
+  EbcTimedOut = false;
   RunEnhancedBinaryCompare();
+  if (AbortRequested) CompareAborted = true;
   --Depth_;
 }
 

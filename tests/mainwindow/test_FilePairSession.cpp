@@ -276,6 +276,25 @@ TEST_F(FilePairSessionTest, CancelStopsOnlyTheRunningBinaryCompare) {
   EXPECT_EQ(session_.BinaryStats.Text(), "Mod=0 Add=0 Del=1");
 }
 
+// The sides compared anew as bytes ("Treat file as" binary) give their own
+// verdict: an earlier compare's cancel is not this one's.
+TEST_F(FilePairSessionTest, BytesComparedAnewAfterACancelGiveAVerdict) {
+  std::string a = RandomBytes(64, 9);
+  a[0] = '\0';
+  view_.onStatusText = "Executing Enhanced Binary Compare, please wait ...";
+  view_.onStatus = [this] { session_.CancelCompare(); };
+  Compare(Write("a.bin", a), Write("b.bin", a + "x"));
+  ASSERT_TRUE(session_.CompareAborted);
+  view_.onStatus = nullptr;
+  session_.AbortRequested = false;  // as the window starts each command
+  session_.CompareSidesAsBytes();
+  EXPECT_FALSE(session_.CompareAborted);
+  EXPECT_TRUE(EbcDone);
+  EXPECT_EQ(LineCount, 5);
+  EXPECT_EQ(session_.DiffCount, 1);
+  EXPECT_EQ(view_.switchQuestions, 0);
+}
+
 TEST_F(FilePairSessionTest, GateFollowsTheSetting) {
   Settings.EnhancedBinaryMaxSize = 4;  // KiB
   std::string a = RandomBytes(4096, 3);
