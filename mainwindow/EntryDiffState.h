@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Marks written into an entry by such a change.
+// Marks of a row whose two files differ by that alone, as the folder compare
+// and such a change write them.
 inline constexpr std::uint8_t kMarkAttr = 1;
 inline constexpr std::uint8_t kMarkTime = 3;
 inline constexpr std::uint8_t kMarkName = 4;

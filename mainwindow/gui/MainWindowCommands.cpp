@@ -24,6 +24,7 @@
 #include "foundation/view/RowMaps.h"
 #include "foundation/view/RowTexts.h"
 #include "foundation/view/ViewModel.h"
+#include "mainwindow/EntryDiffState.h"
 #include "mainwindow/FileViewMode.h"
 #include "mainwindow/FindText.h"
 #include "mainwindow/PaneSelection.h"
@@ -34,11 +35,6 @@
 #include "mainwindow/gui/PaneWidgets.h"
 
 namespace {
-
-// Difference classes of a folder row whose two files are the same by the
-// compare's measure: only their times differ, or only their attributes.
-constexpr std::uint8_t kMarkAttrOnly = 1;
-constexpr std::uint8_t kMarkTimeOnly = 3;
 
 FontSpec FontData(const QFont& f) {
   FontSpec d;
@@ -237,12 +233,12 @@ void MainWindow::UpdateAfterAttributeCopy(int row, int targetSide) {
   const std::uint8_t mark = GetEntryMark(entry);
   const bool linkPair = ((source->Attr | target->Attr) & ffAttrLink) != 0;
   const bool sameContent = !linkPair && source->Size == target->Size &&
-                           (!wasDifferent || mark == kMarkTimeOnly || mark == kMarkAttrOnly);
+                           (!wasDifferent || mark == kMarkTime || mark == kMarkAttr);
   if (!sameContent) return;  // still as different as before
   const bool timeDiffers = CompareFileTimes(target->Time, source->Time) != 0;
   const bool attrDiffers = (Settings.FolderAttributeMask & source->Attr) !=
                            (Settings.FolderAttributeMask & target->Attr);
-  SetEntryMark(entry, timeDiffers ? kMarkTimeOnly : attrDiffers ? kMarkAttrOnly : 0);
+  SetEntryMark(entry, timeDiffers ? kMarkTime : attrDiffers ? kMarkAttr : 0);
   const bool differs = (timeDiffers && Settings.FolderCompareTimes) || attrDiffers;
   if (differs == wasDifferent) return;
   SetEntryDiffFlag(entry, differs);
