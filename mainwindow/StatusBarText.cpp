@@ -17,10 +17,12 @@
 namespace {
 
 // The position is the row the user went to (a line number, a difference, a
-// hit, a click) while the page shows it; else the page's first row.
+// hit, a click) while the page shows it; else the page's first row. A
+// picture pair has no rows: a row of the pair before it is none of its own.
 std::string PositionText(const StatusBarState& s) {
   const int current = s.CurrentRow + 1;
-  const bool shown = s.CurrentRow >= 0 && current >= s.TopRow && current - s.TopRow < s.PageRows;
+  const bool shown = s.Mode != DisplayMode::Picture && s.CurrentRow >= 0 && current >= s.TopRow &&
+                     current - s.TopRow < s.PageRows;
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%4d:%02d | ", shown ? current : s.TopRow,
                 s.HorizontalScrollPos);

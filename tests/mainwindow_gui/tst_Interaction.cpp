@@ -1143,6 +1143,18 @@ class TstInteraction : public QObject, protected WindowFixture {
     QVERIFY(Activate());
     Press(w, Qt::Key_Home);
     QVERIFY2(StatusLine().startsWith("   1:01 |"), qPrintable(StatusLine()));
+    // A picture pair opened next has no rows: no row of the text pair
+    // before it is its position.
+    QVERIFY(Activate());
+    goTo("12");
+    QVERIFY2(StatusLine().startsWith("  12:01 |"), qPrintable(StatusLine()));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    QVERIFY(picture.save(Dir_.filePath("a.png")));
+    w.OpenSideFile(1, Dir_.filePath("a.png").toStdString());
+    w.OpenSideFile(2, Dir_.filePath("a.png").toStdString());
+    QCOMPARE(w.GetDisplayMode(), DisplayMode::Picture);
+    QVERIFY2(StatusLine().startsWith("   1:01 |"), qPrintable(StatusLine()));
   }
 
   void GotoLineDialogRunsFromTheCommand() {
