@@ -27,12 +27,18 @@ function(gtest_properties out name)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# A test that fails and says why, in place of the program's tests.
+# A test that fails and says why, in place of the program's tests. It runs
+# the listing again to show its output, but fails whatever that gives: a
+# listing that fails once (a time-out under load) and then succeeds must not
+# pass for the tests that were never registered.
 function(gtest_failing_test name)
   gtest_quoted(quoted "${name}")
   gtest_quoted(exe "${GTEST_EXE}")
   gtest_properties(props "${quoted}")
-  file(WRITE "${GTEST_TESTS_FILE}" "add_test(${quoted} ${exe} --gtest_list_tests)\n${props}")
+  gtest_quoted(never "the tests of this program were not registered")
+  file(WRITE "${GTEST_TESTS_FILE}"
+       "add_test(${quoted} ${exe} --gtest_list_tests)\n${props}"
+       "set_tests_properties(${quoted} PROPERTIES PASS_REGULAR_EXPRESSION ${never})\n")
 endfunction()
 
 # One registration per line "  Test" under its "Suite." line of the list

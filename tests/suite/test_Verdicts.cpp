@@ -65,6 +65,35 @@ TEST_F(SuiteVerdict, CTestTakesASkipOnlyFromTheExitCode) {
   EXPECT_NE(exit, 0) << "CTest passed a run with a failing test";
 }
 
+// A program whose tests could not be listed when CTest started stands as one
+// failing test, even where the program lists them when that test runs.
+TEST_F(SuiteVerdict, AProgramNotListedFailsEvenWhenItListsLater) {
+  const fs::path program = Dir_ / "flaky";
+  std::ofstream(program) << "#!/bin/sh\n"
+                            "[ -e '"
+                         << (Dir_ / "listed").string()
+                         << "' ] && exit 0\n"
+                            "touch '"
+                         << (Dir_ / "listed").string()
+                         << "'\n"
+                            "exit 1\n";
+  fs::permissions(program, fs::perms::owner_all);
+  const char* tests = std::getenv("TARVIK_TEST_DIR");
+  ASSERT_NE(tests, nullptr);
+  std::ofstream(Dir_ / "CTestTestfile.cmake")
+      << "set(GTEST_EXE [==[" << program.string() << "]==])\n"
+      << "set(GTEST_TESTS_FILE [==[" << (Dir_ / "flaky_tests.cmake").string() << "]==])\n"
+      << "set(GTEST_ENVIRONMENT [==[A=1]==])\nset(GTEST_LABELS [==[suite]==])\n"
+      << "set(GTEST_DIR [==[" << Dir_.string() << "]==])\n"
+      << "include([==[" << (fs::path(tests) / "../cmake/GTestDiscover.cmake").string() << "]==])\n";
+  const int exit = ExitOf("cd '" + Dir_.string() + "' && '" CTEST_PROGRAM "' > '" +
+                          (Dir_ / "out.txt").string() + "' 2>&1");
+  const std::string out = ReadAll(Dir_ / "out.txt");
+  EXPECT_TRUE(fs::exists(Dir_ / "listed")) << out;
+  EXPECT_NE(out.find("flaky_NOT_LISTED"), std::string::npos) << out;
+  EXPECT_NE(exit, 0) << "CTest passed a program whose tests were never registered\n" << out;
+}
+
 // A Qt Test program exits with the skip code only when it skipped a function
 // and none failed, whatever a failing function printed.
 TEST_F(SuiteVerdict, AQtTestProgramSkipsByItsExitCode) {
