@@ -48,7 +48,8 @@ class IniFile {
 
   // True when the image holds bytes that no text file holds: a NUL, or
   // control characters in a share that text never has (TAB, line ends, form
-  // feed and U+001E, which session texts use, do not count).
+  // feed, the DOS end-of-file mark 0x1A and U+001E, which session texts use,
+  // do not count).
   bool HoldsBinaryBytes() const;
 
   bool HasSection(std::string_view section) const;
