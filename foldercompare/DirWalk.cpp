@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -57,7 +58,18 @@ int TreeOpenError(int e) {
   return (e == ENOTDIR || e == ENOENT || e == ELOOP) ? winerr::kPathNotFound : MapErrno(e);
 }
 
-bool Listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+// Set once any listing of this process leaves out a name that is neither a
+// file nor a folder (a FIFO, a socket, a device): until then a name missing
+// from a listing is simply not there, and nobody needs to look it up again.
+std::atomic<bool> otherKindsMet{false};
+
+void NoteOtherKind() { otherKindsMet.store(true, std::memory_order_relaxed); }
+
+bool Listable(const struct stat& st) {
+  const bool listable = S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+  if (!listable) NoteOtherKind();
+  return listable;
+}
 
 // A link that is not followed: the link's own time and the length of its
 // target text, no folder bit whatever it points to.
@@ -100,6 +112,8 @@ bool ClassifyAt(int dirFd, const char* name, DirEntry& e) {
 }
 
 }  // namespace
+
+bool ListingsMetOtherKinds() { return otherKindsMet.load(std::memory_order_relaxed); }
 
 bool DirNameLess(const std::string& a, const std::string& b) {
   const std::size_t n = std::min(a.size(), b.size());
@@ -159,7 +173,12 @@ bool ReadEntries(int fd, int& err, More&& more, Each&& each) {
     for (ssize_t pos = 0; pos < n;) {
       const auto* d = reinterpret_cast<const struct dirent64*>(buf + pos);
       pos += d->d_reclen;
-      if (!SkippedName(d->d_name) && MaybeListable(d->d_type)) each(d->d_name, d->d_type);
+      if (SkippedName(d->d_name)) continue;
+      if (MaybeListable(d->d_type)) {
+        each(d->d_name, d->d_type);
+      } else {
+        NoteOtherKind();
+      }
     }
   }
   err = 0;

@@ -73,6 +73,9 @@ bool ListFolder(const std::string& folder, std::vector<DirEntry>& entries, int& 
 // one is listed by its name and kind alone (HasDetails false; a folder's
 // Attr is ffAttrDirectory), which saves its lookup.
 bool ListFolderAt(int dirFd, std::vector<DirEntry>& entries, int& err, bool details = true);
+// Whether a listing of this process has left out a name that is neither a
+// file nor a folder; a name a listing lacked needs a look of its own only then.
+bool ListingsMetOtherKinds();
 
 // The names of a folder's files and folders, sorted as ListFolder sorts
 // them, from the directory alone where it tells the kind (a link or an

@@ -54,8 +54,8 @@ EntryStatus MissingStatus(int err) {
 // nor a folder says so instead.
 EntryStatus AbsentStatus(int err, const std::string& path) {
   struct stat st {};
-  if (err == winerr::kFileNotFound && StatDeep(path, st) && !S_ISREG(st.st_mode) &&
-      !S_ISDIR(st.st_mode))
+  if (err == winerr::kFileNotFound && ListingsMetOtherKinds() && StatDeep(path, st) &&
+      !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
     return esNotRegular;
   return MissingStatus(err);
 }
