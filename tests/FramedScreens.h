@@ -1,6 +1,6 @@
-// The main of a window test that runs once per screen size: each size in a
-// child process of its own, on an offscreen screen with window frames, the
-// windows kept on the screen as the program's main keeps them.
+// The main of a window test on offscreen screens with window frames, the
+// windows kept on the screen as the program's main keeps them: one screen,
+// or once per screen size, each size in a child process of its own.
 #pragma once
 
 #include <sys/wait.h>
@@ -57,13 +57,9 @@ inline void UseFramedScreen(int width, int height) {
 
 }  // namespace framedscreens
 
-// The whole main of such a test: Test is its Qt Test class.
+// Runs Test on one framed screen of width x height in this process.
 template <class Test>
-int RunOnFramedScreens(int argc, char** argv) {
-  const char* size = ::getenv(framedscreens::kScreenVariable);
-  if (!size) return framedscreens::RunPerScreen(argv);
-  int width = 0, height = 0;
-  if (std::sscanf(size, "%dx%d", &width, &height) != 2) return 2;
+int RunOnFramedScreen(int argc, char** argv, int width, int height) {
   framedscreens::UseFramedScreen(width, height);
   QApplication app(argc, argv);
   // The platform has read its screen by now.
@@ -76,4 +72,14 @@ int RunOnFramedScreens(int argc, char** argv) {
   QtTestTally tally;
   RunQtTest(test, argc, argv, tally);
   return tally.ExitCode();
+}
+
+// The whole main of a test run once per screen size: Test is its Qt Test class.
+template <class Test>
+int RunOnFramedScreens(int argc, char** argv) {
+  const char* size = ::getenv(framedscreens::kScreenVariable);
+  if (!size) return framedscreens::RunPerScreen(argv);
+  int width = 0, height = 0;
+  if (std::sscanf(size, "%dx%d", &width, &height) != 2) return 2;
+  return RunOnFramedScreen<Test>(argc, argv, width, height);
 }

@@ -10,18 +10,15 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
-#include <filesystem>
-#include <fstream>
 
 #include "FolderRunSettings.h"
+#include "FramedScreens.h"
 #include "QtTestMain.h"
 #include "ScratchRoot.h"
 #include "foldercompare/gui/FolderCompareDialog.h"
 #include "foldercompare/gui/PerformanceGraph.h"
 #include "foundation/gui/WindowUtils.h"
 #include "mainwindow/gui/MainWindow.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -115,21 +112,7 @@ class TstFolderDialogFits : public QObject, private ScratchRoot {
 };
 
 int main(int argc, char** argv) {
-  // A screen of 1600 x 1000 pixels, windows with frames.
-  const fs::path config =
-      fs::temp_directory_path() / ("tarvik_screen_" + std::to_string(::getpid()) + ".json");
-  std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "screen",)"
-                        << R"( "x": 0, "y": 0, "width": 1600, "height": 1000,)"
-                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(config.c_str()));
-  QApplication app(argc, argv);
-  fs::remove(config);
-  KeepWindowsOnScreen(app);  // as the program's main does
-  StuckWaitWatch watch;
-  TstFolderDialogFits test;
-  QtTestTally tally;
-  RunQtTest(test, argc, argv, tally);
-  return tally.ExitCode();
+  return RunOnFramedScreen<TstFolderDialogFits>(argc, argv, 1600, 1000);
 }
 
 #include "tst_FolderDialogFits.moc"
