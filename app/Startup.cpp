@@ -20,7 +20,7 @@ int RunBatchMode(int argc, char** argv, BatchLeftovers* leftovers) {
   std::vector<std::string> args(argv, argv + argc);
   try {
     ProgramDirectory = std::make_unique<ProgramDir>();
-    LoadSettings(ProgramDirectory->GetIniFile(), ProgramDirectory->GetIniSeedFile());
+    LoadSettings();
     PublishSettings(Settings);
     // A file compare never shows a folder result: its arrays are left out. No
     // batch run shows a file pair from a folder result: the line arrays start

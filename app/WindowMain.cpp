@@ -35,7 +35,7 @@ extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, 
   ScreenNotifier screenMessages;
   ProgramDirectory = std::make_unique<ProgramDir>();
   InstallPaletteColorResolver();
-  LoadSettings(ProgramDirectory->GetIniFile(), ProgramDirectory->GetIniSeedFile());
+  LoadSettings();
   PublishSettings(Settings);
   InitWindowViewData();
   int result = 0;
@@ -48,7 +48,7 @@ extern "C" __attribute__((visibility("default"))) int TarvikRunWindow(int argc, 
     QTimer::singleShot(0, &window, [&window] { window.CheckForUpdates(false); });
     result = app.exec();
   }
-  SaveSettings(ProgramDirectory->GetIniFile(), ProgramDirectory->GetIniSeedFile());
+  SaveSettings();
   // An installed update starts once this program has saved its settings.
   if (const std::string next = TakePendingRestart(); !next.empty())
     QProcess::startDetached(QString::fromStdString(next), app.arguments().mid(1));
