@@ -61,6 +61,16 @@ void SelectDiffBlock(const DiffBlock& block) {
   for (int row = block.First; row <= block.Last; ++row) SetRowSelected(block.Side, row, true);
 }
 
+namespace {
+
+// The slots of a side's lines that may hold one.
+int SideSlotCount(int side) {
+  return std::min<int>(std::max(LineCount, SideLineCount[side]),
+                       static_cast<int>(Lines[side].size()));
+}
+
+}  // namespace
+
 int SideLineNumber(int side, int slot) {
   const ViewEntry* rec = Lines[side][slot];
   if (rec->Filler || rec->Number < 0) return -1;
@@ -70,8 +80,7 @@ int SideLineNumber(int side, int slot) {
 
 int LastLineNumber(int side) {
   if (side != 1 && side != 2) return 0;
-  const int slotCount =
-      std::min<int>(std::max(LineCount, SideLineCount[side]), static_cast<int>(Lines[side].size()));
+  const int slotCount = SideSlotCount(side);
   for (int s = slotCount - 1; s >= 0; --s) {
     const int number = SideLineNumber(side, s);
     if (number >= 0) return number;
@@ -81,8 +90,7 @@ int LastLineNumber(int side) {
 
 int SideLineTotal(int side) {
   if (!HexOffsetsShown(side)) return LastLineNumber(side);
-  const int slotCount =
-      std::min<int>(std::max(LineCount, SideLineCount[side]), static_cast<int>(Lines[side].size()));
+  const int slotCount = SideSlotCount(side);
   int rows = 0;
   for (int s = 0; s < slotCount; ++s) {
     const ViewEntry* rec = Lines[side][s];
