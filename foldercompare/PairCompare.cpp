@@ -885,15 +885,15 @@ void FolderCompareRun::ScanEntries(const std::string& rightFolder, const std::ve
     if (n.IsFolder) {
       // Its left counterpart is not there: not a folder in the left
       // listing, or below a left folder that is not there. The filters
-      // that keep a left folder from the walk keep this one out too.
+      // that keep a left folder from the walk keep this one out too (the
+      // masks first: they need no look at the folder).
+      if (!Masks_->FolderPasses(n.Name)) continue;
       if (Filter_.NeedsFolderDetails() &&
           (!stat(n, e, err) || !e.IsFolder || !Filter_.EntersFolder(e.Attr)))
         continue;
-      if (Masks_->FolderPasses(n.Name)) {
-        ScanFolder(rightFolder + n.Name + "/", nullptr,
-                   {dirFd, n.Name, leftListed || missing == esPathNotFound});
-        if (shown) (*shown)[static_cast<std::size_t>(&n - names.data())] = true;
-      }
+      ScanFolder(rightFolder + n.Name + "/", nullptr,
+                 {dirFd, n.Name, leftListed || missing == esPathNotFound});
+      if (shown) (*shown)[static_cast<std::size_t>(&n - names.data())] = true;
       continue;
     }
     if (!stat(n, e, err) || e.IsFolder) continue;  // gone meanwhile
