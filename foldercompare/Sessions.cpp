@@ -267,9 +267,14 @@ FolderSessionState DefaultSessionState() {
   return s;
 }
 
+std::optional<FolderSessionState> ReadSessionData(std::string_view data) {
+  if (IsSessionDataDamaged(data)) return std::nullopt;
+  return ParseSessionData(data);
+}
+
 FolderSessionState InitialSessionState(const ProgramSettings& t) {
   if (const std::string& newest = t.SessionDataHistory[0]; !newest.empty())
-    return IsSessionDataDamaged(newest) ? DefaultSessionState() : ParseSessionData(newest);
+    return ReadSessionData(newest).value_or(DefaultSessionState());
   FolderSessionState s;
   s.FolderL = t.LeftFolderHistory[0];
   s.FolderR = t.RightFolderHistory[0];

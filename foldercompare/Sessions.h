@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,8 @@ void StoreSessionData(SessionHistory& data, int oldIndex, const FolderSessionSta
 // The state a session whose text cannot be read takes: every field at its
 // default, all files included ("*.*").
 FolderSessionState DefaultSessionState();
+// The state of a stored session text, or none when it cannot be read.
+std::optional<FolderSessionState> ReadSessionData(std::string_view data);
 // The state the folder-compare dialog starts with: the newest stored
 // session (DefaultSessionState when it cannot be read), or without one the
 // first history entries ("*.*" for an empty include mask) and the

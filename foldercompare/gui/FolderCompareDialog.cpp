@@ -995,15 +995,14 @@ void FolderCompareDialog::SessionSelected(int index) {
   ComboAddToHistory(SessionCombo, old, kHistoryCount - 1);
   MoveHistoryEntryToTop(Settings.SessionDataHistory, old);
   StoreCombo(SessionCombo, Settings.SessionNameHistory);
-  const std::string& data = Settings.SessionDataHistory[0];
-  const bool damaged = IsSessionDataDamaged(data);
-  const FolderSessionState s = damaged ? DefaultSessionState() : ParseSessionData(data);
+  const std::optional<FolderSessionState> read = ReadSessionData(Settings.SessionDataHistory[0]);
+  const FolderSessionState s = read.value_or(DefaultSessionState());
   ApplySessionSettings(s, Settings);
   // The open filter window shows the session's filters before the dialog's
   // controls change: a change it hears of then takes these, not its old ones.
   if (Filters_ && Filters_->isVisible()) Filters_->LoadControls();
   ApplySession(s);
-  if (damaged) NotifyMessage(MessageKind::Warning, " Velloran ", DamagedSessionMessage(S(name)));
+  if (!read) NotifyMessage(MessageKind::Warning, " Velloran ", DamagedSessionMessage(S(name)));
   UpdateFilterSummary();
   PreScanArmed = armed;
   if (PreScanArmed) StopPreScan();
