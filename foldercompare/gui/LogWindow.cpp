@@ -140,10 +140,7 @@ void LogWindow::ShowLogFile(int logNo) {
     Counts_ = {};
   } else {
     Counts_ = CountsOf(text);
-    if (NoFileLogged(Counts_, text))
-      LogText->SetPlainText(kFilesNotLogged);
-    else
-      ShowRtf(text);
+    ShowRtf(text, text);
     setWindowTitle(Q("  LogView:  " + name + " "));
   }
   ShowCounts();
@@ -168,7 +165,12 @@ void LogWindow::ShowCounts() {
   ShowSkippedButton->setText(Q(SkippedCaption(c.Skipped())));
 }
 
-void LogWindow::ShowRtf(std::string_view rtf) { LogText->SetLines(LogLines(ReadRtf(rtf))); }
+void LogWindow::ShowRtf(std::string_view log, std::string_view rtf) {
+  if (NoFileLogged(Counts_, log))
+    LogText->SetPlainText(kFilesNotLogged);
+  else
+    LogText->SetLines(LogLines(ReadRtf(rtf)));
+}
 
 void LogWindow::FilterLog(int logNo, const std::string& filter, bool freeText) {
   std::string text;
@@ -182,10 +184,7 @@ void LogWindow::FilterLog(int logNo, const std::string& filter, bool freeText) {
   // The counters stay those of the whole log.
   Counts_ = CountsOf(text);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (NoFileLogged(Counts_, text))
-    LogText->SetPlainText(kFilesNotLogged);
-  else
-    ShowRtf(r.Rtf);
+  ShowRtf(text, r.Rtf);
   ShowCounts();
   setWindowTitle(Q("  LogView:  " + LogFileName(logNo) + " "));
   QApplication::restoreOverrideCursor();

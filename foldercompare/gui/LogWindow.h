@@ -49,7 +49,9 @@ class LogWindow : public QWidget {
 
  private:
   void BuildForm();
-  void ShowRtf(std::string_view rtf);
+  // The lines of rtf (the whole log or its filtered lines), or the note
+  // that the log counts files but logged none of them (Counts_ are log's).
+  void ShowRtf(std::string_view log, std::string_view rtf);
   bool ReadLog(int logNo, std::string& text);
   void ShowCounts();
 
