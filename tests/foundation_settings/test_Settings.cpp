@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RandomBytes.h"
 #include "foundation/desktop/Notifier.h"
 #include "foundation/desktop/ProgramDir.h"
 #include "foundation/files/LastError.h"
@@ -391,12 +392,7 @@ TEST_F(SettingsTest, ReadOnlyFileIsReadAndKeptAsItIs) {
 // Text the program reads (an empty file, comments, settings after stray
 // bytes) is taken without a word and saved as usual.
 TEST_F(SettingsTest, FileWithoutReadableTextIsToldOnceAndKept) {
-  std::string random(4096, '\0');
-  std::uint32_t x = 7;
-  for (char& c : random) {
-    x = x * 1664525u + 1013904223u;
-    c = static_cast<char>(x >> 24);
-  }
+  const std::string random = RandomBytes(4096, 7);
   struct Case {
     std::string Name, Bytes;
     bool Told;

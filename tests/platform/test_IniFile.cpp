@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "RandomBytes.h"
 #include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -339,12 +340,7 @@ TEST_F(IniFileTest, ReadOnlyFileIsNeverReplaced) {
 }
 
 TEST(IniFileText, BinaryBytesAreToldFromText) {
-  std::string random(4096, '\0');
-  std::uint32_t x = 12345;
-  for (char& c : random) {
-    x = x * 1664525u + 1013904223u;
-    c = static_cast<char>(x >> 24);
-  }
+  const std::string random = RandomBytes(4096, 12345);
   std::string noNul = random;
   for (char& c : noNul)
     if (c == '\0') c = '\x01';
