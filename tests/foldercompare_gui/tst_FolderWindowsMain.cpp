@@ -51,6 +51,12 @@ namespace fs = std::filesystem;
 class TstFolderWindowsMain : public QObject, private ScratchRoot {
   Q_OBJECT
 
+  // The folder windows on main, their logs kept under the scratch folder.
+  void AttachLogged(FolderWindows& windows, MainWindow& main) {
+    windows.Logs.SetLogFileBase((Root_ / "log").string());
+    windows.Attach(main);
+  }
+
  private slots:
   void init() {
     MakeRoot("tarvik_folderwindowsmain_");
@@ -70,8 +76,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     MainWindow main;
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     bool closeRefused = false;
     bool dialogShown = false;
     QTimer::singleShot(300, &main, [&] {
@@ -94,8 +99,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     MainWindow main;
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     Settings.FolderAutoCloseDialog = false;  // after a run the dialog waits for Close
     FolderCompareDialog& dialog = *windows.CompareDialog;
     struct Way {
@@ -155,8 +159,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     MainWindow main;
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     Settings.FolderShowGraph = true;
     Settings.FolderWriteLog = true;
     Settings.FolderAutoCloseDialog = false;
@@ -237,8 +240,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     MainWindow main;
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     QCOMPARE(main.Session().DiffCount, 3);
     QCOMPARE(windows.CompareDialog->DiffCount, 3);
@@ -271,8 +273,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     main.resize(900, 450);
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     QCOMPARE(main.GetDisplayMode(), DisplayMode::Folder);
     PaneView* pane = Part<PaneView>(main, "LeftPane");
@@ -359,8 +360,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     main.resize(900, 450);
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     QCOMPARE(main.Session().DiffCount, 3);
     QLabel* status = Part<QLabel>(main, "StatusBarLabel");
@@ -429,8 +429,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     MainWindow main;
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     auto bytes = [&](const char* label) {
       return Part<QLabel>(main, label)->text().section(" Bytes", 0, 0).trimmed();
@@ -475,8 +474,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
       MainWindow main;
       main.show();
       FolderWindows windows(&main);
-      windows.Logs.SetLogFileBase((Root_ / "log").string());
-      windows.Attach(main);
+      AttachLogged(windows, main);
       Settings.FolderTreeView = true;
       if (!windows.CompareDialog->CompareFolders(0, -1)) return QStringList{"no run"};
       QStringList rows{QString::number(main.Session().DiffCount)};
@@ -506,8 +504,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     main.resize(1000, 700);
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     const QColor background = ToQColor(main.ActiveColors().TextBgCol);
     auto inked = [&] {
       const QImage img = Part<PaneView>(main, "LeftPane")->grab().toImage();
@@ -547,8 +544,7 @@ class TstFolderWindowsMain : public QObject, private ScratchRoot {
     MainWindow main;
     main.show();
     FolderWindows windows(&main);
-    windows.Logs.SetLogFileBase((Root_ / "log").string());
-    windows.Attach(main);
+    AttachLogged(windows, main);
     QVERIFY(windows.CompareDialog->CompareFolders(0, -1));
     const int rowA = FolderRowOf(1, "a.txt");
     QVERIFY(rowA >= 0);
