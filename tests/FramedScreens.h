@@ -44,8 +44,9 @@ inline int RunPerScreen(char** argv) {
   return tally.ExitCode();
 }
 
-// Points the offscreen platform at one screen of width x height with frames.
-inline void UseFramedScreen(int width, int height) {
+// Points the offscreen platform at one screen of width x height with frames;
+// returns the file that describes it, which the platform reads at start.
+inline std::filesystem::path UseFramedScreen(int width, int height) {
   namespace fs = std::filesystem;
   const fs::path config =
       fs::temp_directory_path() / ("tarvik_screen_" + std::to_string(::getpid()) + ".json");
@@ -53,6 +54,7 @@ inline void UseFramedScreen(int width, int height) {
                         << R"( "x": 0, "y": 0, "width": )" << width << R"(, "height": )" << height
                         << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
   qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(config.c_str()));
+  return config;
 }
 
 }  // namespace framedscreens
@@ -60,11 +62,9 @@ inline void UseFramedScreen(int width, int height) {
 // Runs Test on one framed screen of width x height in this process.
 template <class Test>
 int RunOnFramedScreen(int argc, char** argv, int width, int height) {
-  framedscreens::UseFramedScreen(width, height);
+  const std::filesystem::path config = framedscreens::UseFramedScreen(width, height);
   QApplication app(argc, argv);
-  // The platform has read its screen by now.
-  std::filesystem::remove(std::filesystem::temp_directory_path() /
-                          ("tarvik_screen_" + std::to_string(::getpid()) + ".json"));
+  std::filesystem::remove(config);  // the platform has read its screen by now
   if (QGuiApplication::primaryScreen()->geometry().size() != QSize(width, height)) return 3;
   KeepWindowsOnScreen(app);  // as the program's main does
   StuckWaitWatch watch;
