@@ -62,25 +62,20 @@ inline bool ChoosesItsLogs(int argc, char** argv) {
 
 // Runs one test object as QTest::qExec does, and adds its outcome to tally.
 inline void RunQtTest(QObject& test, int argc, char** argv, QtTestTally& tally) {
-  if (qtestmain::ChoosesItsLogs(argc, argv)) {
-    if (QTest::qExec(&test, argc, argv) != 0) ++tally.Failed;
-    return;
-  }
   QTemporaryFile log(QDir::tempPath() + "/tarvik_qtest_XXXXXX.xml");
-  if (!log.open()) {
-    if (QTest::qExec(&test, argc, argv) != 0) ++tally.Failed;
-    return;
-  }
-  log.close();
+  const bool logged = !qtestmain::ChoosesItsLogs(argc, argv) && log.open();
   std::vector<std::string> args(argv, argv + argc);
-  for (const std::string& extra : {std::string("-o"), std::string("-,txt"), std::string("-o"),
-                                   log.fileName().toStdString() + ",junitxml"})
-    args.push_back(extra);
+  if (logged) {
+    log.close();
+    for (const std::string& extra : {std::string("-o"), std::string("-,txt"), std::string("-o"),
+                                     log.fileName().toStdString() + ",junitxml"})
+      args.push_back(extra);
+  }
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
   if (QTest::qExec(&test, static_cast<int>(args.size()), pointers.data()) != 0) ++tally.Failed;
-  tally.Skipped += qtestmain::SkippedInLog(log.fileName());
+  if (logged) tally.Skipped += qtestmain::SkippedInLog(log.fileName());
 }
 
 // Fails the running test function and closes a dialog or menu that has been
