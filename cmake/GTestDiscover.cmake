@@ -6,10 +6,9 @@
 #   GTEST_ENVIRONMENT the tests' environment (a list)
 #   GTEST_LABELS      their labels (a list)
 #   GTEST_DIR         their working folder
-# A test skips only by its program's exit code (tests/SkipExit.h), never by
-# what it prints: a failing test's output may hold anything.
-
-set(skip_exit_code 77)
+#   GTEST_SKIP_EXIT_CODE  the exit code of a skip (tests/SkipExit.h)
+# A test skips only by its program's exit code, never by what it prints: a
+# failing test's output may hold anything.
 
 function(gtest_quoted out text)
   string(REPLACE "]==]" "]= =]" text "${text}")
@@ -23,7 +22,7 @@ function(gtest_properties out name)
   gtest_quoted(dir "${GTEST_DIR}")
   string(CONCAT text
          "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${dir} ENVIRONMENT ${env}\n"
-         "  LABELS ${labels} SKIP_RETURN_CODE ${skip_exit_code})\n")
+         "  LABELS ${labels} SKIP_RETURN_CODE ${GTEST_SKIP_EXIT_CODE})\n")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 

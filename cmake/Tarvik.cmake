@@ -1,6 +1,9 @@
 # Helpers shared by the subsystem folders. Every folder collects its own
 # sources, so adding a unit needs no edit of a CMake file.
 
+# The exit code by which a test program says it skipped (tests/SkipExit.h).
+set(TARVIK_SKIP_EXIT_CODE 77)
+
 # tarvik_library(name DIR dir... LIBS ...): a static library of every .cpp in
 # the folders (not recursive).
 function(tarvik_library name)
@@ -39,6 +42,7 @@ function(tarvik_gtest_registration exe labels file)
     "set(GTEST_ENVIRONMENT [==[${env}]==])\n"
     "set(GTEST_LABELS [==[${labels}]==])\n"
     "set(GTEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(GTEST_SKIP_EXIT_CODE ${TARVIK_SKIP_EXIT_CODE})\n"
     "include([==[${PROJECT_SOURCE_DIR}/cmake/GTestDiscover.cmake]==])\n")
   file(GENERATE OUTPUT ${file} CONTENT "${script}")
 endfunction()
@@ -80,6 +84,6 @@ function(tarvik_qtests dir)
     target_compile_options(${exe} PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/QtTestMain.h)
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${dir}
-                         SKIP_RETURN_CODE 77)
+                         SKIP_RETURN_CODE ${TARVIK_SKIP_EXIT_CODE})
   endforeach()
 endfunction()
